@@ -1,0 +1,14 @@
+# Third-party libraries, all from Debian packages.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
+pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
+pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+find_package(OpenGL REQUIRED)
+find_package(Threads REQUIRED)
+
+find_library(FPARSER_LIBRARY fparser REQUIRED)
+find_path(FPARSER_INCLUDE_DIR fparser.hh REQUIRED)
+add_library(zel_fparser INTERFACE)
+target_link_libraries(zel_fparser INTERFACE ${FPARSER_LIBRARY})
+target_include_directories(zel_fparser SYSTEM INTERFACE ${FPARSER_INCLUDE_DIR})

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Tarn {
+
+class Graphics {
+public:
+    virtual ~Graphics() = default;
+};
+
+} // namespace Tarn

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Tarn {
+
+class PersistenceLayer {
+public:
+    virtual ~PersistenceLayer() = default;
+};
+
+} // namespace Tarn

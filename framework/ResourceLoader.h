@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Tarn {
+
+class ResourceLoader {
+public:
+    virtual ~ResourceLoader() = default;
+};
+
+} // namespace Tarn

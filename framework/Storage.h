@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Tarn {
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+};
+
+} // namespace Tarn

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Tarn {
+
+class TriStrip {
+public:
+    virtual ~TriStrip() = default;
+};
+
+} // namespace Tarn

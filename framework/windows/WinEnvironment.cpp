@@ -1,0 +1,531 @@
+#include "framework/windows/WinEnvironment.h"
+
+#include "framework/Game.h"
+#include "framework/GamePad.h"
+#include "framework/Joystick.h"
+#include "framework/Keyboard.h"
+#include "framework/Md5.h"
+#include "framework/Mouse.h"
+#include "framework/ResourceManager.h"
+#include "framework/XmlFile.h"
+#include "framework/windows/WinD3DInterface.h"
+#include "framework/windows/WinGamePad.h"
+#include "framework/windows/WinGraphics.h"
+#include "framework/windows/WinPersistenceLayer.h"
+#include "framework/windows/WinResourceLoader.h"
+#include "framework/windows/WinSoundPlayer.h"
+#include "framework/windows/WinStorage.h"
+#include "framework/windows/WinTriStrip.h"
+#include "platform/Clock.h"
+
+#include <SDL.h>
+#include <cstdarg>
+#include <cstdlib>
+#include <sys/statvfs.h>
+#include <tinyxml.h>
+
+namespace Tarn {
+
+namespace {
+
+WinEnvironment theEnvironment;
+
+} // namespace
+
+Environment& env() {
+    return theEnvironment;
+}
+
+WinEnvironment& winEnv() {
+    return theEnvironment;
+}
+
+WinEnvironment::WinEnvironment() = default;
+
+WinEnvironment::~WinEnvironment() = default;
+
+std::uint32_t WinEnvironment::ticks() const {
+    return platform::clock().ticks();
+}
+
+void WinEnvironment::init(Game* gameObject, int width, int height, bool fullscreen,
+                          const std::string& caption, const WideString& persistenceFile,
+                          const char* cipherKey) {
+    mainThread_ = std::this_thread::get_id();
+    Environment::init(gameObject, width, height, fullscreen, caption, persistenceFile, cipherKey);
+    cipherKey_ = cipherKey;
+
+    storage_ = std::make_unique<WinStorage>();
+    persistence_ = std::make_unique<WinPersistenceLayer>(persistenceFile, cipherKey);
+
+    for (int i = 0; i < kMice; ++i) {
+        mice_[static_cast<std::size_t>(i)] = std::make_unique<Mouse>(i);
+        mice_[static_cast<std::size_t>(i)]->setConnected(false);
+    }
+    mice_[0]->setConnected(true);
+
+    for (int i = 0; i < kGamePads; ++i) {
+        gamePads_[static_cast<std::size_t>(i)] = std::make_unique<WinGamePad>(i);
+    }
+
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0) {
+        std::fprintf(stderr, "Could not initialize SDL: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    sdlJoystickStarted_ = true;
+    joystickCount = std::min(SDL_NumJoysticks(), kJoysticks);
+    log("Number of active joysticks: %i\n", joystickCount);
+    for (int i = 0; i < kJoysticks; ++i) {
+        joysticks_[static_cast<std::size_t>(i)] = std::make_unique<Joystick>(i);
+        if (i < joystickCount) {
+            joysticks_[static_cast<std::size_t>(i)]->setOpen(true);
+        }
+    }
+
+    keyboard_ = std::make_unique<Keyboard>();
+    keyboard_->setConnected(true);
+
+    readConfig();
+
+    soundPlayer_ = std::make_unique<WinSoundPlayer>();
+    savedMasterVolume_ = -1.0f;
+
+    getConfiguredScreenSize(width, height);
+    auto refresh = configuration_.find("refreshrate");
+    const int refreshRate =
+        refresh == configuration_.end() ? 0 : std::atoi(refresh->second.c_str());
+
+    d3d_ = std::make_unique<WinD3DInterface>(gameObject, width, height, caption, !fullscreen,
+                                             refreshRate);
+
+    splitLanguages();
+    resourceLoader_ = std::make_unique<WinResourceLoader>(language_, fallbackLanguage_, d3d_.get());
+    resourceManager_ = std::make_unique<ResourceManager>(resourceLoader_.get(), cipherKey,
+                                                         language_, fallbackLanguage_);
+
+    graphics_ = std::make_unique<WinGraphics>(d3d_.get());
+
+    resetLoopState();
+}
+
+void WinEnvironment::resetLoopState() {
+    stopping_ = false;
+    framePeriod_ = 0;
+    startTick_ = ticks();
+    lastUpdateTick_ = startTick_;
+    framesSinceReport_ = 0;
+    pauseDepth_ = 0;
+    pendingPausedTime_ = 0;
+    mouseKeysEnabled_ = false;
+    logFile_ = nullptr;
+    mouseKeyButtonHeld_ = false;
+}
+
+void WinEnvironment::splitLanguages() {
+    std::vector<std::string> words;
+    auto it = configuration_.find("language");
+    const std::string value = it == configuration_.end() ? std::string() : it->second;
+    std::string word;
+    for (char c : value + ",") {
+        if (c == ',' || c == ' ') {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (words.empty()) {
+        words.push_back("en");
+    }
+    language_ = words[0];
+    fallbackLanguage_ = words.size() > 1 ? words[1] : std::string();
+}
+
+void WinEnvironment::readConfig() {
+    TiXmlDocument document;
+    if (!loadXmlFile(document, "config.txt")) {
+        return;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr) {
+        return;
+    }
+    for (const TiXmlElement* element = root->FirstChildElement(); element != nullptr;
+         element = element->NextSiblingElement()) {
+        const char* name = element->Attribute("name");
+        const char* value = element->Attribute("value");
+        if (name != nullptr && value != nullptr) {
+            configuration_[name] = value;
+        }
+    }
+}
+
+void WinEnvironment::getConfiguredScreenSize(int& width, int& height) {
+    auto w = configuration_.find("screen_width");
+    auto h = configuration_.find("screen_height");
+    if (w != configuration_.end() && h != configuration_.end()) {
+        width = std::atoi(w->second.c_str());
+        height = std::atoi(h->second.c_str());
+    }
+}
+
+void WinEnvironment::destroy() {
+    Environment::destroy();
+    persistence_.reset();
+    for (auto& mouse : mice_) {
+        mouse.reset();
+    }
+    for (auto& pad : gamePads_) {
+        pad.reset();
+    }
+    for (auto& joystick : joysticks_) {
+        joystick.reset();
+    }
+    resourceManager_.reset();
+    keyboard_.reset();
+    d3d_.reset();
+    resourceLoader_.reset();
+    graphics_.reset();
+    soundPlayer_.reset();
+    storage_.reset();
+    configuration_.clear();
+    if (sdlJoystickStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        sdlJoystickStarted_ = false;
+    }
+    joystickCount = 0;
+    startTick_ = 0;
+    std::lock_guard<std::mutex> lock(mainThreadQueueMutex_);
+    mainThreadQueue_.clear();
+}
+
+void WinEnvironment::loaderThread(Game* gameObject) {
+    auto* semaphore = new platform::Semaphore(0);
+    loadSemaphore_.store(semaphore);
+    gameObject->load();
+    semaphore->post();
+}
+
+void WinEnvironment::start() {
+    mainThread_ = std::this_thread::get_id();
+    game->init();
+    d3d_->beginFrame();
+    game->drawFirstFrame(*graphics_);
+    d3d_->endFrame();
+    game->preLoad();
+
+    loadSemaphore_.store(nullptr);
+    Game* loading = game;
+    loader_.start([this, loading] { loaderThread(loading); });
+
+    startTick_ = ticks();
+    lastReportTick_ = startTick_;
+
+    while (!stopping_) {
+        const std::uint32_t passStart = ticks();
+
+        platform::Semaphore* semaphore = loadSemaphore_.load();
+        if (semaphore != nullptr && semaphore->tryWait()) {
+            loader_.join();
+            delete semaphore;
+            loadSemaphore_.store(nullptr);
+            runQueuedMainThreadWork();
+            game->loadComplete();
+        }
+
+        d3d_->pumpMessages();
+
+        if (pauseDepth_ == 0) {
+            updateFrame();
+        }
+
+        if (d3d_->beginFrame()) {
+            game->draw(*graphics_);
+            d3d_->endFrame();
+        }
+
+        reportFps();
+
+        if (pendingPausedTime_ != 0) {
+            startTick_ += pendingPausedTime_;
+            pendingPausedTime_ = 0;
+        }
+
+        const int remaining = framePeriod_ - static_cast<int>(ticks() - passStart);
+        if (remaining > 0) {
+            sleep(remaining);
+        }
+    }
+
+    // A window closed while the initial load still runs must not leave the loader thread
+    // working on objects that destroy is about to free.
+    loader_.join();
+    if (platform::Semaphore* semaphore = loadSemaphore_.exchange(nullptr)) {
+        delete semaphore;
+    }
+    runQueuedMainThreadWork();
+
+    game->shutdown();
+}
+
+void WinEnvironment::updateFrame() {
+    pollGamePads();
+    if (joystickCount > 0) {
+        SDL_JoystickUpdate();
+    }
+    for (int i = 0; i < joystickCount; ++i) {
+        joysticks_[static_cast<std::size_t>(i)]->poll();
+    }
+    soundPlayer_->update();
+    const std::uint32_t now = ticks();
+    game->update(static_cast<float>((now - lastUpdateTick_) / 1000.0));
+    ++framesSinceReport_;
+    lastUpdateTick_ = now;
+}
+
+void WinEnvironment::reportFps() {
+    const std::uint32_t now = ticks();
+    const std::uint32_t elapsed = now - lastReportTick_;
+    if (elapsed > 1000) {
+        log("fps=%3.0f\n", framesSinceReport_ * 1000.0 / elapsed);
+        lastReportTick_ = now;
+        framesSinceReport_ = 0;
+    }
+}
+
+void WinEnvironment::pollGamePads() {
+    // No game pads are polled on this platform: the game reads its controllers through the
+    // joysticks, so every pad stays disconnected with every reading zero.
+}
+
+void WinEnvironment::runOnMainThread(std::function<void()> task) {
+    if (isMainThread()) {
+        task();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mainThreadQueueMutex_);
+    mainThreadQueue_.push_back(std::move(task));
+}
+
+void WinEnvironment::runQueuedMainThreadWork() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(mainThreadQueueMutex_);
+        tasks.swap(mainThreadQueue_);
+    }
+    for (auto& task : tasks) {
+        task();
+    }
+}
+
+float WinEnvironment::getTime() {
+    return static_cast<float>((ticks() - startTick_) / 1000.0);
+}
+
+void WinEnvironment::pause() {
+    if (pauseDepth_ == 0) {
+        pauseStartTick_ = ticks();
+    }
+    ++pauseDepth_;
+}
+
+void WinEnvironment::resume() {
+    --pauseDepth_;
+    if (pauseDepth_ == 0) {
+        pendingPausedTime_ += ticks() - pauseStartTick_;
+    }
+}
+
+void WinEnvironment::setTargetFps(int fps) {
+    targetFps_ = fps;
+    framePeriod_ = fps > 0 ? static_cast<int>(1000.0 / fps) : 0;
+}
+
+void WinEnvironment::sleep(int milliseconds) {
+    if (milliseconds > 0) {
+        platform::clock().sleep(static_cast<std::uint32_t>(milliseconds));
+    }
+}
+
+Graphics* WinEnvironment::getGraphics() {
+    return graphics_.get();
+}
+
+TriStrip* WinEnvironment::createTriStrip(int vertexCount) {
+    return new WinTriStrip(vertexCount);
+}
+
+Mouse* WinEnvironment::getMouse(int index) {
+    return index >= 0 && index < kMice ? mice_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+Keyboard* WinEnvironment::getKeyboard(int index) {
+    (void)index;
+    return keyboard_.get();
+}
+
+Controller* WinEnvironment::getReservedController(int index) {
+    (void)index;
+    return nullptr;
+}
+
+GamePad* WinEnvironment::getGamePad(int index) {
+    return index >= 0 && index < kGamePads ? gamePads_[static_cast<std::size_t>(index)].get()
+                                           : nullptr;
+}
+
+Joystick* WinEnvironment::getJoystick(unsigned index) {
+    return index < kJoysticks ? joysticks_[index].get() : nullptr;
+}
+
+void WinEnvironment::showCursor(bool shown) {
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+Joystick* WinEnvironment::openedJoystick(int joystick) {
+    if (joystick < 0 || joystick >= joystickCount) {
+        return nullptr;
+    }
+    return joysticks_[static_cast<std::size_t>(joystick)].get();
+}
+
+float WinEnvironment::joystickAxis(int joystick, int mapped) {
+    Joystick* device = openedJoystick(joystick);
+    return device == nullptr ? 0.0f : device->getAxis(mapped);
+}
+
+unsigned char WinEnvironment::getJoystickHat(int joystick, int hat) {
+    Joystick* device = openedJoystick(joystick);
+    return device == nullptr ? 0 : device->getHat(hat);
+}
+
+int WinEnvironment::getJoystickMode(int joystick) {
+    Joystick* device = openedJoystick(joystick);
+    return device == nullptr ? -99 : device->mode;
+}
+
+bool WinEnvironment::getJoystickButton(int joystick, int button) {
+    Joystick* device = openedJoystick(joystick);
+    return device != nullptr && button >= 0 && device->getButton(button);
+}
+
+bool WinEnvironment::namedButton(int joystick, int logicalButton) {
+    Joystick* device = openedJoystick(joystick);
+    return device != nullptr && device->getButton(logicalButton);
+}
+
+ResourceManager* WinEnvironment::getResourceManager() {
+    return resourceManager_.get();
+}
+
+PersistenceLayer* WinEnvironment::getPersistenceLayer() {
+    return persistence_.get();
+}
+
+SoundPlayer* WinEnvironment::getSoundPlayer() {
+    return soundPlayer_.get();
+}
+
+Storage* WinEnvironment::getStorage() {
+    return storage_.get();
+}
+
+void WinEnvironment::setMuted(bool muted) {
+    if (muted) {
+        savedMasterVolume_ = soundPlayer_->getMasterVolume();
+        soundPlayer_->setMasterVolume(0.0f);
+        return;
+    }
+    if (savedMasterVolume_ <= 0.0f) {
+        savedMasterVolume_ = 1.0f;
+    }
+    soundPlayer_->setMasterVolume(savedMasterVolume_);
+}
+
+bool WinEnvironment::isMuted() {
+    return soundPlayer_->getMasterVolume() == 0.0f;
+}
+
+void WinEnvironment::showErrorMessage(const std::string& text) {
+    // There is no message box here: the console carries the message under the box's caption.
+    std::fprintf(stderr, "Message from Brindlemoor Corporation: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+std::string WinEnvironment::getMachineId() {
+    // The file-system id of the current folder's volume stands for the volume serial number.
+    struct statvfs volume {};
+    int serial = 0;
+    if (statvfs(".", &volume) == 0) {
+        serial = static_cast<int>(volume.f_fsid);
+    }
+    return md5Hex(std::to_string(serial));
+}
+
+bool WinEnvironment::isFullscreen() {
+    return d3d_ != nullptr && !d3d_->isWindowed();
+}
+
+void WinEnvironment::toggleFullscreen() {
+    if (game != nullptr) {
+        game->fullscreenToggled(isFullscreen());
+    }
+}
+
+void WinEnvironment::log(const char* format, ...) {
+    char message[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    // One write per line, so lines of the loader thread and the main thread don't mix.
+    std::fprintf(stdout, "[t=%0.2f] %s", static_cast<double>(getTime()), message);
+    std::fflush(stdout);
+    if (logFile_ != nullptr) {
+        std::fprintf(logFile_, "[t=%0.2f] %s", static_cast<double>(getTime()), message);
+        std::fflush(logFile_);
+    }
+}
+
+void WinEnvironment::dumpDeviceCaps(const char* path) {
+    std::FILE* file = std::fopen(path, "a");
+    if (file == nullptr) {
+        return;
+    }
+    std::fclose(file);
+}
+
+int WinEnvironment::formatString(char* buffer, int size, const char* format, ...) {
+    if (buffer == nullptr || size <= 0) {
+        return -1;
+    }
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer, static_cast<std::size_t>(size), format, args);
+    va_end(args);
+    return written < 0 || written >= size ? -1 : written;
+}
+
+int WinEnvironment::compareNoCase(const char* a, const char* b) {
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
+    while (true) {
+        const int x = fold(*p);
+        const int y = fold(*q);
+        if (x != y || x == 0) {
+            return x - y;
+        }
+        ++p;
+        ++q;
+    }
+}
+
+int WinEnvironment::getUiInset() {
+    auto it = configuration_.find("ui_inset");
+    return it == configuration_.end() ? 0 : std::atoi(it->second.c_str());
+}
+
+} // namespace Tarn

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "framework/SoundPlayer.h"
+
+namespace Tarn {
+
+class WinSoundPlayer : public SoundPlayer {};
+
+} // namespace Tarn

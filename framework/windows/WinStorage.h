@@ -1,0 +1,9 @@
+#pragma once
+
+#include "framework/Storage.h"
+
+namespace Tarn {
+
+class WinStorage : public Storage {};
+
+} // namespace Tarn

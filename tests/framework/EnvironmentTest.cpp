@@ -1,0 +1,366 @@
+#include "framework/Game.h"
+#include "framework/Keyboard.h"
+#include "framework/SoundPlayer.h"
+#include "framework/windows/WinEnvironment.h"
+#include "platform/Clock.h"
+#include "support/Capture.h"
+#include "support/TempDir.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Tarn::winEnv;
+
+// Records the framework's calls, each tagged with whether it came on the main thread.
+class RecordingGame : public Tarn::Game {
+public:
+    void init() override { record("init"); }
+    void drawFirstFrame(Tarn::Graphics&) override { record("drawFirstFrame"); }
+    void preLoad() override { record("preLoad"); }
+    void load() override {
+        record("load");
+        // Hold the load until the main loop has run a few passes, so the test sees the
+        // loop running while the load is in progress.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (updates.load() < passesDuringLoad && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void loadComplete() override {
+        record("loadComplete");
+        if (updatesAtLoadComplete < 0) {
+            updatesAtLoadComplete = updates.load();
+        }
+    }
+    void update(float seconds) override {
+        steps.push_back(seconds);
+        ++updates;
+        if (onUpdate) {
+            onUpdate(*this);
+        }
+        if (updatesAtLoadComplete >= 0 && updates.load() >= updatesAtLoadComplete + 2) {
+            Tarn::env().stop();
+        }
+    }
+    void draw(Tarn::Graphics&) override { ++draws; }
+    void shutdown() override { record("shutdown"); }
+    void mouseConnected(int mouse) override {
+        record("mouseConnected(" + std::to_string(mouse) + ")");
+    }
+
+    void record(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const bool main = mainThread == std::this_thread::get_id();
+        calls.push_back(call + (main ? "" : "@loader"));
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> updates{0};
+    int passesDuringLoad = 3;
+    int updatesAtLoadComplete = -1;
+    int draws = 0;
+    std::vector<float> steps;
+    std::function<void(RecordingGame&)> onUpdate;
+};
+
+class EnvironmentTest : public testing::Test {
+protected:
+    EnvironmentTest() { platform::setClock(&clock); }
+    ~EnvironmentTest() override {
+        if (initialised) {
+            winEnv().destroy();
+        }
+        platform::setClock(nullptr);
+    }
+
+    void init(Tarn::Game& game) {
+        winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
+        initialised = true;
+    }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    platform::ManualClock clock;
+    bool initialised = false;
+};
+
+TEST_F(EnvironmentTest, CallsTheGameInItsOrder) {
+    RecordingGame game;
+    init(game);
+    winEnv().setTargetFps(200);
+    winEnv().start();
+
+    const std::vector<std::string> expected = {"mouseConnected(0)", "init",        "drawFirstFrame",
+                                               "preLoad",           "load@loader", "loadComplete",
+                                               "shutdown"};
+    EXPECT_EQ(game.calls, expected);
+    // The loop ran full passes while the load was in progress.
+    EXPECT_GE(game.updatesAtLoadComplete, game.passesDuringLoad);
+    EXPECT_EQ(game.draws, game.updates.load());
+}
+
+TEST_F(EnvironmentTest, FramePeriodIsTheIntegerPartOfTheRate) {
+    RecordingGame game;
+    init(game);
+    EXPECT_EQ(winEnv().framePeriod(), 0);
+    winEnv().setTargetFps(200);
+    EXPECT_EQ(winEnv().framePeriod(), 5);
+    EXPECT_EQ(winEnv().getTargetFps(), 200);
+    winEnv().setTargetFps(60);
+    EXPECT_EQ(winEnv().framePeriod(), 16);
+}
+
+TEST_F(EnvironmentTest, FirstUpdateGetsTheTimeSinceInitAndPassesSleepOffThePeriod) {
+    RecordingGame game;
+    game.passesDuringLoad = 0;
+    init(game);
+    winEnv().setTargetFps(200);
+    clock.advance(40); // time spent between init and start
+    winEnv().start();
+    ASSERT_GE(game.steps.size(), 2u);
+    EXPECT_FLOAT_EQ(game.steps[0], 0.040f);
+    EXPECT_FLOAT_EQ(game.steps[1], 0.005f);
+}
+
+TEST_F(EnvironmentTest, LogsTheFrameRateOnceASecond) {
+    RecordingGame game;
+    game.passesDuringLoad = 0;
+    game.updatesAtLoadComplete = 1 << 20; // never stop on load completion
+    game.onUpdate = [](RecordingGame& g) {
+        if (g.updates == 410) {
+            Tarn::env().stop();
+        }
+    };
+    init(game);
+    winEnv().setTargetFps(200);
+    zeltest::StdoutCapture capture;
+    winEnv().start();
+    const std::string out = zeltest::withoutTimePrefixes(capture.text());
+    // Passes of 5 ms: the first report comes at the pass that finds more than 1000 ms gone
+    // (202 passes in 1005 ms), the second 201 passes later.
+    EXPECT_EQ(out, "fps=201\nfps=200\n");
+}
+
+// Pauses at the third update, resumes in the third draw of the pause, stops after one more
+// update.
+class PausingGame : public Tarn::Game {
+public:
+    explicit PausingGame(platform::ManualClock& c) : clock(c) {}
+
+    void update(float seconds) override {
+        ++updates;
+        if (updates == 3) {
+            timeBeforePause = Tarn::env().getTime();
+            Tarn::env().pause();
+            Tarn::env().pause(); // pauses nest
+            Tarn::env().resume();
+            clock.advance(2000);
+        } else if (updates == 4) {
+            stepAfterPause = seconds;
+            timeAfterPause = Tarn::env().getTime();
+            Tarn::env().stop();
+        }
+    }
+    void draw(Tarn::Graphics&) override {
+        if (updates == 3 && ++pausedDraws == 3) {
+            Tarn::env().resume();
+            timeInResumingPass = Tarn::env().getTime();
+        }
+    }
+
+    platform::ManualClock& clock;
+    int updates = 0;
+    int pausedDraws = 0;
+    float timeBeforePause = 0;
+    float timeInResumingPass = 0;
+    float timeAfterPause = 0;
+    float stepAfterPause = 0;
+};
+
+TEST_F(EnvironmentTest, PausedTimeIsExcludedFromTheClockOnceThePassEnds) {
+    PausingGame game(clock);
+    init(game);
+    winEnv().setTargetFps(200);
+    winEnv().start();
+
+    EXPECT_EQ(game.pausedDraws, 3); // draws go on while paused, updates don't
+    // getTime keeps running during the pause, up to the end of the resuming pass ...
+    EXPECT_GE(game.timeInResumingPass - game.timeBeforePause, 2.0f);
+    // ... and falls back by the paused interval afterwards.
+    EXPECT_LT(game.timeAfterPause - game.timeBeforePause, 0.05f);
+    // The first update after the pause receives the whole time, pause included.
+    EXPECT_GE(game.stepAfterPause, 2.0f);
+}
+
+TEST_F(EnvironmentTest, StopBeforeStartStillRunsTheFirstStepsAndShutdown) {
+    RecordingGame game;
+    game.passesDuringLoad = 0;
+    init(game);
+    winEnv().stop();
+    winEnv().start();
+    const std::vector<std::string> expected = {"mouseConnected(0)", "init",        "drawFirstFrame",
+                                               "preLoad",           "load@loader", "shutdown"};
+    EXPECT_EQ(game.calls, expected);
+    EXPECT_EQ(game.updates.load(), 0);
+}
+
+// Stops the loop at its first update while the load is still running.
+class SlowLoadGame : public Tarn::Game {
+public:
+    void load() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        loadFinished = true;
+    }
+    void loadComplete() override { loadCompleted = true; }
+    void update(float) override { Tarn::env().stop(); }
+    void draw(Tarn::Graphics&) override {}
+    void shutdown() override { loadFinishedAtShutdown = loadFinished.load(); }
+
+    std::atomic<bool> loadFinished{false};
+    bool loadFinishedAtShutdown = false;
+    bool loadCompleted = false;
+};
+
+TEST_F(EnvironmentTest, StoppingDuringTheLoadWaitsForTheLoaderThread) {
+    SlowLoadGame game;
+    init(game);
+    winEnv().start();
+    EXPECT_TRUE(game.loadFinishedAtShutdown);
+    EXPECT_FALSE(game.loadCompleted);
+}
+
+TEST_F(EnvironmentTest, QueuedMainThreadWorkRunsBeforeLoadComplete) {
+    struct UploadingGame : Tarn::Game {
+        void load() override {
+            winEnv().runOnMainThread(
+                [this] { uploadedOnMain = std::this_thread::get_id() == main; });
+        }
+        void loadComplete() override {
+            uploadedBeforeLoadComplete = uploadedOnMain;
+            Tarn::env().stop();
+        }
+        void update(float) override {}
+        void draw(Tarn::Graphics&) override {}
+        std::thread::id main = std::this_thread::get_id();
+        bool uploadedOnMain = false;
+        bool uploadedBeforeLoadComplete = false;
+    } game;
+    init(game);
+    winEnv().start();
+    EXPECT_TRUE(game.uploadedBeforeLoadComplete);
+}
+
+TEST_F(EnvironmentTest, LogPrefixesTheTimeSinceStart) {
+    RecordingGame game;
+    init(game);
+    clock.advance(1234);
+    zeltest::StdoutCapture capture;
+    winEnv().log("value %d\n", 7);
+    EXPECT_EQ(capture.text(), "[t=1.23] value 7\n");
+}
+
+TEST_F(EnvironmentTest, ReadsTheConfigurationFile) {
+    folder.write("config.txt", R"(<?xml version="1.0"?>
+<config>
+  <setting name="screen_width" value="1024"/>
+  <setting name="screen_height" value="768"/>
+  <other name="refreshrate" value="60"/>
+  <other name="refreshrate" value="75"/>
+  <setting name="language" value="fr, en"/>
+  <setting name="ui_inset" value=" 12px"/>
+  <setting name="novalue"/>
+</config>
+)");
+    RecordingGame game;
+    init(game);
+    EXPECT_EQ(winEnv().configuration().at("refreshrate"), "75");
+    EXPECT_EQ(winEnv().configuration().count("novalue"), 0u);
+    EXPECT_EQ(winEnv().language(), "fr");
+    EXPECT_EQ(winEnv().fallbackLanguage(), "en");
+    EXPECT_EQ(winEnv().getUiInset(), 12);
+    int width = 968, height = 726;
+    winEnv().getConfiguredScreenSize(width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+}
+
+TEST_F(EnvironmentTest, ScreenSizeNeedsBothKeysAndLanguagesDefaultToEnglish) {
+    struct Case {
+        const char* settings;
+        int width;
+        const char* language;
+        const char* fallback;
+    };
+    const Case cases[] = {
+        {R"(<s name="screen_width" value="1024"/><s name="language" value="de"/>)", 968, "de", ""},
+        {R"(<s name="language" value=",,"/>)", 968, "en", ""},
+        {"", 968, "en", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        folder.write("config.txt", std::string("<config>") + c.settings + "</config>");
+        RecordingGame game;
+        init(game);
+        int width = 968, height = 726;
+        winEnv().getConfiguredScreenSize(width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, 726);
+        EXPECT_EQ(winEnv().language(), c.language);
+        EXPECT_EQ(winEnv().fallbackLanguage(), c.fallback);
+        winEnv().destroy();
+        initialised = false;
+    }
+}
+
+TEST_F(EnvironmentTest, DevicesAndTheirIndices) {
+    RecordingGame game;
+    init(game);
+    EXPECT_EQ(winEnv().getNumMice(), 4);
+    EXPECT_EQ(winEnv().getPrimaryMouse(), winEnv().getMouse(0));
+    EXPECT_EQ(winEnv().getMouse(4), nullptr);
+    EXPECT_EQ(winEnv().getGamePad(-1), nullptr);
+    EXPECT_NE(winEnv().getJoystick(3), nullptr);
+    EXPECT_EQ(winEnv().getJoystick(4), nullptr);
+    EXPECT_TRUE(winEnv().getKeyboard(0)->isActive());
+    EXPECT_EQ(winEnv().getJoystickMode(winEnv().getNumJoysticks()), -99);
+    EXPECT_EQ(winEnv().getJoystickLeftX(-1), 0.0f);
+    EXPECT_FALSE(winEnv().isJoystickButtonA(0));
+}
+
+TEST_F(EnvironmentTest, MuteKeepsTheMasterVolume) {
+    RecordingGame game;
+    init(game);
+    winEnv().setMuted(false); // unmuting without an earlier mute
+    EXPECT_FLOAT_EQ(winEnv().getSoundPlayer()->getMasterVolume(), 1.0f);
+    winEnv().getSoundPlayer()->setMasterVolume(0.4f);
+    winEnv().setMuted(true);
+    EXPECT_TRUE(winEnv().isMuted());
+    winEnv().setMuted(false);
+    EXPECT_FLOAT_EQ(winEnv().getSoundPlayer()->getMasterVolume(), 0.4f);
+}
+
+TEST_F(EnvironmentTest, TextHelpers) {
+    RecordingGame game;
+    init(game);
+    char buffer[8];
+    EXPECT_EQ(winEnv().formatString(buffer, sizeof buffer, "%d", 1234), 4);
+    EXPECT_STREQ(buffer, "1234");
+    EXPECT_EQ(winEnv().formatString(buffer, sizeof buffer, "%s", "too long text"), -1);
+    EXPECT_STREQ(buffer, "too lon");
+    EXPECT_EQ(winEnv().compareNoCase("Hello", "hELLO"), 0);
+    EXPECT_LT(winEnv().compareNoCase("abc", "ABD"), 0);
+    EXPECT_GT(winEnv().compareNoCase("abcd", "ABC"), 0);
+    EXPECT_EQ(winEnv().getMachineId().size(), 32u);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+// The line cipher of the game's data files. One line of printable text (codes 32 to 126)
+// becomes a line of printable characters whose length is a multiple of 9, and back; the
+// enciphered line holds no line end, so it is written and read as an ordinary text line.
+//
+// Before its blocks are laid out, an enciphered line W is: the shift s plus 32, the pad count p
+// plus 32, the text with each character moved s places round the alphabet and then through a
+// fixed permutation, and p filler characters. W is cut into blocks of 9; the output holds them
+// last block first, each block (a 3 x 3 grid filled row by row) written column by column.
+//
+// The object holds the result of its last call. A failed call leaves an empty result and says
+// so, so a reader never mistakes a damaged line for the line before it.
+class MxCrypt2 {
+public:
+    // Seeds the generator of shifts and filler from the clock.
+    MxCrypt2();
+    // A fixed seed, for reproducible output.
+    explicit MxCrypt2(std::uint32_t seed);
+
+    // Enciphers the text. A character outside the alphabet is refused with a message and an
+    // empty result.
+    bool encode(std::string_view text);
+    bool encode(const char* text, int length);
+
+    // Deciphers one stored line (without its line end). A line that is not a whole number of
+    // blocks, has a bad shift or pad count, or holds a character outside the alphabet is
+    // refused with a message and an empty result. An empty line deciphers to the empty text.
+    bool decode(std::string_view text);
+    bool decode(const char* text, int length);
+
+    // A copy of the last result; the empty text when there is none.
+    std::string getResult() const { return result_; }
+    int getResultLength() const { return static_cast<int>(result_.size()); }
+
+private:
+    bool fail();
+
+    std::minstd_rand generator_;
+    std::string result_;
+};

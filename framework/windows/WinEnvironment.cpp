@@ -7,6 +7,7 @@
 #include "framework/Md5.h"
 #include "framework/Mouse.h"
 #include "framework/ResourceManager.h"
+#include "framework/Storage.h"
 #include "framework/XmlFile.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinGamePad.h"
@@ -53,10 +54,11 @@ void WinEnvironment::init(Game* gameObject, int width, int height, bool fullscre
                           const char* cipherKey) {
     mainThread_ = std::this_thread::get_id();
     Environment::init(gameObject, width, height, fullscreen, caption, persistenceFile, cipherKey);
+    setXmlFileHooks(storageXmlFileHooks());
     cipherKey_ = cipherKey;
 
     storage_ = std::make_unique<WinStorage>();
-    persistence_ = std::make_unique<WinPersistenceLayer>(persistenceFile, cipherKey);
+    persistence_ = std::make_unique<WinPersistenceLayer>(persistenceFile, cipherKey, *storage_);
 
     for (int i = 0; i < kMice; ++i) {
         mice_[static_cast<std::size_t>(i)] = std::make_unique<Mouse>(i);
@@ -190,6 +192,8 @@ void WinEnvironment::destroy() {
     graphics_.reset();
     soundPlayer_.reset();
     storage_.reset();
+    // XML files read after this go straight to the C library again, as before init.
+    setXmlFileHooks(standardXmlFileHooks());
     configuration_.clear();
     if (sdlJoystickStarted_) {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);

@@ -1,0 +1,253 @@
+#include "framework/FileCipher.h"
+#include "framework/windows/WinPersistenceLayer.h"
+#include "framework/windows/WinStorage.h"
+#include "support/Capture.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string kOpening =
+    "---------------- loading persistent data ----------------------------\n";
+const std::string kPersisting =
+    "------------------------ persisting data ----------------------------\n";
+const std::string kClosing =
+    "---------------------------------------------------------------------\n";
+
+// Each test runs with HOME in a fresh folder and XDG_DATA_HOME unset, so the store's file is
+// <home>/.local/share/Tarn/zelvane.dat.
+class PersistenceLayerTest : public testing::Test {
+protected:
+    std::unique_ptr<Tarn::WinPersistenceLayer> makeLayer(const char* key = nullptr) {
+        return std::make_unique<Tarn::WinPersistenceLayer>(Tarn::WideString("zelvane.dat"), key,
+                                                           storage);
+    }
+    // Makes a layer and answers what it logged, time prefixes removed.
+    std::string loadLogged(std::unique_ptr<Tarn::WinPersistenceLayer>& layer,
+                           const char* key = nullptr) {
+        zeltest::StdoutCapture capture;
+        layer = makeLayer(key);
+        return zeltest::withoutTimePrefixes(capture.text());
+    }
+    std::string storeFile() const { return (dataFolder() / "zelvane.dat").string(); }
+    std::filesystem::path dataFolder() const { return home.path() / ".local/share/Tarn"; }
+    std::string stored() const { return zeltest::readFile(storeFile()); }
+    void writeStore(const std::string& bytes) const {
+        home.write(".local/share/Tarn/zelvane.dat", bytes);
+    }
+
+    zeltest::TempDir home;
+    zeltest::ScopedEnv homeVariable{"HOME", home.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    Tarn::WinStorage storage;
+};
+
+TEST_F(PersistenceLayerTest, RoundTripWritesTheExactBytes) {
+    auto layer = makeLayer();
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder())); // made at construction
+    EXPECT_EQ(layer->getNumValues(), 0);                      // no file yet
+    EXPECT_EQ(layer->getValue("fullscreen"), "");
+
+    zeltest::StdoutCapture capture;
+    layer->setValue("fullscreen", "false", true);
+    EXPECT_EQ(zeltest::withoutTimePrefixes(capture.text()),
+              kPersisting + "fullscreen = false\n" + kClosing);
+    EXPECT_EQ(stored(), std::string("10,fullscreen5,false,0.") + std::string(9, '\0'));
+    // Nothing but the file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataFolder()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    std::unique_ptr<Tarn::WinPersistenceLayer> next;
+    EXPECT_EQ(loadLogged(next), kOpening + "fullscreen = false\n" + kClosing);
+    EXPECT_EQ(next->getValue("fullscreen"), "false");
+}
+
+TEST_F(PersistenceLayerTest, RecordsHoldAnyBytesInKeyOrder) {
+    auto layer = makeLayer();
+    const std::string odd("1,2\0z", 5); // digits, a comma and a zero byte inside a value
+    layer->setValue("b", "two", false);
+    layer->setValue("ab", odd, false);
+    layer->setValue("a", "one", false);
+    layer->setValue("", "held in memory", false);
+    layer->setValue("gone", "soon", false);
+    EXPECT_FALSE(layer->removeValue("absent", true));
+    EXPECT_TRUE(layer->removeValue("gone", false));
+    layer->setValue("a", "", false); // an empty value can't be stored: the key goes
+    layer->setValue("a", "one", false);
+    layer->save();
+
+    const std::string records = std::string("1,a3,one2,ab5,") + odd + "1,b3,two,0.";
+    EXPECT_EQ(stored(), records + std::string(32 - records.size(), '\0'));
+    EXPECT_EQ(layer->getNumValues(), 4);
+    EXPECT_EQ(layer->getKeyAt(-3), "");
+    EXPECT_EQ(layer->getKeyAt(1), "a");
+    EXPECT_EQ(layer->getKeyAt(3), "b");
+    EXPECT_EQ(layer->getKeyAt(4), "");
+    EXPECT_EQ(layer->getValue(""), "held in memory");
+
+    auto next = makeLayer();
+    EXPECT_EQ(next->getNumValues(), 3);
+    EXPECT_EQ(next->getValue("ab"), odd);
+    EXPECT_EQ(next->getValue("b"), "two");
+}
+
+TEST_F(PersistenceLayerTest, UnchangedValuesAreNotSavedAgain) {
+    auto layer = makeLayer();
+    layer->setValue("fullscreen", "false", true);
+    std::filesystem::remove(storeFile());
+
+    zeltest::StdoutCapture capture;
+    layer->setValue("fullscreen", "false", true);
+    layer->setValue("never", "", true); // removing an absent key saves nothing either
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+
+    layer->setValue("fullscreen", "true", false); // changed, but not saved yet
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+}
+
+TEST_F(PersistenceLayerTest, BadDataKeepsWhatWasReadBefore) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int position;   // where the bad-data line points; -1: no bad data
+        int valuesKept; // the pairs read before it
+    };
+    const Case cases[] = {
+        {"zero value length", std::string("3,abc0,,0."), 6, 0},
+        {"value length not a number", std::string("1,a1,x1,bz"), 9, 1},
+        {"value length missing", std::string("1,a1,x3,abc"), 11, 1},
+        {"value cut off at a block end", std::string("1,a1,x2,bc8,abcd"), 16, 1},
+        {"key cut off", std::string("1,a1,x99,abc"), 16, 1},
+        {"digits run to the end", std::string("1,a1,x1234567890"), 16, 1},
+        {"huge length", std::string("1,a1,x99999999999999999999999999,a"), 48, 1},
+        {"zero key length ends normally", std::string("1,a1,x0,1,b1,y"), -1, 1},
+        {"empty file", std::string(), -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStore(c.content);
+        std::unique_ptr<Tarn::WinPersistenceLayer> layer;
+        const std::string logged = loadLogged(layer);
+        std::string expected = kOpening + (c.valuesKept > 0 ? "a = x\n" : "");
+        if (c.position >= 0) {
+            expected += "bad data in " + storeFile() + " at position " +
+                        std::to_string(c.position) + " (zero length value)\n";
+        } else {
+            expected += kClosing;
+        }
+        EXPECT_EQ(logged, expected);
+        EXPECT_EQ(layer->getNumValues(), c.valuesKept);
+    }
+}
+
+TEST_F(PersistenceLayerTest, AMissingOrUnreadableFileLeavesTheStoreEmptySilently) {
+    std::unique_ptr<Tarn::WinPersistenceLayer> layer;
+    EXPECT_EQ(loadLogged(layer), "");
+    EXPECT_EQ(layer->getNumValues(), 0);
+
+    std::filesystem::create_directories(storeFile()); // a folder where the file should be
+    EXPECT_EQ(loadLogged(layer), "");
+    layer->setValue("k", "v", true);
+    EXPECT_TRUE(std::filesystem::is_directory(storeFile()));
+    EXPECT_EQ(layer->getValue("k"), "v"); // kept in memory
+    std::filesystem::remove(storeFile());
+    // The failed save left no temporary file behind.
+    EXPECT_TRUE(std::filesystem::is_empty(dataFolder()));
+}
+
+TEST_F(PersistenceLayerTest, AnInterruptedSaveLeavesTheOldFile) {
+    auto layer = makeLayer();
+    layer->setValue("fullscreen", "false", true);
+    const std::string before = stored();
+
+    bool reached = false;
+    layer->setBeforeReplace([&] {
+        reached = true;
+        // The new content is complete on the disk beside the old file at this moment.
+        for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
+            if (entry.path() != storeFile()) {
+                EXPECT_EQ(zeltest::readFile(entry.path().string()).substr(0, 22),
+                          "10,fullscreen4,true,0.");
+            }
+        }
+        return false;
+    });
+    layer->setValue("fullscreen", "true", true);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(makeLayer()->getValue("fullscreen"), "false");
+
+    // The next save goes through and replaces the file whole.
+    layer->setBeforeReplace(nullptr);
+    layer->setValue("fullscreen", "maybe", true);
+    EXPECT_EQ(makeLayer()->getValue("fullscreen"), "maybe");
+}
+
+TEST_F(PersistenceLayerTest, TheDataFolderFollowsXdgDataHome) {
+    struct Case {
+        const char* name;
+        const char* dataHome; // relative to the temporary home when it doesn't start with '/'
+        bool absolute;
+        std::filesystem::path expected; // below the home folder
+    };
+    const Case cases[] = {
+        {"absolute, folders made", "xdg/deep/data/", true, "xdg/deep/data/Tarn/zelvane.dat"},
+        {"relative is ignored", "relative/data", false, ".local/share/Tarn/zelvane.dat"},
+        {"empty is ignored", "", false, ".local/share/Tarn/zelvane.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string value =
+            c.absolute ? (home.path() / c.dataHome).string() : std::string(c.dataHome);
+        zeltest::ScopedEnv variable("XDG_DATA_HOME", value.c_str());
+        auto layer = makeLayer();
+        const std::filesystem::path expected = home.path() / c.expected;
+        EXPECT_EQ(layer->filePath(), expected.string());
+        layer->setValue("k", "v", true);
+        EXPECT_TRUE(std::filesystem::exists(expected));
+    }
+}
+
+TEST_F(PersistenceLayerTest, WithoutAnyDataFolderTheStoreLivesInMemory) {
+    zeltest::ScopedEnv noHome("HOME", nullptr);
+    std::unique_ptr<Tarn::WinPersistenceLayer> layer;
+    EXPECT_EQ(loadLogged(layer), "persistent data is kept in memory only: neither XDG_DATA_HOME "
+                                 "nor HOME names an absolute folder\n");
+    EXPECT_EQ(layer->filePath(), "");
+    zeltest::StdoutCapture capture;
+    layer->setValue("fullscreen", "true", true);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(layer->getValue("fullscreen"), "true");
+}
+
+TEST_F(PersistenceLayerTest, WithACipherKeyTheFileIsEnciphered) {
+    const char* key = "twenty-four byte key....";
+    auto layer = makeLayer(key);
+    layer->setValue("fullscreen", "false", true);
+    const std::string file = stored();
+    ASSERT_EQ(file.size(), 32u);
+    EXPECT_EQ(file.find("fullscreen"), std::string::npos);
+
+    std::vector<unsigned char> plain;
+    ASSERT_TRUE(Tarn::decryptBuffer(file.data(), file.size(), key, plain));
+    EXPECT_EQ(std::string(plain.begin(), plain.end()),
+              std::string("10,fullscreen5,false,0.") + std::string(9, '\0'));
+    EXPECT_EQ(makeLayer(key)->getValue("fullscreen"), "false");
+
+    // A key too short to use is refused: nothing is read and nothing is written.
+    zeltest::StdoutCapture capture;
+    auto refused = makeLayer("short");
+    EXPECT_EQ(refused->getNumValues(), 0);
+    refused->setValue("fullscreen", "true", true);
+    EXPECT_EQ(stored(), file);
+    EXPECT_NE(capture.text().find("decryptBuffer: cipher key shorter than 24 bytes"),
+              std::string::npos);
+}
+
+} // namespace

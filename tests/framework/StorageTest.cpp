@@ -1,0 +1,216 @@
+#include "framework/Storage.h"
+
+#include "framework/Game.h"
+#include "framework/PersistenceLayer.h"
+#include "framework/XmlFile.h"
+#include "framework/windows/WinEnvironment.h"
+#include "framework/windows/WinStorage.h"
+#include "platform/Clock.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <thread>
+#include <tinyxml.h>
+#include <vector>
+
+namespace {
+
+using Tarn::Storage;
+
+class StorageTest : public testing::Test {
+protected:
+    int open(const std::string& name, int mode) {
+        int handle = 0;
+        return storage.open(folder.file(name).c_str(), mode, &handle) == 0 ? handle : 0;
+    }
+    std::string contents(const std::string& name) { return zeltest::readFile(folder.file(name)); }
+
+    zeltest::TempDir folder;
+    Tarn::WinStorage storage;
+};
+
+TEST_F(StorageTest, HandlesCountFromOneAndAreNeverReused) {
+    folder.write("a.txt", "abc");
+    const int first = open("a.txt", Storage::kReadOnly);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(storage.close(first), 0);
+    EXPECT_EQ(open("a.txt", Storage::kReadOnly), 2);
+    // A closed handle is gone for every operation.
+    char byte = 0;
+    EXPECT_EQ(storage.read(first, &byte, 1), 1);
+    EXPECT_EQ(storage.write(first, &byte, 1), 1);
+    EXPECT_EQ(storage.getSize(first), -1);
+    EXPECT_EQ(storage.close(first), 1);
+    EXPECT_EQ(storage.close(0), 1);
+}
+
+TEST_F(StorageTest, ModesAndRefusals) {
+    struct Case {
+        int mode;
+        bool exists;
+        bool opens;
+        const char* contentAfter; // nullptr: the file must not exist afterwards
+    };
+    const Case cases[] = {
+        {Storage::kReadOnly, true, true, "old"},
+        {Storage::kReadOnly, false, false, nullptr},
+        {Storage::kReadWrite, true, true, "old"},
+        {Storage::kReadWrite, false, false, nullptr},
+        {Storage::kCreate, true, true, ""},
+        {Storage::kCreate, false, true, ""},
+        {0, true, false, "old"},
+        {33, true, false, "old"},
+        {33, false, false, nullptr},
+        {0x13, true, false, "old"},
+        {0x21, true, false, "old"},
+        {0x12 | 0x100, true, false, "old"},
+        {0x10, true, false, "old"},
+        {0x02, true, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.exists ? " existing" : ""));
+        std::filesystem::remove(folder.file("f.bin"));
+        if (c.exists) {
+            folder.write("f.bin", "old");
+        }
+        int handle = -7;
+        const int result = storage.open(folder.file("f.bin").c_str(), c.mode, &handle);
+        EXPECT_EQ(result, c.opens ? 0 : 1);
+        if (c.opens) {
+            EXPECT_GT(handle, 0);
+            EXPECT_EQ(storage.close(handle), 0);
+        } else {
+            EXPECT_EQ(handle, -7); // the out-parameter is left alone
+        }
+        EXPECT_EQ(std::filesystem::exists(folder.file("f.bin")), c.contentAfter != nullptr);
+        if (c.contentAfter != nullptr) {
+            EXPECT_EQ(contents("f.bin"), c.contentAfter);
+        }
+    }
+    // No out-parameter, and a folder, are refused too.
+    folder.write("f.bin", "old");
+    EXPECT_EQ(storage.open(folder.file("f.bin").c_str(), Storage::kReadOnly, nullptr), 1);
+    int handle = 0;
+    EXPECT_EQ(storage.open(folder.path().c_str(), Storage::kReadOnly, &handle), 1);
+}
+
+TEST_F(StorageTest, ReadsAndWritesAreExact) {
+    folder.write("four.bin", "abcd");
+    const int handle = open("four.bin", Storage::kReadOnly);
+    char buffer[16] = {};
+    EXPECT_EQ(storage.read(handle, buffer, 10), 1); // only 4 bytes there
+    EXPECT_EQ(storage.getSize(handle), 4);          // a short read doesn't spoil the handle
+    EXPECT_EQ(storage.read(handle, buffer, 0), 0);
+    EXPECT_EQ(storage.read(handle, nullptr, 0), 1);
+    EXPECT_EQ(storage.read(handle, buffer, -1), 1);
+    EXPECT_EQ(storage.write(handle, "x", 1), 1); // read only
+    EXPECT_EQ(storage.close(handle), 0);
+    EXPECT_EQ(contents("four.bin"), "abcd");
+
+    // Read and write mixed on one handle, sizes seen before the file is closed.
+    const int both = open("new.bin", Storage::kCreate);
+    EXPECT_EQ(storage.write(both, "hello world", 11), 0);
+    EXPECT_EQ(storage.getSize(both), 11);
+    EXPECT_EQ(storage.write(both, nullptr, 1), 1);
+    EXPECT_EQ(storage.read(both, buffer, 1), 1); // at the end
+    EXPECT_EQ(storage.close(both), 0);
+    const int again = open("new.bin", Storage::kReadWrite);
+    EXPECT_EQ(storage.read(again, buffer, 6), 0);
+    EXPECT_EQ(std::string(buffer, 6), "hello ");
+    EXPECT_EQ(storage.write(again, "WORLD", 5), 0);
+    EXPECT_EQ(storage.close(again), 0);
+    EXPECT_EQ(contents("new.bin"), "hello WORLD");
+}
+
+TEST_F(StorageTest, GetSizeKeepsThePosition) {
+    folder.write("twenty.bin", "0123456789abcdefghij");
+    const int handle = open("twenty.bin", Storage::kReadOnly);
+    char buffer[5];
+    ASSERT_EQ(storage.read(handle, buffer, 5), 0);
+    EXPECT_EQ(storage.getSize(handle), 20);
+    ASSERT_EQ(storage.read(handle, buffer, 5), 0);
+    EXPECT_EQ(std::string(buffer, 5), "56789");
+    storage.close(handle);
+}
+
+TEST_F(StorageTest, TwoThreadsOpenReadAndCloseAtOnce) {
+    folder.write("shared.txt", "shared content");
+    constexpr int kRounds = 300;
+    std::vector<int> handles[2];
+    int failures[2] = {0, 0};
+    auto work = [&](int t) {
+        for (int i = 0; i < kRounds; ++i) {
+            int handle = 0;
+            char buffer[14];
+            if (storage.open(folder.file("shared.txt").c_str(), Storage::kReadOnly, &handle) != 0 ||
+                storage.getSize(handle) != 14 || storage.read(handle, buffer, 14) != 0 ||
+                storage.close(handle) != 0) {
+                ++failures[t];
+            }
+            handles[t].push_back(handle);
+        }
+    };
+    std::thread other(work, 1);
+    work(0);
+    other.join();
+    EXPECT_EQ(failures[0] + failures[1], 0);
+    std::set<int> distinct(handles[0].begin(), handles[0].end());
+    distinct.insert(handles[1].begin(), handles[1].end());
+    EXPECT_EQ(distinct.size(), 2u * kRounds);
+    EXPECT_EQ(*distinct.rbegin(), 2 * kRounds);
+}
+
+// The environment points the XML reader at its storage from init to destroy, and makes the
+// persistence layer in the data folder.
+class EnvironmentStorageTest : public testing::Test {
+protected:
+    struct IdleGame : Tarn::Game {
+        void update(float) override {}
+        void draw(Tarn::Graphics&) override {}
+    };
+
+    EnvironmentStorageTest() { platform::setClock(&clock); }
+    ~EnvironmentStorageTest() override { platform::setClock(nullptr); }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", (folder.path() / "data").c_str()};
+    platform::ManualClock clock;
+    IdleGame game;
+};
+
+TEST_F(EnvironmentStorageTest, XmlHooksGoThroughTheStorageWhileTheEnvironmentLives) {
+    folder.write("doc.xml", "<root><item/></root>");
+    folder.write("data/Tarn/zelvane.dat",
+                 std::string("10,fullscreen5,false,0.") + std::string(9, '\0'));
+    Tarn::winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
+                        nullptr);
+    EXPECT_EQ(Tarn::env().getPersistenceLayer()->getValue("fullscreen"), "false");
+
+    // Opening through the hooks takes storage handles, so the storage sees the files.
+    const int handle = Tarn::storageOpen("doc.xml");
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Tarn::env().getStorage()->getSize(handle), 20);
+    EXPECT_EQ(Tarn::storageSize(handle), 20);
+    char buffer[20];
+    EXPECT_EQ(Tarn::storageRead(handle, buffer, 20), 1);
+    EXPECT_EQ(Tarn::storageRead(handle, buffer, 1), 0); // past the end
+    EXPECT_EQ(Tarn::storageClose(handle), 0);
+    EXPECT_EQ(Tarn::storageClose(handle), 1);
+    EXPECT_EQ(Tarn::storageOpen("missing.xml"), 0);
+    EXPECT_EQ(Tarn::storageOpen("."), 0);
+
+    TiXmlDocument document;
+    EXPECT_TRUE(Tarn::loadXmlFile(document, "doc.xml"));
+    EXPECT_FALSE(Tarn::loadXmlFile(document, "missing.xml"));
+    EXPECT_EQ(document.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
+
+    Tarn::winEnv().destroy();
+    EXPECT_EQ(Tarn::storageOpen("doc.xml"), 0);          // no storage any more ...
+    EXPECT_TRUE(Tarn::loadXmlFile(document, "doc.xml")); // ... and the reader no longer uses it
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,56 @@ TEST_F(BoundaryDefTest, SkipsShortLinesAndReadsWindowsLineEnds) {
     text += "\r\n"; // a stored line that is empty
     const std::string path = dir.write("crlf.bnd", text);
     EXPECT_TRUE(bnd.init(path));
+}
+
+TEST_F(BoundaryDefTest, FixtureArenaLoadsWithItsChainsPatchesAndGrips) {
+    const std::string path = std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/arena.bnd";
+    ASSERT_NE(zeltest::readFile(path).find("arena"), std::string::npos)
+        << "the build enciphers the fixture with its first line in the clear";
+    zeltest::StdoutCapture out;
+    ASSERT_TRUE(bnd.init(path)) << out.text();
+    out.text();
+    ASSERT_EQ(bnd.nChains, 3);
+    ASSERT_EQ(bnd.nPatches, 2);
+    ASSERT_EQ(bnd.nGrips, 2);
+
+    // A disc of radius 0.5 resting 0.4 m above the pad, then above the rough floor beside it.
+    BdyChainClosed& room = bnd.chains[0];
+    int flags = -1;
+    EXPECT_FALSE(room.checkCircle(50, 0.4, 0.5, flags));
+    EXPECT_EQ(flags, landSmooth);
+    EXPECT_FALSE(room.checkCircle(80, 0.4, 0.5, flags));
+    EXPECT_EQ(flags, landRough);
+    ASSERT_EQ(room.findContacts(50, 0.4, 0.5), 1);
+    EXPECT_NEAR(room.contactDepth[0], 0.1, 1e-12);
+
+    // The spike's tip: a corner of an island, lethal and instant.
+    BdyChainClosed& spike = bnd.chains[1];
+    EXPECT_FALSE(spike.checkCircle(75, 35.5, 1, flags));
+    EXPECT_EQ(flags & physics::terrain::instaKill, physics::terrain::instaKill);
+
+    // The door moves with its world: swung a quarter turn about (20, 40), it lies across.
+    BdyChainClosed& door = bnd.chains[2];
+    EXPECT_TRUE(door.dynamic);
+    EXPECT_TRUE(door.checkCircle(24, 40, 0.5, flags)) << "upright: (24, 40) is 3 m off";
+    door.setDynamicRef(20, 40, std::numbers::pi / 2);
+    EXPECT_FALSE(door.checkCircle(24, 40, 0.5, flags));
+    EXPECT_EQ(flags, fire);
+
+    const BdyPatch& pad = bnd.patches[0];
+    EXPECT_EQ(pad.shapeType, BdyPatch::rectangle);
+    EXPECT_EQ(pad.label, "Landing pad");
+    EXPECT_EQ(pad.eventFlag, 1);
+    EXPECT_TRUE(pad.hasRing);
+    EXPECT_EQ(pad.checkEnter, BdyPatch::checkRadius);
+    const BdyPatch& goal = bnd.patches[1];
+    EXPECT_TRUE(goal.composite);
+    EXPECT_EQ(goal.compositeRadius, 8);
+    EXPECT_EQ(goal.label, "Goal");
+
+    EXPECT_TRUE(bnd.grips[0].check(3, 30.5, 60.5));
+    EXPECT_TRUE(bnd.grips[1].check(3, 64, 50.2));
+    EXPECT_FALSE(bnd.grips[1].check(4, 64, 50.3));
 }
 
 TEST_F(BoundaryDefTest, MissingFileFailsAndClearEmpties) {

@@ -71,7 +71,10 @@ public:
     // The share of the timer ring swept: the progress held to [0, 1].
     double ringSweep() const;
 
-    // Draws the timer ring while occupied and the shown image; nothing while switched off.
+    // The patch's place in the frame: the timer ring swept by ringSweep while occupied and the
+    // image of shownImage at depth 0.4. Nothing while switched off. The graphics context does
+    // not offer image and strip drawing yet, so for now a patch draws nothing here; ringColor
+    // and the world-space ring vertices are kept for the strip.
     void draw(Tarn::Graphics& g);
 
     std::string label = "NULL"; // "NULL" means none

@@ -52,7 +52,8 @@ public:
     int nPatches = 0;
     int nGrips = 0;
 
-    // Turns an image id of a "setImage" line into the image; an unknown id gives none.
+    // Turns an image id of a "setImage" line into the image; an unknown id gives none, and so
+    // does every id while no lookup is set (the game points it at its resources).
     std::function<Tarn::Image*(const std::string&)> imageLookup;
 
 private:

@@ -274,4 +274,8 @@ void WideStringReader::skipSpaces() {
     }
 }
 
+void WideStringReader::skip(int count) {
+    position_ = std::min(position_ + std::max(count, 0), text_.length());
+}
+
 } // namespace Tarn

@@ -53,6 +53,8 @@ public:
     char16_t readCharIn(const WideString& set);
     void skipTo(char16_t ch);
     void skipSpaces();
+    // Moves the cursor count units on, stopping at the end.
+    void skip(int count);
 
     const WideString& text() const { return text_; }
     int position() const { return position_; }

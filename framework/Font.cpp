@@ -1,0 +1,357 @@
+#include "framework/Font.h"
+
+#include "framework/Environment.h"
+#include "framework/Storage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace Tarn {
+
+namespace {
+
+// The description's lists as read, before they are paired up into glyphs by index.
+struct DescriptionLists {
+    std::vector<char16_t> characters;
+    std::vector<int> widths;
+    std::vector<TarnLib::Rect> rects;
+    std::vector<TarnLib::Vector2> offsets;
+    std::vector<WideString> kerningPairs;
+    std::vector<int> kerningValues;
+    // What the reader had to leave out, for the one log line.
+    std::vector<std::string> problems;
+};
+
+bool inSet(const WideString& set, char16_t unit) {
+    for (int i = 0; i < set.length(); ++i) {
+        if (set.at(i) == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the statements of a description into lists. Every read goes through the cursor's own
+// bounded operations, so a text cut off anywhere ends the list or statement it is in; an entry
+// that the cut leaves incomplete is dropped and noted.
+class DescriptionReader {
+public:
+    DescriptionReader(const char* utf8Text, Font& font, DescriptionLists& lists)
+        : reader_(utf8Text), font_(font), lists_(lists) {}
+
+    void readAll() {
+        while (!reader_.atEnd()) {
+            readStatement();
+        }
+    }
+
+private:
+    void readStatement() {
+        const WideString word = reader_.nextTokenUntil(u' ', false).trim();
+        if (word.equals("Define")) {
+            const WideString name = reader_.nextTokenUntilAny(WideString(" \r\n\t"));
+            if (name.equals("CharList")) {
+                readCharList();
+            } else if (name.equals("WidthList")) {
+                readIntList("WidthList", lists_.widths);
+            } else if (name.equals("RectList")) {
+                readPairList("RectList", 4);
+            } else if (name.equals("OffsetList")) {
+                readPairList("OffsetList", 2);
+            } else if (name.equals("KerningPairs")) {
+                readKerningPairs();
+            } else if (name.equals("KerningValues")) {
+                readIntList("KerningValues", lists_.kerningValues);
+            }
+        } else if (word.equals("LayerSetScale")) {
+            font_.scale = static_cast<float>(std::atof(layerValue().utf8()));
+        } else if (word.equals("LayerSetSpacing")) {
+            font_.spacing = static_cast<float>(std::atoi(layerValue().utf8()));
+        } else if (word.equals("LayerSetCharWidths")) {
+            readCharWidths();
+        } else {
+            passAny(WideString("\r\n"));
+        }
+    }
+
+    // "LayerSetScale 0 1.5;": the layer word is skipped, the value runs up to ";".
+    WideString layerValue() {
+        reader_.skipSpaces();
+        reader_.skipTo(u' ');
+        return reader_.nextTokenUntil(u';', false);
+    }
+
+    // "LayerSetCharWidths 0 (xxxxxx7);" gives the blank a width of 7 and no picture.
+    void readCharWidths() {
+        reader_.skipSpaces();
+        reader_.skipTo(u' ');
+        if (!reader_.atEnd() && reader_.text().at(reader_.position()) == u'(') {
+            reader_.skip(7);
+            const bool closed = reader_.findChar(reader_.position(), false, u')') >= 0;
+            const WideString width = reader_.nextTokenUntil(u')', false);
+            if (closed) {
+                lists_.characters.push_back(u' ');
+                lists_.widths.push_back(std::atoi(width.utf8()));
+                lists_.rects.emplace_back(0.0f, 0.0f, 0.0f, 0.0f);
+                lists_.offsets.emplace_back(0.0f, 0.0f);
+            } else {
+                lists_.problems.push_back("LayerSetCharWidths is cut off");
+            }
+        }
+        reader_.skipTo(u';');
+    }
+
+    // ('A', 'B', '"', ','): whatever follows each opening quote is an entry.
+    void readCharList() {
+        const WideString quotes(u"'\"");
+        const WideString separators(",)");
+        bool closed = false;
+        bool cut = false;
+        while (passAny(quotes) != 0) {
+            if (reader_.atEnd()) {
+                cut = true;
+                break;
+            }
+            lists_.characters.push_back(reader_.text().at(reader_.position()));
+            reader_.skip(1);
+            const char16_t after = passAny(separators);
+            if (after != u',') {
+                closed = after == u')';
+                break;
+            }
+        }
+        endList("CharList", closed, cut);
+    }
+
+    // (10, 11, -3): integers up to each "," and the last one up to ")".
+    void readIntList(const char* name, std::vector<int>& values) {
+        bool closed = false;
+        bool cut = false;
+        if (passAny(WideString("(")) != 0) {
+            for (;;) {
+                char16_t delimiter = 0;
+                const WideString entry = reader_.nextTokenUntilAny(WideString(",)"), &delimiter);
+                if (delimiter == 0) {
+                    cut = entry.trim().length() > 0;
+                    break;
+                }
+                values.push_back(std::atoi(entry.utf8()));
+                if (delimiter == u')') {
+                    closed = true;
+                    break;
+                }
+            }
+        }
+        endList(name, closed, cut);
+    }
+
+    // ((x,y,w,h),(x,y,w,h)) or ((x,y),(x,y)): each entry's last integer ends at ")".
+    void readPairList(const char* name, int count) {
+        bool closed = false;
+        bool cut = false;
+        if (passAny(WideString("(")) != 0) {
+            while (passAny(WideString("(")) != 0) {
+                int field[4] = {0, 0, 0, 0};
+                for (int i = 0; i < count && !cut; ++i) {
+                    const char16_t end = i + 1 < count ? u',' : u')';
+                    cut = reader_.findChar(reader_.position(), false, end) < 0;
+                    field[i] = std::atoi(reader_.nextTokenUntil(end, false).utf8());
+                }
+                if (cut) {
+                    break;
+                }
+                if (count == 4) {
+                    lists_.rects.emplace_back(static_cast<float>(field[0]),
+                                              static_cast<float>(field[1]),
+                                              static_cast<float>(field[0] + field[2]),
+                                              static_cast<float>(field[1] + field[3]));
+                } else {
+                    lists_.offsets.emplace_back(static_cast<float>(field[0]),
+                                                static_cast<float>(field[1]));
+                }
+                const char16_t after = passAny(WideString(",)"));
+                if (after != u',') {
+                    closed = after == u')';
+                    break;
+                }
+            }
+        }
+        endList(name, closed, cut);
+    }
+
+    // ("AV", "Te", "\"A"): each pair runs to the next unescaped double quote.
+    void readKerningPairs() {
+        bool closed = false;
+        bool cut = false;
+        if (passAny(WideString("\"")) != 0) {
+            for (;;) {
+                if (reader_.findChar(reader_.position(), true, u'"') < 0) {
+                    cut = true;
+                    break;
+                }
+                WideString pair = reader_.nextTokenUntil(u'"', true);
+                pair.removeEscapes();
+                lists_.kerningPairs.push_back(pair);
+                const char16_t after = passAny(WideString("\")"));
+                if (after != u'"') {
+                    closed = after == u')';
+                    break;
+                }
+            }
+        }
+        endList("KerningPairs", closed, cut);
+    }
+
+    // Every list ends by moving past the next line end.
+    void endList(const char* name, bool closed, bool cut) {
+        if (!closed) {
+            lists_.problems.push_back(std::string(name) + " is cut off before its ')'" +
+                                      (cut ? ", its last entry dropped" : ""));
+        }
+        passAny(WideString("\r\n"));
+    }
+
+    // Moves past the next unit of the set; answers it, or 0 when the text ended first.
+    char16_t passAny(const WideString& set) {
+        const char16_t unit = reader_.readCharIn(set);
+        return inSet(set, unit) ? unit : 0;
+    }
+
+    WideStringReader reader_;
+    Font& font_;
+    DescriptionLists& lists_;
+};
+
+// "1 entry", "2 entries".
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "; ") + part;
+    }
+    return text;
+}
+
+} // namespace
+
+Font::Font(std::string path) : path_(std::move(path)) {}
+
+Font::Glyph* Font::addGlyph(char16_t character) {
+    Glyph& glyph = glyphs_[character];
+    glyph = Glyph();
+    return &glyph;
+}
+
+const Font::Glyph* Font::findGlyph(char16_t character) const {
+    auto it = glyphs_.find(character);
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+bool Font::readDescriptionFile() {
+    if (!glyphs_.empty()) {
+        return true;
+    }
+    const std::string file = path_ + ".txt";
+    const int handle = storageOpen(file.c_str());
+    if (handle == 0) {
+        return false;
+    }
+    const int size = storageSize(handle);
+    std::vector<char> text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
+    const bool read = size >= 0 && (size == 0 || storageRead(handle, text.data(), size) == 1);
+    storageClose(handle);
+    if (!read) {
+        return false;
+    }
+    readDescription(text.data());
+    return true;
+}
+
+void Font::readDescription(const char* utf8Text) {
+    DescriptionLists lists;
+    DescriptionReader(utf8Text, *this, lists).readAll();
+
+    // A glyph needs an entry in each of the four lists; a character beyond the shortest of
+    // them, or a kerning pair beyond its values, is dropped rather than read out of bounds.
+    const std::size_t glyphCount = std::min(
+        {lists.characters.size(), lists.widths.size(), lists.rects.size(), lists.offsets.size()});
+    for (std::size_t i = 0; i < glyphCount; ++i) {
+        Glyph* glyph = addGlyph(lists.characters[i]);
+        glyph->advance = lists.widths[i];
+        glyph->source = lists.rects[i];
+        glyph->offset = lists.offsets[i];
+        lineHeight = std::max(lineHeight, glyph->source.bottom - glyph->source.top);
+    }
+    const std::size_t listed = std::max(
+        {lists.characters.size(), lists.widths.size(), lists.rects.size(), lists.offsets.size()});
+    if (listed > glyphCount) {
+        lists.problems.push_back("dropped " + counted(listed - glyphCount, "entry", "entries") +
+                                 " beyond the shortest list (" +
+                                 std::to_string(lists.characters.size()) + " characters, " +
+                                 std::to_string(lists.widths.size()) + " widths, " +
+                                 std::to_string(lists.rects.size()) + " rectangles, " +
+                                 std::to_string(lists.offsets.size()) + " offsets)");
+    }
+
+    const std::size_t pairCount = std::min(lists.kerningPairs.size(), lists.kerningValues.size());
+    int shortPairs = 0;
+    for (std::size_t j = 0; j < pairCount; ++j) {
+        const WideString& pair = lists.kerningPairs[j];
+        if (pair.length() < 2) {
+            ++shortPairs;
+            continue;
+        }
+        auto first = glyphs_.find(pair.at(0));
+        if (first != glyphs_.end()) {
+            first->second.kerning[pair.at(1)] = lists.kerningValues[j];
+        }
+    }
+    if (lists.kerningPairs.size() != lists.kerningValues.size()) {
+        const std::size_t more = std::max(lists.kerningPairs.size(), lists.kerningValues.size());
+        lists.problems.push_back(
+            "dropped " + counted(more - pairCount, "kerning entry", "kerning entries") +
+            " beyond the shorter list (" + std::to_string(lists.kerningPairs.size()) + " pairs, " +
+            std::to_string(lists.kerningValues.size()) + " values)");
+    }
+    if (shortPairs > 0) {
+        lists.problems.push_back(
+            "dropped " +
+            counted(static_cast<std::size_t>(shortPairs), "kerning pair", "kerning pairs") +
+            " of fewer than two characters");
+    }
+
+    if (!lists.problems.empty()) {
+        env().log("Font::readDescription: %s.txt: %s\n", path_.c_str(),
+                  joined(lists.problems).c_str());
+    }
+}
+
+int Font::getStringWidth(const Font* font, const WideString& text) {
+    if (font == nullptr) {
+        return 0;
+    }
+    int width = 0;
+    const Glyph* previous = nullptr;
+    for (int i = 0; i < text.length(); ++i) {
+        const char16_t unit = text.at(i);
+        const Glyph* glyph = font->findGlyph(unit);
+        if (glyph == nullptr) {
+            continue;
+        }
+        if (previous != nullptr) {
+            auto kerning = previous->kerning.find(unit);
+            if (kerning != previous->kerning.end()) {
+                width += kerning->second;
+            }
+        }
+        width = static_cast<int>(font->spacing + static_cast<float>(glyph->advance + width));
+        previous = glyph;
+    }
+    return static_cast<int>(font->scale * static_cast<float>(width));
+}
+
+} // namespace Tarn

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "framework/Rect.h"
+#include "framework/Vector2.h"
+#include "framework/WideString.h"
+
+#include <map>
+#include <string>
+
+namespace Tarn {
+
+// A bitmap font: one glyph sheet image holding every character, and a plain-text description
+// (the font's path followed by ".txt") naming the characters, their advances, their rectangles
+// on the sheet, offsets, kerning pairs, and the font's scale and spacing.
+//
+// The description is a series of statements:
+//   Define CharList      ('A', 'B', '"', ',')
+//   Define WidthList     (10, 11, 7, 4)
+//   Define RectList      ((0,0,10,20),(12,0,11,20),...)      x, y, width, height on the sheet
+//   Define OffsetList    ((0,1),(0,0),...)                    read, never used
+//   Define KerningPairs  ("AV", "Te", "\"A")                 backslash escapes a quote
+//   Define KerningValues (-3, -1, 0)
+//   LayerSetScale 0 1.0;      LayerSetSpacing 0 2;      LayerSetCharWidths 0 (xxxxxx7);
+// A list defined again appends to what is there; a character listed twice keeps its later
+// glyph. Any other word skips the rest of its line.
+class Font {
+public:
+    struct Glyph {
+        int advance = -1;                // sheet pixels
+        TarnLib::Rect source;            // on the sheet
+        TarnLib::Vector2 offset;         // kept as read; drawing centres each glyph on its advance
+        std::map<char16_t, int> kerning; // next character -> adjustment after this glyph
+    };
+
+    explicit Font(std::string path);
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // A fresh glyph (advance -1, empty rectangle, no kerning) under the character, replacing an
+    // earlier one.
+    Glyph* addGlyph(char16_t character);
+    // Null when the character has no glyph.
+    const Glyph* findGlyph(char16_t character) const;
+    int getGlyphCount() const { return static_cast<int>(glyphs_.size()); }
+
+    // Reads the description file through the framework's storage and builds the glyphs, when
+    // the font has none yet. Answers false, leaving the font without glyphs, when the file
+    // cannot be read; the next call tries again.
+    bool readDescriptionFile();
+    // Builds the glyphs from a description's UTF-8 text (a leading byte-order mark is dropped).
+    // Entries that a short list, a missing ')' or a cut-off text leaves incomplete are dropped,
+    // and one log line says which.
+    void readDescription(const char* utf8Text);
+
+    const std::string& getPath() const { return path_; }
+
+    // Width of the text in screen pixels at size 1: the spacing after every glyph, the last
+    // included, and the kerning scaled by the font's scale. Characters without a glyph are
+    // skipped. 0 for no font.
+    static int getStringWidth(const Font* font, const WideString& text);
+
+    // The text writer reads these directly: scale x line height is the height of a line.
+    float lineHeight = -1.0f; // the tallest glyph rectangle; -1 until the glyphs are built
+    float spacing = 0.0f;     // extra advance after every glyph, sheet pixels
+    float scale = 1.0f;       // the font's own size factor
+
+private:
+    std::string path_;
+    std::map<char16_t, Glyph> glyphs_;
+};
+
+} // namespace Tarn

@@ -1,0 +1,267 @@
+#include "framework/Font.h"
+
+#include "framework/Game.h"
+#include "framework/windows/WinEnvironment.h"
+#include "platform/Clock.h"
+#include "support/Capture.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tarn::Font;
+using Tarn::WideString;
+
+// Reads a description into a fresh font and keeps what the font logged.
+struct ReadFont {
+    explicit ReadFont(const std::string& description) : font("res/fonts/Test") {
+        zeltest::StdoutCapture capture;
+        font.readDescription(description.c_str());
+        log = zeltest::withoutTimePrefixes(capture.text());
+    }
+    Font font;
+    std::string log;
+};
+
+int widthOf(const Font& font, const char* text) {
+    return Font::getStringWidth(&font, WideString(text));
+}
+
+void expectRect(const TarnLib::Rect& rect, float left, float top, float right, float bottom) {
+    EXPECT_FLOAT_EQ(rect.left, left);
+    EXPECT_FLOAT_EQ(rect.top, top);
+    EXPECT_FLOAT_EQ(rect.right, right);
+    EXPECT_FLOAT_EQ(rect.bottom, bottom);
+}
+
+const char* const kTwoLetters = "Define CharList\r\n"
+                                "('A', 'V')\r\n"
+                                "Define WidthList\r\n"
+                                "(10, 11)\r\n"
+                                "Define RectList\r\n"
+                                "((0,0,10,20),(12,0,11,20))\r\n"
+                                "Define OffsetList\r\n"
+                                "((0,0),(0,0))\r\n"
+                                "Define KerningPairs\r\n"
+                                "(\"AV\")\r\n"
+                                "Define KerningValues\r\n"
+                                "(-3)\r\n";
+
+TEST(FontReader, EveryStatementFillsItsPart) {
+    ReadFont read("# a comment line is skipped\r\n"
+                  "Define CharList\r\n"
+                  "('A', 'b', '\"', ',', ''', ')')\r\n"
+                  "Define WidthList\r\n"
+                  "(10, 7,  4, 3,-1, 5)\r\n"
+                  "Define RectList\r\n"
+                  "((0,0,10,20),(12,0,7,24),(20,1,4,5),(30,0,3,20),(40,0,2,20),(50,0,5,20))\r\n"
+                  "Define OffsetList\r\n"
+                  "((1,-2),(0,3),(0,0),(0,0),(0,0),(0,0))\r\n"
+                  "Define KerningPairs\r\n"
+                  "(\"Ab\", \"\\\"A\", \"b\\\\\")\r\n"
+                  "Define KerningValues\r\n"
+                  "(-2, 1, 4)\r\n"
+                  "Define Unknown (1, 2)\r\n"
+                  "LayerSetScale 0 1.5;\r\n"
+                  "LayerSetSpacing 0 2;\r\n"
+                  "LayerSetCharWidths 0 (abcdef7);\r\n");
+    const Font& font = read.font;
+    EXPECT_EQ(read.log, "");
+    ASSERT_EQ(font.getGlyphCount(), 7);
+
+    const Font::Glyph* a = font.findGlyph(u'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->advance, 10);
+    expectRect(a->source, 0, 0, 10, 20);
+    EXPECT_FLOAT_EQ(a->offset.x, 1);
+    EXPECT_FLOAT_EQ(a->offset.y, -2);
+    EXPECT_EQ(a->kerning, (std::map<char16_t, int>{{u'b', -2}}));
+
+    const Font::Glyph* b = font.findGlyph(u'b');
+    ASSERT_NE(b, nullptr);
+    expectRect(b->source, 12, 0, 19, 24);
+    EXPECT_EQ(b->kerning, (std::map<char16_t, int>{{u'\\', 4}}));
+    // Quotes, commas and parentheses are characters like any other.
+    ASSERT_NE(font.findGlyph(u'"'), nullptr);
+    EXPECT_EQ(font.findGlyph(u'"')->kerning, (std::map<char16_t, int>{{u'A', 1}}));
+    EXPECT_EQ(font.findGlyph(u',')->advance, 3);
+    EXPECT_EQ(font.findGlyph(u'\'')->advance, -1);
+    EXPECT_EQ(font.findGlyph(u')')->advance, 5);
+
+    const Font::Glyph* blank = font.findGlyph(u' ');
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->advance, 7);
+    expectRect(blank->source, 0, 0, 0, 0);
+
+    EXPECT_FLOAT_EQ(font.lineHeight, 24.0f);
+    EXPECT_FLOAT_EQ(font.scale, 1.5f);
+    EXPECT_FLOAT_EQ(font.spacing, 2.0f);
+}
+
+TEST(FontReader, ListsDefinedAgainAppend) {
+    ReadFont read("Define CharList\r\n('A')\r\n"
+                  "Define WidthList\r\n(10)\r\n"
+                  "Define RectList\r\n((0,0,10,20))\r\n"
+                  "Define OffsetList\r\n((0,0))\r\n"
+                  "Define CharList\r\n('B', 'C')\r\n"
+                  "Define WidthList\r\n(11, 12)\r\n"
+                  "Define RectList\r\n((10,0,11,20),(21,0,12,30))\r\n"
+                  "Define OffsetList\r\n((0,0),(0,0))\r\n");
+    EXPECT_EQ(read.log, "");
+    ASSERT_EQ(read.font.getGlyphCount(), 3);
+    EXPECT_EQ(read.font.findGlyph(u'A')->advance, 10);
+    EXPECT_EQ(read.font.findGlyph(u'B')->advance, 11);
+    expectRect(read.font.findGlyph(u'C')->source, 21, 0, 33, 30);
+    EXPECT_FLOAT_EQ(read.font.lineHeight, 30.0f);
+}
+
+TEST(FontReader, ALaterDuplicateCharacterReplacesTheGlyph) {
+    ReadFont read("Define CharList\r\n('A', 'V', 'A')\r\n"
+                  "Define WidthList\r\n(10, 11, 14)\r\n"
+                  "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,14,20))\r\n"
+                  "Define OffsetList\r\n((0,0),(0,0),(0,0))\r\n"
+                  "Define KerningPairs\r\n(\"AV\")\r\n"
+                  "Define KerningValues\r\n(-3)\r\n");
+    ASSERT_EQ(read.font.getGlyphCount(), 2);
+    const Font::Glyph* a = read.font.findGlyph(u'A');
+    EXPECT_EQ(a->advance, 14);
+    expectRect(a->source, 21, 0, 35, 20);
+    // Kerning goes to the glyph that survived.
+    EXPECT_EQ(a->kerning.at(u'V'), -3);
+}
+
+TEST(FontReader, MalformedStatementsSkipTheirLines) {
+    // Two blanks after Define name an empty list: the list text is then skipped line by line.
+    // A keyword in the wrong case is an unknown word. A character-width statement without its
+    // "(" right after the layer word adds nothing.
+    ReadFont read(std::string(kTwoLetters) + "Define  CharList\r\n('B', 'C')\r\n"
+                                             "layersetscale 0 3.0;\r\n"
+                                             "LayerSetCharWidths 0  (abcdef7);\r\n"
+                                             "LayerSetSpacing 0 1;\r\n");
+    EXPECT_EQ(read.log, "");
+    EXPECT_EQ(read.font.getGlyphCount(), 2);
+    EXPECT_EQ(read.font.findGlyph(u'B'), nullptr);
+    EXPECT_EQ(read.font.findGlyph(u' '), nullptr);
+    EXPECT_FLOAT_EQ(read.font.scale, 1.0f);
+    EXPECT_FLOAT_EQ(read.font.spacing, 1.0f);
+}
+
+TEST(FontMeasure, StringWidthCountsSpacingAndScaledKerning) {
+    struct Case {
+        const char* name;
+        const char* layer; // statements after the two letters
+        const char* text;
+        int width;
+    };
+    const std::vector<Case> cases = {
+        // trunc(2 + 10) = 12; 12 - 3 = 9; trunc(2 + 11 + 9) = 22
+        {"kerned pair", "LayerSetSpacing 0 2;\r\n", "AV", 22},
+        {"kerning only in its order", "LayerSetSpacing 0 2;\r\n", "VA", 25},
+        {"scale multiplies kerning too", "LayerSetSpacing 0 2;\r\nLayerSetScale 0 2;\r\n", "AV",
+         44},
+        {"scaled result truncated", "LayerSetScale 0 0.55;\r\n", "AV", 9},
+        {"unknown characters skipped, kerning kept", "LayerSetSpacing 0 2;\r\n", "AxV", 22},
+        {"empty text", "", "", 0},
+        {"only unknown characters", "", "xyz", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadFont read(std::string(kTwoLetters) + c.layer);
+        EXPECT_EQ(widthOf(read.font, c.text), c.width);
+    }
+    EXPECT_EQ(Font::getStringWidth(nullptr, WideString("AV")), 0);
+}
+
+TEST(FontReader, UnequalListsKeepTheCompleteGlyphsAndSayWhatWasDropped) {
+    ReadFont read("Define CharList\r\n('A', 'V', 'W')\r\n"
+                  "Define WidthList\r\n(10, 11)\r\n"
+                  "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,12,20))\r\n"
+                  "Define OffsetList\r\n((0,0),(0,0),(0,0))\r\n"
+                  "Define KerningPairs\r\n(\"AV\", \"VA\", \"A\")\r\n"
+                  "Define KerningValues\r\n(-3, -1, 5, 7)\r\n");
+    EXPECT_EQ(read.font.getGlyphCount(), 2);
+    EXPECT_EQ(read.font.findGlyph(u'W'), nullptr);
+    EXPECT_EQ(read.font.findGlyph(u'V')->kerning.at(u'A'), -1);
+    EXPECT_EQ(read.log, "Font::readDescription: res/fonts/Test.txt: dropped 1 entry beyond the "
+                        "shortest list (3 characters, 2 widths, 3 rectangles, 3 offsets); dropped "
+                        "1 kerning entry beyond the shorter list (3 pairs, 4 values); dropped 1 "
+                        "kerning pair of fewer than two characters\n");
+}
+
+TEST(FontReader, ACutOffTextKeepsWhatIsCompleteAnywhereItEnds) {
+    const std::string full = std::string(kTwoLetters) + "LayerSetSpacing 0 2;\r\n"
+                                                        "LayerSetCharWidths 0 (abcdef7);\r\n";
+    const ReadFont whole(full);
+    ASSERT_EQ(whole.font.getGlyphCount(), 3);
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        SCOPED_TRACE("cut after " + std::to_string(length) + " bytes");
+        const ReadFont cut(full.substr(0, length));
+        // Every glyph that is there is complete and as in the whole text: a number cut short
+        // is dropped, never read as its digits so far.
+        for (char16_t ch : {u'A', u'V'}) {
+            const Font::Glyph* glyph = cut.font.findGlyph(ch);
+            if (glyph != nullptr) {
+                EXPECT_EQ(glyph->advance, whole.font.findGlyph(ch)->advance);
+                EXPECT_EQ(glyph->source.left, whole.font.findGlyph(ch)->source.left);
+            }
+        }
+        EXPECT_LE(std::count(cut.log.begin(), cut.log.end(), '\n'), 1);
+    }
+    const ReadFont cut(full.substr(0, full.find("(0,0))\r\nDefine KerningPairs")));
+    EXPECT_EQ(cut.font.getGlyphCount(), 1);
+    EXPECT_EQ(cut.log, "Font::readDescription: res/fonts/Test.txt: OffsetList is cut off before "
+                       "its ')'; dropped 1 entry beyond the shortest list (2 characters, 2 "
+                       "widths, 2 rectangles, 1 offsets)\n");
+    const ReadFont midEntry(full.substr(0, full.find("11,20))") + 2));
+    EXPECT_EQ(midEntry.log.find("RectList is cut off before its ')', its last entry dropped"),
+              std::string("Font::readDescription: res/fonts/Test.txt: ").size());
+}
+
+class NoGame : public Tarn::Game {
+public:
+    void update(float) override {}
+    void draw(Tarn::Graphics&) override {}
+};
+
+// Reading the description file through the framework's storage needs the environment.
+class FontFileTest : public testing::Test {
+protected:
+    FontFileTest() {
+        platform::setClock(&clock);
+        Tarn::winEnv().init(&game, 968, 726, false, "caption", WideString("zelvane.dat"), nullptr);
+    }
+    ~FontFileTest() override {
+        Tarn::winEnv().destroy();
+        platform::setClock(nullptr);
+    }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    platform::ManualClock clock;
+    NoGame game;
+};
+
+TEST_F(FontFileTest, ReadsTheDescriptionOnceAndRetriesAMissingFile) {
+    Font font(folder.file("fonts/Test"));
+    EXPECT_FALSE(font.readDescriptionFile());
+    EXPECT_EQ(font.getGlyphCount(), 0);
+    EXPECT_EQ(widthOf(font, "AV"), 0);
+
+    folder.write("fonts/Test.txt", "\xEF\xBB\xBF" + std::string(kTwoLetters));
+    EXPECT_TRUE(font.readDescriptionFile());
+    EXPECT_EQ(font.getGlyphCount(), 2);
+
+    // With glyphs, the file is not read again.
+    folder.write("fonts/Test.txt", "Define CharList\r\n('Z')\r\n");
+    EXPECT_TRUE(font.readDescriptionFile());
+    EXPECT_EQ(font.getGlyphCount(), 2);
+    EXPECT_EQ(font.findGlyph(u'Z'), nullptr);
+}
+
+} // namespace

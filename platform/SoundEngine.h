@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The rate the mixer plays at. The game's sound files are made at this rate, so no rate
+// conversion happens when they are loaded.
+constexpr int kMixerRate = 44100;
+
+// One sound file, decoded whole into memory when it is added to an engine. It belongs to the
+// engine until the engine removes it.
+class SoundSource {
+public:
+    SoundSource(std::string name, float seconds) : name_(std::move(name)), seconds_(seconds) {}
+    virtual ~SoundSource() = default;
+    SoundSource(const SoundSource&) = delete;
+    SoundSource& operator=(const SoundSource&) = delete;
+
+    // The file name the source was added under.
+    const std::string& name() const { return name_; }
+    // The play length of one pass.
+    float seconds() const { return seconds_; }
+
+private:
+    std::string name_;
+    float seconds_;
+};
+
+// One playing of a source: a number the engine hands out and never hands out again, so an
+// instance that has ended can't reach a later sound. The empty instance is no playing at all.
+class SoundInstance {
+public:
+    constexpr SoundInstance() = default;
+    explicit constexpr SoundInstance(std::uint64_t id) : id_(id) {}
+    constexpr std::uint64_t id() const { return id_; }
+    explicit constexpr operator bool() const { return id_ != 0; }
+    friend constexpr bool operator==(SoundInstance, SoundInstance) = default;
+
+private:
+    std::uint64_t id_ = 0;
+};
+
+// A sound engine: sources fully decoded in memory, instances started paused with a loop flag,
+// linear volumes from 0 (silent) to 1 (full) and a master volume over all of them.
+//
+// Sources may be found, added and removed on any thread (the loader thread adds them during
+// the first load while the main thread plays). Everything about instances, the master volume
+// and update belongs to the main thread. Operations on an empty, released or unknown instance
+// do nothing; such an instance counts as finished.
+class SoundEngine {
+public:
+    virtual ~SoundEngine() = default;
+
+    // The source added under that file name, or nullptr.
+    virtual SoundSource* findSource(const std::string& fileName) = 0;
+    // Reads and decodes the whole file; nullptr when it can't be read as sound.
+    virtual SoundSource* addSource(const std::string& fileName) = 0;
+    // Stops every instance of the source and frees it.
+    virtual void removeSource(SoundSource* source) = 0;
+
+    // Starts a paused instance of the source, looping forever when asked, at volume 1. The
+    // empty instance when it can't start.
+    virtual SoundInstance play(SoundSource* source, bool loop) = 0;
+    virtual void unpause(SoundInstance instance) = 0;
+    // Ends the instance; it is finished from then on.
+    virtual void stop(SoundInstance instance) = 0;
+    virtual void setVolume(SoundInstance instance, float volume) = 0;
+    // The volume last set (0 for an unknown instance).
+    virtual float getVolume(SoundInstance instance) = 0;
+    // True after the instance ended by itself or was stopped.
+    virtual bool isFinished(SoundInstance instance) = 0;
+    // Forgets the instance. A release does not stop it: a released instance plays to its end.
+    virtual void release(SoundInstance instance) = 0;
+
+    // Stops every instance; each counts as finished from then on.
+    virtual void stopAll() = 0;
+    virtual void setMasterVolume(float volume) = 0;
+    virtual float getMasterVolume() = 0;
+    // Once per frame.
+    virtual void update() = 0;
+};
+
+// The engine over SDL_mixer on the system's audio device; nullptr, after a line on standard
+// output, when no audio device opens. One at a time.
+std::unique_ptr<SoundEngine> createMixerSoundEngine();
+
+} // namespace platform

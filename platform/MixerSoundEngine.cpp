@@ -212,6 +212,11 @@ int MixerSoundEngine::channelOf(SoundInstance instance) const {
     return channels_[static_cast<std::size_t>(channel)].owner == instance.id() ? channel : -1;
 }
 
+int MixerSoundEngine::mixerVolume(SoundInstance instance) const {
+    const int channel = channelOf(instance);
+    return channel < 0 ? -1 : Mix_Volume(channel, -1);
+}
+
 void MixerSoundEngine::applyVolume(int channel) {
     Mix_Volume(channel,
                toMixerVolume(masterVolume_ * channels_[static_cast<std::size_t>(channel)].volume));

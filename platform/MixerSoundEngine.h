@@ -45,6 +45,9 @@ public:
 
     // Channels allocated so far.
     int channelCount() const { return static_cast<int>(channels_.size()); }
+    // The mixer's volume (0 to 128) of the channel the instance plays on; -1 when the
+    // instance no longer owns a channel.
+    int mixerVolume(SoundInstance instance) const;
 
 private:
     struct Instance {

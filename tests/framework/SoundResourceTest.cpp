@@ -1,0 +1,216 @@
+#include "framework/windows/WinResourceLoader.h"
+#include "framework/windows/WinSound.h"
+#include "framework/windows/WinSoundPlayer.h"
+#include "platform/MixerSoundEngine.h"
+#include "support/Capture.h"
+#include "support/FakeSoundEngine.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zeltest::FakeSoundEngine;
+using zeltest::StdoutCapture;
+
+TEST(SoundResource, LoaderTriesTheLanguagesThenThePlainFile) {
+    struct Case {
+        const char* language;
+        const char* fallback;
+        std::vector<std::string> files; // readable ones
+        std::vector<std::string> tried;
+        const char* used; // nullptr when none loads
+    };
+    const Case cases[] = {
+        {"de", "en", {"x.ogg"}, {"x.de.ogg", "x.en.ogg", "x.ogg"}, "x.ogg"},
+        {"de", "en", {"x.en.ogg", "x.ogg"}, {"x.de.ogg", "x.en.ogg"}, "x.en.ogg"},
+        {"en", "", {"x.ogg"}, {"x.en.ogg", "x.ogg"}, "x.ogg"},
+        {"en", "", {}, {"x.en.ogg", "x.ogg"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + "/" + c.fallback);
+        FakeSoundEngine engine;
+        for (const std::string& file : c.files) {
+            engine.addFile(file);
+        }
+        Tarn::WinResourceLoader loader(c.language, c.fallback, nullptr);
+        loader.setSoundEngine(&engine);
+        std::unique_ptr<Tarn::Sound> sound = loader.createSound("x");
+        auto& winSound = static_cast<Tarn::WinSound&>(*sound);
+        EXPECT_FLOAT_EQ(winSound.fadeStart, -1.0f);
+
+        StdoutCapture output;
+        EXPECT_EQ(sound->acquire(), c.used != nullptr);
+        EXPECT_EQ(sound->getReferenceCount(), 1);
+        EXPECT_EQ(engine.tried, c.tried);
+        if (c.used != nullptr) {
+            ASSERT_NE(winSound.getSource(), nullptr);
+            EXPECT_EQ(winSound.getSource()->name(), c.used);
+            EXPECT_EQ(output.text(), "");
+        } else {
+            EXPECT_EQ(winSound.getSource(), nullptr);
+            EXPECT_EQ(zeltest::withoutTimePrefixes(output.text()), "error loading sound 'x'\n");
+        }
+        sound->release();
+        EXPECT_EQ(sound->getReferenceCount(), 0);
+        EXPECT_EQ(winSound.getSource(), nullptr);
+    }
+}
+
+TEST(SoundResource, WithoutAnEngineNoSoundLoads) {
+    Tarn::WinResourceLoader loader("en", "", nullptr);
+    std::unique_ptr<Tarn::Sound> sound = loader.createSound("x");
+    StdoutCapture output;
+    EXPECT_FALSE(sound->acquire());
+    EXPECT_EQ(zeltest::withoutTimePrefixes(output.text()), "error loading sound 'x'\n");
+}
+
+TEST(SoundResource, UnloadStopsThePlayingSoundAndGivesBackItsSource) {
+    FakeSoundEngine engine;
+    engine.addFile("x.ogg");
+    Tarn::WinResourceLoader loader("en", "", nullptr);
+    loader.setSoundEngine(&engine);
+    std::unique_ptr<Tarn::Sound> sound = loader.createSound("x");
+    ASSERT_TRUE(sound->acquire());
+    EXPECT_TRUE(sound->acquire()); // counted twice, loaded once
+    auto& winSound = static_cast<Tarn::WinSound&>(*sound);
+    winSound.currentInstance = engine.play(winSound.getSource(), true);
+    engine.unpause(winSound.currentInstance);
+
+    sound->release();
+    EXPECT_TRUE(engine.isSounding(engine.findSource("x.ogg")));
+    // A device reset leaves sounds alone.
+    EXPECT_TRUE(sound->load(false));
+    sound->unload(false);
+    EXPECT_NE(winSound.getSource(), nullptr);
+
+    sound->release();
+    EXPECT_FALSE(winSound.currentInstance);
+    EXPECT_EQ(engine.findSource("x.ogg"), nullptr);
+    EXPECT_EQ(engine.events,
+              (std::vector<std::string>{"play x.ogg loop", "stop x.ogg", "remove x.ogg"}));
+    EXPECT_EQ(engine.liveInstances(), 0);
+}
+
+// The real mixer on SDL's dummy audio driver, which plays in real time without a device.
+class MixerSound : public testing::Test {
+protected:
+    void SetUp() override {
+        auto opened = platform::MixerSoundEngine::open();
+        ASSERT_NE(opened, nullptr) << "the dummy audio driver did not open";
+        engine = opened.get();
+        player = std::make_unique<Tarn::WinSoundPlayer>(std::move(opened));
+        loader.setSoundEngine(engine);
+    }
+
+    std::unique_ptr<Tarn::Sound> generated(const std::string& name) {
+        std::unique_ptr<Tarn::Sound> sound =
+            loader.createSound(std::string(ZEL_PROGRAM_DIR) + "/res/sounds/" + name);
+        EXPECT_TRUE(sound->acquire());
+        return sound;
+    }
+
+    // Updates the player until the sound stops playing; the seconds that took, or -1.
+    double secondsUntilQuiet(Tarn::Sound* sound) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            player->update();
+            if (!player->isPlaying(sound)) {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                    .count();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1.0;
+    }
+
+    platform::MixerSoundEngine* engine = nullptr;
+    std::unique_ptr<Tarn::WinSoundPlayer> player;
+    Tarn::WinResourceLoader loader{"en", "", nullptr};
+};
+
+TEST_F(MixerSound, AGeneratedSoundPlaysToItsEnd) {
+    std::unique_ptr<Tarn::Sound> sound = generated("pop");
+    auto& winSound = static_cast<Tarn::WinSound&>(*sound);
+    ASSERT_NE(winSound.getSource(), nullptr);
+    const double length = winSound.getSource()->seconds();
+    EXPECT_NEAR(length, 0.25, 0.01);
+
+    player->play(sound.get(), 1.0f, false);
+    EXPECT_TRUE(player->isPlaying(sound.get()));
+    const double took = secondsUntilQuiet(sound.get());
+    ASSERT_GE(took, 0.0) << "still playing";
+    // The audio thread plays in real time, though the driver takes its first few mixing
+    // buffers (23 ms each) at once and the end is seen as the last buffer is mixed.
+    EXPECT_GE(took, length - 0.1);
+    sound->release();
+}
+
+TEST_F(MixerSound, InstancesOnReusedChannelsStayApart) {
+    std::unique_ptr<Tarn::Sound> loop = generated("thrust");
+    std::unique_ptr<Tarn::Sound> blip = generated("rolloverbc4");
+    auto* source = static_cast<Tarn::WinSound&>(*blip).getSource();
+
+    // Far more looping instances than the mixer's first channels: it makes more.
+    std::vector<platform::SoundInstance> instances;
+    for (int i = 0; i < 40; ++i) {
+        instances.push_back(engine->play(source, true));
+        ASSERT_TRUE(instances.back());
+    }
+    EXPECT_GE(engine->channelCount(), 40);
+    for (platform::SoundInstance instance : instances) {
+        engine->stop(instance);
+        EXPECT_TRUE(engine->isFinished(instance));
+        engine->release(instance);
+    }
+
+    // A stopped instance's channel plays the next sound; the old instance can't touch it.
+    const platform::SoundInstance old = engine->play(source, false);
+    engine->stop(old);
+    player->play(loop.get(), 0.5f, true);
+    const platform::SoundInstance current = static_cast<Tarn::WinSound&>(*loop).currentInstance;
+    engine->setVolume(old, 0.1f);
+    engine->stop(old);
+    EXPECT_TRUE(player->isPlaying(loop.get()));
+    EXPECT_EQ(engine->mixerVolume(old), -1);
+    EXPECT_EQ(engine->mixerVolume(current), 64);
+
+    // Master and instance volumes stay floats; the mixer gets their product.
+    player->setMasterVolume(0.3f);
+    player->setVolume(loop.get(), 0.7f);
+    EXPECT_FLOAT_EQ(player->getMasterVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(engine->getVolume(current), 0.7f);
+    EXPECT_EQ(engine->mixerVolume(current), 27); // 0.21 of 128
+    player->setMasterVolume(0.0f);
+    player->setMasterVolume(1.0f);
+    EXPECT_FLOAT_EQ(engine->getVolume(current), 0.7f);
+    EXPECT_EQ(engine->mixerVolume(current), 90);
+
+    player->stopAll();
+    EXPECT_FALSE(player->isPlaying(loop.get()));
+    loop->release();
+    blip->release();
+}
+
+TEST_F(MixerSound, RemovingASourceEndsItsInstances) {
+    std::unique_ptr<Tarn::Sound> sound = generated("thrust");
+    player->play(sound.get(), 1.0f, true);
+    const platform::SoundInstance instance = static_cast<Tarn::WinSound&>(*sound).currentInstance;
+    engine->removeSource(static_cast<Tarn::WinSound&>(*sound).getSource());
+    EXPECT_TRUE(engine->isFinished(instance));
+    static_cast<Tarn::WinSound&>(*sound).setSource(engine, nullptr);
+    sound->release();
+}
+
+TEST_F(MixerSound, UnreadableFilesGiveNoSource) {
+    EXPECT_EQ(engine->addSource(std::string(ZEL_SOURCE_DIR) + "/README.md"), nullptr);
+    EXPECT_EQ(engine->addSource("/nonexistent/x.ogg"), nullptr);
+    EXPECT_EQ(platform::MixerSoundEngine::open(), nullptr); // one at a time
+}
+
+} // namespace

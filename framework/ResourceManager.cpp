@@ -7,4 +7,9 @@ ResourceManager::ResourceManager(ResourceLoader* loader, const char* cipherKey,
     (void)loader, (void)cipherKey, (void)language, (void)fallbackLanguage;
 }
 
+Sound* ResourceManager::getSound(const std::string& id) {
+    (void)id;
+    return nullptr;
+}
+
 } // namespace Tarn

@@ -5,6 +5,7 @@
 namespace Tarn {
 
 class ResourceLoader;
+class Sound;
 
 // Owns every resource declared in the manifest, loads and unloads them by group.
 class ResourceManager {
@@ -12,6 +13,9 @@ public:
     ResourceManager(ResourceLoader* loader, const char* cipherKey, const std::string& language,
                     const std::string& fallbackLanguage);
     virtual ~ResourceManager() = default;
+
+    // The sound of that id, or nullptr.
+    Sound* getSound(const std::string& id);
 };
 
 } // namespace Tarn

@@ -1,0 +1,84 @@
+#include "framework/windows/WinResourceLoader.h"
+#include "framework/windows/WinSound.h"
+#include "framework/windows/WinSoundPlayer.h"
+#include "platform/MixerSoundEngine.h"
+#include "support/Capture.h"
+#include "toolkit/SoundPlayer.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <tinyxml.h>
+
+namespace {
+
+// The files the built manifest declares in the group "common", by id (paths without
+// extension, below the program folder).
+std::map<std::string, std::string> commonSounds() {
+    std::map<std::string, std::string> paths;
+    TiXmlDocument manifest;
+    const std::string file = std::string(ZEL_PROGRAM_DIR) + "/res/resources.xml";
+    if (!manifest.LoadFile(file.c_str())) {
+        ADD_FAILURE() << "cannot read " << file;
+        return paths;
+    }
+    for (const TiXmlElement* group = manifest.RootElement()->FirstChildElement("resources");
+         group != nullptr; group = group->NextSiblingElement("resources")) {
+        if (group->Attribute("id") == nullptr || std::string(group->Attribute("id")) != "common") {
+            continue;
+        }
+        std::string prefix;
+        for (const TiXmlElement* entry = group->FirstChildElement(); entry != nullptr;
+             entry = entry->NextSiblingElement()) {
+            if (entry->ValueStr() == "SetDefaults") {
+                prefix = entry->Attribute("path");
+                if (prefix.rfind("./", 0) == 0) {
+                    prefix = prefix.substr(2);
+                }
+                prefix = prefix == "." ? "" : prefix + "/";
+            } else if (entry->ValueStr() == "sound") {
+                paths[entry->Attribute("id")] = prefix + entry->Attribute("path");
+            }
+        }
+    }
+    return paths;
+}
+
+// Every id the tables fetch is declared in the manifest, and its file loads in the mixer.
+TEST(SoundManifest, EveryIdTheTablesFetchHasItsFile) {
+    const std::map<std::string, std::string> declared = commonSounds();
+    auto engine = platform::MixerSoundEngine::open();
+    ASSERT_NE(engine, nullptr);
+    Tarn::WinResourceLoader loader("en", "", nullptr);
+    loader.setSoundEngine(engine.get());
+    Tarn::WinSoundPlayer player(nullptr);
+
+    std::map<std::string, std::unique_ptr<Tarn::Sound>> loaded;
+    SoundPlayer tables;
+    zeltest::StdoutCapture output;
+    tables.loadSounds(&player, [&](const std::string& id) -> Tarn::Sound* {
+        auto path = declared.find(id);
+        if (path == declared.end()) {
+            ADD_FAILURE() << id << " is not in the group common";
+            return nullptr;
+        }
+        auto& sound = loaded[id];
+        if (!sound) {
+            sound = loader.createSound(std::string(ZEL_PROGRAM_DIR) + "/" + path->second);
+            EXPECT_TRUE(sound->acquire()) << id;
+        }
+        return sound.get();
+    });
+    EXPECT_EQ(zeltest::withoutTimePrefixes(output.text()),
+              "*** permission to play all sounds/music\n");
+    EXPECT_EQ(loaded.size(), 104u);
+    for (auto& [id, sound] : loaded) {
+        const platform::SoundSource* source = static_cast<Tarn::WinSound&>(*sound).getSource();
+        ASSERT_NE(source, nullptr) << id;
+        EXPECT_GT(source->seconds(), 0.1f) << id;
+        sound->release();
+    }
+}
+
+} // namespace

@@ -28,4 +28,73 @@ inline constexpr int maxChainContacts = 16;
 // world is wide.
 inline constexpr double farAway = 99999999.9;
 
+// Mass types: the values of a mass's type, tested as bits by the contact pass.
+namespace massType {
+inline constexpr int plain = 0;
+inline constexpr int thruster = 1;
+inline constexpr int springPad = 2;       // spring and friction on landing terrain
+inline constexpr int springPadRoller = 3; // a spring pad without friction
+inline constexpr int balloon = 32;
+inline constexpr int indestructible = 64;
+
+// Bits of a type that the contact pass and the carried pads test.
+inline constexpr int padBit = 2;             // spring pads and rollers may land
+inline constexpr int liquidProofBit = 8;     // no type carries it yet
+inline constexpr int fireProofBit = 16;      // no type carries it yet
+inline constexpr int indestructibleBit = 64; // never removed by terrain or pads
+} // namespace massType
+
+// The craft's limits.
+inline constexpr int maxBodies = 16;           // bodies of a craft
+inline constexpr int maxThrusters = 4;         // thrusters of one mass
+inline constexpr int maxMassGyros = 7;         // gyros one mass follows
+inline constexpr int massGyroSlots = 8;        // room kept for them
+inline constexpr int massImageSlots = 32;      // image slots of one mass
+inline constexpr int maxPortaPads = 64;        // carried pads of a craft
+inline constexpr int maxSprings = 4096;        // spring-dampers of a craft
+inline constexpr int commandChannels = 128;    // command reals and switch bytes of a pilot block
+inline constexpr int vectorDisplayMasses = 16; // masses that can show craft-set arrows
+
+// Gains of the constraint solver's feedback on drift: each row asks for
+// C'' = -errorGain C - rateGain C', which pulls a drifted constraint back with roots -2 +- i per
+// second (a rod's row is in m^2, so errorGain is in 1/s^2 and rateGain in 1/s).
+inline constexpr double errorGain = 5.0;
+inline constexpr double rateGain = 4.0;
+
+// Spring pads: friction and its soft zone around standstill.
+inline constexpr double padFriction = 0.7;   // sliding friction coefficient
+inline constexpr double padSlideSpeed = 0.1; // m/s: above it a pad slides
+inline constexpr double padViscosity = 2.0;  // N s/m: friction per m/s below the sliding speed
+
+// Balloons.
+inline constexpr double balloonMaxBuoyancy = 15.0; // N at level 1 when nothing else is set
+inline constexpr double buoyancyLimit = 9999.9;    // N: the largest buoyancy accepted
+inline constexpr double wobbleNone = -12.0;        // rad: a wobble input that shows no wobble
+inline constexpr double wobbleThreshold = -10.0;   // rad: at or below it there is no wobble
+
+// Actuators: a travel limit no flight reaches (m of accumulated coordinate travel).
+inline constexpr double unlimitedTravel = 99999999.9;
+
+// Drawn width of a rod, servo or muscle as a share of the mean radius of its masses.
+inline constexpr double rodImageWidthShare = 0.67;
+
+// Springs shorter than this (m) have no direction, so they push nowhere.
+inline constexpr double springMinLength = 1e-6;
+
+// Carried pads: the smallest pad and the closest carrying masses (m).
+inline constexpr double padMinLength = 0.1;
+inline constexpr double padMinThickness = 0.05;
+inline constexpr double padMinMassDistance = 0.1;
+
+// Catchers: spring stiffness (N/m) until the world gives its own.
+inline constexpr double catcherStiffness = 20.0;
+
+// Eyes: a blink lasts blinkLength seconds; the pupils reach their full offset at pupilSpeed m/s.
+inline constexpr double blinkLength = 0.15;
+inline constexpr double pupilSpeed = 0.5;
+
+// Mass values below this (kg) are refused where a mass is reset, and a body lighter than this
+// has no centre of mass.
+inline constexpr double minMass = 0.0001;
+
 } // namespace physics

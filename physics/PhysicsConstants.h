@@ -86,6 +86,9 @@ inline constexpr double padMinLength = 0.1;
 inline constexpr double padMinThickness = 0.05;
 inline constexpr double padMinMassDistance = 0.1;
 
+// Tracked positions follow this command real once set up.
+inline constexpr int trackerChannel = 4;
+
 // Catchers: spring stiffness (N/m) until the world gives its own.
 inline constexpr double catcherStiffness = 20.0;
 

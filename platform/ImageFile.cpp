@@ -1,0 +1,109 @@
+#include "platform/ImageFile.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// The PNG header: the signature, then the IHDR chunk with width, height, bit depth and
+// colour type (4 grey with alpha, 6 RGBA).
+bool readPngHeader(const std::string& path, int& bitDepth, int& colourType) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    unsigned char header[26];
+    const bool complete = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!complete || std::memcmp(header, signature, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    bitDepth = header[24];
+    colourType = header[25];
+    return true;
+}
+
+std::uint32_t readPixel(const std::uint8_t* p, int bytesPerPixel) {
+    switch (bytesPerPixel) {
+    case 1:
+        return p[0];
+    case 2: {
+        std::uint16_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+    case 3:
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+            return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+        }
+        return std::uint32_t{p[2]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[0]} << 16);
+    default: {
+        std::uint32_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+    }
+}
+
+} // namespace
+
+void initImageLoading() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG); });
+}
+
+bool loadImageFile(const std::string& path, ImageFile& image, std::string& error) {
+    image = ImageFile{};
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (surface == nullptr) {
+        error = IMG_GetError();
+        return false;
+    }
+    int bitDepth = 0;
+    int colourType = 0;
+    if (readPngHeader(path, bitDepth, colourType)) {
+        image.eightBitsWithAlpha = bitDepth == 8 && (colourType == 4 || colourType == 6);
+    }
+    image.width = surface->w;
+    image.height = surface->h;
+    image.rgba.resize(static_cast<std::size_t>(surface->w) * surface->h * 4);
+    const bool mustLock = SDL_MUSTLOCK(surface);
+    if (mustLock) {
+        SDL_LockSurface(surface);
+    }
+    const SDL_PixelFormat* format = surface->format;
+    const bool keyed = (surface->flags & SDL_SRCCOLORKEY) != 0;
+    const int bytesPerPixel = format->BytesPerPixel;
+    std::uint8_t* out = image.rgba.data();
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                          static_cast<std::size_t>(y) * surface->pitch;
+        for (int x = 0; x < surface->w; ++x) {
+            const std::uint32_t pixel = readPixel(row + x * bytesPerPixel, bytesPerPixel);
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(pixel, surface->format, &r, &g, &b, &a);
+            if (keyed && pixel == format->colorkey) {
+                a = 0;
+            }
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
+            out[3] = a;
+            out += 4;
+        }
+    }
+    if (mustLock) {
+        SDL_UnlockSurface(surface);
+    }
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+} // namespace platform

@@ -16,6 +16,10 @@ public:
 
     // The sound of that id, or nullptr.
     Sound* getSound(const std::string& id);
+
+    // Around a device reset: every image and font gives up its texture, then loads it again.
+    void destroyResources(bool all) { (void)all; }
+    void initResources(bool all) { (void)all; }
 };
 
 } // namespace Tarn

@@ -22,6 +22,7 @@
 #include <SDL.h>
 #include <cstdarg>
 #include <cstdlib>
+#include <fstream>
 #include <sys/statvfs.h>
 #include <tinyxml.h>
 
@@ -222,6 +223,7 @@ void WinEnvironment::start() {
     game->preLoad();
 
     loadSemaphore_.store(nullptr);
+    initialLoadRunning_ = true;
     Game* loading = game;
     loader_.start([this, loading] { loaderThread(loading); });
 
@@ -237,6 +239,7 @@ void WinEnvironment::start() {
             delete semaphore;
             loadSemaphore_.store(nullptr);
             runQueuedMainThreadWork();
+            initialLoadRunning_ = false;
             game->loadComplete();
         }
 
@@ -271,6 +274,7 @@ void WinEnvironment::start() {
         delete semaphore;
     }
     runQueuedMainThreadWork();
+    initialLoadRunning_ = false;
 
     game->shutdown();
 }
@@ -474,6 +478,10 @@ bool WinEnvironment::isFullscreen() {
 }
 
 void WinEnvironment::toggleFullscreen() {
+    if (d3d_ == nullptr) {
+        return;
+    }
+    d3d_->toggleFullscreen();
     if (game != nullptr) {
         game->fullscreenToggled(isFullscreen());
     }
@@ -495,11 +503,11 @@ void WinEnvironment::log(const char* format, ...) {
 }
 
 void WinEnvironment::dumpDeviceCaps(const char* path) {
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr) {
+    std::ofstream file(path, std::ios::app);
+    if (!file || d3d_ == nullptr) {
         return;
     }
-    std::fclose(file);
+    d3d_->dumpCaps(file);
 }
 
 int WinEnvironment::formatString(char* buffer, int size, const char* format, ...) {

@@ -118,6 +118,8 @@ public:
     void runOnMainThread(std::function<void()> task);
     void runQueuedMainThreadWork();
     bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+    // True from the start of the loader thread until the pass that completes the load.
+    bool isInitialLoadRunning() const { return initialLoadRunning_; }
 
     const std::map<std::string, std::string>& configuration() const { return configuration_; }
     const std::string& language() const { return language_; }
@@ -168,6 +170,7 @@ private:
     std::string language_;
     std::string fallbackLanguage_;
     bool sdlJoystickStarted_ = false;
+    bool initialLoadRunning_ = false;
 
     // The load semaphore: published by the loader thread, polled by the main thread.
     std::atomic<platform::Semaphore*> loadSemaphore_{nullptr};

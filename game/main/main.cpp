@@ -2,6 +2,7 @@
 // that clears the screen every frame, so the window, the frame loop and the loader thread
 // can be seen working.
 #include "framework/Game.h"
+#include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 
 namespace {
@@ -14,7 +15,8 @@ public:
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    Tarn::WinD3DInterface::setCommandLine(argc, argv);
     auto* game = new DemoGame;
     Tarn::env().init(game, 968, 726, false, "Zelvane 101, Fall 2017, Ver. 1.41 - demo",
                      Tarn::WideString("zelvane.dat"), nullptr);

@@ -1,0 +1,174 @@
+#include "framework/windows/WinTexture.h"
+
+#include "framework/windows/WinD3DInterface.h"
+#include "platform/ImageFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace Tarn {
+
+unsigned largestPowerOfTwoBelow(unsigned value) {
+    unsigned power = 1;
+    while (power * 2 < value) {
+        power *= 2;
+    }
+    return power;
+}
+
+unsigned nextPowerOfTwo(unsigned value) {
+    unsigned power = 1;
+    while (power < value && power < (1u << 31)) {
+        power *= 2;
+    }
+    return power;
+}
+
+namespace {
+
+// One dimension of the plan; answers the texture's size in that dimension.
+int planDimension(const char* name, char letter, int size, unsigned maximum, bool powerOfTwoOnly,
+                  int& requested, bool& limited) {
+    const auto unsignedSize = static_cast<unsigned>(size);
+    if (unsignedSize > maximum) {
+        std::printf("WARNING: Maximum texture %s exceeded. %c = %d; max = %u\n", name, letter, size,
+                    maximum);
+        std::printf("         Scaling.\n");
+        std::fflush(stdout);
+        requested = static_cast<int>(powerOfTwoOnly ? largestPowerOfTwoBelow(maximum) : maximum);
+        limited = true;
+        return requested;
+    }
+    unsigned padded = nextPowerOfTwo(unsignedSize);
+    // Padding never goes past a maximum that isn't itself a power of two, unless the device
+    // insists on powers of two.
+    if (!powerOfTwoOnly && padded > maximum) {
+        padded = maximum;
+    }
+    return static_cast<int>(padded);
+}
+
+// Stretches an image over a texture of another size with bilinear filtering (pixel centres
+// mapped onto pixel centres, edges clamped).
+void stretch(const std::vector<std::uint8_t>& source, int sourceWidth, int sourceHeight,
+             std::vector<std::uint8_t>& target, int targetWidth, int targetHeight) {
+    const float scaleX = static_cast<float>(sourceWidth) / static_cast<float>(targetWidth);
+    const float scaleY = static_cast<float>(sourceHeight) / static_cast<float>(targetHeight);
+    auto at = [&](int x, int y, int channel) {
+        return static_cast<float>(
+            source[(static_cast<std::size_t>(y) * sourceWidth + x) * 4 + channel]);
+    };
+    for (int y = 0; y < targetHeight; ++y) {
+        const float sy = std::clamp((static_cast<float>(y) + 0.5f) * scaleY - 0.5f, 0.0f,
+                                    static_cast<float>(sourceHeight - 1));
+        const int y0 = static_cast<int>(sy);
+        const int y1 = std::min(y0 + 1, sourceHeight - 1);
+        const float fy = sy - static_cast<float>(y0);
+        for (int x = 0; x < targetWidth; ++x) {
+            const float sx = std::clamp((static_cast<float>(x) + 0.5f) * scaleX - 0.5f, 0.0f,
+                                        static_cast<float>(sourceWidth - 1));
+            const int x0 = static_cast<int>(sx);
+            const int x1 = std::min(x0 + 1, sourceWidth - 1);
+            const float fx = sx - static_cast<float>(x0);
+            for (int c = 0; c < 4; ++c) {
+                const float top = at(x0, y0, c) * (1.0f - fx) + at(x1, y0, c) * fx;
+                const float bottom = at(x0, y1, c) * (1.0f - fx) + at(x1, y1, c) * fx;
+                const float value = top * (1.0f - fy) + bottom * fy;
+                target[(static_cast<std::size_t>(y) * targetWidth + x) * 4 + c] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
+            }
+        }
+    }
+}
+
+void printCreateFailure(const DecodedTexture& texture, platform::VideoResult result,
+                        const std::string& detail) {
+    std::printf("WARNING: D3DXCreateTextureFromFileEx failed for '%s'\n", texture.path.c_str());
+    std::printf("w=%d h=%d filter=0x%x colorKey=0x%x\n", texture.plan.requestedWidth,
+                texture.plan.requestedHeight, texture.plan.filter, texture.colourKey);
+    std::fflush(stdout);
+    WinD3DInterface::printResult(result, detail);
+}
+
+} // namespace
+
+TexturePlan planTexture(int width, int height, const TextureLimits& limits) {
+    TexturePlan plan;
+    bool limitedWidth = false;
+    bool limitedHeight = false;
+    plan.textureWidth = planDimension("width", 'w', width, limits.maxWidth, limits.powerOfTwoOnly,
+                                      plan.requestedWidth, limitedWidth);
+    plan.textureHeight = planDimension("height", 'h', height, limits.maxHeight,
+                                       limits.powerOfTwoOnly, plan.requestedHeight, limitedHeight);
+    plan.scaled = limitedWidth || limitedHeight;
+    plan.filter = plan.scaled ? kFilterLinear : kFilterNone;
+    return plan;
+}
+
+std::optional<DecodedTexture> decodeTexture(const std::string& path, const TextureLimits& limits) {
+    platform::ImageFile file;
+    std::string error;
+    if (!platform::loadImageFile(path, file, error)) {
+        std::printf("WARNING: D3DXGetImageInfoFromFile failed for '%s'\n", path.c_str());
+        std::fflush(stdout);
+        WinD3DInterface::printResult(platform::VideoResult::InvalidData, error);
+        return std::nullopt;
+    }
+
+    DecodedTexture texture;
+    texture.path = path;
+    texture.image = ImageInfo{file.width, file.height};
+    texture.plan = planTexture(file.width, file.height, limits);
+    texture.colourKey = file.eightBitsWithAlpha ? 0x00FFFFFFu : 0u;
+
+    if (texture.colourKey != 0) {
+        // Fully transparent white becomes transparent black, so filtering at the edges of
+        // transparent areas doesn't bleed white.
+        for (std::size_t i = 0; i < file.rgba.size(); i += 4) {
+            std::uint8_t* p = &file.rgba[i];
+            if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0) {
+                p[0] = p[1] = p[2] = 0;
+            }
+        }
+    }
+
+    const int w = texture.plan.textureWidth;
+    const int h = texture.plan.textureHeight;
+    if (w <= 0 || h <= 0 || file.width <= 0 || file.height <= 0) {
+        printCreateFailure(texture, platform::VideoResult::InvalidCall, "empty texture");
+        return std::nullopt;
+    }
+    try {
+        texture.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    } catch (const std::bad_alloc&) {
+        printCreateFailure(texture, platform::VideoResult::OutOfMemory, "");
+        return std::nullopt;
+    }
+    if (texture.plan.scaled) {
+        stretch(file.rgba, file.width, file.height, texture.rgba, w, h);
+    } else {
+        const std::size_t rowBytes = static_cast<std::size_t>(file.width) * 4;
+        for (int y = 0; y < file.height; ++y) {
+            std::copy_n(&file.rgba[static_cast<std::size_t>(y) * rowBytes], rowBytes,
+                        &texture.rgba[static_cast<std::size_t>(y) * w * 4]);
+        }
+    }
+    return texture;
+}
+
+WinTexture::WinTexture(std::shared_ptr<platform::VideoDevice> device, platform::TextureId id,
+                       const ImageInfo& image, const TexturePlan& plan)
+    : device_(std::move(device)), id_(id), image_(image), width_(plan.textureWidth),
+      height_(plan.textureHeight), scaled_(plan.scaled) {}
+
+WinTexture::~WinTexture() {
+    device_->releaseTexture(id_);
+}
+
+bool WinTexture::isValid() const {
+    return device_->isTextureValid(id_);
+}
+
+} // namespace Tarn

@@ -1,0 +1,107 @@
+#include "support/PngWriter.h"
+
+#include <cstdio>
+#include <png.h>
+
+namespace zeltest {
+
+namespace {
+
+int channels(PngColour colour) {
+    switch (colour) {
+    case PngColour::Grey:
+    case PngColour::Palette:
+        return 1;
+    case PngColour::GreyAlpha:
+        return 2;
+    case PngColour::Rgb:
+        return 3;
+    case PngColour::Rgba:
+        return 4;
+    }
+    return 1;
+}
+
+// libpng reports errors by jumping back here; nothing this function changes after the
+// setjmp is read after the jump.
+bool encode(std::FILE* file, png_uint_32 width, png_uint_32 height, int bitDepth, int colourType,
+            std::vector<png_color>* palette, std::vector<png_byte>* alphas,
+            std::vector<png_bytep>* rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, bitDepth, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette->empty()) {
+        png_set_PLTE(png, info, palette->data(), static_cast<int>(palette->size()));
+        png_set_tRNS(png, info, alphas->data(), static_cast<int>(alphas->size()), nullptr);
+    }
+    png_write_info(png, info);
+    png_write_image(png, rows->data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+bool writePng(const std::string& path, int width, int height, PngColour colour, int bitDepth,
+              const std::vector<std::uint16_t>& samples,
+              const std::vector<std::uint32_t>& paletteRgba) {
+    const int n = channels(colour);
+    if (samples.size() != static_cast<std::size_t>(width) * height * n) {
+        return false;
+    }
+    std::vector<png_color> palette;
+    std::vector<png_byte> alphas;
+    if (colour == PngColour::Palette) {
+        for (std::uint32_t entry : paletteRgba) {
+            palette.push_back({static_cast<png_byte>(entry >> 24),
+                               static_cast<png_byte>(entry >> 16),
+                               static_cast<png_byte>(entry >> 8)});
+            alphas.push_back(static_cast<png_byte>(entry));
+        }
+    }
+    const int bytesPerSample = bitDepth == 16 ? 2 : 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * n * bytesPerSample;
+    std::vector<png_byte> pixels(rowBytes * height);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (bytesPerSample == 2) {
+            pixels[i * 2] = static_cast<png_byte>(samples[i] >> 8);
+            pixels[i * 2 + 1] = static_cast<png_byte>(samples[i]);
+        } else {
+            pixels[i] = static_cast<png_byte>(samples[i]);
+        }
+    }
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(&pixels[static_cast<std::size_t>(y) * rowBytes]);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written =
+        encode(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
+               static_cast<int>(colour), &palette, &alphas, &rows);
+    return std::fclose(file) == 0 && written;
+}
+
+bool writeRgbaPng(const std::string& path, int width, int height,
+                  const std::vector<std::uint32_t>& argb) {
+    std::vector<std::uint16_t> samples;
+    samples.reserve(argb.size() * 4);
+    for (std::uint32_t pixel : argb) {
+        samples.push_back(static_cast<std::uint16_t>((pixel >> 16) & 0xFF));
+        samples.push_back(static_cast<std::uint16_t>((pixel >> 8) & 0xFF));
+        samples.push_back(static_cast<std::uint16_t>(pixel & 0xFF));
+        samples.push_back(static_cast<std::uint16_t>(pixel >> 24));
+    }
+    return writePng(path, width, height, PngColour::Rgba, 8, samples);
+}
+
+} // namespace zeltest

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeltest {
+
+// PNG colour types.
+enum class PngColour { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+
+// Writes a PNG file. The samples are given per pixel, row by row, top row first, with as
+// many channels as the colour type has (palette: one index per pixel), each in 0..255 for
+// 8-bit files and 0..65535 for 16-bit ones. A palette file takes its entries as RGBA
+// (entries with alpha below 255 go into the transparency chunk). Answers false on failure.
+bool writePng(const std::string& path, int width, int height, PngColour colour, int bitDepth,
+              const std::vector<std::uint16_t>& samples,
+              const std::vector<std::uint32_t>& paletteRgba = {});
+
+// An 8-bit RGBA PNG from 32-bit ARGB pixels.
+bool writeRgbaPng(const std::string& path, int width, int height,
+                  const std::vector<std::uint32_t>& argb);
+
+} // namespace zeltest

@@ -1,0 +1,135 @@
+#include "support/RecordingVideo.h"
+
+namespace zeltest {
+
+using platform::VideoResult;
+
+VideoResult RecordingVideoDevice::open(const platform::VideoMode& mode,
+                                       const std::string& caption) {
+    modes.push_back(mode);
+    return NullVideoDevice::open(mode, caption);
+}
+
+VideoResult RecordingVideoDevice::setMode(const platform::VideoMode& mode) {
+    if (modeResult != VideoResult::Ok) {
+        return modeResult;
+    }
+    modes.push_back(mode);
+    return NullVideoDevice::setMode(mode);
+}
+
+VideoResult RecordingVideoDevice::clear(std::uint32_t argb, float depth) {
+    if (cooperativeLevel != VideoResult::Ok) {
+        return cooperativeLevel;
+    }
+    clears.push_back({argb, depth});
+    return VideoResult::Ok;
+}
+
+VideoResult RecordingVideoDevice::present() {
+    if (cooperativeLevel != VideoResult::Ok) {
+        return cooperativeLevel;
+    }
+    ++presents;
+    return VideoResult::Ok;
+}
+
+VideoResult RecordingVideoDevice::setTransform(platform::Transform which,
+                                               const platform::Matrix& matrix) {
+    switch (which) {
+    case platform::Transform::World:
+        world = matrix;
+        break;
+    case platform::Transform::View:
+        view = matrix;
+        break;
+    case platform::Transform::Projection:
+        projection = matrix;
+        break;
+    }
+    return VideoResult::Ok;
+}
+
+VideoResult RecordingVideoDevice::setRenderState(platform::RenderState state, std::uint32_t value) {
+    if (!platform::isValidRenderStateValue(state, value)) {
+        return VideoResult::InvalidCall;
+    }
+    states[static_cast<std::size_t>(state)] = value;
+    stateChanges.emplace_back(state, value);
+    return VideoResult::Ok;
+}
+
+void RecordingVideoDevice::setScissorRect(int left, int top, int right, int bottom) {
+    scissor[0] = left;
+    scissor[1] = top;
+    scissor[2] = right;
+    scissor[3] = bottom;
+}
+
+VideoResult RecordingVideoDevice::draw(platform::Primitive primitive, int primitiveCount,
+                                       const platform::Vertex* vertices, int vertexCount,
+                                       platform::TextureId texture) {
+    if (cooperativeLevel != VideoResult::Ok) {
+        return cooperativeLevel;
+    }
+    int needed = 0;
+    switch (primitive) {
+    case platform::Primitive::TriangleStrip:
+        needed = primitiveCount + 2;
+        break;
+    case platform::Primitive::LineStrip:
+        needed = primitiveCount + 1;
+        break;
+    case platform::Primitive::LineList:
+        needed = primitiveCount * 2;
+        break;
+    }
+    if (primitiveCount < 1 || vertices == nullptr || needed > vertexCount) {
+        return VideoResult::InvalidCall;
+    }
+    Draw draw{primitive,  primitiveCount, {vertices, vertices + needed}, texture, world, view,
+              projection, states};
+    draws.push_back(std::move(draw));
+    return VideoResult::Ok;
+}
+
+VideoResult RecordingVideoDevice::createTexture(const std::uint8_t* rgba, int width, int height,
+                                                platform::TextureId& texture) {
+    if (textureResult != VideoResult::Ok) {
+        return textureResult;
+    }
+    const VideoResult result = NullVideoDevice::createTexture(rgba, width, height, texture);
+    if (result == VideoResult::Ok) {
+        textures.push_back(
+            {texture, width, height,
+             std::vector<std::uint8_t>(rgba, rgba + static_cast<std::size_t>(width) * height * 4)});
+    }
+    return result;
+}
+
+void RecordingVideoDevice::releaseTexture(platform::TextureId texture) {
+    released.push_back(texture);
+}
+
+void RecordingVideoDevice::forget() {
+    modes.clear();
+    draws.clear();
+    clears.clear();
+    stateChanges.clear();
+    textures.clear();
+    released.clear();
+    presents = 0;
+}
+
+UseRecordingVideo::UseRecordingVideo() {
+    platform::setVideoDeviceFactory([this] {
+        last_ = std::make_shared<RecordingVideoDevice>();
+        return last_;
+    });
+}
+
+UseRecordingVideo::~UseRecordingVideo() {
+    platform::setVideoDeviceFactory(nullptr);
+}
+
+} // namespace zeltest

@@ -1,6 +1,7 @@
 #include "framework/windows/WinD3DInterface.h"
 
 #include "framework/Game.h"
+#include "framework/PersistenceLayer.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
@@ -504,6 +505,11 @@ void WinD3DInterface::handleDeviceLost() {
 }
 
 void WinD3DInterface::handleResetDevice() {
+    // The mode this device is in, not the environment's view of it: during the reset that
+    // follows creation the environment doesn't hold this device yet.
+    if (PersistenceLayer* persistence = env().getPersistenceLayer()) {
+        persistence->setValue("fullscreen", mode_.windowed ? "false" : "true", true);
+    }
     if (ResourceManager* resources = env().getResourceManager()) {
         std::printf("handleResetDevice(): calling rm->initResources()... ");
         std::fflush(stdout);

@@ -1,4 +1,5 @@
 #include "framework/Game.h"
+#include "framework/PersistenceLayer.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
@@ -85,6 +86,10 @@ protected:
     }
     Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
     zeltest::RecordingVideoDevice& device() { return video.device(); }
+    // The persistence file as the last save left it.
+    std::string persisted() const {
+        return zeltest::readFile(folder.file(".local/share/Tarn/zelvane.dat"));
+    }
 
     zeltest::TempDir folder{true};
     zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
@@ -112,6 +117,10 @@ TEST_F(DeviceTest, OpensTheWindowAndResetsOnceAtCreation) {
     // exist yet, so neither handler prints.
     EXPECT_EQ(game.resizes, (std::vector<Resize>{{0, 0, 968, 726}}));
     EXPECT_EQ(out.find("handle"), std::string::npos);
+    // The first start writes the mode at once.
+    EXPECT_EQ(winEnv().getPersistenceLayer()->getValue("fullscreen"), "false");
+    EXPECT_NE(persisted().find("fullscreen"), std::string::npos);
+    EXPECT_NE(persisted().find("false"), std::string::npos);
     // Every state is at its default: depth test and writes on, less-or-equal, alpha function
     // always, no blending, no culling.
     EXPECT_EQ(device().state(RenderState::ZEnable), 1u);
@@ -135,6 +144,9 @@ TEST_F(DeviceTest, ToggleLosesAndResetsTheDeviceAndTellsTheGame) {
     winEnv().toggleFullscreen();
     EXPECT_EQ(zeltest::withoutTimePrefixes(capture.text()),
               "handleDeviceLost(): calling rm->destroyResources()... done\n"
+              "------------------------ persisting data ----------------------------\n"
+              "fullscreen = true\n"
+              "---------------------------------------------------------------------\n"
               "handleResetDevice(): calling rm->initResources()... done\n");
     const platform::VideoMode& full = device().modes.back();
     EXPECT_FALSE(full.windowed);
@@ -144,12 +156,15 @@ TEST_F(DeviceTest, ToggleLosesAndResetsTheDeviceAndTellsTheGame) {
     EXPECT_TRUE(winEnv().isFullscreen());
     EXPECT_EQ(game.resizes, (std::vector<Resize>{{0, 0, 1024, 768}}));
     EXPECT_EQ(game.toggles, std::vector<bool>{true});
+    EXPECT_EQ(winEnv().getPersistenceLayer()->getValue("fullscreen"), "true");
+    EXPECT_NE(persisted().find("true"), std::string::npos); // saved at once
 
     winEnv().toggleFullscreen();
     EXPECT_TRUE(device().modes.back().windowed);
     EXPECT_FALSE(device().modes.back().vsync);
     EXPECT_FALSE(winEnv().isFullscreen());
     EXPECT_EQ(game.toggles, (std::vector<bool>{true, false}));
+    EXPECT_NE(persisted().find("false"), std::string::npos);
 }
 
 TEST_F(DeviceTest, FullScreenKeepsTheWindowSizeWithoutAConfiguredOne) {
@@ -763,6 +778,7 @@ TEST_F(DeviceTest, TheCommandLineWinsOverTheConfiguration) {
     EXPECT_FALSE(mode.windowed);
     EXPECT_TRUE(mode.vsync);
     EXPECT_EQ(game.resizes, (std::vector<Resize>{{0, 0, 800, 600}}));
+    EXPECT_EQ(winEnv().getPersistenceLayer()->getValue("fullscreen"), "true");
 }
 
 TEST_F(DeviceTest, AnUnusableWindowSizeFallsBackToTheDefault) {

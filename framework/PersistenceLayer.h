@@ -19,7 +19,7 @@ public:
     virtual bool removeValue(const std::string& key, bool saveNow) = 0;
     virtual int getNumValues() = 0;
     // The key at that position in key order; an index of 0 or below gives the first key, and
-    // one past the end the empty string.
+    // one past the end (or any index of an empty store) the empty string.
     virtual std::string getKeyAt(int index) = 0;
     virtual void save() = 0;
 };

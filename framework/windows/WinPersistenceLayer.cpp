@@ -165,7 +165,8 @@ bool WinPersistenceLayer::removeValue(const std::string& key, bool saveNow) {
 }
 
 std::string WinPersistenceLayer::getKeyAt(int index) {
-    if (index >= getNumValues()) {
+    // An index at or below 0 asks for the first key, which an empty store doesn't have.
+    if (values_.empty() || index >= getNumValues()) {
         return std::string();
     }
     return std::next(values_.begin(), std::max(index, 0))->first;

@@ -150,6 +150,9 @@ TEST_F(PersistenceLayerTest, AMissingOrUnreadableFileLeavesTheStoreEmptySilently
     std::unique_ptr<Tarn::WinPersistenceLayer> layer;
     EXPECT_EQ(loadLogged(layer), "");
     EXPECT_EQ(layer->getNumValues(), 0);
+    // An index at or below 0 asks for the first key; an empty store has none.
+    EXPECT_EQ(layer->getKeyAt(-1), "");
+    EXPECT_EQ(layer->getKeyAt(0), "");
 
     std::filesystem::create_directories(storeFile()); // a folder where the file should be
     EXPECT_EQ(loadLogged(layer), "");

@@ -69,6 +69,11 @@ int standardClose(int handle) {
 
 XmlFileHooks installed = standardXmlFileHooks();
 
+// The XML reader steps over a UTF-8 character by the length its first byte announces, up to
+// four bytes, even when the text ends inside it; so many zero bytes after the file's bytes
+// stop it there instead of past the end of the buffer.
+constexpr std::size_t kParserOverrun = 4;
+
 } // namespace
 
 XmlFileHooks standardXmlFileHooks() {
@@ -97,8 +102,16 @@ bool loadXmlFile(TiXmlDocument& document, const char* path) {
     if (!ok) {
         return false;
     }
+    return parseXml(document, bytes);
+}
+
+bool parseXml(TiXmlDocument& document, std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + kParserOverrun);
+    text.assign(bytes);
+    text.append(kParserOverrun, '\0');
     document.Clear();
-    document.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     return !document.Error();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 class TiXmlDocument;
 
 namespace Tarn {
@@ -21,5 +23,10 @@ XmlFileHooks standardXmlFileHooks();
 // Opens the file through the hooks, reads it whole, closes it and parses the bytes. False,
 // with the document's usual error, when the file can't be opened or read or doesn't parse.
 bool loadXmlFile(TiXmlDocument& document, const char* path);
+
+// Parses the bytes as one document; false, with the document's error, when they don't parse.
+// Nothing after the bytes is read, even when they end inside a UTF-8 character; a zero byte
+// among them ends the text.
+bool parseXml(TiXmlDocument& document, std::string_view bytes);
 
 } // namespace Tarn

@@ -163,6 +163,40 @@ TEST_F(StorageTest, TwoThreadsOpenReadAndCloseAtOnce) {
     EXPECT_EQ(*distinct.rbegin(), 2 * kRounds);
 }
 
+// The XML reader steps over a UTF-8 character by the length its first byte announces, and used
+// to step over the end of a text that ends inside one and read on. Bytes that end so are a
+// parse error, and nothing after them is read: fresh heap memory in these tests holds '&' (see
+// __asan_default_options below), so a reader that strays meets a character reference, whose
+// comparison AddressSanitizer sees even though the system's XML library is not instrumented.
+TEST(XmlFileTest, BytesEndingInsideAUtf8CharacterAreAnError) {
+    const char* const endings[] = {
+        "\xef\xbb\xbf<config>text\xd3",
+        "\xef\xbb\xbf<config><s name=\"k\" value=\"ab\xd3",
+        "\xef\xbb\xbf<config><!-- note \xd3",
+        "\xef\xbb\xbf<config>&amp;\xf0",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><config><s name=\"k\" value=\"ab\xe2",
+    };
+    zeltest::TempDir folder;
+    for (const char* ending : endings) {
+        SCOPED_TRACE(ending);
+        TiXmlDocument document;
+        EXPECT_FALSE(Tarn::parseXml(document, ending));
+        EXPECT_TRUE(document.Error());
+
+        const std::string path = folder.write("config.txt", ending);
+        EXPECT_FALSE(Tarn::loadXmlFile(document, path.c_str()));
+    }
+}
+
+} // namespace
+
+// Fresh heap memory of the framework tests holds '&' instead of AddressSanitizer's usual filler.
+extern "C" const char* __asan_default_options() {
+    return "malloc_fill_byte=38";
+}
+
+namespace {
+
 // The environment points the XML reader at its storage from init to destroy, and makes the
 // persistence layer in the data folder.
 class EnvironmentStorageTest : public testing::Test {

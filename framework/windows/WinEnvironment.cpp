@@ -148,6 +148,8 @@ void WinEnvironment::splitLanguages() {
 }
 
 void WinEnvironment::readConfig() {
+    // The configuration is what the file holds now: a second reading starts afresh.
+    configuration_.clear();
     TiXmlDocument document;
     if (!loadXmlFile(document, "config.txt")) {
         return;

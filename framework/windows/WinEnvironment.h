@@ -103,7 +103,7 @@ public:
     Storage* getStorage() override;
     int getUiInset() override;
 
-    // Reads "config.txt" of the working folder into the configuration.
+    // Reads "config.txt" of the working folder into the configuration, replacing it.
     void readConfig();
     // Replaces width and height by the configured screen size when both keys are present.
     void getConfiguredScreenSize(int& width, int& height);

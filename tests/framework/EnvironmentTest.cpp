@@ -292,6 +292,12 @@ TEST_F(EnvironmentTest, ReadsTheConfigurationFile) {
     winEnv().getConfiguredScreenSize(width, height);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
+
+    // Reading again replaces the configuration with what the file holds now.
+    folder.write("config.txt", R"(<config><s name="ui_inset" value="3"/></config>)");
+    winEnv().readConfig();
+    EXPECT_EQ(winEnv().configuration().size(), 1u);
+    EXPECT_EQ(winEnv().getUiInset(), 3);
 }
 
 TEST_F(EnvironmentTest, ScreenSizeNeedsBothKeysAndLanguagesDefaultToEnglish) {

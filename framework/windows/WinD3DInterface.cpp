@@ -427,6 +427,9 @@ std::uint32_t WinD3DInterface::getRenderState(RenderState state) const {
 }
 
 void WinD3DInterface::setTransform(platform::Transform which, const platform::Matrix& matrix) {
+    if (which == platform::Transform::World) {
+        ++worldMatrixChanges_;
+    }
     video_->setTransform(which, matrix);
 }
 

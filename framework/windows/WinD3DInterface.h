@@ -88,6 +88,9 @@ public:
     void setRenderState(platform::RenderState state, std::uint32_t value);
     std::uint32_t getRenderState(platform::RenderState state) const;
     void setTransform(platform::Transform which, const platform::Matrix& matrix);
+    // Counts every setting of the world matrix (frame starts and resets set it too), so the
+    // graphics context can tell whether the matrix it set last is still the device's.
+    std::uint64_t worldMatrixChanges() const { return worldMatrixChanges_; }
     void setScissorRect(int left, int top, int right, int bottom);
     void setClearColor(std::uint32_t argb) { clearColour_ = argb; }
     std::uint32_t getClearColor() const { return clearColour_; }
@@ -149,6 +152,7 @@ private:
     int windowedHeight_;
     DeviceOptions options_;
     std::thread::id mainThread_;
+    std::uint64_t worldMatrixChanges_ = 0;
     std::uint32_t clearColour_ = 0;
     float clearDepth_ = 1.0f;
     std::array<std::uint32_t, platform::kRenderStateCount> states_{};

@@ -191,9 +191,10 @@ void WinEnvironment::destroy() {
     }
     resourceManager_.reset();
     keyboard_.reset();
+    // The graphics context draws through the device: it goes first.
+    graphics_.reset();
     d3d_.reset();
     resourceLoader_.reset();
-    graphics_.reset();
     soundPlayer_.reset();
     storage_.reset();
     // XML files read after this go straight to the C library again, as before init.

@@ -1,0 +1,94 @@
+#include "framework/Game.h"
+#include "framework/windows/WinD3DInterface.h"
+#include "framework/windows/WinEnvironment.h"
+#include "framework/windows/WinGraphics.h"
+#include "framework/windows/WinTriStrip.h"
+#include "support/PngWriter.h"
+#include "support/TempDir.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The graphics context on a real window (under xvfb-run, with Mesa's software OpenGL): the
+// frame is read back before it is shown.
+
+namespace {
+
+using Tarn::winEnv;
+
+class IdleGame : public Tarn::Game {
+public:
+    void update(float) override {}
+    void draw(Tarn::Graphics&) override {}
+};
+
+class GraphicsDisplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        winEnv().init(&game, 968, 726, false, "graphics display test",
+                      Tarn::WideString("zelvane.dat"), nullptr);
+        initialised = true;
+        ASSERT_EQ(d3d().width(), 968) << "no window: is there an X display?";
+    }
+    void TearDown() override {
+        if (initialised) {
+            winEnv().destroy();
+        }
+    }
+
+    Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
+    Tarn::Graphics& g() { return *winEnv().getGraphics(); }
+
+    // Every pixel of a small square around (x, y) has the colour (0xRRGGBB).
+    testing::AssertionResult area(int x, int y, std::uint32_t rgb) {
+        std::vector<std::uint32_t> argb;
+        if (d3d().video().readPixels(x - 2, y - 2, 5, 5, argb) != platform::VideoResult::Ok) {
+            return testing::AssertionFailure() << "read-back failed";
+        }
+        for (std::uint32_t p : argb) {
+            if ((p & 0xFFFFFF) != rgb) {
+                char text[64];
+                std::snprintf(text, sizeof text, "0x%06x instead of 0x%06x", p & 0xFFFFFF, rgb);
+                return testing::AssertionFailure() << "at (" << x << ", " << y << "): " << text;
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    IdleGame game;
+    bool initialised = false;
+};
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+constexpr std::uint32_t kGrey = 0x202020;
+
+TEST_F(GraphicsDisplayTest, AHalfSweptStripCoversHalfItsLength) {
+    // A bar of eight squares from x 100 to 500, y 400 to 450: 18 vertices, 16 triangles.
+    std::unique_ptr<Tarn::TriStrip> bar(winEnv().createTriStrip(18));
+    bar->setColor(0xFF00FF00);
+    for (int i = 0; i <= 8; ++i) {
+        const auto x = static_cast<float>(100 + 50 * i);
+        bar->setPosition(2 * i, x, 400, 0.5f);
+        bar->setPosition(2 * i + 1, x, 450, 0.5f);
+    }
+    g().setClearColor(0xFF202020);
+    ASSERT_TRUE(d3d().beginFrame());
+    // Strips ignore the transform stack.
+    g().pushTransform();
+    g().translate(300, 300);
+    g().drawTriStrip(bar.get(), 0.5);
+    g().popTransform();
+    EXPECT_TRUE(area(110, 425, kGreen));
+    EXPECT_TRUE(area(290, 425, kGreen));
+    EXPECT_TRUE(area(310, 425, kGrey)); // the second half is not swept
+    EXPECT_TRUE(area(490, 425, kGrey));
+    d3d().endFrame();
+}
+
+} // namespace

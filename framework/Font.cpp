@@ -1,6 +1,8 @@
 #include "framework/Font.h"
 
 #include "framework/Environment.h"
+#include "framework/Image.h"
+#include "framework/ResourceLoader.h"
 #include "framework/Storage.h"
 
 #include <algorithm>
@@ -238,7 +240,39 @@ std::string joined(const std::vector<std::string>& parts) {
 
 } // namespace
 
-Font::Font(std::string path) : path_(std::move(path)) {}
+Font::Font(std::string path, ResourceLoader* loader) : Resource(loader, std::move(path)) {
+    if (loader != nullptr) {
+        sheet_ = loader->createImage(getPath());
+    }
+}
+
+Font::~Font() = default;
+
+bool Font::load(bool all) {
+    if (sheet_ == nullptr) {
+        return false;
+    }
+    // A reset must not move the sheet's count: a font unloaded at one reset and acquired
+    // after it would otherwise keep the sheet counted through the next reset, with a texture
+    // the reset has made useless.
+    const bool sheetLoaded = all ? sheet_->acquire() : sheet_->load(false);
+    if (!sheetLoaded) {
+        return false;
+    }
+    readDescriptionFile();
+    return true;
+}
+
+void Font::unload(bool all) {
+    if (sheet_ == nullptr) {
+        return;
+    }
+    if (all) {
+        sheet_->release();
+    } else {
+        sheet_->unload(false);
+    }
+}
 
 Font::Glyph* Font::addGlyph(char16_t character) {
     Glyph& glyph = glyphs_[character];
@@ -255,7 +289,7 @@ bool Font::readDescriptionFile() {
     if (!glyphs_.empty()) {
         return true;
     }
-    const std::string file = path_ + ".txt";
+    const std::string file = getPath() + ".txt";
     const int handle = storageOpen(file.c_str());
     if (handle == 0) {
         return false;
@@ -325,7 +359,7 @@ void Font::readDescription(const char* utf8Text) {
     }
 
     if (!lists.problems.empty()) {
-        env().log("Font::readDescription: %s.txt: %s\n", path_.c_str(),
+        env().log("Font::readDescription: %s.txt: %s\n", getPath().c_str(),
                   joined(lists.problems).c_str());
     }
 }

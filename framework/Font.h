@@ -1,13 +1,17 @@
 #pragma once
 
 #include "framework/Rect.h"
+#include "framework/Resource.h"
 #include "framework/Vector2.h"
 #include "framework/WideString.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Tarn {
+
+class Image;
 
 // A bitmap font: one glyph sheet image holding every character, and a plain-text description
 // (the font's path followed by ".txt") naming the characters, their advances, their rectangles
@@ -23,7 +27,11 @@ namespace Tarn {
 //   LayerSetScale 0 1.0;      LayerSetSpacing 0 2;      LayerSetCharWidths 0 (xxxxxx7);
 // A list defined again appends to what is there; a character listed twice keeps its later
 // glyph. Any other word skips the rest of its line.
-class Font {
+//
+// As a resource the font loads its sheet (an image of the font's own path, owned by the font
+// and known to no manager) and, the first time, its description; unloading gives back only
+// the sheet's texture, the glyphs stay.
+class Font : public Resource {
 public:
     struct Glyph {
         int advance = -1;                // sheet pixels
@@ -32,9 +40,18 @@ public:
         std::map<char16_t, int> kerning; // next character -> adjustment after this glyph
     };
 
-    explicit Font(std::string path);
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
+    // The sheet is made through the loader; without a loader (a font only read and measured)
+    // the font has none and never loads.
+    explicit Font(std::string path, ResourceLoader* loader = nullptr);
+    ~Font() override;
+
+    // Acquires the sheet (false when that fails), then reads the description if the font has
+    // no glyphs yet. Around a device reset (all false) the sheet only makes its texture again,
+    // its count untouched.
+    bool load(bool all) override;
+    // Releases the sheet; around a device reset (all false) the sheet only drops its texture.
+    void unload(bool all) override;
+    Image* getSheet() const { return sheet_.get(); }
 
     // A fresh glyph (advance -1, empty rectangle, no kerning) under the character, replacing an
     // earlier one.
@@ -52,8 +69,6 @@ public:
     // and one log line says which.
     void readDescription(const char* utf8Text);
 
-    const std::string& getPath() const { return path_; }
-
     // Width of the text in screen pixels at size 1: the spacing after every glyph, the last
     // included, and the kerning scaled by the font's scale. Characters without a glyph are
     // skipped. 0 for no font.
@@ -65,7 +80,7 @@ public:
     float scale = 1.0f;       // the font's own size factor
 
 private:
-    std::string path_;
+    std::unique_ptr<Image> sheet_;
     std::map<char16_t, Glyph> glyphs_;
 };
 

@@ -1,25 +1,109 @@
 #pragma once
 
+#include "framework/WideString.h"
+
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+class TiXmlElement;
 
 namespace Tarn {
 
+class Font;
+class Image;
+class Resource;
+class ResourceGroup;
 class ResourceLoader;
 class Sound;
 
-// Owns every resource declared in the manifest, loads and unloads them by group.
+// Owns every image, sound and font the manifests declare, and the groups that name them.
+//
+// A manifest ("res/resources.xml") holds "resources" groups of "image", "sound" and "font"
+// entries, each with an id and a path without extension; "SetDefaults" entries give the id
+// prefix and the folder of the entries after them. A resource exists once per full path
+// (base folder, folder, path), however many entries, groups and manifests name it; a group
+// load acquires each member once and an unload releases it, so a resource shared by groups
+// stays loaded while any of them is. Ids and paths are UTF-8 and compared exactly.
+//
+// The manager also holds the string tables: "properties/text.xml", then
+// "properties/profanity.xml", then "properties/text.<language>.xml", later texts replacing
+// earlier ones of the same id.
+//
+// The first manifest and its group "common" are read on the loader thread; everything else
+// runs on the main thread. Nothing is locked: nobody looks resources up while the loader
+// thread works.
 class ResourceManager {
 public:
+    // The string tables are read here, with the cipher key when there is one.
     ResourceManager(ResourceLoader* loader, const char* cipherKey, const std::string& language,
                     const std::string& fallbackLanguage);
-    virtual ~ResourceManager() = default;
+    // Unloads every group, releases every resource to a count of 0, deletes everything.
+    virtual ~ResourceManager();
+    ResourceManager(const ResourceManager&) = delete;
+    ResourceManager& operator=(const ResourceManager&) = delete;
 
-    // The sound of that id, or nullptr.
-    Sound* getSound(const std::string& id);
+    // Reads a manifest and creates its resources, loading nothing. True when read now or
+    // before; false, changing nothing, when it can't be read. With a key the manifest path
+    // followed by ".bin" is read and deciphered.
+    virtual bool parseResourceFile(const std::string& manifestPath, const std::string& baseFolder,
+                                   const char* cipherKey);
+    // Acquires every member in list order; true when every acquire did, false for a missing
+    // group.
+    virtual bool loadResourceGroup(const std::string& groupId);
+    // Releases every member in list order; nothing for a missing group.
+    virtual void unloadResourceGroup(const std::string& groupId);
+    // Loads every counted resource afresh.
+    virtual void reloadResources();
+    // unload(all) / load(all) of every resource whatever its count: with false, around a
+    // device reset, every image and font gives up its texture and makes it again, and sounds
+    // are left alone.
+    virtual void destroyResources(bool all);
+    virtual void initResources(bool all);
+    // Null, with a warning in the log, for an id nothing bears.
+    virtual Image* getImage(const std::string& id);
+    virtual bool hasString(const std::string& id);
+    // A missing id answers an empty text and is entered with it.
+    virtual WideString getString(const std::string& id);
+    // Null, silently, for a missing id.
+    virtual Sound* getSound(const std::string& id);
+    // Null for a missing id, which is then entered with no resource: later getImage and
+    // getSound of that id answer null without a warning.
+    virtual Font* getFont(const std::string& id);
+    // The image of that file path (used as given), acquired once more at every call; made
+    // and entered, outside every group, when the path has no resource yet. Null when the
+    // path holds another kind of resource or the new image doesn't load.
+    virtual Image* getImageByPath(const std::string& path);
 
-    // Around a device reset: every image and font gives up its texture, then loads it again.
-    void destroyResources(bool all) { (void)all; }
-    void initResources(bool all) { (void)all; }
+    // The resource of a full path, or null.
+    Resource* findResource(const std::string& path) const;
+    // The group of an id, or null.
+    ResourceGroup* findGroup(const std::string& groupId) const;
+    // Every group id, in ascending order.
+    std::vector<std::string> getGroupIds() const;
+
+private:
+    void readGroup(const TiXmlElement& group, const std::string& baseFolder,
+                   const std::string& manifestPath);
+    void readEntry(const TiXmlElement& entry, ResourceGroup& group, const std::string& groupId,
+                   const std::string& baseFolder, const std::string& pathPrefix,
+                   const std::string& idPrefix);
+    // The value of the entry's language attribute, else the fallback's, else "path".
+    const char* entryPath(const TiXmlElement& entry) const;
+    void readStringTable(const std::string& path, const char* cipherKey);
+
+    ResourceLoader* loader_;
+    std::vector<std::string> parsedManifests_;
+    std::map<std::string, std::unique_ptr<ResourceGroup>> groups_;
+    std::map<std::string, std::unique_ptr<Resource>> byPath_;
+    std::map<std::string, Resource*> byId_;
+    std::map<std::string, WideString> strings_;
+    std::string language_;
+    std::string fallbackLanguage_;
 };
+
+// The image of that id from the environment's resource manager; null without one.
+Image* getImage(const std::string& id);
 
 } // namespace Tarn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ResourceManager.h"
 #include "physics/BdyChainClosed.h"
 #include "physics/BdyGrip.h"
 #include "physics/BdyPatch.h"
@@ -52,9 +53,9 @@ public:
     int nPatches = 0;
     int nGrips = 0;
 
-    // Turns an image id of a "setImage" line into the image; an unknown id gives none, and so
-    // does every id while no lookup is set (the game points it at its resources).
-    std::function<Tarn::Image*(const std::string&)> imageLookup;
+    // Turns an image id of a "setImage" line into the image: by default the environment's
+    // resources; an unknown id gives none, and so does every id when the lookup is emptied.
+    std::function<Tarn::Image*(const std::string&)> imageLookup = Tarn::getImage;
 
 private:
     class Reader;

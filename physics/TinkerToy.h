@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/ResourceManager.h"
 #include "physics/LinAlgEq.h"
 #include "physics/PhysicsConstants.h"
 #include "physics/PortaPad.h"
@@ -128,8 +129,8 @@ public:
     // velocity and acceleration arrows of masses and of the centre of mass.
     unsigned char* thrustArrowFlag = nullptr;
     unsigned char* vectorFlag = nullptr;
-    // Turns image resource ids into images; the game points it at its resource manager.
-    std::function<Tarn::Image*(const std::string&)> imageLookup;
+    // Turns image resource ids into images: by default the environment's resources.
+    std::function<Tarn::Image*(const std::string&)> imageLookup = Tarn::getImage;
 
     int nMasses = 0;
     std::unique_ptr<TTMass[]> masses;

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <fstream>
@@ -143,8 +144,28 @@ void WinEnvironment::splitLanguages() {
     if (words.empty()) {
         words.push_back("en");
     }
+    // The languages become parts of file names ("x.<language>.png",
+    // "properties/text.<language>.xml"), so only plain words are taken.
+    auto plain = [](const std::string& candidate) {
+        return std::all_of(candidate.begin(), candidate.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '_';
+        });
+    };
     language_ = words[0];
+    if (!plain(language_)) {
+        log("config.txt: language \"%s\" refused (only letters, digits, '-' and '_'); using "
+            "\"en\"\n",
+            language_.c_str());
+        language_ = "en";
+    }
     fallbackLanguage_ = words.size() > 1 ? words[1] : std::string();
+    if (!plain(fallbackLanguage_)) {
+        log("config.txt: fallback language \"%s\" refused (only letters, digits, '-' and '_'); "
+            "using none\n",
+            fallbackLanguage_.c_str());
+        fallbackLanguage_.clear();
+    }
 }
 
 void WinEnvironment::readConfig() {

@@ -1,15 +1,93 @@
 #include "framework/windows/WinResourceLoader.h"
 
 #include "framework/Environment.h"
+#include "framework/windows/WinD3DInterface.h"
+#include "framework/windows/WinEnvironment.h"
+#include "framework/windows/WinImage.h"
 #include "framework/windows/WinSound.h"
 #include "platform/SoundEngine.h"
 
-#include <vector>
+#include <cstdio>
 
 namespace Tarn {
 
+std::unique_ptr<Image> WinResourceLoader::createImage(const std::string& path) {
+    return std::make_unique<WinImage>(this, path);
+}
+
 std::unique_ptr<Sound> WinResourceLoader::createSound(const std::string& path) {
     return std::make_unique<WinSound>(this, path);
+}
+
+std::vector<std::string> WinResourceLoader::candidateFiles(const std::string& path,
+                                                           const std::string& extension) const {
+    std::vector<std::string> candidates;
+    if (!getLanguage().empty()) {
+        candidates.push_back(path + "." + getLanguage() + extension);
+    }
+    if (!getFallbackLanguage().empty()) {
+        candidates.push_back(path + "." + getFallbackLanguage() + extension);
+    }
+    candidates.push_back(path + extension);
+    return candidates;
+}
+
+std::string WinResourceLoader::findImageFile(const std::string& path) const {
+    const std::vector<std::string> candidates = candidateFiles(path, ".png");
+    for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
+        if (std::FILE* file = std::fopen(candidates[i].c_str(), "rb")) {
+            std::fclose(file);
+            return candidates[i];
+        }
+    }
+    return candidates.back();
+}
+
+bool WinResourceLoader::loadImage(Image* image) {
+    auto* winImage = static_cast<WinImage*>(image);
+    const std::string& path = winImage->getPath();
+    const std::string file = findImageFile(path);
+    bool loaded = false;
+    if (device_ != nullptr && winEnv().isMainThread()) {
+        ImageInfo info;
+        bool scaled = false;
+        std::unique_ptr<WinTexture> texture = device_->loadTexture(file, info, scaled);
+        if (texture != nullptr) {
+            winImage->setTexture(std::move(texture), info.width, info.height, scaled);
+            loaded = true;
+        }
+    } else if (device_ != nullptr) {
+        std::optional<DecodedTexture> decoded = decodeTexture(file, device_->textureLimits());
+        if (decoded) {
+            winImage->setDecoded(std::move(*decoded));
+            winEnv().runOnMainThread([device = device_, winImage, alive = winImage->lifetime()] {
+                if (!alive.expired()) {
+                    upload(device, winImage);
+                }
+            });
+            loaded = true;
+        }
+    }
+    if (!loaded) {
+        env().log("could not load texture: %s.png\n", path.c_str());
+    }
+    return loaded;
+}
+
+void WinResourceLoader::upload(WinD3DInterface* device, WinImage* image) {
+    // Unloaded (or loaded again, with its own upload queued) since the decode: nothing to do.
+    std::optional<DecodedTexture> decoded = image->takeDecoded();
+    if (!decoded) {
+        return;
+    }
+    const ImageInfo info = decoded->image;
+    const bool scaled = decoded->plan.scaled;
+    std::unique_ptr<WinTexture> texture = device->uploadTexture(std::move(*decoded));
+    if (texture == nullptr) {
+        env().log("could not load texture: %s.png\n", image->getPath().c_str());
+        return;
+    }
+    image->setTexture(std::move(texture), info.width, info.height, scaled);
 }
 
 platform::SoundSource* WinResourceLoader::getSoundSource(const std::string& fileName) {
@@ -25,15 +103,7 @@ platform::SoundSource* WinResourceLoader::getSoundSource(const std::string& file
 bool WinResourceLoader::loadSound(Sound* sound) {
     auto* winSound = static_cast<WinSound*>(sound);
     const std::string& path = winSound->getPath();
-    std::vector<std::string> candidates;
-    if (!getLanguage().empty()) {
-        candidates.push_back(path + "." + getLanguage() + ".ogg");
-    }
-    if (!getFallbackLanguage().empty()) {
-        candidates.push_back(path + "." + getFallbackLanguage() + ".ogg");
-    }
-    candidates.push_back(path + ".ogg");
-    for (const std::string& candidate : candidates) {
+    for (const std::string& candidate : candidateFiles(path, ".ogg")) {
         if (platform::SoundSource* source = getSoundSource(candidate)) {
             winSound->setSource(soundEngine_, source);
             return true;

@@ -3,6 +3,7 @@
 #include "framework/ResourceLoader.h"
 
 #include <string>
+#include <vector>
 
 namespace platform {
 class SoundEngine;
@@ -12,16 +13,23 @@ class SoundSource;
 namespace Tarn {
 
 class WinD3DInterface;
+class WinImage;
 
+// Makes images over the device layer and sounds over the sound engine.
+//
+// Images load on either thread. On the main thread the device makes the texture at once. On
+// another thread (the initial load) the file is only decoded; the image learns its size and
+// keeps the pixels, and the texture is made on the main thread from the environment's queue
+// of main-thread work, which runs empty before the game's loadComplete.
 class WinResourceLoader : public ResourceLoader {
 public:
     WinResourceLoader(const std::string& language, const std::string& fallbackLanguage,
                       WinD3DInterface* device)
-        : ResourceLoader(language, fallbackLanguage) {
-        (void)device;
-    }
+        : ResourceLoader(language, fallbackLanguage), device_(device) {}
 
     bool loadSound(Sound* sound) override;
+    bool loadImage(Image* image) override;
+    std::unique_ptr<Image> createImage(const std::string& path) override;
     std::unique_ptr<Sound> createSound(const std::string& path) override;
 
     // The engine that sound sources come from; none leaves every sound without a source.
@@ -30,7 +38,19 @@ public:
     // nullptr without an engine or when the file can't be read.
     platform::SoundSource* getSoundSource(const std::string& fileName);
 
+    // The files tried for a resource path, in order: the language variant, the fallback's
+    // (when there is a fallback), the plain file. The extension includes its dot.
+    std::vector<std::string> candidateFiles(const std::string& path,
+                                            const std::string& extension) const;
+    // The image file of a path: the first candidate that can be opened for reading, else the
+    // plain file unchecked.
+    std::string findImageFile(const std::string& path) const;
+
 private:
+    // Makes the texture of pixels decoded off the main thread; main thread only.
+    static void upload(WinD3DInterface* device, WinImage* image);
+
+    WinD3DInterface* device_;
     platform::SoundEngine* soundEngine_ = nullptr;
 };
 

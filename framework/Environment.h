@@ -69,6 +69,8 @@ public:
     virtual unsigned char getJoystickHat(int joystick, int hat) = 0;
     virtual int getJoystickMode(int joystick) = 0;
     virtual bool getJoystickButton(int joystick, int button) = 0;
+    // A raw button of the joystick, as the device numbers it.
+    virtual bool getJoystickRawButton(int joystick, int button) = 0;
     virtual bool isJoystickButtonA(int joystick) = 0;
     virtual bool isJoystickButtonB(int joystick) = 0;
     virtual bool isJoystickButtonX(int joystick) = 0;

@@ -72,15 +72,16 @@ void WinEnvironment::init(Game* gameObject, int width, int height, bool fullscre
         gamePads_[static_cast<std::size_t>(i)] = std::make_unique<WinGamePad>(i);
     }
 
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0) {
-        std::fprintf(stderr, "Could not initialize SDL: %s\n", SDL_GetError());
+    joystickSystem_ = platform::createJoystickSystem();
+    if (!joystickSystem_->start()) {
+        std::fprintf(stderr, "Could not initialize SDL: %s\n",
+                     joystickSystem_->lastError().c_str());
         std::exit(1);
     }
-    sdlJoystickStarted_ = true;
-    joystickCount = std::min(SDL_NumJoysticks(), kJoysticks);
+    joystickCount = std::clamp(joystickSystem_->count(), 0, kJoysticks);
     log("Number of active joysticks: %i\n", joystickCount);
     for (int i = 0; i < kJoysticks; ++i) {
-        joysticks_[static_cast<std::size_t>(i)] = std::make_unique<Joystick>(i);
+        joysticks_[static_cast<std::size_t>(i)] = std::make_unique<Joystick>(i, joystickSystem_);
         if (i < joystickCount) {
             joysticks_[static_cast<std::size_t>(i)]->setOpen(true);
         }
@@ -221,9 +222,10 @@ void WinEnvironment::destroy() {
     // XML files read after this go straight to the C library again, as before init.
     setXmlFileHooks(standardXmlFileHooks());
     configuration_.clear();
-    if (sdlJoystickStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        sdlJoystickStarted_ = false;
+    // Every joystick closed itself above.
+    if (joystickSystem_ != nullptr) {
+        joystickSystem_->stop();
+        joystickSystem_.reset();
     }
     joystickCount = 0;
     startTick_ = 0;
@@ -305,9 +307,7 @@ void WinEnvironment::start() {
 
 void WinEnvironment::updateFrame() {
     pollGamePads();
-    if (joystickCount > 0) {
-        SDL_JoystickUpdate();
-    }
+    joystickSystem_->update();
     for (int i = 0; i < joystickCount; ++i) {
         joysticks_[static_cast<std::size_t>(i)]->poll();
     }
@@ -442,6 +442,11 @@ int WinEnvironment::getJoystickMode(int joystick) {
 bool WinEnvironment::getJoystickButton(int joystick, int button) {
     Joystick* device = openedJoystick(joystick);
     return device != nullptr && button >= 0 && device->getButton(button);
+}
+
+bool WinEnvironment::getJoystickRawButton(int joystick, int button) {
+    Joystick* device = openedJoystick(joystick);
+    return device != nullptr && device->getRawButton(button);
 }
 
 bool WinEnvironment::namedButton(int joystick, int logicalButton) {

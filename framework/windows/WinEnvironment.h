@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/Environment.h"
+#include "framework/Joystick.h"
+#include "platform/Joystick.h"
 #include "platform/Thread.h"
 
 #include <array>
@@ -68,18 +70,39 @@ public:
     unsigned char getJoystickHat(int joystick, int hat) override;
     int getJoystickMode(int joystick) override;
     bool getJoystickButton(int joystick, int button) override;
-    bool isJoystickButtonA(int joystick) override { return namedButton(joystick, 2); }
-    bool isJoystickButtonB(int joystick) override { return namedButton(joystick, 3); }
-    bool isJoystickButtonX(int joystick) override { return namedButton(joystick, 1); }
-    bool isJoystickButtonY(int joystick) override { return namedButton(joystick, 4); }
-    bool isJoystickLeftShoulder(int joystick) override { return namedButton(joystick, 5); }
-    bool isJoystickRightShoulder(int joystick) override { return namedButton(joystick, 6); }
-    bool isJoystickLeftTrigger(int joystick) override { return namedButton(joystick, 7); }
-    bool isJoystickRightTrigger(int joystick) override { return namedButton(joystick, 8); }
-    bool isJoystickBack(int joystick) override { return namedButton(joystick, 9); }
-    bool isJoystickStart(int joystick) override { return namedButton(joystick, 10); }
-    bool isJoystickLeftStick(int joystick) override { return namedButton(joystick, 11); }
-    bool isJoystickRightStick(int joystick) override { return namedButton(joystick, 12); }
+    bool getJoystickRawButton(int joystick, int button) override;
+    bool isJoystickButtonA(int joystick) override {
+        return namedButton(joystick, Joystick::kButtonA);
+    }
+    bool isJoystickButtonB(int joystick) override {
+        return namedButton(joystick, Joystick::kButtonB);
+    }
+    bool isJoystickButtonX(int joystick) override {
+        return namedButton(joystick, Joystick::kButtonX);
+    }
+    bool isJoystickButtonY(int joystick) override {
+        return namedButton(joystick, Joystick::kButtonY);
+    }
+    bool isJoystickLeftShoulder(int joystick) override {
+        return namedButton(joystick, Joystick::kLeftShoulder);
+    }
+    bool isJoystickRightShoulder(int joystick) override {
+        return namedButton(joystick, Joystick::kRightShoulder);
+    }
+    bool isJoystickLeftTrigger(int joystick) override {
+        return namedButton(joystick, Joystick::kLeftTrigger);
+    }
+    bool isJoystickRightTrigger(int joystick) override {
+        return namedButton(joystick, Joystick::kRightTrigger);
+    }
+    bool isJoystickBack(int joystick) override { return namedButton(joystick, Joystick::kBack); }
+    bool isJoystickStart(int joystick) override { return namedButton(joystick, Joystick::kStart); }
+    bool isJoystickLeftStick(int joystick) override {
+        return namedButton(joystick, Joystick::kLeftStick);
+    }
+    bool isJoystickRightStick(int joystick) override {
+        return namedButton(joystick, Joystick::kRightStick);
+    }
     ResourceManager* getResourceManager() override;
     PersistenceLayer* getPersistenceLayer() override;
     SoundPlayer* getSoundPlayer() override;
@@ -169,7 +192,7 @@ private:
 
     std::string language_;
     std::string fallbackLanguage_;
-    bool sdlJoystickStarted_ = false;
+    std::shared_ptr<platform::JoystickSystem> joystickSystem_;
     bool initialLoadRunning_ = false;
 
     // The load semaphore: published by the loader thread, polled by the main thread.

@@ -1,6 +1,8 @@
 #include "framework/windows/WinD3DInterface.h"
 
 #include "framework/Game.h"
+#include "framework/Keyboard.h"
+#include "framework/Mouse.h"
 #include "framework/PersistenceLayer.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
@@ -586,37 +588,91 @@ void WinD3DInterface::onMessage(const SDL_Event& event) {
                 requestToggle();
             }
         }
-        onKeyboard(event.key);
-        if (event.key.keysym.unicode != 0) {
-            onCharacter(event.key.keysym.unicode);
+        {
+            const KeyMessage key = translateKey(event.key);
+            onKeyboard(key);
+            if (key.character != 0) {
+                onCharacter(key.character);
+            }
         }
         break;
     case SDL_KEYUP:
         if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
             altEnterHeld_ = false;
         }
-        onKeyboard(event.key);
+        onKeyboard(translateKey(event.key));
         break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        onMouse(event);
+        mouseState_ = translateMouse(event, mouseState_);
+        onMouse(mouseState_);
         break;
     default:
         break;
     }
 }
 
-void WinD3DInterface::onKeyboard(const SDL_KeyboardEvent& key) {
-    (void)key;
+void WinD3DInterface::onKeyboard(const KeyMessage& key) {
+    keyModifiers_ = (key.alt ? Keyboard::kAlt : 0) | (key.shift ? Keyboard::kShift : 0) |
+                    (key.ctrl ? Keyboard::kCtrl : 0);
+    // A key Windows has no code for reaches the listeners only through the character it
+    // types.
+    if (key.virtualKey == 0) {
+        return;
+    }
+    winEnv().handleMouseKeys(key.virtualKey, key.down);
+    Keyboard* keyboard = env().getKeyboard(0);
+    if (keyboard == nullptr) {
+        return;
+    }
+    const int keyCode = keyCodeOf(key.virtualKey);
+    const int character = keyCode == Keyboard::kOrdinaryKey ? key.virtualKey : 0;
+    if (!key.down) {
+        keyboard->keyUp(character, keyCode, keyModifiers_);
+        return;
+    }
+    // A plain key pressed alone arrives through the character it types. (One that types
+    // nothing and has no special code, such as Page Up, is heard only when released: its
+    // code would read as a typed character.)
+    if (keyModifiers_ == 0 && character != 0) {
+        return;
+    }
+    keyboard->keyDown(character, keyCode, keyModifiers_);
 }
 
 void WinD3DInterface::onCharacter(std::uint16_t character) {
-    (void)character;
+    // Every typed character is delivered, also one equal to the last key delivered: a key
+    // typed again after the same key pressed with a modifier is a new press.
+    Keyboard* keyboard = env().getKeyboard(0);
+    if (keyboard != nullptr && keyModifiers_ == 0 && character != 0) {
+        keyboard->keyDown(character, Keyboard::kOrdinaryKey, 0);
+    }
 }
 
-void WinD3DInterface::onMouse(const SDL_Event& event) {
-    (void)event;
+void WinD3DInterface::onMouse(const MouseMessage& mouse) {
+    Mouse* primary = env().getMouse(0);
+    if (primary == nullptr) {
+        return;
+    }
+    // A message may carry a move, a left-button change and a wheel turn together; each is
+    // reported, the move first so that a click lands where the pointer now is.
+    if (mouse.x != reportedMouseX_ || mouse.y != reportedMouseY_) {
+        reportedMouseX_ = mouse.x;
+        reportedMouseY_ = mouse.y;
+        primary->move(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+    }
+    if (mouse.left != reportedLeftDown_) {
+        reportedLeftDown_ = mouse.left;
+        if (mouse.left) {
+            primary->buttonDown();
+        } else {
+            primary->buttonUp();
+        }
+    }
+    if (mouse.wheelDelta != 0) {
+        primary->wheel(mouse.wheelDelta);
+    }
 }
 
 void WinD3DInterface::dumpCaps(std::ostream& out) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/windows/WinInput.h"
 #include "framework/windows/WinTexture.h"
 #include "platform/Video.h"
 
@@ -12,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct SDL_KeyboardEvent;
 
 namespace Tarn {
 
@@ -110,12 +109,12 @@ public:
     // Handles every pending window event: focus, close, input and the Alt+Enter toggle.
     void pumpMessages();
     void onMessage(const SDL_Event& event);
-    // Window input, handed on to the keyboard and mouse 0: every key press (repeats
-    // included) and release, the character a press types (right after its onKeyboard), and
-    // every mouse move and button change.
-    void onKeyboard(const SDL_KeyboardEvent& key);
+    // Window input, handed on to the keyboard and mouse 0 as the keyboard documents: every
+    // key press (repeats included) and release, then the character a press typed, and every
+    // mouse message. The mouse keys see each key first.
+    void onKeyboard(const KeyMessage& key);
     void onCharacter(std::uint16_t character);
-    void onMouse(const SDL_Event& event);
+    void onMouse(const MouseMessage& mouse);
     // The size for full screen: the configured screen size when config.txt has both keys,
     // else the values passed in.
     void getPreferredSize(int& width, int& height);
@@ -161,6 +160,13 @@ private:
     bool resetFailing_ = false;
     bool togglePending_ = false;
     bool altEnterHeld_ = false;
+    // The modifiers of the last key message, for the character it types.
+    int keyModifiers_ = 0;
+    // The buttons as the last mouse event left them, and what was last reported to mouse 0.
+    MouseMessage mouseState_;
+    int reportedMouseX_ = -1;
+    int reportedMouseY_ = -1;
+    bool reportedLeftDown_ = false;
 
     mutable std::mutex limitsMutex_;
     TextureLimits limits_;

@@ -329,8 +329,39 @@ void WinEnvironment::reportFps() {
 }
 
 void WinEnvironment::pollGamePads() {
-    // No game pads are polled on this platform: the game reads its controllers through the
-    // joysticks, so every pad stays disconnected with every reading zero.
+    // There are no game pads on this platform (the game reads its controllers through the
+    // joysticks): every pad reads as one that isn't connected, with every button released
+    // and sticks and triggers at rest.
+    for (auto& pad : gamePads_) {
+        pad->setConnected(false);
+        for (int button = 0; button < GamePad::kButtons; ++button) {
+            if (pad->buttons[button]) {
+                pad->buttonUp(button);
+            }
+        }
+        pad->leftTrigger = 0.0f;
+        pad->rightTrigger = 0.0f;
+        pad->leftStick = TarnLib::Vector2(0.0f, 0.0f);
+        pad->rightStick = TarnLib::Vector2(0.0f, 0.0f);
+    }
+}
+
+void WinEnvironment::handleMouseKeys(int virtualKey, bool down) {
+    constexpr int kMouseKey = 191;
+    if (!mouseKeysEnabled_ || virtualKey != kMouseKey) {
+        return;
+    }
+    Mouse* mouse = getMouse(1);
+    if (mouse == nullptr) {
+        return;
+    }
+    if (down && !mouseKeyButtonHeld_) {
+        mouseKeyButtonHeld_ = true;
+        mouse->buttonDown();
+    } else if (!down && mouseKeyButtonHeld_) {
+        mouseKeyButtonHeld_ = false;
+        mouse->buttonUp();
+    }
 }
 
 void WinEnvironment::runOnMainThread(std::function<void()> task) {

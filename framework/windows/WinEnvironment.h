@@ -134,6 +134,10 @@ public:
     void updateFrame();
     void reportFps();
     void pollGamePads();
+    // While the mouse keys are enabled, the key with virtual-key code 191 ('/') is mouse 1's
+    // left button. Sees every key press (repeats included) and release before the keyboard
+    // does.
+    void handleMouseKeys(int virtualKey, bool down);
 
     // Work that must run on the main thread (GPU uploads of what the loader thread decoded).
     // On the main thread the task runs at once; on another thread it is queued, and the main

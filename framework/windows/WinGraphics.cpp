@@ -1,6 +1,7 @@
 #include "framework/windows/WinGraphics.h"
 
 #include "framework/windows/WinD3DInterface.h"
+#include "framework/windows/WinImage.h"
 #include "framework/windows/WinTriStrip.h"
 
 #include <algorithm>
@@ -37,17 +38,22 @@ WinGraphics::WinGraphics(WinD3DInterface* device) : device_(device) {
 // Images
 
 void WinGraphics::drawImagePart(Image* image, int srcX, int srcY, int srcW, int srcH) {
-    (void)image;
-    (void)srcX;
-    (void)srcY;
-    (void)srcW;
-    (void)srcH;
-    std::printf("WinGraphics::drawImagePart: images can't be drawn yet.\n");
-    std::fflush(stdout);
+    const auto* win = dynamic_cast<const WinImage*>(image);
+    if (win == nullptr) {
+        std::printf("WinGraphics::drawImagePart: no image to draw.\n");
+        std::fflush(stdout);
+        return;
+    }
+    drawTexture(win->getTexture(), win->getPath(), srcX, srcY, srcW, srcH);
 }
 
 void WinGraphics::drawImage(Image* image) {
-    drawImagePart(image, 0, 0, 0, 0);
+    if (image == nullptr) {
+        std::printf("WinGraphics::drawImage: no image to draw.\n");
+        std::fflush(stdout);
+        return;
+    }
+    drawImagePart(image, 0, 0, image->getWidth(), image->getHeight());
 }
 
 void WinGraphics::drawTexture(const WinTexture* texture, const std::string& path, int srcX,

@@ -72,13 +72,12 @@ public:
     std::uint32_t getColor() const { return colour_; }
     const platform::Matrix& top() const { return stack_.back(); }
 
+private:
     // The textured quad of an image: the source rectangle of the texture's image, centred on
     // the transformed origin at the current z. A missing or stale texture logs the warning
     // with the path and draws nothing.
     void drawTexture(const WinTexture* texture, const std::string& path, int srcX, int srcY,
                      int srcW, int srcH);
-
-private:
     // Replaces the top matrix by the product; the device's copy is out of date.
     void setTop(const platform::Matrix& matrix);
     // Hands the top matrix to the device unless it holds it already.

@@ -3,6 +3,7 @@
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinGraphics.h"
+#include "framework/windows/WinImage.h"
 #include "framework/windows/WinTriStrip.h"
 #include "platform/Clock.h"
 #include "support/Approx.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,16 +80,20 @@ protected:
     Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
     zeltest::RecordingVideoDevice& device() { return video.device(); }
 
-    // A texture of a white image of the size, as the device makes it.
-    std::unique_ptr<Tarn::WinTexture> texture(int width, int height) {
+    // A white image of the size with its texture, as the device makes it.
+    std::unique_ptr<Tarn::WinImage> image(int width, int height) {
         const std::string path = folder.file("white.png");
         EXPECT_TRUE(zeltest::writeRgbaPng(
             path, width, height,
             std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0xFFFFFFFF)));
         Tarn::ImageInfo info;
         bool scaled = false;
-        auto made = d3d().loadTexture(path, info, scaled);
-        EXPECT_NE(made, nullptr);
+        zeltest::StdoutCapture quiet; // the warnings of a limited texture
+        auto texture = d3d().loadTexture(path, info, scaled);
+        quiet.text();
+        EXPECT_NE(texture, nullptr);
+        auto made = std::make_unique<Tarn::WinImage>(nullptr, "images/white");
+        made->setTexture(std::move(texture), info.width, info.height, scaled);
         device().forget();
         return made;
     }
@@ -214,8 +220,8 @@ TEST_F(GraphicsTest, TheStackKeepsItsBaseMatrix) {
 }
 
 TEST_F(GraphicsTest, ImagesUploadTheTopMatrixOnlyWhenTheDeviceLacksIt) {
-    const auto white = texture(64, 32);
-    auto draw = [&] { g().drawTexture(white.get(), "white", 0, 0, 64, 32); };
+    const auto white = image(64, 32);
+    auto draw = [&] { g().drawImage(white.get()); };
     auto uploads = [&, start = d3d().worldMatrixChanges()] {
         return d3d().worldMatrixChanges() - start;
     };
@@ -262,12 +268,12 @@ TEST_F(GraphicsTest, ImagesUploadTheTopMatrixOnlyWhenTheDeviceLacksIt) {
 }
 
 TEST_F(GraphicsTest, ImagesAreWhiteUnlessColourisedAndLieAtTheCurrentDepth) {
-    const auto white = texture(16, 16);
+    const auto white = image(16, 16);
     g().setColor(0x80FF0000);
     g().setZ(0.7f);
-    g().drawTexture(white.get(), "white", 0, 0, 16, 16);
+    g().drawImage(white.get());
     g().setColorizationEnabled(true);
-    g().drawTexture(white.get(), "white", 0, 0, 16, 16);
+    g().drawImage(white.get());
     g().setColorizationEnabled(false);
     g().fillRect(0, 0, 4, 4);
 
@@ -283,11 +289,74 @@ TEST_F(GraphicsTest, ImagesAreWhiteUnlessColourisedAndLieAtTheCurrentDepth) {
     EXPECT_EQ(device().draws[2].vertices[0].colour, 0x80FF0000u);
 }
 
+TEST_F(GraphicsTest, ImagePartsMapTheirSourceRectangleOverTheImageOrItsTexture) {
+    struct Case {
+        const char* what;
+        int width, height; // the image's
+        std::optional<Tarn::TextureLimits> limits;
+        std::function<void(Tarn::Graphics&, Tarn::Image*)> draw;
+        float halfWidth, halfHeight; // of the quad
+        float u0, v0, u1, v1;
+    };
+    const Case cases[] = {
+        // A padded texture: the image sits in the top-left corner of a 64 x 32 texture, and
+        // the coordinates run over the texture.
+        {"part of a padded image", 48, 20, std::nullopt,
+         [](Tarn::Graphics& g, Tarn::Image* i) { g.drawImagePart(i, 8, 4, 16, 8); }, 8, 4,
+         8 / 64.0f, 4 / 32.0f, 24 / 64.0f, 12 / 32.0f},
+        {"a whole padded image", 48, 20, std::nullopt,
+         [](Tarn::Graphics& g, Tarn::Image* i) { g.drawImage(i); }, 24, 10, 0, 0, 48 / 64.0f,
+         20 / 32.0f},
+        {"a rectangle of an image", 64, 32, std::nullopt,
+         [](Tarn::Graphics& g, Tarn::Image* i) {
+             g.drawImageRect(i, TarnLib::Rect(16.7f, 8.2f, 48.9f, 24.5f));
+         },
+         16, 8, 0.25f, 0.25f, 0.75f, 0.75f},
+        // A texture limited by the device holds the whole image stretched over it: the
+        // coordinates run over the image's own size.
+        {"part of a scaled image", 100, 20, Tarn::TextureLimits{32, 4096, true},
+         [](Tarn::Graphics& g, Tarn::Image* i) { g.drawImagePart(i, 25, 5, 50, 10); }, 25, 5, 0.25f,
+         0.25f, 0.75f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d3d().overrideTextureLimits(c.limits);
+        const auto picture = image(c.width, c.height);
+        EXPECT_EQ(picture->isScaled(), c.limits.has_value());
+        g().setZ(0.25f);
+        c.draw(g(), picture.get());
+        ASSERT_EQ(device().draws.size(), 1u);
+        const auto& draw = device().draws[0];
+        EXPECT_EQ(draw.texture.name, picture->getTexture()->id().name);
+        EXPECT_EQ(draw.primitive, platform::Primitive::TriangleStrip);
+        EXPECT_EQ(draw.primitiveCount, 2);
+        // Top-left, top-right, bottom-left, bottom-right, centred on the origin.
+        const float expected[4][4] = {{-c.halfWidth, -c.halfHeight, c.u0, c.v0},
+                                      {c.halfWidth, -c.halfHeight, c.u1, c.v0},
+                                      {-c.halfWidth, c.halfHeight, c.u0, c.v1},
+                                      {c.halfWidth, c.halfHeight, c.u1, c.v1}};
+        for (int i = 0; i < 4; ++i) {
+            const platform::Vertex& v = draw.vertices[static_cast<std::size_t>(i)];
+            EXPECT_EQ(v.x, expected[i][0]);
+            EXPECT_EQ(v.y, expected[i][1]);
+            EXPECT_FLOAT_EQ(v.u, expected[i][2]);
+            EXPECT_FLOAT_EQ(v.v, expected[i][3]);
+            EXPECT_EQ(v.z, 0.25f);
+        }
+    }
+}
+
 TEST_F(GraphicsTest, ImagesWithoutATextureLogAWarningAndDrawNothing) {
+    const auto unloaded = image(8, 8);
+    unloaded->unload(true);
     zeltest::StdoutCapture capture;
-    g().drawTexture(nullptr, "images/gone", 0, 0, 8, 8);
+    g().drawImage(unloaded.get());
+    g().drawImage(nullptr);
+    g().drawImagePart(nullptr, 0, 0, 8, 8);
     EXPECT_EQ(zeltest::withoutTimePrefixes(capture.text()),
-              "WARNING: trying to draw image with NULL texture (images/gone)\n");
+              "WARNING: trying to draw image with NULL texture (images/white)\n"
+              "WinGraphics::drawImage: no image to draw.\n"
+              "WinGraphics::drawImagePart: no image to draw.\n");
     EXPECT_TRUE(device().draws.empty());
 }
 
@@ -308,21 +377,22 @@ public:
 
 TEST_F(GraphicsTest, ImageRectanglesBecomeSourcePartsTruncatedTowardZero) {
     PartRecorder recorder(&d3d());
-    auto* image = reinterpret_cast<Tarn::Image*>(&recorder); // only passed through
+    Tarn::WinImage picture(nullptr, "images/sheet");
+    Tarn::Image* sheet = &picture;
     struct Case {
         TarnLib::Rect source;
         PartRecorder::Part part;
     };
     const Case cases[] = {
-        {{0, 0, 64, 32}, {image, 0, 0, 64, 32}},
-        {{1.9f, 2.5f, 10.2f, 7.9f}, {image, 1, 2, 8, 5}},
-        {{-1.5f, -2.9f, 3.0f, 0.0f}, {image, -1, -2, 4, 2}},
-        {{10, 10, 5, 8}, {image, 10, 10, -5, -2}},
-        {{0, 0, 1e20f, std::nanf("")}, {image, 0, 0, std::numeric_limits<int>::max(), 0}},
+        {{0, 0, 64, 32}, {sheet, 0, 0, 64, 32}},
+        {{1.9f, 2.5f, 10.2f, 7.9f}, {sheet, 1, 2, 8, 5}},
+        {{-1.5f, -2.9f, 3.0f, 0.0f}, {sheet, -1, -2, 4, 2}},
+        {{10, 10, 5, 8}, {sheet, 10, 10, -5, -2}},
+        {{0, 0, 1e20f, std::nanf("")}, {sheet, 0, 0, std::numeric_limits<int>::max(), 0}},
     };
     for (const Case& c : cases) {
         recorder.parts.clear();
-        recorder.drawImageRect(image, c.source);
+        recorder.drawImageRect(sheet, c.source);
         ASSERT_EQ(recorder.parts.size(), 1u);
         EXPECT_EQ(recorder.parts[0], c.part);
     }

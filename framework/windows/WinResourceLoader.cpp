@@ -46,9 +46,13 @@ std::string WinResourceLoader::findImageFile(const std::string& path) const {
 bool WinResourceLoader::loadImage(Image* image) {
     auto* winImage = static_cast<WinImage*>(image);
     const std::string& path = winImage->getPath();
+    if (device_ == nullptr) {
+        env().log("could not load texture: %s.png\n", path.c_str());
+        return false;
+    }
     const std::string file = findImageFile(path);
     bool loaded = false;
-    if (device_ != nullptr && winEnv().isMainThread()) {
+    if (winEnv().isMainThread()) {
         ImageInfo info;
         bool scaled = false;
         std::unique_ptr<WinTexture> texture = device_->loadTexture(file, info, scaled);
@@ -56,7 +60,7 @@ bool WinResourceLoader::loadImage(Image* image) {
             winImage->setTexture(std::move(texture), info.width, info.height, scaled);
             loaded = true;
         }
-    } else if (device_ != nullptr) {
+    } else {
         std::optional<DecodedTexture> decoded = decodeTexture(file, device_->textureLimits());
         if (decoded) {
             winImage->setDecoded(std::move(*decoded));

@@ -61,6 +61,18 @@ inline constexpr int vectorDisplayMasses = 16; // masses that can show craft-set
 inline constexpr double errorGain = 5.0;
 inline constexpr double rateGain = 4.0;
 
+// Impact sounds after a change of shape, by the share r of body 0's kinetic energy K0 (J) lost
+// in the impulse: nothing below a barely audible loss; with emotive impacts a fast, nearly
+// lossless catch sometimes cheers and a loss of most of the energy usually groans.
+namespace impact {
+inline constexpr double audibleLoss = 0.00005;
+inline constexpr double gleeLossBelow = 0.01;
+inline constexpr double gleeEnergyAbove = 400.0; // J
+inline constexpr float gleeChance = 0.3f;
+inline constexpr double groanLoss = 0.8; // above it a groan is likely; below it a rollover
+inline constexpr float groanChance = 0.8f;
+} // namespace impact
+
 // Spring pads: friction and its soft zone around standstill.
 inline constexpr double padFriction = 0.7;   // sliding friction coefficient
 inline constexpr double padSlideSpeed = 0.1; // m/s: above it a pad slides
@@ -95,6 +107,10 @@ inline constexpr double catcherStiffness = 20.0;
 // Eyes: a blink lasts blinkLength seconds; the pupils reach their full offset at pupilSpeed m/s.
 inline constexpr double blinkLength = 0.15;
 inline constexpr double pupilSpeed = 0.5;
+// A uniform draw below the first keeps the first eye open in the next blink, above the second
+// the second eye: one blink in five is a wink.
+inline constexpr float winkFirstBelow = 0.1f;
+inline constexpr float winkSecondAbove = 0.9f;
 
 // Mass values below this (kg) are refused where a mass is reset, and a body lighter than this
 // has no centre of mass.

@@ -4,6 +4,7 @@
 #include "framework/TriStrip.h"
 #include "physics/BoundaryDef.h"
 #include "physics/PilotItfBlock.h"
+#include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
@@ -380,13 +381,19 @@ MassState TTMass::stateAt(int s) const {
 }
 
 void TTMass::applyCommands(const PilotItfBlock& pilot) {
+    // The setters keep channels inside the block; a channel a world wrote in directly is read
+    // only when it lies there too.
     if (type == physics::massType::thruster) {
         for (ThrustChannel& t : thrusters) {
-            t.update(pilot.commands[t.channel]);
+            if (validChannel(t.channel)) {
+                t.update(pilot.commands[t.channel]);
+            }
         }
     } else if (type == physics::massType::balloon) {
-        setBuoyancyLevel(pilot.commands[buoyChannel]);
-        if (wobbleChannel >= 0) {
+        if (validChannel(buoyChannel)) {
+            setBuoyancyLevel(pilot.commands[buoyChannel]);
+        }
+        if (validChannel(wobbleChannel)) {
             wobbleInput = pilot.commands[wobbleChannel];
         }
     }
@@ -495,6 +502,27 @@ void TTMass::calcAccelerations(int s, int kIdx) {
     rate.vy = st.vy;
     rate.ax = f.x / mass;
     rate.ay = f.y / mass;
+}
+
+void TTMass::updateEyes() {
+    if (!blinking) {
+        blinking = time > nextBlink;
+        return;
+    }
+    if (time <= nextBlink + blinkLength) {
+        return;
+    }
+    blinking = false;
+    const float g = random != nullptr ? random->gaussDev() : 0.0f;
+    nextBlink = time + static_cast<double>(std::fabs(3.0f * g + 8.0f));
+    const float u = random != nullptr ? random->uniform() : 0.5f;
+    if (u < physics::winkFirstBelow) {
+        look = 1;
+    } else if (u > physics::winkSecondAbove) {
+        look = 2;
+    } else {
+        look = 0;
+    }
 }
 
 void TTMass::makeStateCopy() {

@@ -167,6 +167,11 @@ public:
     void calcExternalForces(int s);
     // Derivative slot k (0..3) from state slot s: velocity, and acceleration from all forces.
     void calcAccelerations(int s, int k);
+    // Blink timing at the mass's time: a blink starts once nextBlink has passed and lasts
+    // blinkLength; the next comes |3 g + 8| seconds later (g a standard normal draw of the
+    // generator), and a uniform draw picks which eye, if any, stays open in it (one in five is
+    // a wink).
+    void updateEyes();
 
     // Saved copy of slot 0, for worlds that replay or reset a flight.
     void makeStateCopy();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tarn {
 class Image;
@@ -84,6 +85,46 @@ public:
     // Saved state: position and velocity of every mass, for worlds that replay or reset.
     void makeStateCopy();
     void restoreStateFromCopy();
+
+    // The step. Advances the craft by dt seconds at the world time: the pilot's commands reach
+    // the switched slots, actuators and trackers, a change of shape gives the craft an impulse
+    // (momentumMap), masses, actuators and trackers take one classical fourth-order
+    // Runge-Kutta step with the constraint forces solved at every stage, a fifth derivative
+    // pass at the new state refreshes forces and tests breaks, the thrust loop follows the
+    // thrust, and the contact pass meets the world. False once every mass is gone ("craft
+    // destroyed"). The command reals are read afresh at every pass, so a pilot that does not
+    // write between passes holds its commands through the step.
+    bool step(double dt, double time);
+    // The same step in four calls, so that a world can work on the craft between the stages
+    // (and write new commands, which the next stage reads). It leaves out the debug banner, the
+    // trackers and the fifth pass: after stage 4 the accelerations and constraint forces are
+    // those of the last stage, and breaks are tested at the start of the next step.
+    void stepStage1(double dt, double time);
+    void stepStage2(double dt);
+    void stepStage3(double dt);
+    bool stepStage4(double dt, double time);
+    // One derivative pass: every force at state slot s (0, or 1 for the stage state), the
+    // constraint forces from the solver, and derivative slot k (0..3 for k1..k4) of every mass,
+    // actuator and tracker. In the k1 pass each constraint records its force and breakable
+    // constraints are tested.
+    void computeDerivatives(int s, int k);
+    // The impulse after a change of shape: velocities change so that every acting constraint's
+    // rate error is zero, the kinetic energy of body 0 lost goes to impactEnergyLoss, and a
+    // noticeable loss plays an impact sound.
+    void momentumMap();
+
+    // Contacts, mass loss and the intact test.
+    // The craft against the world after a step: trigger patches, terrain, carried pads.
+    void processContacts();
+    // Removes mass i (counted also when it was already gone), with a death sound when asked.
+    // Leaves intact as it is.
+    void pruneMass(int i, bool withSound);
+    // Removes every mass, one death sound each, and clears intact.
+    void destroyCraft();
+    // The thrust sums, and the thrust loop set to start at the next step.
+    void enableThrustSound();
+    // True at the first active mass; prints "Mass i inactive." for each lost one before it.
+    bool anyMassActive() const;
 
     // Constraints.
     bool checkConstraint(int i) const;
@@ -218,4 +259,37 @@ private:
     int bodyBegin(int b) const;
     int bodyEnd(int b) const;
     void releaseParts();
+
+    // The step's parts.
+    // The step's time for the craft and every mass; eyes blink by it.
+    void startStep(double time);
+    // Switch bytes, actuator commands and reassigned constraints; answers whether the craft
+    // changed shape.
+    bool commandConstraints();
+    void commandTrackers();
+    // Stage state = state + h k for every active mass, dynamic actuator and, when asked,
+    // dynamic tracker.
+    void advanceStage(double h, int k, bool withTrackers);
+    // State += dt/6 (k1 + 2 k2 + 2 k3 + k4) likewise; actuators add their travel.
+    void integrate(double dt, bool withTrackers);
+    void driveThrustSound();
+    bool finishStep();
+    // The solver's matrix J M^-1 J^T of every constraint row; the right-hand sides are the
+    // caller's. Then the rows of the constraints that do not act are taken out; answers how
+    // many are kept.
+    void fillConstraintMatrix();
+    int keepActingRows();
+    // The solved forces onto the masses; in the k1 pass also each constraint's force and the
+    // break test.
+    void applyConstraintForces(int s, int k);
+    // The pad acts: it and its carrying constraint are active.
+    bool padCarried(const PortaPad& pad) const;
+    void breakTest(TTConstraint& c, double lambda, double magnitude);
+    void playImpactSound(double lostShare, double kineticBefore);
+    // Removal of a mass by the contact pass: one death sound, intact cleared.
+    void loseMass(int i);
+
+    // Masses the running contact pass has removed, so that destroying the whole craft in the
+    // same pass gives each mass one death sound.
+    std::vector<unsigned char> lostInPass;
 };

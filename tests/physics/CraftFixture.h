@@ -31,6 +31,13 @@ struct CraftWorld {
         return made;
     }
 
+    // A craft without masses under the given gravity, for the scenes to build into.
+    std::unique_ptr<TinkerToy> emptyCraft(double gravity) {
+        auto made = std::make_unique<TinkerToy>(&view, &pilot, &boundary, &sounds, &random);
+        made->gravity = gravity;
+        return made;
+    }
+
     // One closed chain of the boundary: vertices, with the terrain flags of each corner and of
     // the segment that starts there.
     struct ChainSpec {

@@ -1,0 +1,385 @@
+// The craft's step against closed forms: free fall, a spinning rod, a rod pendulum released
+// from the horizontal, a double pendulum, a spring pad's rebound and slide, a slot grabbing a
+// moving craft, and the split step against the whole step.
+
+#include "CraftFixture.h"
+#include "physics/TinkerToy.h"
+#include "scenes/CraftScenes.h"
+#include "support/Approx.h"
+#include "support/Capture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using zeltest::CraftWorld;
+
+const TTMass& massOf(const TinkerToy& craft, int i) {
+    return craft.masses[static_cast<std::size_t>(i)];
+}
+
+double energyOf(const TinkerToy& craft) {
+    double kinetic = 0.0;
+    double potential = 0.0;
+    craft.getBodyEnergy(0, kinetic, potential);
+    return kinetic + potential;
+}
+
+double distance(const TTMass& a, const TTMass& b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// Fourth-order Runge-Kutta integrates constant acceleration exactly: what is left is rounding.
+TEST(CraftStep, FreeFallIsExactToRounding) {
+    CraftWorld w;
+    const double g = -3.7;
+    auto craft = w.emptyCraft(g);
+    scenes::freeMass(*craft, 1.0, 20.0, 2.0, 3.0);
+    const double dt = 0.01;
+    for (int n = 1; n <= 200; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        const double t = n * dt;
+        const TTMass& m = massOf(*craft, 0);
+        ASSERT_TRUE(zeltest::near(m.x, 1.0 + 2.0 * t, 1e-13));
+        ASSERT_TRUE(zeltest::near(m.y, 20.0 + 3.0 * t + 0.5 * g * t * t, 1e-13));
+        ASSERT_TRUE(zeltest::near(m.vx, 2.0, 1e-13));
+        ASSERT_TRUE(zeltest::near(m.vy, 3.0 + g * t, 1e-13));
+        // The fifth pass leaves the acceleration at the new state in k1.
+        ASSERT_EQ(m.k[0].ay, g);
+    }
+}
+
+// Two masses on a rod spinning freely about their centre of mass: the rod carries the
+// centripetal force m0 m1 / (m0 + m1) omega^2 L, and keeps its length, its spin and its centre.
+TEST(CraftStep, SpinningRodHoldsItsLengthSpinAndTension) {
+    CraftWorld w;
+    const double m0 = 1.0;
+    const double m1 = 3.0;
+    const double length = 2.0;
+    const double omega = 3.0;
+    auto craft = w.emptyCraft(0.0);
+    scenes::spinningRod(*craft, m0, m1, length, omega);
+    const double tension = m0 * m1 / (m0 + m1) * omega * omega * length;
+    const double dt = 0.005;
+    const int steps = 1000;
+    for (int n = 1; n <= steps; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        const TTMass& a = massOf(*craft, 0);
+        const TTMass& b = massOf(*craft, 1);
+        ASSERT_TRUE(zeltest::near(distance(a, b), length, 1e-8)) << "step " << n;
+        ASSERT_TRUE(zeltest::near(craft->constraints[0].force, tension, 1e-7)) << "step " << n;
+        ASSERT_NEAR((m0 * a.x + m1 * b.x) / (m0 + m1), 0.0, 1e-12);
+        ASSERT_NEAR((m0 * a.y + m1 * b.y) / (m0 + m1), 0.0, 1e-12);
+    }
+    // The rod turned by omega t.
+    const TTMass& a = massOf(*craft, 0);
+    const TTMass& b = massOf(*craft, 1);
+    const double turned = std::atan2(b.y - a.y, b.x - a.x);
+    const double expected = std::remainder(omega * steps * dt, 2.0 * std::numbers::pi);
+    EXPECT_NEAR(std::remainder(turned - expected, 2.0 * std::numbers::pi), 0.0, 1e-7);
+}
+
+// A point bob on a massless rod released at rest from the horizontal swings with the period
+// 4 sqrt(L/g) K(sin 45 deg) (K the complete elliptic integral of the first kind); with
+// v^2 = 2 g L cos(theta) the rod pulls with 3 m g cos(theta), 3 m g at the bottom; and the
+// energy stays what it was.
+TEST(CraftStep, RodPendulumFromTheHorizontal) {
+    CraftWorld w;
+    const double g = 7.5;
+    const double length = 1.5;
+    const double bob = 2.0;
+    auto craft = w.emptyCraft(-g);
+    scenes::rodPendulum(*craft, length, bob);
+    const double period =
+        4.0 * std::sqrt(length / g) * std::comp_ellint_1(std::sin(std::numbers::pi / 4.0));
+    const double energy = energyOf(*craft);
+    const double energyScale = bob * g * length;
+
+    const double dt = 0.005;
+    std::vector<double> bottoms; // times the bob passes the bottom moving left
+    double worstTension = 0.0;
+    double worstEnergy = 0.0;
+    double bottomTension = 0.0;
+    for (int n = 1; n * dt <= 20.0; ++n) {
+        const double xBefore = massOf(*craft, 1).x;
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        const TTMass& p = massOf(*craft, 0);
+        const TTMass& m = massOf(*craft, 1);
+        ASSERT_NEAR(p.x, 0.0, 1e-9);
+        ASSERT_NEAR(p.y, 0.0, 1e-9);
+        ASSERT_TRUE(zeltest::near(distance(p, m), length, 1e-9));
+        const double cosTheta = -m.y / length;
+        const double force = craft->constraints[0].force;
+        worstTension = std::max(worstTension, std::fabs(force - 3.0 * bob * g * cosTheta));
+        worstEnergy = std::max(worstEnergy, std::fabs(energyOf(*craft) - energy));
+        if (xBefore > 0.0 && m.x <= 0.0) {
+            // Linear interpolation of the crossing; the bob moves nearly straight there.
+            bottoms.push_back((n - 1) * dt + dt * xBefore / (xBefore - m.x));
+            bottomTension = std::fabs(m.x) < std::fabs(xBefore) ? force : bottomTension;
+        }
+    }
+    ASSERT_GE(bottoms.size(), 6u);
+    EXPECT_NEAR(bottoms.front(), period / 4.0, 1e-5 * period);
+    for (std::size_t i = 1; i < bottoms.size(); ++i) {
+        EXPECT_NEAR(bottoms[i] - bottoms[i - 1], period, 1e-5 * period) << "swing " << i;
+    }
+    EXPECT_TRUE(zeltest::near(bottomTension, 3.0 * bob * g, 1e-3));
+    EXPECT_LT(worstTension, 1e-6 * bob * g);
+    EXPECT_LT(worstEnergy, 1e-6 * energyScale);
+}
+
+// A double pendulum released from a bent, raised pose: its motion is chaotic, its energy is not.
+TEST(CraftStep, DoublePendulumKeepsItsEnergy) {
+    CraftWorld w;
+    const double g = 9.0;
+    auto craft = w.emptyCraft(-g);
+    scenes::doublePendulum(*craft, 1.0, 1.0, std::numbers::pi / 2.0, 0.8, 0.5,
+                           3.0 * std::numbers::pi / 4.0);
+    const double energy = energyOf(*craft);
+    const double energyScale = 1.5 * g * 1.8;
+    const double dt = 0.005;
+    double worst = 0.0;
+    for (int n = 1; n * dt <= 20.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        ASSERT_TRUE(zeltest::near(distance(massOf(*craft, 0), massOf(*craft, 1)), 1.0, 1e-5));
+        ASSERT_TRUE(zeltest::near(distance(massOf(*craft, 1), massOf(*craft, 2)), 0.8, 1e-5));
+        worst = std::max(worst, std::fabs(energyOf(*craft) - energy));
+    }
+    EXPECT_LT(worst, 1e-5 * energyScale);
+}
+
+// The pad's penetration d obeys d'' + (c/m) d' + (k/m) d = g from d = 0, d' = v0 until d
+// returns to 0; the rebound then rises u^2 / 2g with u the speed it leaves with. Without
+// damping u = v0 and the contact lasts (pi + 2 phi) / omega, tan(phi) = (g/omega^2) / (v0/omega).
+TEST(CraftStep, SpringPadRebound) {
+    const double g = 6.0;
+    const double m = 2.0;
+    const double k = 5000.0;
+    const double drop = 0.8;
+    const double omega = std::sqrt(k / m);
+    const double v0 = std::sqrt(2.0 * g * drop);
+    for (const double c : {0.0, 20.0}) {
+        SCOPED_TRACE(c);
+        // The penetration in contact, from the closed form of the damped oscillator.
+        const double zeta = c / (2.0 * m * omega);
+        const double omegaD = omega * std::sqrt(1.0 - zeta * zeta);
+        const double rest = g / (omega * omega);
+        const double a = -rest;
+        const double b = (v0 + zeta * omega * a) / omegaD;
+        const auto depth = [&](double t) {
+            return rest + std::exp(-zeta * omega * t) *
+                              (a * std::cos(omegaD * t) + b * std::sin(omegaD * t));
+        };
+        const auto depthRate = [&](double t) {
+            const double e = std::exp(-zeta * omega * t);
+            return -zeta * omega * (depth(t) - rest) +
+                   e * omegaD * (-a * std::sin(omegaD * t) + b * std::cos(omegaD * t));
+        };
+        // Contact ends at the root of d after its maximum (bisection on a bracketing half
+        // period).
+        double lo = 0.5 * std::numbers::pi / omegaD;
+        double hi = 1.5 * std::numbers::pi / omegaD;
+        for (int i = 0; i < 200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (depth(mid) > 0.0 ? lo : hi) = mid;
+        }
+        const double contact = lo;
+        const double leaving = -depthRate(contact);
+        if (c == 0.0) {
+            const double phi = std::atan2(rest, v0 / omega);
+            ASSERT_NEAR(contact, (std::numbers::pi + 2.0 * phi) / omega, 1e-12);
+            ASSERT_NEAR(leaving, v0, 1e-9);
+        }
+
+        CraftWorld w;
+        auto craft = w.emptyCraft(-g);
+        scenes::padDrop(*craft, physics::terrain::landSmooth, k, c, m, drop);
+        const double touch = std::sqrt(2.0 * drop / g);
+        const double dt = 0.0005;
+        double left = -1.0;
+        double apex = -1.0;
+        int landings = 0;
+        for (int n = 1; n * dt < touch + contact + 0.05; ++n) {
+            const double before = massOf(*craft, 1).y - scenes::massRadius;
+            ASSERT_TRUE(craft->step(dt, n * dt));
+            const TTMass& pad = massOf(*craft, 1);
+            const double height = pad.y - scenes::massRadius;
+            landings += craft->nLandContacts;
+            if (before <= 0.0 && height > 0.0 && left < 0.0) {
+                left = (n - 1) * dt + dt * -before / (height - before);
+                // Free flight from here: the apex follows from the present height and speed.
+                apex = height + pad.vy * pad.vy / (2.0 * g);
+            }
+        }
+        ASSERT_GT(left, 0.0);
+        EXPECT_GT(landings, 0);
+        EXPECT_NEAR(left - touch, contact, 2e-5);
+        EXPECT_TRUE(zeltest::near(apex, leaving * leaving / (2.0 * g), 1e-4));
+        EXPECT_TRUE(craft->intact);
+    }
+}
+
+// Sliding on rough landing terrain the pad's friction is mu m g down to the sliding speed vs and
+// viscous below it, so it stops after (v0^2 - vs^2) / (2 mu g) + m vs / viscosity. While it
+// slides the deceleration is constant and the step follows it to rounding; below vs the speed
+// decays exponentially and the distance still to go is m v / viscosity, which the step's own
+// geometric sum keeps exactly. The one step that crosses vs mixes the two laws: its error in
+// speed, at most mu g dt, carries over the viscous time m / viscosity into the distance.
+TEST(CraftStep, SpringPadSlidesToAStop) {
+    const double g = 6.0;
+    const double m = 2.0;
+    const double speed = 4.0;
+    CraftWorld w;
+    auto craft = w.emptyCraft(-g);
+    scenes::padSlide(*craft, physics::terrain::landRough, 20000.0, 200.0, m, speed);
+    const TTMass& pad = massOf(*craft, 1);
+    const double decel = pad.padFriction * g;
+    const double vs = pad.padSlideSpeed;
+    const double tau = m / pad.padViscosity;
+    const double slide = (speed * speed - vs * vs) / (2.0 * decel) + vs * tau;
+    const double start = pad.x;
+    const double dt = 0.002;
+    int slowFrom = -1;
+    double slowX = 0.0;
+    double slowV = 0.0;
+    for (int n = 1; n * dt <= 25.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        const double t = n * dt;
+        ASSERT_NEAR(pad.vy, 0.0, 1e-12);
+        if (pad.vx > vs) {
+            ASSERT_TRUE(zeltest::near(pad.x - start, speed * t - 0.5 * decel * t * t, 1e-12));
+            ASSERT_TRUE(zeltest::near(pad.vx, speed - decel * t, 1e-12));
+        } else if (slowFrom < 0) {
+            slowFrom = n;
+            slowX = pad.x;
+            slowV = pad.vx;
+        } else {
+            ASSERT_TRUE(zeltest::near(pad.vx, slowV * std::exp(-(n - slowFrom) * dt / tau), 1e-9));
+        }
+    }
+    ASSERT_GT(slowFrom, 0);
+    EXPECT_TRUE(zeltest::near(pad.x, slowX + slowV * tau, 1e-11));
+    EXPECT_NEAR(pad.x - start, slide, decel * dt * tau);
+    EXPECT_EQ(craft->nLandContacts, 1);
+    EXPECT_TRUE(craft->intact);
+}
+
+// Closing a slot on a moving craft gives it the impulse that stops its mass moving across the
+// slot. With the rod across the slot both masses stop moving across it, and the velocities
+// along it are kept: the craft loses (m0 + m1) v_n^2 / 2.
+TEST(CraftStep, SlotGrabAtSpeedAcrossTheRod) {
+    CraftWorld w;
+    const double m0 = 2.0;
+    const double m1 = 1.0;
+    const Vec2 v0{8.0, -3.0};
+    const Vec2 v1{6.0, -3.0};
+    auto craft = w.emptyCraft(0.0);
+    scenes::slotGrab(*craft, m0, m1, 1.5, std::numbers::pi / 2.0, v0, v1);
+    const double before = energyOf(*craft);
+    ASSERT_TRUE(craft->step(0.0, 0.0));
+    EXPECT_FALSE(craft->constraints[1].active) << "open until the pilot closes it";
+
+    w.pilot.commandFlags[scenes::grabSwitch] = 1;
+    zeltest::StdoutCapture out;
+    ASSERT_TRUE(craft->step(0.0, 0.0));
+    EXPECT_NE(out.text().find("Entering TinkerToy::momentumMap\n"), std::string::npos);
+    EXPECT_TRUE(craft->constraints[1].active);
+    const TTMass& a = massOf(*craft, 0);
+    const TTMass& b = massOf(*craft, 1);
+    EXPECT_NEAR(a.vy, 0.0, 1e-12);
+    EXPECT_NEAR(b.vy, 0.0, 1e-12);
+    EXPECT_NEAR(a.vx, v0.x, 1e-12);
+    EXPECT_NEAR(b.vx, v1.x, 1e-12);
+    const double lost = 0.5 * (m0 + m1) * v1.y * v1.y;
+    EXPECT_NEAR(craft->impactEnergyLoss, lost, 1e-12);
+    EXPECT_NEAR(before - energyOf(*craft), lost, 1e-12);
+    EXPECT_EQ(w.sounds.calls, std::vector<std::string>{"rollover 1.000000"});
+}
+
+// With the rod at 45 degrees to the slot the rod passes part of the grab on to mass 0. By hand,
+// with u the rod's direction and n the slot's normal, impulses P n + Q u on mass 1 and -Q u on
+// mass 0 that stop mass 1 across the slot and keep the rod's length:
+//   n . v1 + (P + Q (u . n)) / m1 = 0,   (u . n) P / m1 + Q (1/m1 + 1/m0) = 0.
+TEST(CraftStep, SlotGrabAtSpeedAtAnAngle) {
+    CraftWorld w;
+    const double m0 = 2.0;
+    const double m1 = 1.0;
+    const double angle = std::numbers::pi / 4.0;
+    const Vec2 u{std::cos(angle), std::sin(angle)};
+    const Vec2 across{-u.y, u.x};
+    const Vec2 v1{5.0, -4.0};
+    const Vec2 v0 = v1 - 2.0 * across;
+    auto craft = w.emptyCraft(0.0);
+    scenes::slotGrab(*craft, m0, m1, 1.5, angle, v0, v1);
+    const double before = energyOf(*craft);
+
+    const Vec2 n{0.0, 1.0};
+    const double un = dot(u, n);
+    // Q = -un P / m1 / (1/m1 + 1/m0); substituted into the first condition.
+    const double qPerP = -un / m1 / (1.0 / m1 + 1.0 / m0);
+    const double p = -dot(n, v1) * m1 / (1.0 + qPerP * un);
+    const double q = qPerP * p;
+    const Vec2 v1After = v1 + (1.0 / m1) * (p * n + q * u);
+    const Vec2 v0After = v0 - (q / m0) * u;
+    const double after = 0.5 * m0 * dot(v0After, v0After) + 0.5 * m1 * dot(v1After, v1After);
+
+    w.pilot.commandFlags[scenes::grabSwitch] = 1;
+    ASSERT_TRUE(craft->step(0.0, 0.0));
+    const TTMass& a = massOf(*craft, 0);
+    const TTMass& b = massOf(*craft, 1);
+    EXPECT_NEAR(b.vy, 0.0, 1e-12);
+    EXPECT_NEAR(b.vx, v1After.x, 1e-12);
+    EXPECT_NEAR(a.vx, v0After.x, 1e-12);
+    EXPECT_NEAR(a.vy, v0After.y, 1e-12);
+    EXPECT_NEAR(craft->impactEnergyLoss, before - after, 1e-12);
+    EXPECT_GT(before - after, 0.0);
+}
+
+// The split step does the whole step's work in four calls, without the fifth pass: the states
+// agree to the last bit, the accelerations left in k1 are those of the old state, and an
+// overload is found one step later.
+TEST(CraftStep, SplitStepMatchesTheWholeStep) {
+    const double g = 9.0;
+    CraftWorld whole;
+    CraftWorld split;
+    auto a = whole.emptyCraft(-g);
+    auto b = split.emptyCraft(-g);
+    for (TinkerToy* craft : {a.get(), b.get()}) {
+        scenes::doublePendulum(*craft, 1.0, 1.0, std::numbers::pi / 2.0, 0.8, 0.5, 2.0);
+        // The inner rod carries 3 m g at the bottom of the swing and more with the outer bob
+        // swinging: it breaks on the way down.
+        craft->constraints[0].setMaxForceAbsolute(40.0, 40.0);
+    }
+    const double dt = 0.005;
+    int n = 1;
+    for (; n <= 400 && a->intact; ++n) {
+        ASSERT_TRUE(a->step(dt, n * dt));
+        b->stepStage1(dt, n * dt);
+        b->stepStage2(dt);
+        b->stepStage3(dt);
+        ASSERT_TRUE(b->stepStage4(dt, n * dt));
+        for (int i = 0; i < 3; ++i) {
+            const TTMass& p = massOf(*a, i);
+            const TTMass& q = massOf(*b, i);
+            ASSERT_EQ(p.x, q.x);
+            ASSERT_EQ(p.y, q.y);
+            ASSERT_EQ(p.vx, q.vx);
+            ASSERT_EQ(p.vy, q.vy);
+        }
+        ASSERT_NE(massOf(*a, 2).k[0].ay, massOf(*b, 2).k[0].ay);
+    }
+    ASSERT_FALSE(a->intact) << "the rod should have broken";
+    EXPECT_FALSE(a->constraints[0].active);
+    EXPECT_TRUE(b->intact);
+    EXPECT_TRUE(b->constraints[0].active);
+    b->stepStage1(dt, n * dt);
+    EXPECT_FALSE(b->intact);
+    EXPECT_FALSE(b->constraints[0].active);
+    EXPECT_EQ(whole.sounds.count("break"), 1);
+    EXPECT_EQ(split.sounds.count("break"), 1);
+}
+
+} // namespace

@@ -9,8 +9,10 @@
 #include "support/Capture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -380,6 +382,298 @@ TEST(CraftStep, SplitStepMatchesTheWholeStep) {
     EXPECT_FALSE(b->constraints[0].active);
     EXPECT_EQ(whole.sounds.count("break"), 1);
     EXPECT_EQ(split.sounds.count("break"), 1);
+}
+
+// Equal and opposite thrusts T along a rod pull it with +T (tension) or push it with -T; a
+// breakable rod breaks beyond its limit for that direction, and one that holds records how close
+// it came.
+TEST(CraftStep, RodForcesAndBreaks) {
+    struct BreakCase {
+        const char* name;
+        double thrust; // N on each mass, outward (> 0) or inward (< 0)
+        bool breakable;
+        double maxTension;
+        double maxCompression;
+        bool breaks;
+        double stress; // maxStressRatio afterwards
+    };
+    const std::vector<BreakCase> cases{
+        {"pulled", 30.0, false, 0.0, 0.0, false, 0.0},
+        {"pushed", -30.0, false, 0.0, 0.0, false, 0.0},
+        {"pulled, holds", 30.0, true, 40.0, 60.0, false, 0.75},
+        {"pushed, holds", -30.0, true, 60.0, 40.0, false, 0.75},
+        {"pulled too hard", 50.0, true, 40.0, 60.0, true, 0.0},
+        {"pushed too hard", -30.0, true, 60.0, 20.0, true, 0.0},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CraftWorld w;
+        auto craft = w.craft({{0.0, 0.0}, {2.0, 0.0}});
+        craft->makeConstraints(1, 0);
+        TTConstraint& rod = craft->constraints[0];
+        rod.setTypeConstLength(&craft->masses[0], &craft->masses[1]);
+        if (c.breakable) {
+            rod.setMaxForceAbsolute(c.maxTension, -c.maxCompression);
+        }
+        for (int i = 0; i < 2; ++i) {
+            TTMass& m = craft->masses[static_cast<std::size_t>(i)];
+            m.setTypeThruster(1);
+            m.setThrustDirection(0, i == 0 ? std::numbers::pi : 0.0, true);
+            m.setThrust2WayLinMap(0, c.thrust > 0.0 ? 1.0 : -1.0, std::fabs(c.thrust), 1.0);
+            m.setThrustChannel(0, 7);
+        }
+        w.pilot.commands[7] = 1.0;
+        zeltest::StdoutCapture out;
+        const bool alive = craft->step(0.01, 0.0);
+        const std::string printed = out.text();
+        EXPECT_TRUE(alive);
+        EXPECT_EQ(rod.active, !c.breaks);
+        EXPECT_EQ(craft->intact, !c.breaks);
+        EXPECT_EQ(w.sounds.count("break"), c.breaks ? 1 : 0);
+        if (c.breaks) {
+            EXPECT_EQ(printed.rfind("+++++++ TO BREAK +++++++  ", 0), 0u) << printed;
+            EXPECT_NEAR(std::stod(printed.substr(26)), std::fabs(c.thrust), 1e-3);
+        } else {
+            EXPECT_TRUE(zeltest::near(rod.force, c.thrust, 1e-9));
+            EXPECT_TRUE(zeltest::near(craft->masses[0].k[0].ax, 0.0, 1e-9));
+        }
+        EXPECT_TRUE(zeltest::near(craft->maxStressRatio, c.stress, 1e-9));
+    }
+}
+
+// A pinned mass and a free one on a servo between 1 and 3 m, starting at 2 m (q = 0). With
+// stiffness 25 and damping 10 the coordinate is critically damped: driven to u = 1 it follows
+// q(t) = 1 - (1 + 5 t) exp(-5 t), and the masses follow its length 2 + q.
+TEST(CraftStep, ServoFollowsItsCommand) {
+    CraftWorld w;
+    auto craft = w.craft({{0.0, 0.0}, {2.0, 0.0}});
+    craft->makeConstraints(3, 0);
+    TTConstraint& servo = craft->constraints[0];
+    servo.setTypeVarLength(&craft->masses[0], &craft->masses[1], 3, 1.0, 3.0, 25.0, 10.0);
+    craft->constraints[1].setTypeFixedSlot(&craft->masses[0], 0.0, -1);
+    craft->constraints[2].setTypeFixedSlot(&craft->masses[0], std::numbers::pi / 2.0, -1);
+    w.pilot.commands[3] = 3.0;
+    const double dt = 0.005;
+    for (int n = 1; n * dt <= 3.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        ASSERT_EQ(servo.u, 1.0);
+        const double t = n * dt;
+        const double q = 1.0 - (1.0 + 5.0 * t) * std::exp(-5.0 * t);
+        ASSERT_NEAR(servo.q, q, 1e-8);
+        ASSERT_NEAR(servo.travel, servo.q, 1e-12) << "q only grows";
+        ASSERT_NEAR(craft->masses[1].x, 2.0 + servo.q, 1e-6);
+    }
+    w.pilot.commands[3] = -3.0;
+    craft->step(dt, 3.0);
+    EXPECT_EQ(servo.u, -1.0);
+    // Beyond its travel limit the actuator takes no command.
+    craft->setConstraintMaxTravel(0, 0.5);
+    craft->step(dt, 3.0);
+    EXPECT_EQ(servo.u, 0.0);
+}
+
+// A tracker on the line from (10, -2) to (35, -2), critically damped like the servo above,
+// moves along it as s(t) = 1 - (1 + 5 t) exp(-5 t) under command 1; one-sided it ignores a
+// negative command; the split step leaves it where it is.
+TEST(CraftStep, TrackersFollowTheirChannel) {
+    CraftWorld w;
+    auto craft = w.craft({{0.0, 0.0}});
+    craft->setNumberOfPositionTrackers(2);
+    for (int t = 0; t < 2; ++t) {
+        craft->initPositionTracker(t, 25.0, -10.0);
+        craft->setPositionTrackerLinearTrajectory(t, 10.0, 35.0, -2.0, -2.0);
+    }
+    craft->trackers[1].channel = 9;
+    craft->trackers[1].oneSided = true;
+    w.pilot.commands[physics::trackerChannel] = 1.0;
+    w.pilot.commands[9] = -1.0;
+    const double dt = 0.005;
+    for (int n = 1; n * dt <= 10.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        const double t = n * dt;
+        ASSERT_NEAR(craft->trackers[0].s, 1.0 - (1.0 + 5.0 * t) * std::exp(-5.0 * t), 1e-8);
+    }
+    double x = 0.0;
+    double y = 0.0;
+    craft->getPositionTracked(0, x, y);
+    EXPECT_NEAR(x, 35.0, 1e-6);
+    EXPECT_NEAR(y, -2.0, 1e-12);
+    craft->getPositionTracked(1, x, y);
+    EXPECT_EQ(x, 10.0);
+
+    CraftWorld other;
+    auto split = other.craft({{0.0, 0.0}});
+    split->setNumberOfPositionTrackers(1);
+    split->initPositionTracker(0, 25.0, 10.0);
+    other.pilot.commands[physics::trackerChannel] = 1.0;
+    split->stepStage1(dt, 0.0);
+    split->stepStage2(dt);
+    split->stepStage3(dt);
+    split->stepStage4(dt, 0.0);
+    EXPECT_EQ(split->trackers[0].s, 0.0);
+    EXPECT_EQ(split->trackers[0].u, 0.0);
+}
+
+// A mass on a spring to a fixed point, pulled 0.5 m out and let go: x(t) = 1 + 0.5 cos(2 t)
+// with k = 8 N/m and m = 2 kg.
+TEST(CraftStep, SpringOscillates) {
+    CraftWorld w;
+    auto craft = w.craft({{1.0, 0.0}});
+    craft->masses[0].setMass(2.0);
+    craft->setNumberOfSprings(1);
+    craft->attachSpring(0, 0, 0.0, 0.0, 8.0, 0.0);
+    craft->masses[0].x = 1.5;
+    const double dt = 0.005;
+    for (int n = 1; n * dt <= 10.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        ASSERT_NEAR(craft->masses[0].x, 1.0 + 0.5 * std::cos(2.0 * n * dt), 1e-8);
+    }
+}
+
+// A step of no time moves nothing but refreshes the forces: the pivot's slots carry its weight
+// and the bob, level with the pivot and at rest, falls freely for the moment. With debugLevel 0
+// the step prints its banner and the solver's dumps of the k1 passes.
+TEST(CraftStep, StepOfNoTimeAndTheDebugDumps) {
+    CraftWorld w;
+    auto craft = w.emptyCraft(-4.0);
+    scenes::rodPendulum(*craft, 1.5, 2.0);
+    craft->debugLevel = 0;
+    zeltest::StdoutCapture out;
+    ASSERT_TRUE(craft->step(0.0, 1.5));
+    const std::string printed = out.text();
+    EXPECT_EQ(printed.rfind("BEGINNING OF STEP "
+                            "++++++++++++++++++++++++++++++++++++++++++++++++++++++\n"
+                            "time = 1.5;    dt = 0\n",
+                            0),
+              0u);
+    int dumps = 0;
+    for (std::size_t at = printed.find("Coefficient Matrix"); at != std::string::npos;
+         at = printed.find("Coefficient Matrix", at + 1)) {
+        ++dumps;
+    }
+    EXPECT_EQ(dumps, 2);
+    EXPECT_NE(printed.find("Solution\n"), std::string::npos);
+    const TTMass& pivot = craft->masses[0];
+    const TTMass& bob = craft->masses[1];
+    EXPECT_EQ(pivot.x, 0.0);
+    EXPECT_EQ(bob.x, 1.5);
+    EXPECT_EQ(bob.y, 0.0);
+    EXPECT_EQ(bob.vy, 0.0);
+    EXPECT_NEAR(pivot.fCon.y, 4.0, 1e-12);
+    EXPECT_NEAR(pivot.k[0].ay, 0.0, 1e-12);
+    EXPECT_NEAR(bob.k[0].ay, -4.0, 1e-12);
+    EXPECT_EQ(craft->time, 1.5);
+}
+
+// Two rods between the same masses make the system singular: the step reports it and goes on.
+TEST(CraftStep, ReportsASolutionThatIsNotANumber) {
+    CraftWorld w;
+    auto craft = w.craft({{0.0, 0.0}, {2.0, 0.0}});
+    craft->makeConstraints(2, 0);
+    for (int c = 0; c < 2; ++c) {
+        craft->constraints[c].setTypeConstLength(&craft->masses[0], &craft->masses[1]);
+    }
+    zeltest::StdoutCapture out;
+    EXPECT_TRUE(craft->step(0.01, 0.0));
+    const std::string printed = out.text();
+    const std::size_t at = printed.find("Got a NAN in the constraint solution:\n\nCoefficient");
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_NE(printed.find("0  0  0  0\n2  0  0  0\n--------\n", at), std::string::npos);
+}
+
+// A rod reassigned to two masses flying apart stops them moving apart at the next step; the
+// mass it left keeps its motion.
+TEST(CraftStep, ReassignedRodGivesAnImpulse) {
+    CraftWorld w;
+    auto craft = w.craft({{-1.0, 1.0}, {-1.0, 0.0}, {1.0, 0.0}});
+    craft->masses[0].vx = -1.0;
+    craft->masses[1].vx = -1.0;
+    craft->masses[2].vx = 1.0;
+    craft->nBodies = 1;
+    craft->bodyLast[0] = 2;
+    craft->makeConstraints(1, 0);
+    craft->constraints[0].setTypeConstLength(&craft->masses[0], &craft->masses[1]);
+    craft->reassignConstraint(0, 1, 2);
+    ASSERT_TRUE(craft->step(0.0, 0.0));
+    EXPECT_EQ(craft->masses[0].vx, -1.0);
+    EXPECT_NEAR(craft->masses[1].vx, 0.0, 1e-12);
+    EXPECT_NEAR(craft->masses[2].vx, 0.0, 1e-12);
+    EXPECT_NEAR(craft->impactEnergyLoss, 1.0, 1e-12);
+    EXPECT_FALSE(craft->constraints[0].changed);
+}
+
+// The sound of a grab: nothing for a barely noticeable loss, otherwise a rollover; with emotive
+// impacts a fast, nearly lossless catch sometimes cheers and a loss of most of the energy
+// usually groans, by a uniform draw of the craft's generator.
+TEST(CraftStep, ImpactSounds) {
+    struct ImpactCase {
+        const char* name;
+        bool emotive;
+        Vec2 v1;              // the grabbed mass; the other moves 2 m/s faster along the slot
+        const char* likely;   // played when the draw is below the chance
+        const char* unlikely; // played otherwise
+        float chance;
+    };
+    const std::vector<ImpactCase> cases{
+        {"barely noticeable", true, {6.0, -0.01}, nullptr, nullptr, 1.0f},
+        {"plain", false, {0.5, -6.0}, "rollover", "rollover", 1.0f},
+        {"emotive, some loss", true, {6.0, -3.0}, "rollover", "rollover", 1.0f},
+        {"emotive, most lost", true, {0.5, -6.0}, "groan", "rollover", 0.8f},
+        {"emotive, fast and nearly lossless", true, {20.0, -1.0}, "glee long", "rollover", 0.3f},
+    };
+    for (const ImpactCase& c : cases) {
+        for (std::int32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            CraftWorld w;
+            auto craft = w.emptyCraft(0.0);
+            scenes::slotGrab(*craft, 2.0, 1.0, 1.5, std::numbers::pi / 2.0, c.v1 + Vec2{2.0, 0.0},
+                             c.v1);
+            craft->emotiveImpacts = c.emotive;
+            w.random.reseed(-seed);
+            const float draw = w.random.uniform();
+            w.random.reseed(-seed);
+            w.pilot.commandFlags[scenes::grabSwitch] = 1;
+            zeltest::StdoutCapture out;
+            craft->step(0.0, 0.0);
+            out.text();
+            if (c.likely == nullptr) {
+                EXPECT_TRUE(w.sounds.calls.empty());
+                continue;
+            }
+            const std::string expected = draw < c.chance ? c.likely : c.unlikely;
+            EXPECT_EQ(w.sounds.calls, std::vector<std::string>{expected + " 1.000000"});
+        }
+    }
+}
+
+// Eyes blink at once (the first blink is due at -1 s), open again after the blink's length, and
+// blink next |3 g + 8| seconds later, winking one eye when a uniform draw falls below 0.1 or
+// above 0.9.
+TEST(CraftStep, EyesBlinkOnTheirTiming) {
+    CraftWorld w;
+    auto craft = w.craft({{0.0, 0.0}});
+    TTMass& m = craft->masses[0];
+    m.setPokey(nullptr, nullptr, nullptr);
+    w.random.reseed(-5);
+    const float g = w.random.gaussDev();
+    const float u = w.random.uniform();
+    w.random.reseed(-5);
+    const int look = u < 0.1f ? 1 : (u > 0.9f ? 2 : 0);
+
+    craft->step(0.01, 0.0);
+    EXPECT_TRUE(m.blinking);
+    craft->step(0.01, -0.85);
+    EXPECT_TRUE(m.blinking) << "a blink lasts 0.15 s";
+    craft->step(0.01, 0.1);
+    EXPECT_FALSE(m.blinking);
+    const double next = 0.1 + static_cast<double>(std::fabs(3.0f * g + 8.0f));
+    EXPECT_EQ(m.nextBlink, next);
+    EXPECT_EQ(m.look, look);
+    craft->step(0.01, next);
+    EXPECT_FALSE(m.blinking);
+    craft->step(0.01, next + 0.001);
+    EXPECT_TRUE(m.blinking);
+    EXPECT_EQ(m.time, next + 0.001);
 }
 
 } // namespace

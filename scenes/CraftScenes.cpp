@@ -123,10 +123,10 @@ void doublePendulum(TinkerToy& craft, double length1, double mass1, double theta
     oneBody(craft);
 }
 
-void chain(TinkerToy& craft, int n, double link) {
+void chain(TinkerToy& craft, int n, double link, double angle) {
     craft.makeMasses(n);
     for (int i = 0; i < n; ++i) {
-        place(craft, i, i * link, 0.0, 0.0, 0.0, 1.0);
+        place(craft, i, i * link * std::sin(angle), -i * link * std::cos(angle), 0.0, 0.0, 1.0);
     }
     craft.makeConstraints(n + 1, 0);
     for (int i = 0; i + 1 < n; ++i) {

@@ -56,9 +56,10 @@ void rodPendulum(TinkerToy& craft, double length, double bobMass);
 void doublePendulum(TinkerToy& craft, double length1, double mass1, double theta1, double length2,
                     double mass2, double theta2);
 
-// n masses of 1 kg in a horizontal line from the origin, link metres apart on n - 1 rods; mass
-// 0 held where it is by two fixed slots (the last two constraints). The benchmark's scene.
-void chain(TinkerToy& craft, int n, double link);
+// n masses of 1 kg in a straight line hanging from the origin at angle (rad, anticlockwise)
+// from straight down, link metres apart on n - 1 rods; mass 0 held where it is by two fixed
+// slots (the last two constraints), all at rest. The benchmark's scene.
+void chain(TinkerToy& craft, int n, double link, double angle);
 
 // A spring pad on flat landing ground. Mass 0 is an anchor held by two fixed slots high above
 // the ground, so that the craft's vital mass never touches it; mass 1 is the pad (stiffness k,

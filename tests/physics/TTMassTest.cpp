@@ -220,6 +220,29 @@ TEST(TTMass, BalloonLevelFromItsChannel) {
     EXPECT_DOUBLE_EQ(m.balloonRadius, 0.5);
 }
 
+// The setters keep channels inside the pilot block; a channel written into the fields directly
+// that lies outside it is not read (it would read past the block).
+TEST(TTMass, ChannelsOutsideTheBlockAreNotRead) {
+    MassWorld w;
+    TTMass& m = w.mass();
+    m.setTypeThruster(1);
+    m.setThrust1WayLinMap(0, 1.0, 10.0, 1.0);
+    m.thrusters[0].channel = physics::commandChannels;
+    // What lies just past the command reals would read as a full command.
+    w.pilot.commandInts[1] = 0x3FF00000;
+    m.applyCommands(w.pilot);
+    EXPECT_EQ(m.thrusters[0].thrust, 0.0);
+
+    TTMass& b = w.mass();
+    b.setTypeBalloon();
+    b.setBuoyancyLevel(0.5);
+    b.buoyChannel = -1;
+    b.wobbleChannel = 200;
+    b.applyCommands(w.pilot);
+    EXPECT_EQ(b.buoyancy, 7.5);
+    EXPECT_EQ(b.wobbleInput, physics::wobbleNone);
+}
+
 TEST(TTMass, SettersRefuseWithTheirMessages) {
     struct Case {
         const char* name;

@@ -11,8 +11,11 @@
 #include "toolkit/MxCrypt2.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,128 @@ public:
     void setPositionTrackerLinearTrajectory(int t, double x0, double x1, double y0, double y1);
     void getPositionTracked(int t, double& x, double& y) const;
 
+    // Queries of single masses. A bad index prints "TinkerToy::<query>: index out of range: "
+    // with it and answers 0 or false (getMassDat zeroes its outputs).
+    double getMassVal(int i) const;
+    // The pads' normal force on the mass at slot 0 while it is active, else 0.
+    double getMassFNormal(int i) const;
+    // Position and velocity at state slot s (0, or 1 for the stage state), acceleration from k1.
+    void getMassDat(int s, int i, double& x, double& y, double& vx, double& vy, double& ax,
+                    double& ay) const;
+    bool checkMassActive(int i) const;
+
+    // Changes between steps; each takes effect at once. A bad index prints one line and changes
+    // nothing.
+    // The craft's gravity and every mass's (m/s^2 along y, negative pulls down).
+    void setGravity(double g);
+    void resetMassVal(int i, double m); // m >= 0.0001 kg
+    void shiftMassTo(int i, double x, double y);
+    // Masses first..last (first < last) move rigidly so that mass mIdx of the range lands on
+    // (x, y); velocities stay.
+    void shiftMassRangeTo(int mIdx, int first, int last, double x, double y);
+    void activateMass(int mIdx);         // active and counted in the centre of mass
+    void deactivateMass(int mIdx);       // neither
+    void removeMassFromCGCalc(int mIdx); // keeps acting, no longer counted
+    // Balloons only; other masses are left alone. A negative buoyancy gives 0.
+    void setBalloonMaxBuoyancy(int i, double b);
+    void setBalloonWobbleDat(int i, int channel, double amplitude, double phase);
+
+    // Display set-ups: the centre-of-mass marker and its arrows, and arrows of masses 0..15.
+    // Strips are made here, once, so drawing allocates nothing.
+    void setCGImage(Tarn::Image* image, double pixels, double metres);
+    // Arrows coloured by components 0..255 with a scale (m per unit) above 0, behind the switch,
+    // which is turned on; components draws the x and y parts apart. A bad value prints
+    // "TinkerToy::displayCGVel: unable to initialize." (or displayCGAcc) and sets up nothing.
+    void displayCGVel(unsigned char* vectorSwitch, int red, int green, int blue, bool components,
+                      double scale);
+    void displayCGAcc(unsigned char* vectorSwitch, int red, int green, int blue, bool components,
+                      double scale);
+    void displayMassVel(int i, double scale);
+    void displayMassAcc(int i, double scale);
+    // Only an arrow that was set up can be switched.
+    void switchDisplayVelVector(int i, bool on);
+    void switchDisplayAccVector(int i, bool on);
+
+    // Building a craft in code, in this order: setNumberOfMasses; per mass defineMass and at
+    // most one type (thruster, pad, roller, balloon, indestructible) and its images; bodies with
+    // defineBodies and shiftBodyPointTo; showCG; finishDefinition; setNumberOfConstraints; per
+    // constraint its type, then image, force limits and gyro; initPortaPads and connectPortaPad;
+    // associateMassWithGyro after the constraints. Every operation checks all it is given before
+    // it changes anything and reports a problem as one line "TinkerToy::<operation>: ...".
+    // Masses and constraints are made once: a second call is refused, since the parts already
+    // made point at them.
+    void setNumberOfMasses(int n);
+    void defineMass(int i, const std::string& imageId, bool eyes, double mass, double x, double y,
+                    double radius, double pixels, double metres);
+    void setMassAuxImage(int i, const std::string& imageId, double pixels, double metres);
+    void setMassImageIdx(int i, int slot);
+    // Optional flame images of setThrusterParams, one entry per thruster.
+    struct ThrusterFlames {
+        std::span<const std::string> nozzleIds;
+        std::span<const std::string> flameIds;
+        std::span<const double> nozzlePixels;
+        std::span<const double> nozzleMetres;
+        std::span<const double> flameWidthPixels;
+        std::span<const double> flameLengthPixels;
+        std::span<const double> flameLengthMetres;
+    };
+    // Mass i becomes a thruster mass of n thrusters, each with a direction (rad, snapped by
+    // snapThrustAngle), an absolute flag (0: turns with the mass's gyro), a map (2 two-way,
+    // else one-way), a maximum thrust (N), a sign (above 0 gives +1, else -1) and a command
+    // channel; every list holds n entries.
+    void setThrusterParams(int i, int n, std::span<const double> angle,
+                           std::span<const int> absolute, std::span<const int> mapType,
+                           std::span<const double> maxThrust, std::span<const double> sign,
+                           std::span<const int> channel, const ThrusterFlames* flames = nullptr);
+    void setSpringPadParams(int i, double stiffness, double damping);
+    void setSpringPadRollerParams(int i, double stiffness, double damping);
+    void setBalloonParams(int i, const std::string& imageId, int channel, double maxBuoyancy,
+                          double maxRadius, double pixels);
+    void setMassIndestructible(int i);
+    // n bodies (at most 16), body b the masses first[b]..last[b].
+    void defineBodies(int n, std::span<const int> first, std::span<const int> last);
+    // Moves body b rigidly so that its mass p lands on (x, y).
+    void shiftBodyPointTo(int b, int p, double x, double y);
+    // The marker, and with a mode above 0 its velocity or acceleration arrow (mode 2: as
+    // components).
+    void showCG(const std::string& imageId, int velMode, int velRed, int velGreen, int velBlue,
+                int accMode, int accRed, int accGreen, int accBlue, double pixels, double metres,
+                double velScale, double accScale);
+    // Body sums, each body's initial mass, and the thrust sums with the thrust loop enabled.
+    void finishDefinition();
+    void setNumberOfConstraints(int n, int gyroCount);
+    void setConstraintConstLength(int c, int iA, int iB);
+    void setConstraintVarLength(int c, int iA, int iB, int channel, double lMin, double lMax,
+                                double stiffness, double damping);
+    void setConstraintImage(int c, const std::string& imageId, int lengthPixels, int widthPixels);
+    void setConstraintMaxForceAbsolute(int c, double tension, double compression);
+    void addGyroToConstraint(int c, int g);
+    void associateMassWithGyro(int m, int g);
+    // A slot through mass m along the angle, held on a grip while switch byte `channel` is set.
+    void setConstraintSlotSwitched(int c, int m, double angle, int channel);
+    // Two carried pads, connected by connectPortaPad.
+    void initPortaPads();
+    void connectPortaPad(int p, int iA, int iB, int c, const std::string& imageId, int lengthPixels,
+                         int thicknessPixels, double length, double thickness);
+    // A thruster angle within 0.001 rad of +-1.5708 or +-3.1416 becomes +-pi/2 or +-pi exactly.
+    static double snapThrustAngle(double angle);
+    // Image slots of a mass besides its own picture in slot 0; a balloon's picture is 2 m
+    // across at full size and shrinks with the balloon.
+    static constexpr int balloonImageSlot = 1;
+    static constexpr int auxImageSlot = 5;
+    static constexpr double balloonImageMetres = 2.0;
+    // Thrusters built in code or read from a file reach their maximum thrust at a command of 1.
+    static constexpr double thrustFullScaleShare = 1.0;
+
+    // The craft model file (".ttm"): reads the file at path into this newly constructed craft,
+    // placed at (x, y) and turned by the angle (rad) as the file asks. True when its "END:" line
+    // is reached. A missing body, balloon or pad line fails through modelFileError; every other
+    // problem fails without a message. Either way modelFailure says what and on which line.
+    bool readModelFile(const std::string& path, double x, double y, double angle);
+    // Prints the message and "Press q to quit", waits for one character that is not white space
+    // (end of input counts as one), and answers false.
+    bool modelFileError(const std::string& message);
+
     // The image of a resource id, through imageLookup; none when there is no lookup or no such
     // image.
     Tarn::Image* findImage(const std::string& id) const;
@@ -229,6 +354,8 @@ public:
     bool cgVelComponents = false;
     bool cgAccComponents = false;
     unsigned char* cgVectorSwitch = nullptr;
+    std::uint32_t cgVelColour = 0; // ARGB
+    std::uint32_t cgAccColour = 0;
     // Per display two arrows (the second draws the y component), each a head strip of 6
     // vertices and a shaft strip of 4.
     std::array<std::unique_ptr<Tarn::TriStrip>, 2> cgVelHead;
@@ -241,6 +368,8 @@ public:
     std::array<bool, physics::vectorDisplayMasses> massAccShown{};
     std::array<float, physics::vectorDisplayMasses> massVelScale{};
     std::array<float, physics::vectorDisplayMasses> massAccScale{};
+    static constexpr std::uint32_t massVelColour = 0xFF00FFFF; // opaque cyan
+    static constexpr std::uint32_t massAccColour = 0xFFFF00FF; // opaque magenta
     std::array<std::unique_ptr<Tarn::TriStrip>, physics::vectorDisplayMasses> massVelHead;
     std::array<std::unique_ptr<Tarn::TriStrip>, physics::vectorDisplayMasses> massVelShaft;
     std::array<std::unique_ptr<Tarn::TriStrip>, physics::vectorDisplayMasses> massAccHead;
@@ -248,6 +377,13 @@ public:
 
     int nTrackers = 0;
     std::unique_ptr<TrackedPosition[]> trackers;
+
+    // The quit prompt of a failed model file reads its character here; none reads standard
+    // input. Without quitPrompt (a tool with no one at the keyboard) only the message is printed.
+    std::istream* quitKeys = nullptr;
+    bool quitPrompt = true;
+    // Why the last readModelFile failed, with the file's line number ("" after a success).
+    std::string modelFailure;
 
 private:
     bool validBody(int b) const { return b >= 0 && b < nBodies; }

@@ -1,0 +1,155 @@
+// craftsim: flies the fixture crafts headless; its CSV against closed forms, and its failures.
+#include "support/TempDir.h"
+#include "toolkit/MxCrypt2.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Flight {
+    int status;
+    std::string out;
+    std::string errors;
+};
+
+const std::string program = ZEL_PROGRAM_DIR;
+
+Flight craftsim(const zeltest::TempDir& dir, const std::string& arguments) {
+    const std::string out = dir.file("out.csv");
+    const std::string errors = dir.file("errors.txt");
+    // Standard input holds a key: a tool that waited for one would take it, and say so.
+    const std::string keys = dir.write("keys.txt", "q\n");
+    const std::string command =
+        program + "/craftsim " + arguments + " <" + keys + " >" + out + " 2>" + errors;
+    const int result = std::system(command.c_str());
+    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(out),
+            zeltest::readFile(errors)};
+}
+
+std::vector<std::vector<double>> rowsOf(const std::string& csv, std::string& header) {
+    std::istringstream in(csv);
+    std::getline(in, header);
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> row;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) {
+            row.push_back(std::stod(field));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The pendulum fixture (a 2 kg bob on a 1.5 m rod, its pivot held on the arena's grip at
+// (30, 60)) released from the horizontal swings with the period 4 sqrt(L/g) K(sin 45 deg), and
+// keeps its energy.
+TEST(Craftsim, PendulumSwingsWithItsClosedFormPeriod) {
+    zeltest::TempDir dir;
+    const double g = 7.5;
+    const double length = 1.5;
+    const double bob = 2.0;
+    const double pivot = 1.0;
+    const double energy0 = (bob + pivot) * g * 60.0; // both at rest, 60 m up
+    const Flight run =
+        craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " + program +
+                          "/res/fixtures/arena.bnd --gravity -7.5 --dt 0.005 "
+                          "--time 12 --every 0.005 --switch 0=1 --switch 1=1");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::string header;
+    const auto rows = rowsOf(run.out, header);
+    EXPECT_EQ(header, "t,x0,y0,vx0,vy0,x1,y1,vx1,vy1,kinetic,potential");
+    ASSERT_EQ(rows.size(), 2401u);
+    EXPECT_EQ(rows[0], (std::vector<double>{0, 30, 60, 0, 0, 31.5, 60, 0, 0, 0, energy0}));
+
+    const double period =
+        4.0 * std::sqrt(length / g) * std::comp_ellint_1(std::sin(std::numbers::pi / 4.0));
+    std::vector<double> bottoms; // the bob passes below the pivot moving left
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const double before = rows[r - 1][5] - 30.0;
+        const double after = rows[r][5] - 30.0;
+        if (before > 0.0 && after <= 0.0) {
+            bottoms.push_back(rows[r - 1][0] +
+                              (rows[r][0] - rows[r - 1][0]) * before / (before - after));
+        }
+        const double energy = rows[r][9] + rows[r][10];
+        ASSERT_NEAR(energy, energy0, 1e-3 * bob * g * length) << "t = " << rows[r][0];
+    }
+    ASSERT_GE(bottoms.size(), 4u);
+    EXPECT_NEAR(bottoms.front(), period / 4.0, 0.005 * period);
+    for (std::size_t i = 1; i < bottoms.size(); ++i) {
+        EXPECT_NEAR(bottoms[i] - bottoms[i - 1], period, 0.005 * period) << "swing " << i;
+    }
+}
+
+// A free craft under gravity only: the balloon fixture with its balloon empty falls as one
+// body, from where --place put its centre of mass, along y = y0 - g t^2 / 2.
+TEST(Craftsim, PlacedCraftFallsFreely) {
+    zeltest::TempDir dir;
+    const Flight run = craftsim(dir, "--craft " + program +
+                                         "/res/fixtures/balloon.ttm --place 20,50 --gravity -4 "
+                                         "--dt 0.01 --time 2 --every 0.5");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::string header;
+    const auto rows = rowsOf(run.out, header);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& row : rows) {
+        const double t = row[0];
+        // Masses 1 kg at (x0, y0) and 0.5 kg at (x1, y1): their centre of mass.
+        const double y = (1.0 * row[2] + 0.5 * row[6]) / 1.5;
+        const double x = (1.0 * row[1] + 0.5 * row[5]) / 1.5;
+        EXPECT_NEAR(x, 20.0, 1e-8) << t;
+        EXPECT_NEAR(y, 50.0 - 2.0 * t * t, 1e-8) << t;
+    }
+}
+
+TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
+    zeltest::TempDir dir;
+    MxCrypt2 cipher(5u);
+    std::string broken = "broken craft\n";
+    for (const char* line :
+         {"Type:TinkerToyModel", "Version:2", "nRandom:0", "nMasses:0", "nBody:0"}) {
+        cipher.encode(line);
+        broken += cipher.getResult() + "\n";
+    }
+    const std::string brokenPath = dir.write("broken.ttm", broken);
+
+    const Flight told = craftsim(dir, "--craft " + brokenPath);
+    EXPECT_EQ(told.status, 1);
+    EXPECT_EQ(told.out, "");
+    EXPECT_NE(told.errors.find("Expected nBodies\n"), std::string::npos) << told.errors;
+    EXPECT_NE(told.errors.find("craftsim: " + brokenPath + ": line 6: Expected nBodies\n"),
+              std::string::npos)
+        << told.errors;
+    EXPECT_EQ(told.errors.find("Press q to quit"), std::string::npos);
+
+    const Flight missing = craftsim(dir, "--craft " + dir.file("none.ttm"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.errors.find("the file cannot be opened"), std::string::npos);
+
+    const Flight noBoundary =
+        craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
+                          dir.file("none.bnd"));
+    EXPECT_EQ(noBoundary.status, 1);
+    EXPECT_NE(noBoundary.errors.find("the boundary file cannot be read"), std::string::npos);
+
+    const std::string pendulum = "--craft " + program + "/res/fixtures/pendulum.ttm ";
+    for (const std::string& arguments :
+         {std::string("--time 1"), pendulum + "--dt 0", pendulum + "--set 128=1",
+          pendulum + "--switch 0=256", pendulum + "--set 3", pendulum + "--gravity x",
+          pendulum + "--place 1", pendulum + "--every -1", pendulum + "--frames 3",
+          pendulum + "--time"}) {
+        const Flight bad = craftsim(dir, arguments);
+        EXPECT_EQ(bad.status, 2) << arguments;
+        EXPECT_NE(bad.errors.find("usage: craftsim"), std::string::npos) << arguments;
+    }
+}
+
+} // namespace

@@ -1,12 +1,17 @@
 #include "framework/Font.h"
 
 #include "framework/Environment.h"
+#include "framework/Graphics.h"
 #include "framework/Image.h"
 #include "framework/ResourceLoader.h"
 #include "framework/Storage.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace Tarn {
@@ -24,6 +29,29 @@ struct DescriptionLists {
     // What the reader had to leave out, for the one log line.
     std::vector<std::string> problems;
 };
+
+// The integer of a field as atoi reads it (leading blanks, a sign, digits up to the first
+// other character), held at the int range's ends instead of overflowing.
+int toInt(const WideString& field) {
+    const long long value = std::strtoll(field.utf8(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+// Truncates toward zero, held at the int range's ends (NaN gives 0): a width beyond the range
+// can't be measured in pixels anyway.
+int truncated(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
 
 bool inSet(const WideString& set, char16_t unit) {
     for (int i = 0; i < set.length(); ++i) {
@@ -67,9 +95,9 @@ private:
                 readIntList("KerningValues", lists_.kerningValues);
             }
         } else if (word.equals("LayerSetScale")) {
-            font_.scale = static_cast<float>(std::atof(layerValue().utf8()));
+            readScale();
         } else if (word.equals("LayerSetSpacing")) {
-            font_.spacing = static_cast<float>(std::atoi(layerValue().utf8()));
+            font_.spacing = static_cast<float>(toInt(layerValue()));
         } else if (word.equals("LayerSetCharWidths")) {
             readCharWidths();
         } else {
@@ -84,6 +112,19 @@ private:
         return reader_.nextTokenUntil(u';', false);
     }
 
+    // "LayerSetScale 0 1.5;". A scale no float can hold ("inf", "nan", "1e99") would make
+    // every width meaningless: it is refused and the scale stays as it was.
+    void readScale() {
+        const WideString text = layerValue();
+        const double value = std::atof(text.utf8());
+        if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+            lists_.problems.push_back("LayerSetScale " + std::string(text.trim().utf8()) +
+                                      " refused");
+            return;
+        }
+        font_.scale = static_cast<float>(value);
+    }
+
     // "LayerSetCharWidths 0 (xxxxxx7);" gives the blank a width of 7 and no picture.
     void readCharWidths() {
         reader_.skipSpaces();
@@ -94,7 +135,7 @@ private:
             const WideString width = reader_.nextTokenUntil(u')', false);
             if (closed) {
                 lists_.characters.push_back(u' ');
-                lists_.widths.push_back(std::atoi(width.utf8()));
+                lists_.widths.push_back(toInt(width));
                 lists_.rects.emplace_back(0.0f, 0.0f, 0.0f, 0.0f);
                 lists_.offsets.emplace_back(0.0f, 0.0f);
             } else {
@@ -138,7 +179,7 @@ private:
                     cut = entry.trim().length() > 0;
                     break;
                 }
-                values.push_back(std::atoi(entry.utf8()));
+                values.push_back(toInt(entry));
                 if (delimiter == u')') {
                     closed = true;
                     break;
@@ -158,16 +199,17 @@ private:
                 for (int i = 0; i < count && !cut; ++i) {
                     const char16_t end = i + 1 < count ? u',' : u')';
                     cut = reader_.findChar(reader_.position(), false, end) < 0;
-                    field[i] = std::atoi(reader_.nextTokenUntil(end, false).utf8());
+                    field[i] = toInt(reader_.nextTokenUntil(end, false));
                 }
                 if (cut) {
                     break;
                 }
                 if (count == 4) {
-                    lists_.rects.emplace_back(static_cast<float>(field[0]),
-                                              static_cast<float>(field[1]),
-                                              static_cast<float>(field[0] + field[2]),
-                                              static_cast<float>(field[1] + field[3]));
+                    // Summed wide: a corner and a size near the int range's ends still add up.
+                    lists_.rects.emplace_back(
+                        static_cast<float>(field[0]), static_cast<float>(field[1]),
+                        static_cast<float>(std::int64_t{field[0]} + field[2]),
+                        static_cast<float>(std::int64_t{field[1]} + field[3]));
                 } else {
                     lists_.offsets.emplace_back(static_cast<float>(field[0]),
                                                 static_cast<float>(field[1]));
@@ -368,6 +410,9 @@ int Font::getStringWidth(const Font* font, const WideString& text) {
     if (font == nullptr) {
         return 0;
     }
+    // Sums run wide and every truncation holds at the int range's ends, so glyphs and
+    // kerning near those ends, or a huge scale, give a width at the end of the range rather
+    // than an overflow; ordinary fonts measure exactly as in int arithmetic.
     int width = 0;
     const Glyph* previous = nullptr;
     for (int i = 0; i < text.length(); ++i) {
@@ -379,13 +424,56 @@ int Font::getStringWidth(const Font* font, const WideString& text) {
         if (previous != nullptr) {
             auto kerning = previous->kerning.find(unit);
             if (kerning != previous->kerning.end()) {
-                width += kerning->second;
+                width = truncated(static_cast<double>(width) + kerning->second);
             }
         }
-        width = static_cast<int>(font->spacing + static_cast<float>(glyph->advance + width));
+        width = truncated(static_cast<double>(font->spacing) + glyph->advance + width);
         previous = glyph;
     }
-    return static_cast<int>(font->scale * static_cast<float>(width));
+    return truncated(font->scale * static_cast<float>(width));
+}
+
+float Font::drawString(Graphics& graphics, const Font* font, const WideString& text, float size) {
+    if (font == nullptr) {
+        return 0.0f;
+    }
+    // Each glyph is centred on its advance: the origin moves by half this glyph's advance,
+    // plus what the previous glyph left over (its other half and the spacing), plus the
+    // kerning between the two.
+    const float a = font->scale * size;
+    Image* sheet = font->getSheet();
+    float carry = 0.0f;
+    float total = 0.0f;
+    const Glyph* previous = nullptr;
+    graphics.pushTransform();
+    for (int i = 0; i < text.length(); ++i) {
+        const char16_t unit = text.at(i);
+        const Glyph* glyph = font->findGlyph(unit);
+        if (glyph == nullptr) {
+            continue;
+        }
+        float kerning = 0.0f;
+        if (previous != nullptr) {
+            auto entry = previous->kerning.find(unit);
+            if (entry != previous->kerning.end()) {
+                kerning = static_cast<float>(entry->second);
+            }
+        }
+        const auto advance = static_cast<float>(glyph->advance);
+        const float step = advance * 0.5f * a + kerning + carry;
+        graphics.preTranslate(step, 0.0f);
+        total += step;
+        if (sheet != nullptr) {
+            graphics.pushTransform();
+            graphics.preScale(a, a);
+            graphics.drawImageRect(sheet, glyph->source);
+            graphics.popTransform();
+        }
+        carry = a * (advance - advance * 0.5f + font->spacing);
+        previous = glyph;
+    }
+    graphics.popTransform();
+    return total + carry;
 }
 
 } // namespace Tarn

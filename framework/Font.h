@@ -11,6 +11,7 @@
 
 namespace Tarn {
 
+class Graphics;
 class Image;
 
 // A bitmap font: one glyph sheet image holding every character, and a plain-text description
@@ -26,7 +27,8 @@ class Image;
 //   Define KerningValues (-3, -1, 0)
 //   LayerSetScale 0 1.0;      LayerSetSpacing 0 2;      LayerSetCharWidths 0 (xxxxxx7);
 // A list defined again appends to what is there; a character listed twice keeps its later
-// glyph. Any other word skips the rest of its line.
+// glyph. Any other word skips the rest of its line. Numbers beyond the int range are held at
+// its ends, and a scale no float can hold is refused.
 //
 // As a resource the font loads its sheet (an image of the font's own path, owned by the font
 // and known to no manager) and, the first time, its description; unloading gives back only
@@ -73,6 +75,14 @@ public:
     // included, and the kerning scaled by the font's scale. Characters without a glyph are
     // skipped. 0 for no font.
     static int getStringWidth(const Font* font, const WideString& text);
+    // Draws the text from the graphics context's current origin to the right along its x
+    // direction, vertically centred on the origin, at the font's scale times the size, and
+    // answers the drawn width. Each glyph is drawn centred on its advance; kerning moves the
+    // next glyph by its value as it stands, unscaled (unlike in getStringWidth). A font
+    // without a sheet places the glyphs but draws nothing; no font draws nothing and
+    // answers 0.
+    static float drawString(Graphics& graphics, const Font* font, const WideString& text,
+                            float size);
 
     // The text writer reads these directly: scale x line height is the height of a line.
     float lineHeight = -1.0f; // the tallest glyph rectangle; -1 until the glyphs are built

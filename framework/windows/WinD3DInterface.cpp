@@ -292,10 +292,12 @@ void WinD3DInterface::drawImageQuad(const WinTexture* texture, const std::string
     const auto w = static_cast<float>(texture->scaled() ? texture->imageWidth() : texture->width());
     const auto h =
         static_cast<float>(texture->scaled() ? texture->imageHeight() : texture->height());
+    // The far edges are summed as floats: a source rectangle from a font description may lie
+    // anywhere in the int range.
     const float u0 = static_cast<float>(srcX) / w;
-    const float u1 = static_cast<float>(srcX + srcW) / w;
+    const float u1 = (static_cast<float>(srcX) + static_cast<float>(srcW)) / w;
     const float v0 = static_cast<float>(srcY) / h;
-    const float v1 = static_cast<float>(srcY + srcH) / h;
+    const float v1 = (static_cast<float>(srcY) + static_cast<float>(srcH)) / h;
     const float hx = static_cast<float>(srcW) / 2.0f;
     const float hy = static_cast<float>(srcH) / 2.0f;
     const Vertex quad[4] = {vertex(-hx, -hy, z, colour, u0, v0), vertex(hx, -hy, z, colour, u1, v0),

@@ -1,13 +1,18 @@
 #include "framework/Font.h"
 
 #include "framework/Game.h"
+#include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
+#include "framework/windows/WinGraphics.h"
 #include "platform/Clock.h"
 #include "support/Capture.h"
+#include "support/RecordingVideo.h"
 #include "support/TempDir.h"
+#include "support/TestFonts.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -222,6 +227,71 @@ TEST(FontReader, ACutOffTextKeepsWhatIsCompleteAnywhereItEnds) {
               std::string("Font::readDescription: res/fonts/Test.txt: ").size());
 }
 
+TEST(FontReader, NumbersAtTheEndsOfTheIntRangeNeitherOverflowNorWrap) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    // A rectangle's far corner is its near one plus its size, summed beyond the int range; a
+    // number beyond the range is held at its end.
+    ReadFont read("Define CharList\r\n('A', 'V')\r\n"
+                  "Define WidthList\r\n(99999999999, -99999999999)\r\n"
+                  "Define RectList\r\n((2147483647,2147483647,2147483647,2147483647),"
+                  "(-2147483648,0,-2147483648,20))\r\n"
+                  "Define OffsetList\r\n((0,0),(0,0))\r\n");
+    EXPECT_EQ(read.log, "");
+    EXPECT_EQ(read.font.findGlyph(u'A')->advance, kMax);
+    EXPECT_EQ(read.font.findGlyph(u'V')->advance, kMin);
+    expectRect(read.font.findGlyph(u'A')->source, 2147483647.0f, 2147483647.0f, 4294967294.0f,
+               4294967294.0f);
+    expectRect(read.font.findGlyph(u'V')->source, -2147483648.0f, 0, -4294967296.0f, 20);
+}
+
+TEST(FontMeasure, HugeWidthsAndScalesAreHeldAtTheEndsOfTheIntRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        const char* widths;  // of A and V
+        const char* kerning; // of the pair AV
+        const char* layer;
+        const char* text;
+        int width;
+    };
+    const std::vector<Case> cases = {
+        {"advances summing beyond the range", "2147483647, 2147483647", "-3", "", "AV", kMax},
+        {"spacing beyond the range", "10, 11", "-3", "LayerSetSpacing 0 2147483647;\r\n", "AVAV",
+         kMax},
+        {"kerning below the range", "-2147483648, -2147483648", "-2147483648", "", "AV", kMin},
+        {"a huge scale", "10, 11", "-3", "LayerSetScale 0 1e30;\r\n", "AV", kMax},
+        {"a huge negative scale", "10, 11", "-3", "LayerSetScale 0 -1e30;\r\n", "AV", kMin},
+        // Ordinary fonts measure as before.
+        {"an ordinary font", "10, 11", "-3", "LayerSetSpacing 0 2;\r\n", "AV", 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadFont read(std::string("Define CharList\r\n('A', 'V')\r\nDefine WidthList\r\n(") +
+                            c.widths +
+                            ")\r\nDefine RectList\r\n((0,0,10,20),(12,0,11,20))\r\n"
+                            "Define OffsetList\r\n((0,0),(0,0))\r\n"
+                            "Define KerningPairs\r\n(\"AV\")\r\nDefine KerningValues\r\n(" +
+                            c.kerning + ")\r\n" + c.layer);
+        EXPECT_EQ(read.log, "");
+        EXPECT_EQ(widthOf(read.font, c.text), c.width);
+    }
+}
+
+TEST(FontReader, AScaleNoFloatCanHoldIsRefusedAndSaidSo) {
+    for (const char* scale : {"inf", "-inf", "nan", "1e39"}) {
+        SCOPED_TRACE(scale);
+        const ReadFont read(std::string(kTwoLetters) + "LayerSetScale 0 1.5;\r\n" +
+                            "LayerSetSpacing 0 2;\r\nLayerSetScale 0 " + scale + ";\r\n");
+        EXPECT_FLOAT_EQ(read.font.scale, 1.5f);
+        EXPECT_EQ(widthOf(read.font, "AV"), 33);
+        EXPECT_EQ(read.log,
+                  std::string("Font::readDescription: res/fonts/Test.txt: LayerSetScale ") + scale +
+                      " refused\n");
+    }
+}
+
 class NoGame : public Tarn::Game {
 public:
     void update(float) override {}
@@ -262,6 +332,138 @@ TEST_F(FontFileTest, ReadsTheDescriptionOnceAndRetriesAMissingFile) {
     EXPECT_TRUE(font.readDescriptionFile());
     EXPECT_EQ(font.getGlyphCount(), 2);
     EXPECT_EQ(font.findGlyph(u'Z'), nullptr);
+}
+
+// Glyph placement on the recording device. The test font's sheet is 64 x 32; every glyph
+// rectangle spans its advance and the full line, as the game's fonts do, so a glyph's drawn
+// quad shows where its advance lies.
+const char* const kDrawnFont = "Define CharList\r\n('A', 'V', '2', ' ')\r\n"
+                               "Define WidthList\r\n(10, 11, 8, 6)\r\n"
+                               "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,8,20),"
+                               "(29,0,6,20))\r\n"
+                               "Define OffsetList\r\n((0,1),(0,2),(0,3),(0,4))\r\n"
+                               "Define KerningPairs\r\n(\"AV\")\r\n"
+                               "Define KerningValues\r\n(-3)\r\n"
+                               "LayerSetSpacing 0 2;\r\n";
+
+class FontDrawTest : public testing::Test {
+protected:
+    FontDrawTest() {
+        platform::setClock(&clock);
+        Tarn::winEnv().init(&game, 968, 726, false, "caption", WideString("zelvane.dat"), nullptr);
+    }
+    ~FontDrawTest() override {
+        Tarn::winEnv().destroy();
+        platform::setClock(nullptr);
+    }
+
+    // The test font with the layer statements added; its draws are recorded from here on.
+    Font* font(const std::string& layer = "") {
+        EXPECT_TRUE(zeltest::loadTestFonts(
+            {{"FONT_TEST", "fonts/Test", 64, 32, std::string(kDrawnFont) + layer}}));
+        video.device().forget();
+        return Tarn::env().getResourceManager()->getFont("FONT_TEST");
+    }
+
+    Tarn::Graphics& g() { return *Tarn::winEnv().getGraphics(); }
+
+    std::vector<zeltest::DrawnQuad> quads() { return zeltest::drawnQuads(video.device(), 64.0f); }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    platform::ManualClock clock;
+    zeltest::UseRecordingVideo video;
+    NoGame game;
+};
+
+TEST_F(FontDrawTest, GlyphsFollowEachOtherCentredOnTheirAdvancesWithKerningAndSpacing) {
+    Font* drawn = font();
+    ASSERT_NE(drawn, nullptr);
+    // A from 0 to 10; V starts after A's advance, the spacing 2 and the kerning -3: at 9.
+    // The answer counts V's spacing too: 14.5 + 7.5.
+    EXPECT_FLOAT_EQ(Font::drawString(g(), drawn, WideString("AV"), 1.0f), 22.0f);
+    std::vector<zeltest::DrawnQuad> placed = quads();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_TRUE(zeltest::quadAt(placed[0], 0, -10, 10, 10, 0));
+    EXPECT_TRUE(zeltest::quadAt(placed[1], 9, -10, 20, 10, 10));
+    EXPECT_EQ(g().getTransformDepth(), 1);
+
+    // No kerning the other way round; a character without a glyph is skipped and the kerning
+    // of the glyphs around it still applies; the blank is a glyph like any other.
+    video.device().forget();
+    EXPECT_FLOAT_EQ(Font::drawString(g(), drawn, WideString("VA"), 1.0f), 25.0f);
+    EXPECT_TRUE(zeltest::quadAt(quads()[1], 13, -10, 23, 10, 0));
+    video.device().forget();
+    EXPECT_FLOAT_EQ(Font::drawString(g(), drawn, WideString("AxV"), 1.0f), 22.0f);
+    EXPECT_TRUE(zeltest::quadAt(quads()[1], 9, -10, 20, 10, 10));
+    video.device().forget();
+    EXPECT_FLOAT_EQ(Font::drawString(g(), drawn, WideString("A 2"), 1.0f), 30.0f);
+    ASSERT_EQ(quads().size(), 3u);
+    EXPECT_TRUE(zeltest::quadAt(quads()[1], 12, -10, 18, 10, 29));
+    EXPECT_TRUE(zeltest::quadAt(quads()[2], 20, -10, 28, 10, 21));
+}
+
+TEST_F(FontDrawTest, TheSizeScalesGlyphsAndSpacingButNotTheKerning) {
+    // Scale 2 at size 1.5: every glyph three times its size, the spacing 6, the kerning -3.
+    Font* drawn = font("LayerSetScale 0 2;\r\n");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_FLOAT_EQ(Font::drawString(g(), drawn, WideString("AV"), 1.5f), 3 * 25.0f - 3);
+    std::vector<zeltest::DrawnQuad> placed = quads();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_TRUE(zeltest::quadAt(placed[0], 0, -30, 30, 30, 0));
+    EXPECT_TRUE(zeltest::quadAt(placed[1], 33, -30, 66, 30, 10));
+    // Measuring scales the kerning with the rest: 2 x 22.
+    EXPECT_EQ(Font::getStringWidth(drawn, WideString("AV")), 44);
+    EXPECT_FLOAT_EQ(Font::drawString(g(), drawn, WideString("AV"), 1.0f), 47.0f);
+}
+
+TEST_F(FontDrawTest, TheTextRunsAlongTheCurrentTransformFromItsOrigin) {
+    Font* drawn = font();
+    ASSERT_NE(drawn, nullptr);
+    g().pushTransform();
+    g().translate(100, 200);
+    Font::drawString(g(), drawn, WideString("AV"), 1.0f);
+    g().popTransform();
+    std::vector<zeltest::DrawnQuad> placed = quads();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_TRUE(zeltest::quadAt(placed[0], 100, 190, 110, 210, 0));
+    EXPECT_TRUE(zeltest::quadAt(placed[1], 109, 190, 120, 210, 10));
+
+    // Turned a quarter counter-clockwise about its origin, the text runs up the screen.
+    video.device().forget();
+    g().pushTransform();
+    g().rotateDeg(90);
+    g().translate(100, 200);
+    Font::drawString(g(), drawn, WideString("AV"), 1.0f);
+    g().popTransform();
+    placed = quads();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_TRUE(zeltest::quadAt(placed[0], 90, 190, 110, 200, 0));
+    EXPECT_TRUE(zeltest::quadAt(placed[1], 90, 180, 110, 191, 10));
+    EXPECT_EQ(g().getTransformDepth(), 1);
+}
+
+TEST_F(FontDrawTest, WithoutASheetOrAFontNothingIsDrawn) {
+    ReadFont read(kDrawnFont);
+    video.device().forget();
+    EXPECT_FLOAT_EQ(Font::drawString(g(), &read.font, WideString("AV"), 1.0f), 22.0f);
+    EXPECT_FLOAT_EQ(Font::drawString(g(), nullptr, WideString("AV"), 1.0f), 0.0f);
+    EXPECT_TRUE(video.device().draws.empty());
+    EXPECT_EQ(g().getTransformDepth(), 1);
+}
+
+TEST_F(FontDrawTest, AGlyphAtTheEndsOfTheIntRangeIsDrawnWithoutOverflow) {
+    ASSERT_TRUE(zeltest::loadTestFonts(
+        {{"FONT_HUGE", "fonts/Huge", 64, 32,
+          "Define CharList\r\n('A', 'V')\r\nDefine WidthList\r\n(10, 10)\r\n"
+          "Define RectList\r\n((2147483647,2147483647,2147483647,2147483647),"
+          "(-2147483648,-2147483648,-2147483648,-2147483648))\r\n"
+          "Define OffsetList\r\n((0,0),(0,0))\r\n"}}));
+    video.device().forget();
+    Font::drawString(g(), Tarn::env().getResourceManager()->getFont("FONT_HUGE"), WideString("AV"),
+                     1.0f);
+    EXPECT_EQ(video.device().draws.size(), 2u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
+#include "toolkit/ScreenWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -391,6 +392,18 @@ void DataPlot::showLabel(const std::string& text, double time) {
         labelUntil = time + labelSeconds;
     }
     labelShown = true;
+}
+
+void DataPlot::drawLabel(Tarn::Graphics& g, ScreenWriter& writer, double time, float fx, float fy,
+                         float size) {
+    if (!filesSet || !labelShown) {
+        return;
+    }
+    if (labelSeconds >= 0.0 && time > labelUntil) {
+        labelShown = false;
+        return;
+    }
+    writer.write(g, labelText, fx, fy, size);
 }
 
 void DataPlot::saveRun(double time) {

@@ -10,6 +10,8 @@ class Graphics;
 class TriStrip;
 } // namespace Tarn
 
+class ScreenWriter;
+
 // A strip chart in a box on the screen: up to seven traces of (time, value) samples in seven
 // fixed colours, a white frame round the box and a dashed reference line per trace. Each of
 // four runs keeps a ring of its latest 1001 rows, so a world can record a run, start another
@@ -83,6 +85,10 @@ public:
     void saveRun(double time);
     // "Data File: " followed by the text.
     static std::string fileLabel(const std::string& text);
+    // Shows the label, while it is shown, at the screen fractions (fx, fy) in the writer's
+    // current font; once the world time `time` has passed its end, clears labelShown instead.
+    void drawLabel(Tarn::Graphics& g, ScreenWriter& writer, double time, float fx, float fy,
+                   float size);
 
     // Per trace. The worlds write the limits and switches directly.
     struct Trace {

@@ -1,9 +1,16 @@
 #include "toolkit/DataPlot.h"
 
+#include "framework/Game.h"
+#include "framework/windows/WinEnvironment.h"
+#include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
 #include "support/RecordingGraphics.h"
+#include "support/RecordingVideo.h"
 #include "support/TempDir.h"
+#include "support/TestFonts.h"
+#include "toolkit/ScreenWriter.h"
+#include "toolkit/ViewManager.h"
 
 #include <filesystem>
 #include <functional>
@@ -449,6 +456,74 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndKeepsTheLetter) {
     plot->saveRun(4.0);
     EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datA.txt");
     EXPECT_TRUE(std::filesystem::exists(missing + "A.txt"));
+}
+
+// The label drawn through the screen writer, over fonts made for the test.
+class DataPlotLabel : public testing::Test {
+protected:
+    class NoGame : public Tarn::Game {
+    public:
+        void update(float) override {}
+        void draw(Tarn::Graphics&) override {}
+    };
+
+    DataPlotLabel() {
+        platform::setClock(&clock);
+        Tarn::winEnv().init(&game, 968, 726, false, "label", Tarn::WideString("zelvane.dat"),
+                            nullptr);
+        const std::string glyphs = "Define CharList\r\n('D', 'a', ' ')\r\n"
+                                   "Define WidthList\r\n(10, 8, 6)\r\n"
+                                   "Define RectList\r\n((0,0,10,20),(10,0,8,20),(18,0,6,20))\r\n"
+                                   "Define OffsetList\r\n((0,0),(0,0),(0,0))\r\n";
+        std::vector<zeltest::TestFont> fonts;
+        for (const char* id : {"FONT_WONB18", "FONT_WONB26", "FONT_BONG36", "FONT_W52"}) {
+            fonts.push_back({id, std::string("fonts/") + id, 32, 32, glyphs});
+        }
+        EXPECT_TRUE(zeltest::loadTestFonts(fonts));
+        zeltest::StdoutCapture quiet;
+        writer.init(&view, 968);
+    }
+    ~DataPlotLabel() override {
+        Tarn::winEnv().destroy();
+        platform::setClock(nullptr);
+    }
+
+    // How many glyphs the label drew at the time (the test fonts have only D, a and blank).
+    std::size_t glyphsAt(double time) {
+        zeltest::RecordingGraphics g;
+        plot->drawLabel(g, writer, time, 0.1f, 0.9f, 1.0f);
+        return g.of(Kind::Image).size();
+    }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    platform::ManualClock clock;
+    zeltest::UseRecordingVideo video;
+    NoGame game;
+    ViewManager view;
+    ScreenWriter writer;
+    std::unique_ptr<DataPlot> plot = makePlot(true);
+};
+
+TEST_F(DataPlotLabel, ShowsTheSavedFileUntilItsTimeHasPassed) {
+    EXPECT_EQ(glyphsAt(0), 0u); // no files set
+    plot->setFiles(folder.file("dat"), "Da", 4.0);
+    EXPECT_EQ(glyphsAt(0), 0u); // nothing saved yet
+    plot->saveRun(10.0);
+    EXPECT_EQ(plot->labelText, "Data File: DaA.txt");
+    const std::size_t shown = glyphsAt(10.0);
+    EXPECT_GT(shown, 0u);
+    EXPECT_EQ(glyphsAt(14.0), shown);
+    EXPECT_TRUE(plot->labelShown);
+    EXPECT_EQ(glyphsAt(14.01), 0u);
+    EXPECT_FALSE(plot->labelShown);
+    EXPECT_EQ(glyphsAt(12.0), 0u);
+
+    // A negative time keeps the label up until the next save.
+    plot->setFiles(folder.file("more"), "Da", -1.0);
+    plot->saveRun(20.0);
+    EXPECT_EQ(glyphsAt(1000.0), shown);
 }
 
 } // namespace

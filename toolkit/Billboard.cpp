@@ -1,6 +1,16 @@
 #include "toolkit/Billboard.h"
 
+#include "toolkit/ScreenWriter.h"
+#include "toolkit/ViewManager.h"
+
 #include <iostream>
+
+namespace {
+
+const char* const kSmallFont = "WhiteOnBlack18";
+const char* const kLargeFont = "WhiteOnBlack26";
+
+} // namespace
 
 void Billboard::addToMessage(const std::string& text, int font, int alignment, double x, double y,
                              double size) {
@@ -78,4 +88,58 @@ bool Billboard::visibleStrings(double t, int& first, int& last) {
     first = stage.first;
     last = stage.last;
     return true;
+}
+
+void Billboard::drawScaled(Tarn::Graphics& g, double t, ScreenWriter& writer) {
+    textScale = scaleWithZoom && view != nullptr
+                    ? static_cast<float>(static_cast<float>(view->zoom) / baseZoom)
+                    : 1.0f;
+    draw(g, t, writer);
+}
+
+void Billboard::draw(Tarn::Graphics& g, double t, ScreenWriter& writer) {
+    int first = 0;
+    int last = -1;
+    if (!visibleStrings(t, first, last)) {
+        return;
+    }
+    for (int i = first; i <= last; ++i) {
+        const Entry& entry = strings[static_cast<std::size_t>(i)];
+        if (entry.font == 0) {
+            writer.setFont(kSmallFont);
+        } else if (entry.font == 1) {
+            writer.setFont(kLargeFont);
+        }
+        const float s = entry.size * textScale;
+        if (screenCoordinates == 0) {
+            switch (entry.alignment) {
+            case 0:
+                writer.writeAtWorldCentered(g, entry.text, s, entry.x, entry.y);
+                break;
+            case 1:
+                writer.writeAtWorld(g, entry.text, s, entry.x, entry.y);
+                break;
+            case 2:
+                writer.writeAtWorldRight(g, entry.text, s, entry.x, entry.y);
+                break;
+            default:
+                break;
+            }
+        } else {
+            switch (entry.alignment) {
+            case 0:
+                writer.writeCentered(g, entry.text, entry.x, entry.y, s);
+                break;
+            case 1:
+                writer.write(g, entry.text, entry.x, entry.y, s, false);
+                break;
+            case 2:
+                writer.writeRight(g, entry.text, entry.x, entry.y, s);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    writer.setFont(kSmallFont);
 }

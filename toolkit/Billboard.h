@@ -3,6 +3,11 @@
 #include <array>
 #include <string>
 
+namespace Tarn {
+class Graphics;
+} // namespace Tarn
+
+class ScreenWriter;
 class ViewManager;
 
 // A small text board: up to eight strings, each with its font, alignment, position and size,
@@ -24,8 +29,14 @@ public:
     void addToCycle(int first, int last, double duration);
     // No strings, no stages, gap 0.5 s.
     void reset();
-    // Steps the stage cycle to time t (seconds of the world's clock) and gives the strings to
-    // draw now, zero-based and inclusive; false when nothing is to be drawn.
+    // The strings due at time t (seconds of the world's clock), each in its own font at its
+    // size times the text scale; the writer is left with "WhiteOnBlack18".
+    void draw(Tarn::Graphics& g, double t, ScreenWriter& writer);
+    // As draw, with the text scale following the view's zoom over the base zoom when
+    // scaleWithZoom is set (1 otherwise).
+    void drawScaled(Tarn::Graphics& g, double t, ScreenWriter& writer);
+    // Steps the stage cycle to time t and gives the strings to draw now, zero-based and
+    // inclusive; false when nothing is to be drawn.
     bool visibleStrings(double t, int& first, int& last);
 
     struct Entry {

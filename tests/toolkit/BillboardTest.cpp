@@ -1,6 +1,16 @@
 #include "toolkit/Billboard.h"
 
+#include "framework/Font.h"
+#include "framework/Game.h"
+#include "framework/ResourceManager.h"
+#include "framework/windows/WinEnvironment.h"
+#include "platform/Clock.h"
 #include "support/Capture.h"
+#include "support/RecordingVideo.h"
+#include "support/TempDir.h"
+#include "support/TestFonts.h"
+#include "toolkit/ScreenWriter.h"
+#include "toolkit/ViewManager.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -20,6 +30,12 @@ std::pair<int, int> shown(Billboard& board, double t) {
 }
 
 constexpr std::pair<int, int> kBlank{-1, -1};
+
+class NoGame : public Tarn::Game {
+public:
+    void update(float) override {}
+    void draw(Tarn::Graphics&) override {}
+};
 
 TEST(Billboard, HoldsEightStringsAndRefusesANinth) {
     Billboard board;
@@ -118,6 +134,118 @@ TEST(Billboard, AStageWithANegativeDurationIsSkippedAtTheNextDraw) {
     EXPECT_EQ(shown(board, 6.0), kBlank);
     EXPECT_EQ(shown(board, 6.5), std::make_pair(0, 0)); // shown for the one draw it's due
     EXPECT_EQ(shown(board, 6.6), std::make_pair(1, 1));
+}
+
+// The boards through a writer over two test fonts with the same glyphs, "WhiteOnBlack18" at
+// scale 1 and "WhiteOnBlack26" at 1.5: "A" is 10 x 20 at scale 1 and size 1.
+class BillboardDrawTest : public testing::Test {
+protected:
+    BillboardDrawTest() {
+        platform::setClock(&clock);
+        Tarn::winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
+                            nullptr);
+        const std::string glyphs = "Define CharList\r\n('A', 'V')\r\n"
+                                   "Define WidthList\r\n(10, 11)\r\n"
+                                   "Define RectList\r\n((0,0,10,20),(10,0,11,20))\r\n"
+                                   "Define OffsetList\r\n((0,0),(0,0))\r\n";
+        EXPECT_TRUE(zeltest::loadTestFonts(
+            {{"FONT_WONB18", "fonts/A", 64, 32, glyphs},
+             {"FONT_WONB26", "fonts/B", 64, 32, glyphs + "LayerSetScale 0 1.5;\r\n"},
+             {"FONT_BONG36", "fonts/C", 64, 32, glyphs + "LayerSetScale 0 2;\r\n"},
+             {"FONT_W52", "fonts/D", 64, 32, glyphs + "LayerSetScale 0 3;\r\n"}}));
+        view.setScreenResolution(968, 726);
+        view.setDomain(1024, 768);
+        view.setFOV(100, 1, 500, 400);
+        writer.init(&view, 968);
+        video.device().forget();
+    }
+    ~BillboardDrawTest() override {
+        Tarn::winEnv().destroy();
+        platform::setClock(nullptr);
+    }
+
+    Tarn::Graphics& g() { return *Tarn::winEnv().getGraphics(); }
+    Tarn::Font* font(const char* id) { return Tarn::env().getResourceManager()->getFont(id); }
+    // The glyph quads drawn since the last look.
+    std::vector<zeltest::DrawnQuad> drawn() {
+        std::vector<zeltest::DrawnQuad> quads = zeltest::drawnQuads(video.device(), 64.0f);
+        video.device().forget();
+        return quads;
+    }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    platform::ManualClock clock;
+    zeltest::UseRecordingVideo video;
+    NoGame game;
+    ViewManager view;
+    ScreenWriter writer;
+};
+
+TEST_F(BillboardDrawTest, EachStringTakesItsFontAlignmentAndSizeAtScreenFractions) {
+    Billboard board;
+    board.screenCoordinates = 1;
+    board.addToMessage("A", 0, 1, 0.5, 0.5, 1.0);  // starts at x 484
+    board.addToMessage("A", 1, 2, 0.5, 0.25, 1.0); // 15 wide, ends at 484
+    board.addToMessage("A", 0, 0, 0.25, 0.5, 2.0); // 20 wide, centred on 242
+    board.addToMessage("A", 1, 3, 0.5, 0.5, 1.0);  // not drawn
+    board.draw(g(), 0.0, writer);
+    const auto quads = drawn();
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_TRUE(zeltest::quadAt(quads[0], 484, 353, 494, 373, 0));
+    EXPECT_TRUE(zeltest::quadAt(quads[1], 469, 529.5f, 484, 559.5f, 0));
+    EXPECT_TRUE(zeltest::quadAt(quads[2], 232, 343, 252, 383, 0));
+    EXPECT_EQ(writer.getFont(), font("FONT_WONB18")) << "set back after drawing";
+}
+
+TEST_F(BillboardDrawTest, WorldStringsFollowTheViewAndScaleWithItsZoomWhenAsked) {
+    Billboard board;
+    board.addToMessage("A", 1, 0, 480.0, 410.0, 1.0);
+    board.view = &view;
+    board.baseZoom = 0.5;
+    view.adjustFOV(2.0, 490, 400);
+    const auto x = static_cast<float>(view.screenX(480.0));
+    const auto y = static_cast<float>(view.screenY(410.0));
+
+    board.drawScaled(g(), 0.0, writer); // not scaling with the zoom: 15 wide, centred
+    EXPECT_FLOAT_EQ(board.textScale, 1.0f);
+    EXPECT_TRUE(zeltest::quadAt(drawn()[0], x - 7.5f, y - 15, x + 7.5f, y + 15, 0));
+
+    board.scaleWithZoom = true; // zoom 2 over the base zoom 0.5: four times as large
+    board.drawScaled(g(), 0.0, writer);
+    EXPECT_FLOAT_EQ(board.textScale, 4.0f);
+    EXPECT_TRUE(zeltest::quadAt(drawn()[0], x - 30, y - 60, x + 30, y + 60, 0));
+
+    board.strings[0].alignment = 1;
+    board.draw(g(), 0.0, writer);
+    EXPECT_FLOAT_EQ(drawn()[0].left, x);
+    board.strings[0].alignment = 2;
+    board.draw(g(), 0.0, writer);
+    EXPECT_FLOAT_EQ(drawn()[0].left, x - 60);
+}
+
+TEST_F(BillboardDrawTest, OnlyTheCurrentStageIsDrawnAndUndrawableStringsStillSetTheirFonts) {
+    Billboard board;
+    board.screenCoordinates = 1;
+    board.addToMessage("A", 0, 1, 0.1, 0.5, 1.0);
+    board.addToMessage("AV", 0, 1, 0.2, 0.5, 1.0);
+    board.addToMessage("AVA", 0, 1, 0.3, 0.5, 1.0);
+    board.addToCycle(2, 3, 1.0);
+    board.draw(g(), 0.0, writer);
+    EXPECT_EQ(drawn().size(), 5u); // "AV" and "AVA"
+    board.draw(g(), 1.0, writer);
+    EXPECT_TRUE(drawn().empty()); // the gap
+
+    Billboard hidden;
+    hidden.screenCoordinates = 1;
+    hidden.addToMessage("A", 1, 3, 0.5, 0.5, 1.0);
+    writer.setFont("White52");
+    zeltest::StdoutCapture capture;
+    hidden.draw(g(), 0.0, writer);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(writer.getFont(), font("FONT_WONB18"));
 }
 
 } // namespace

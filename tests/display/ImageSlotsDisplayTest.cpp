@@ -1,0 +1,237 @@
+#include "framework/Game.h"
+#include "framework/Graphics.h"
+#include "framework/Image.h"
+#include "framework/ResourceManager.h"
+#include "framework/windows/WinD3DInterface.h"
+#include "framework/windows/WinEnvironment.h"
+#include "support/Capture.h"
+#include "support/PngWriter.h"
+#include "support/TempDir.h"
+#include "toolkit/ImageManager.h"
+#include "toolkit/ViewManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <tinyxml.h>
+#include <vector>
+
+// The game's own images through the image slots, on a real window (under xvfb-run, with
+// Mesa's software OpenGL) at the game's window size. The frame is saved to
+// artefacts/image-slots.png in the build folder for a person to look at: every image of the
+// groups "common" and "fixtures" at the size it is drawn in the game, each on a cell half
+// dark and half light so that outlines, glows and transparent margins show, then a few
+// images put together as the game uses them, boxes and arrows.
+
+namespace {
+
+using Tarn::winEnv;
+
+constexpr int kWidth = 968;
+constexpr int kHeight = 726;
+// 40 m across the window: 24.2 pixels a metre.
+constexpr double kPixelsPerMetre = kWidth / 40.0;
+
+class IdleGame : public Tarn::Game {
+public:
+    void update(float) override {}
+    void draw(Tarn::Graphics&) override {}
+};
+
+// The image ids of the manifest's groups, in manifest order.
+std::vector<std::string> imageIds(const std::string& manifestPath,
+                                  const std::vector<std::string>& groups) {
+    std::vector<std::string> ids;
+    TiXmlDocument manifest;
+    if (!manifest.LoadFile(manifestPath.c_str())) {
+        ADD_FAILURE() << "cannot read " << manifestPath;
+        return ids;
+    }
+    for (const TiXmlElement* group = manifest.RootElement()->FirstChildElement("resources");
+         group != nullptr; group = group->NextSiblingElement("resources")) {
+        const char* id = group->Attribute("id");
+        if (id == nullptr || std::find(groups.begin(), groups.end(), id) == groups.end()) {
+            continue;
+        }
+        for (const TiXmlElement* entry = group->FirstChildElement("image"); entry != nullptr;
+             entry = entry->NextSiblingElement("image")) {
+            ids.emplace_back(entry->Attribute("id"));
+        }
+    }
+    return ids;
+}
+
+// Screen pixels to the world of the scene's view (y up).
+double worldX(double px) {
+    return px / kPixelsPerMetre;
+}
+double worldY(double py) {
+    return (kHeight - py) / kPixelsPerMetre;
+}
+
+class ImageSlotsDisplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        winEnv().init(&game, kWidth, kHeight, false, "image slots display test",
+                      Tarn::WideString("zelvane.dat"), nullptr);
+        initialised = true;
+        ASSERT_EQ(d3d().width(), kWidth) << "no window: is there an X display?";
+        view.setScreenResolution(kWidth, kHeight);
+        view.setDomain(40, 30);
+        slots.view = &view;
+    }
+    void TearDown() override {
+        if (initialised) {
+            winEnv().destroy();
+        }
+    }
+
+    Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
+    Tarn::Graphics& g() { return *winEnv().getGraphics(); }
+
+    // A filled box given in pixels, through the slots' screen fractions.
+    void box(double left, double top, double right, double bottom, std::uint32_t rgb) {
+        slots.drawBoxOnScreen(g(), left / kWidth, 1 - bottom / kHeight, right / kWidth,
+                              1 - top / kHeight, 255, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF,
+                              rgb & 0xFF);
+    }
+
+    std::uint32_t pixel(int x, int y) {
+        std::vector<std::uint32_t> argb;
+        EXPECT_EQ(d3d().video().readPixels(x, y, 1, 1, argb), platform::VideoResult::Ok);
+        return argb.empty() ? 0 : argb[0] & 0xFFFFFF;
+    }
+
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    IdleGame game;
+    bool initialised = false;
+    ViewManager view;
+    ImageManager slots;
+};
+
+constexpr std::uint32_t kDark = 0x1E2430, kLight = 0xC8CDD4;
+
+TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
+    const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
+    const std::vector<std::string> groups = {"common", "fixtures"};
+    Tarn::ResourceManager& resources = *winEnv().getResourceManager();
+    {
+        zeltest::StdoutCapture capture;
+        ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
+        for (const std::string& group : groups) {
+            EXPECT_TRUE(resources.loadResourceGroup(group)) << group;
+        }
+        const std::string out = capture.text();
+        EXPECT_EQ(out.find("could not load texture"), std::string::npos) << out;
+    }
+    const std::vector<std::string> ids = imageIds(program + "res/resources.xml", groups);
+    ASSERT_GE(ids.size(), 19u);
+    ASSERT_LT(ids.size(), 100u);
+
+    g().setClearColor(0xFF505862);
+    ASSERT_TRUE(d3d().beginFrame());
+
+    // Every image in a cell of its own, left to right, row by row.
+    const double margin = 10;
+    double x = margin;
+    double y = margin;
+    double rowHeight = 0;
+    int slot = 0;
+    for (const std::string& id : ids) {
+        Tarn::Image* image = resources.getImage(id);
+        ASSERT_NE(image, nullptr) << id;
+        const double w = std::max(image->getWidth() + 24.0, 96.0);
+        const double h = std::max(image->getHeight() + 24.0, 96.0);
+        if (x + w > kWidth - margin) {
+            x = margin;
+            y += rowHeight + margin;
+            rowHeight = 0;
+        }
+        box(x, y, x + w / 2, y + h, kDark);
+        box(x + w / 2, y, x + w, y + h, kLight);
+        // At its own pixel size: as many metres as it has pixels at this view.
+        slots.setImage(slot, id, image->getWidth() / kPixelsPerMetre, image->getWidth());
+        slots.draw(g(), slot, 0, worldX(x + w / 2), worldY(y + h / 2), 0);
+        ++slot;
+        x += w + margin;
+        rowHeight = std::max(rowHeight, h);
+    }
+    ASSERT_TRUE(slots.checkImageSet(0));
+
+    // The images put together as the game draws them, in a last row.
+    const double top = y + rowHeight + margin;
+    const double bottom = kHeight - margin;
+    ASSERT_LT(top + 120, bottom) << "the cells don't leave room for the last row";
+    box(margin, top, kWidth - margin, bottom, kDark);
+    const double mid = (top + bottom) / 2;
+
+    // A mass with eyes: the eyes 21 pixels to either side of the centre, pupils at 1.4 times
+    // the eye's scale, one eye shut.
+    slots.setImage(100, "IMAGE_FIXTURE_MASS", 64 / kPixelsPerMetre, 64);
+    slots.setImage(101, "IMAGE_EYE_OPEN", 18 / kPixelsPerMetre, 18);
+    slots.setImage(102, "IMAGE_EYE_CLOSED", 18 / kPixelsPerMetre, 18);
+    slots.setImage(103, "IMAGE_EYE_PUPIL", 1.4 * 8 / kPixelsPerMetre, 8);
+    const double massX = 70;
+    slots.draw(g(), 100, 0, worldX(massX), worldY(mid), 0);
+    slots.draw(g(), 101, 0, worldX(massX - 21), worldY(mid - 6), 0);
+    slots.draw(g(), 103, 0, worldX(massX - 20), worldY(mid - 5), 0);
+    slots.draw(g(), 102, 0, worldX(massX + 21), worldY(mid - 6), 0);
+
+    // A thruster turned a little, its flame stretched with the thrust and starting at the
+    // nozzle's mouth.
+    slots.setImage(104, "IMAGE_FIXTURE_NOZZLE", 32 / kPixelsPerMetre, 32);
+    slots.setImage(105, "IMAGE_FIXTURE_FLAME", 64 / kPixelsPerMetre, 64);
+    const double angle = 0.3;
+    slots.draw(g(), 104, 0, worldX(160), worldY(mid), angle);
+    slots.drawWithScale2(g(), 105, worldX(160) + std::cos(angle) * 2.1,
+                         worldY(mid) + std::sin(angle) * 2.1, 1.4, 1.0, angle);
+
+    // A dial with its needle turned about the hub (16.4 pixels below the needle's centre).
+    slots.setImage(106, "IMAGE_FIXTURE_DIAL", 128 / kPixelsPerMetre, 128);
+    slots.setImage(107, "IMAGE_FIXTURE_NEEDLE", 54 / kPixelsPerMetre, 54);
+    const double dialX = 330;
+    slots.setTypeRotateFixedAxis(107, worldX(dialX), worldY(mid), 0, 16.4 / kPixelsPerMetre);
+    slots.draw(g(), 106, 0, worldX(dialX), worldY(mid), 0);
+    slots.drawFixedAxisRotation(g(), 107, -0.9);
+
+    // A gauge bar and a badge placed by screen fractions.
+    slots.setScreenImageXY(108, "IMAGE_FIXTURE_GAUGE_BAR", 24.0 / kWidth, 16, 100.0 / kHeight, 64);
+    slots.setScreenImage(109, "IMAGE_FIXTURE_BADGE", 48.0 / kWidth, 64);
+    slots.drawOnScreen(g(), 108, 430.0 / kWidth, 1 - mid / kHeight, 1, 1, 0);
+    slots.drawOnScreen(g(), 109, 490.0 / kWidth, 1 - mid / kHeight, 1, 1, 0.4);
+
+    // Arrows: in the world from a point, and on the screen starting at a point and ending at
+    // one; a red box behind the screen arrows.
+    box(680, mid - 100, 830, mid + 20, 0x602020);
+    slots.drawArrowScaled(g(), worldX(540), worldY(mid + 30), 3.0, 0.8, 0.15, 1.0, 0.0f, 255, 220,
+                          60);
+    slots.drawArrow(g(), 0, 700.0 / kWidth, 1 - mid / kHeight, 0.1, 0.0, 0.008, 0.03, 0.0f, 80, 220,
+                    255);
+    slots.drawArrow(g(), 1, 700.0 / kWidth, 1 - mid / kHeight, 0.08, 3.14159265 / 2, 0.008, 0.03,
+                    0.0f, 120, 255, 120);
+
+    // A few pixels the scene must hold: the cells' backgrounds, the mass's blue middle,
+    // the arrows' colours along their shafts.
+    EXPECT_EQ(pixel(static_cast<int>(margin) + 2, static_cast<int>(margin) + 2), kDark);
+    const std::uint32_t mass = pixel(static_cast<int>(massX), static_cast<int>(mid + 18));
+    EXPECT_GT(mass & 0xFF, (mass >> 16) & 0xFF) << std::hex << mass;
+    EXPECT_EQ(pixel(740, static_cast<int>(mid)), 0x50DCFFu);
+    EXPECT_EQ(pixel(700, static_cast<int>(mid) + 40), 0x78FF78u);
+
+    std::vector<std::uint32_t> frame;
+    ASSERT_EQ(d3d().video().readPixels(0, 0, kWidth, kHeight, frame), platform::VideoResult::Ok);
+    for (std::uint32_t& p : frame) {
+        p |= 0xFF000000;
+    }
+    const std::filesystem::path artefacts = std::filesystem::path(ZEL_BINARY_DIR) / "artefacts";
+    std::filesystem::create_directories(artefacts);
+    EXPECT_TRUE(
+        zeltest::writeRgbaPng((artefacts / "image-slots.png").string(), kWidth, kHeight, frame));
+    d3d().endFrame();
+}
+
+} // namespace

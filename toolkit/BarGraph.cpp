@@ -3,6 +3,7 @@
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
+#include "toolkit/ImageManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,4 +182,40 @@ void BarGraph::update() {
     barCenterY = (static_cast<double>(barBottom) + barTop) / 2.0;
     barWidth = static_cast<double>(barRight) - barLeft;
     barHeight = static_cast<double>(barTop) - barBottom;
+}
+
+void BarGraph::setBarImageIdx(int slot) {
+    if (images_ == nullptr || !images_->checkImageSet(slot)) {
+        std::cout << "BarGraph::setBarImageIdx: image index not valid" << std::endl;
+        return;
+    }
+    useImage_ = true;
+    barSlot_ = slot;
+}
+
+void BarGraph::draw(Tarn::Graphics& g) {
+    if (!initialised_) {
+        std::cout << "BarGraph::draw: Not initialized" << std::endl;
+        return;
+    }
+    if (images_ != nullptr) {
+        if (useImage_) {
+            images_->drawOnScreen(g, barSlot_, barCenterX, barCenterY, barWidth, barHeight, 0.0);
+        } else {
+            // A bar just past a frame at the screen's edge is cut at the edge.
+            auto onScreen = [](float f) { return std::clamp(static_cast<double>(f), 0.0, 1.0); };
+            images_->drawBoxOnScreen(
+                g, onScreen(barLeft), onScreen(barBottom), onScreen(barRight), onScreen(barTop),
+                static_cast<unsigned>(barColor[3]), static_cast<unsigned>(barColor[0]),
+                static_cast<unsigned>(barColor[1]), static_cast<unsigned>(barColor[2]));
+        }
+    }
+    if (frameShown) {
+        g.drawLineStrip(frame_.get(), -1);
+    }
+    for (int i = 0; i < kTicks; ++i) {
+        if (tickShown[static_cast<std::size_t>(i)]) {
+            g.drawLineStrip(ticks_[static_cast<std::size_t>(i)].get(), -1);
+        }
+    }
 }

@@ -48,9 +48,14 @@ public:
     // Places every shown tick again, after the gauge moved, its limits or its orientation
     // changed.
     void updateTicks();
+    // Draws the bar with the image of that slot from now on.
+    void setBarImageIdx(int slot);
     // Clamps the value to just beyond the limits, setting over or under, and works out the
     // bar's rectangle.
     void update();
+    // The bar (its image stretched over the rectangle, or a box in the bar colour), the frame
+    // when shown, then every shown tick.
+    void draw(Tarn::Graphics& g);
 
     bool isInitialised() const { return initialised_; }
     bool usesImage() const { return useImage_; }

@@ -34,6 +34,12 @@ public:
     ClockFace& operator=(const ClockFace&) = delete;
 
     void initTools(ImageManager* images, ViewManager* view);
+    // Takes the needles from slots 42 and 43, which must be set. The turning needle image is
+    // drawn a screen-width fraction a wide, b pixels across, its centre c pixels from the
+    // pivot: it turns about the dial centre at a x c / b of the screen width from it.
+    void setImgIndices(double a, double b, double c);
+    // Shows slot 44, which must be set, behind the dial.
+    void setBackImg();
     // The marker arc between the radii (0 <= inner < outer), at the depth (clamped to 0..1).
     void setMarker(double inner, double outer, double depth);
     // The dial's centre, both fractions in 0..1.
@@ -42,6 +48,9 @@ public:
     void setDuration(double seconds);
     // The needle's angle at time t: 0 before the start, a full turn after the end.
     void setTime(double t);
+    // The background, the marker arc once it is past 0.01 rad, the fixed needle and the
+    // turning needle.
+    void draw(Tarn::Graphics& g);
 
     bool isInitialised() const { return initialised_; }
     bool hasTools() const { return toolsSet_; }
@@ -52,6 +61,8 @@ public:
     double centerX() const { return centerX_; }
     double centerY() const { return centerY_; }
     double duration() const { return duration_; }
+    double needleOffset() const { return needleOffset_; }
+    bool isBackgroundShown() const { return backgroundShown_; }
     Tarn::TriStrip* markerStrip() const { return marker_.get(); }
 
     // The owner starts a timing by setting the start time to the current time and the end
@@ -66,6 +77,12 @@ private:
     bool toolsSet_ = false;
     ImageManager* images_ = nullptr;
     ViewManager* view_ = nullptr;
+    int fixedNeedleSlot_ = -1;
+    int needleSlot_ = -1;
+    // From the dial's centre to the turning needle image's centre, a fraction of the width.
+    double needleOffset_ = 0.0;
+    bool backgroundShown_ = false;
+    int backgroundSlot_ = -1;
     double centerX_ = 0.5;
     double centerY_ = 0.5;
     double duration_ = 10.0;

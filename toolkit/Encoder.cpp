@@ -1,6 +1,9 @@
 #include "toolkit/Encoder.h"
 
+#include "toolkit/ImageManager.h"
+
 #include <cmath>
+#include <iostream>
 
 void Encoder::setImages(ImageManager* images) {
     images_ = images;
@@ -50,4 +53,21 @@ void Encoder::setArm(double frequency, double offset, double scale) {
     offset_ = std::fabs(offset);
     scale_ = std::fabs(scale);
     indicatorOn_ = true;
+}
+
+void Encoder::draw(Tarn::Graphics& g) {
+    if (!initialised_ || images_ == nullptr) {
+        std::cout << "Encoder::draw:  Encoder not initialized." << std::endl;
+        return;
+    }
+    const double rotorAngle = angle + kRotorOffset;
+    images_->draw(g, selected ? selectedBaseSlot_ : baseSlot_, 0, refX, refY, kBaseAngle);
+    images_->draw(g, rotorSlot_, 0, refX, refY, rotorAngle);
+    if (selected && indicatorOn_) {
+        // Lit in `frequency` windows per turn of the rotor.
+        const double s = std::sin((angle - kRotorOffset) * frequency_);
+        if (s > 0.0) {
+            images_->drawWithScale(g, indicatorSlot_, refX + offset_, refY, s * scale_, 0.0);
+        }
+    }
 }

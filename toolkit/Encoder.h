@@ -30,6 +30,9 @@ public:
     // The indicator: it lights while sin((angle - rotor offset) x frequency) > 0, drawn that
     // far along x from the reference point at that scale. Magnitudes are kept.
     void setArm(double frequency, double offset, double scale);
+    // At the reference point: the base (its lit image when selected) and the rotor turned
+    // with the angle; when selected, the indicator while it is lit.
+    void draw(Tarn::Graphics& g);
 
     bool isInitialised() const { return initialised_; }
     bool isIndicatorOn() const { return indicatorOn_; }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "framework/TriStrip.h"
+
 #include <array>
 #include <memory>
 
 namespace Tarn {
 class Graphics;
-class TriStrip;
 } // namespace Tarn
 
 class ViewManager;

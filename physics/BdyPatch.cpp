@@ -3,6 +3,8 @@
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
+#include "physics/PhysicsConstants.h"
+#include "physics/WorldImage.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
@@ -106,6 +108,7 @@ void BdyPatch::setHaloTimer(std::uint32_t colour, double seconds, double ringWid
     }
     ringCount = static_cast<int>(ringX.size());
     ring.reset(Tarn::env().createTriStrip(ringCount));
+    ring->setColor(ringColor);
 }
 
 // Inner and outer vertices alternate, starting at the top and running clockwise.
@@ -225,5 +228,24 @@ double BdyPatch::ringSweep() const {
 }
 
 void BdyPatch::draw(Tarn::Graphics& g) {
-    (void)g;
+    if (!active || view == nullptr) {
+        return;
+    }
+    if (hasRing && occupied && ring) {
+        for (int i = 0; i < ringCount; ++i) {
+            const auto v = static_cast<std::size_t>(i);
+            ring->setPosition(i, static_cast<float>(view->screenX(ringX[v])),
+                              static_cast<float>(view->screenY(ringY[v])), ringZ);
+        }
+        g.drawTriStrip(ring.get(), ringSweep());
+    }
+    const int k = shownImage();
+    if (k >= 0) {
+        const float before = g.getZ();
+        g.setZ(physics::drawing::patchImageDepth);
+        const auto slot = static_cast<std::size_t>(k);
+        drawWorldImage(g, *view, imageId[slot], imageScale[slot], imageScale[slot], 0.0, centerX,
+                       centerY);
+        g.setZ(before);
+    }
 }

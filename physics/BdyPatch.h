@@ -71,10 +71,9 @@ public:
     // The share of the timer ring swept: the progress held to [0, 1].
     double ringSweep() const;
 
-    // The patch's place in the frame: the timer ring swept by ringSweep while occupied and the
-    // image of shownImage at depth 0.4. Nothing while switched off. The graphics context does
-    // not offer image and strip drawing yet, so for now a patch draws nothing here; ringColor
-    // and the world-space ring vertices are kept for the strip.
+    // The patch's place in the frame: while occupied, the timer ring swept clockwise from the
+    // top by ringSweep at its own depth; then the image of shownImage at depth 0.4, centred on
+    // the patch, with the depth in force restored. Nothing while switched off.
     void draw(Tarn::Graphics& g);
 
     std::string label = "NULL"; // "NULL" means none

@@ -112,6 +112,42 @@ inline constexpr double pupilSpeed = 0.5;
 inline constexpr float winkFirstBelow = 0.1f;
 inline constexpr float winkSecondAbove = 0.9f;
 
+// Drawing. Depth z runs from 0 (back) to 1 (front), and items at equal depth paint in call
+// order; the craft's parts sit at fixed depths so that crafts, the world's pictures and the
+// panels in front of them layer the same way in every world.
+namespace drawing {
+inline constexpr float backDepth = 0.53f;      // constraints, and springs behind the masses
+inline constexpr float padDepth = 0.54f;       // carried pads
+inline constexpr float massDepth = 0.55f;      // masses with their flames and eyes
+inline constexpr float frontDepth = 0.56f;     // springs in front, the centre-of-mass marker
+inline constexpr float vectorDepth = 0.57f;    // arrows of the centre of mass and of masses 0..15
+inline constexpr float massVectorDepth = 0.7f; // arrows a mass gets from the craft model file
+inline constexpr float patchImageDepth = 0.4f; // trigger patch pictures, behind every craft
+
+// Eyes: centres 0.65 radius to either side of the mass centre and 0.15 radius above it, turned
+// with the body; pupils at 1.4 times the body's scale, up to 0.08 radius off centre towards
+// where the mass goes, and centred below a speed of 0.001 m/s.
+inline constexpr double eyeAcross = 0.65;
+inline constexpr double eyeAbove = 0.15;
+inline constexpr float pupilScale = 1.4f;
+inline constexpr double pupilTravel = 0.08;
+inline constexpr double pupilStillSpeed = 0.001;
+
+// Arrows too short to read are left out: a thrust arrow below 3 % of its full scale, a vector
+// arrow shorter than 3 % of the mass's radius (or of its offset from the centre of mass).
+inline constexpr double thrustArrowMinShare = 0.03;
+inline constexpr double vectorMinShare = 0.03;
+// A mass's own vector arrows are lines with a head a quarter of its radius wide each side.
+inline constexpr double massArrowHeadShare = 0.25;
+// The craft's arrows are bands 0.18 m wide whose chevron arms reach 0.8 of the arrow's offset
+// back and out from the tip; those of the centre of mass start 0.5 m from it (the lone
+// acceleration arrow 0.25 m).
+inline constexpr double arrowHalfWidth = 0.09; // m
+inline constexpr double arrowHeadShare = 0.8;
+inline constexpr double cgArrowOffset = 0.5;     // m
+inline constexpr double cgAccArrowOffset = 0.25; // m
+} // namespace drawing
+
 // Mass values below this (kg) are refused where a mass is reset, and a body lighter than this
 // has no centre of mass.
 inline constexpr double minMass = 0.0001;

@@ -2,6 +2,7 @@
 
 #include "physics/PhysicsConstants.h"
 #include "physics/TTMass.h"
+#include "physics/WorldImage.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
@@ -150,4 +151,17 @@ bool PortaPad::checkContact(const TTMass& m, bool& resting) const {
         return true;
     }
     return false;
+}
+
+void PortaPad::draw(Tarn::Graphics& g) {
+    if (!active || image == nullptr || view == nullptr) {
+        return;
+    }
+    if (!massA->active || !massB->active) {
+        active = false;
+        return;
+    }
+    drawWorldImage(g, *view, image, lengthScale, widthScale,
+                   std::atan2(massB->y - massA->y, massB->x - massA->x),
+                   (massA->x + massB->x) / 2.0, (massA->y + massB->y) / 2.0);
 }

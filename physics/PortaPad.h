@@ -1,6 +1,7 @@
 #pragma once
 
 namespace Tarn {
+class Graphics;
 class Image;
 } // namespace Tarn
 
@@ -32,6 +33,10 @@ public:
     // Contact pass, with the frame of slot 0: true when m crashes into the pad; resting is set
     // when a spring-pad mass lies on a face instead.
     bool checkContact(const TTMass& m, bool& resting) const;
+    // The picture, its length and thickness, turned along the line from mass A to mass B and
+    // centred between them, at the depth in force. A pad whose carrying mass is gone switches
+    // itself off for good and draws nothing.
+    void draw(Tarn::Graphics& g);
 
     ViewManager* view = nullptr;
     bool active = false;

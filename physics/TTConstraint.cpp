@@ -2,6 +2,7 @@
 
 #include "physics/BdyGrip.h"
 #include "physics/TTMass.h"
+#include "physics/WorldImage.h"
 #include "toolkit/ViewManager.h"
 
 #include <cmath>
@@ -399,4 +400,17 @@ TTMass* TTConstraint::getMass(int i) const {
 int TTConstraint::getIdMass(int i) const {
     const TTMass* m = getMass(i);
     return m != nullptr ? m->id : -1;
+}
+
+// Stretched along the line A -> B by the masses' distance over the rest length, so that the
+// picture always reaches from mass to mass. Slots have no second mass and draw nothing.
+void TTConstraint::draw(Tarn::Graphics& g) const {
+    if (image == nullptr || view == nullptr || massB == nullptr || !isActive() || !(length > 0.0)) {
+        return;
+    }
+    const double dx = massB->x - massA->x;
+    const double dy = massB->y - massA->y;
+    const double stretch = std::hypot(dx, dy) / length;
+    drawWorldImage(g, *view, image, imageLengthScale * stretch, imageWidthScale, std::atan2(dy, dx),
+                   (massA->x + massB->x) / 2.0, (massA->y + massB->y) / 2.0);
 }

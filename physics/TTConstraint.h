@@ -6,6 +6,7 @@
 #include <array>
 
 namespace Tarn {
+class Graphics;
 class Image;
 } // namespace Tarn
 
@@ -71,6 +72,10 @@ public:
     // slot that is off, stops acting.
     void evalConstraint(int s);
     void evalSlotConstraint(int s);
+    // The picture stretched from mass A to mass B (zoom times its length scale times the
+    // masses' distance over the rest length, by its width), turned along the constraint and
+    // centred between them, at the depth in force. Only a rod, servo or muscle that acts draws.
+    void draw(Tarn::Graphics& g) const;
     // Servo and muscle: derivative slot k (0..3) of the actuator coordinate from slot s.
     void calcActuatorRates(int s, int k);
     // The masses of the row in order (index 0 or 1); another index prints a message and gives

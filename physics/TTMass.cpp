@@ -317,6 +317,8 @@ bool TTMass::setUpVector(const char* method, unsigned char* flag, int red, int g
         if (a < arrows) {
             head[i].reset(Tarn::env().createTriStrip(3));
             shaft[i].reset(Tarn::env().createTriStrip(2));
+            head[i]->setColor(colour);
+            shaft[i]->setColor(colour);
         } else {
             head[i].reset();
             shaft[i].reset();
@@ -346,6 +348,16 @@ void TTMass::displayAccelerationVector(unsigned char* flag, int red, int green, 
         accComponents = components;
         accShown = true;
     }
+}
+
+const GyroSensor* TTMass::activeGyro() const {
+    for (int g = 0; g < nGyros; ++g) {
+        const GyroSensor* gyro = gyros[static_cast<std::size_t>(g)];
+        if (gyro != nullptr && gyro->active) {
+            return gyro;
+        }
+    }
+    return nullptr;
 }
 
 double TTMass::getMaxThrustSum() const {
@@ -419,20 +431,9 @@ void TTMass::calcExternalForces(int s) {
     if (type == physics::massType::thruster) {
         // A relative thruster turns with the first active gyro; without one it cannot know
         // where it points, so the whole mass gives no thrust.
-        double turn = 0.0;
-        bool oriented = true;
-        if (relativeThrust) {
-            oriented = false;
-            for (int g = 0; g < nGyros; ++g) {
-                const GyroSensor* gyro = gyros[static_cast<std::size_t>(g)];
-                if (gyro != nullptr && gyro->active) {
-                    turn = gyro->angle;
-                    oriented = true;
-                    break;
-                }
-            }
-        }
-        if (oriented) {
+        const GyroSensor* gyro = relativeThrust ? activeGyro() : nullptr;
+        const double turn = gyro != nullptr ? gyro->angle : 0.0;
+        if (!relativeThrust || gyro != nullptr) {
             for (const ThrustChannel& t : thrusters) {
                 fExt += t.thrust * Vec2{std::cos(t.direction + turn), std::sin(t.direction + turn)};
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace Tarn {
+class Graphics;
 class Image;
 class TriStrip;
 } // namespace Tarn
@@ -129,8 +130,7 @@ public:
     // first that takes it is returned. False when none does (or there is no boundary).
     bool findGrip(int constraintId, BdyGrip*& grip);
 
-    // Looks: image slots, eyes, flames and arrows. The drawing itself lives with the craft's
-    // drawing; these only set the data.
+    // Looks: image slots, eyes, flames and arrows.
     void setImage(int slot, Tarn::Image* image, double pixels, double metres);
     void setImageIdx(int slot);
     // Eyes that blink and look where the mass goes, drawn with the images of the resources
@@ -151,7 +151,22 @@ public:
     void displayAccelerationVector(unsigned char* flag, int red, int green, int blue, float scale,
                                    bool components);
 
+    // Draws the mass in world coordinates through the view, at the depth the craft has set: for
+    // each thruster its thrust arrow (behind the pilot's switch), its flame stretched with the
+    // thrust and its nozzle; the body image of slot imageIdx at slot 0's scale; a balloon's
+    // bubble; the eyes with their pupils; then the velocity and acceleration arrows behind
+    // vectorFlag, at depth 0.7. A lost mass, or one without an image in slot 0, draws nothing.
+    void draw(Tarn::Graphics& g) const;
+    // One arrow of a vector display: vector v times scale (m per unit) long from the rim, out
+    // along v, as a line-strip head and shaft at the given depth. Nothing when it would be
+    // shorter than 3 % of the radius.
+    void drawVector(Tarn::Graphics& g, float scale, float depth, Vec2 v, Tarn::TriStrip* head,
+                    Tarn::TriStrip* shaft) const;
+
     // Queries.
+    // The first gyro the mass follows that is active, or none: relative thrusters, the body
+    // image and the eyes turn with its angle.
+    const GyroSensor* activeGyro() const;
     double getMaxThrustSum() const; // N; 0 for a mass that is not a thruster
     double getThrustSum() const;    // N
     // The command channel of thruster i, or -1 with a message for a thruster it does not have.
@@ -233,6 +248,7 @@ public:
     double wobbleInput = physics::wobbleNone; // rad
 
     // Images: slot 0 is the mass's own picture, slot 1 a balloon's.
+    static constexpr int balloonSlot = 1;
     int nImages = physics::massImageSlots;
     std::array<Tarn::Image*, physics::massImageSlots> imageIds{};
     std::array<float, physics::massImageSlots> imageScales{};
@@ -268,6 +284,12 @@ public:
     std::array<std::unique_ptr<Tarn::TriStrip>, 2> accShaft;
 
 private:
+    void drawThruster(Tarn::Graphics& g, const ThrustChannel& t, double craftAngle) const;
+    void drawBalloon(Tarn::Graphics& g) const;
+    void drawEyes(Tarn::Graphics& g, float bodyScale, double bodyAngle) const;
+    void drawVectorDisplay(Tarn::Graphics& g, float scale, bool components, Vec2 v,
+                           const std::array<std::unique_ptr<Tarn::TriStrip>, 2>& head,
+                           const std::array<std::unique_ptr<Tarn::TriStrip>, 2>& shaft) const;
     bool thrusterIndexOk(int i, const char* method) const;
     void setThrustLinMap(int i, double sign, double maxThrust, double fullScaleShare, int mapType,
                          const char* method);

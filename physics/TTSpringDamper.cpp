@@ -3,6 +3,7 @@
 #include "physics/PhysicsConstants.h"
 #include "physics/TTMass.h"
 #include "physics/TrackedPosition.h"
+#include "physics/WorldImage.h"
 #include "toolkit/ViewManager.h"
 
 #include <cmath>
@@ -129,4 +130,36 @@ void TTSpringDamper::evalForce(int slot) {
     if (type == massToMass) {
         massB->fSpring -= force;
     }
+}
+
+void TTSpringDamper::draw(Tarn::Graphics& g) {
+    if (!((attached || type == drawnOnly) && hasImage) || view == nullptr) {
+        return;
+    }
+    Vec2 a;
+    Vec2 b;
+    switch (type) {
+    case massToMass:
+        a = {massA->x, massA->y};
+        b = {massB->x, massB->y};
+        break;
+    case massToPoint:
+        a = {massA->x, massA->y};
+        b = {pointX, pointY};
+        break;
+    case massToTracker:
+        a = {massA->x, massA->y};
+        tracker->getPosition(b.x, b.y);
+        break;
+    case drawnOnly:
+        a = {fauxX, fauxY};
+        b = {pointX, pointY};
+        break;
+    default:
+        std::cout << "TTSpringDamper::draw: invalid type" << std::endl;
+        return;
+    }
+    lengthScale = view->getNomObjScale(length, pixelLength);
+    drawWorldImage(g, *view, image, lengthScale, widthScale, std::atan2(b.y - a.y, b.x - a.x),
+                   (a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace Tarn {
+class Graphics;
 class Image;
 } // namespace Tarn
 
@@ -42,6 +43,10 @@ public:
     // Adds the force at state slot 0 or the stage slot (1) to the masses' spring forces; a
     // spring whose end has gone away detaches itself.
     void evalForce(int slot);
+    // The picture stretched from end A to end B over the spring's last evaluated length and
+    // turned along it, centred between the ends, at the depth in force; only an attached spring
+    // or a drawn-only one, and only with a picture.
+    void draw(Tarn::Graphics& g);
 
     ViewManager* view = nullptr;
     int type = unset;

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace Tarn {
+class Graphics;
 class Image;
 class TriStrip;
 } // namespace Tarn
@@ -184,6 +185,18 @@ public:
     void setBalloonMaxBuoyancy(int i, double b);
     void setBalloonWobbleDat(int i, int channel, double amplitude, double phase);
 
+    // Drawing, once per frame between the world's scene and its overlay, at fixed depths:
+    // constraints and the springs behind the masses at 0.53, carried pads at 0.54, masses at
+    // 0.55, the springs in front and the centre-of-mass marker of body 0 at 0.56, then the
+    // marker's arrows and the arrows of masses 0..15 at 0.57. The depth in force before is
+    // restored.
+    void draw(Tarn::Graphics& g);
+    // One arrow of the craft's displays: vector v times scale long, starting `offset` metres
+    // from the origin out along v, as a chevron head and a shaft 0.18 m wide, strips at the
+    // given depth. Nothing when it would be shorter than 3 % of the offset.
+    void drawArrow(Tarn::Graphics& g, double scale, float depth, Vec2 v, Vec2 origin, double offset,
+                   Tarn::TriStrip* head, Tarn::TriStrip* shaft) const;
+
     // Display set-ups: the centre-of-mass marker and its arrows, and arrows of masses 0..15.
     // Strips are made here, once, so drawing allocates nothing.
     void setCGImage(Tarn::Image* image, double pixels, double metres);
@@ -265,7 +278,7 @@ public:
     static double snapThrustAngle(double angle);
     // Image slots of a mass besides its own picture in slot 0; a balloon's picture is 2 m
     // across at full size and shrinks with the balloon.
-    static constexpr int balloonImageSlot = 1;
+    static constexpr int balloonImageSlot = TTMass::balloonSlot;
     static constexpr int auxImageSlot = 5;
     static constexpr double balloonImageMetres = 2.0;
     // Thrusters built in code or read from a file reach their maximum thrust at a command of 1.
@@ -422,6 +435,12 @@ private:
     bool padCarried(const PortaPad& pad) const;
     void breakTest(TTConstraint& c, double lambda, double magnitude);
     void playImpactSound(double lostShare, double kineticBefore);
+    // Drawing of the marker with its arrows, and of the arrows of masses 0..15.
+    void drawCentreOfMass(Tarn::Graphics& g);
+    void drawVectorPair(Tarn::Graphics& g, double scale, bool components, Vec2 v, Vec2 origin,
+                        double offset, const std::array<std::unique_ptr<Tarn::TriStrip>, 2>& head,
+                        const std::array<std::unique_ptr<Tarn::TriStrip>, 2>& shaft) const;
+    void drawMassArrows(Tarn::Graphics& g) const;
     // Removal of a mass by the contact pass: one death sound, intact cleared.
     void loseMass(int i);
 

@@ -216,6 +216,8 @@ bool setUpCGDisplay(const CGDisplay& display, int red, int green, int blue, bool
         if (a == 0 || components) {
             display.head[a].reset(Tarn::env().createTriStrip(arrowHeadVertices));
             display.shaft[a].reset(Tarn::env().createTriStrip(arrowShaftVertices));
+            display.head[a]->setColor(display.colour);
+            display.shaft[a]->setColor(display.colour);
         } else {
             display.head[a].reset();
             display.shaft[a].reset();
@@ -264,6 +266,8 @@ void TinkerToy::displayMassVel(int i, double scale) {
     massVelScale[mi] = static_cast<float>(scale);
     massVelHead[mi].reset(Tarn::env().createTriStrip(arrowHeadVertices));
     massVelShaft[mi].reset(Tarn::env().createTriStrip(arrowShaftVertices));
+    massVelHead[mi]->setColor(massVelColour);
+    massVelShaft[mi]->setColor(massVelColour);
     massVelShown[mi] = true;
 }
 
@@ -276,6 +280,8 @@ void TinkerToy::displayMassAcc(int i, double scale) {
     massAccScale[mi] = static_cast<float>(scale);
     massAccHead[mi].reset(Tarn::env().createTriStrip(arrowHeadVertices));
     massAccShaft[mi].reset(Tarn::env().createTriStrip(arrowShaftVertices));
+    massAccHead[mi]->setColor(massAccColour);
+    massAccShaft[mi]->setColor(massAccColour);
     massAccShown[mi] = true;
 }
 

@@ -23,7 +23,8 @@
 // artefacts/image-slots.png in the build folder for a person to look at: every image of the
 // groups "common" and "fixtures" at the size it is drawn in the game, each on a cell half
 // dark and half light so that outlines, glows and transparent margins show, then a few
-// images put together as the game uses them, boxes and arrows.
+// images put together as the game uses them, boxes and arrows. The window is the game's own
+// size, made taller when the cells need more rows than it holds.
 
 namespace {
 
@@ -33,6 +34,8 @@ constexpr int kWidth = 968;
 constexpr int kHeight = 726;
 // 40 m across the window: 24.2 pixels a metre.
 constexpr double kPixelsPerMetre = kWidth / 40.0;
+// Room the images put together need below the cells.
+constexpr double kLastRow = 150;
 
 class IdleGame : public Tarn::Game {
 public:
@@ -63,39 +66,75 @@ std::vector<std::string> imageIds(const std::string& manifestPath,
     return ids;
 }
 
-// Screen pixels to the world of the scene's view (y up).
-double worldX(double px) {
-    return px / kPixelsPerMetre;
-}
-double worldY(double py) {
-    return (kHeight - py) / kPixelsPerMetre;
+// One image's cell: left half dark, right half light, the image drawn on the middle.
+struct Cell {
+    double x, y, w, h;
+};
+
+// Cells left to right, row by row, for images of the given sizes.
+std::vector<Cell> layOut(const std::vector<std::pair<int, int>>& sizes, double margin) {
+    std::vector<Cell> cells;
+    double x = margin;
+    double y = margin;
+    double rowHeight = 0;
+    for (const auto& [width, height] : sizes) {
+        const double w = std::max(width + 24.0, 96.0);
+        const double h = std::max(height + 24.0, 96.0);
+        if (x + w > kWidth - margin) {
+            x = margin;
+            y += rowHeight + margin;
+            rowHeight = 0;
+        }
+        cells.push_back({x, y, w, h});
+        x += w + margin;
+        rowHeight = std::max(rowHeight, h);
+    }
+    return cells;
 }
 
 class ImageSlotsDisplayTest : public testing::Test {
 protected:
-    void SetUp() override {
-        winEnv().init(&game, kWidth, kHeight, false, "image slots display test",
+    void TearDown() override { close(); }
+
+    // The window at the game's width and the given height, with the view 40 m across, and the
+    // manifest's groups loaded.
+    void open(int windowHeight, const std::string& program,
+              const std::vector<std::string>& groups) {
+        height = windowHeight;
+        winEnv().init(&game, kWidth, height, false, "image slots display test",
                       Tarn::WideString("zelvane.dat"), nullptr);
         initialised = true;
         ASSERT_EQ(d3d().width(), kWidth) << "no window: is there an X display?";
-        view.setScreenResolution(kWidth, kHeight);
-        view.setDomain(40, 30);
+        view.setScreenResolution(kWidth, height);
+        view.setDomain(40, 40.0 * height / kWidth);
         slots.view = &view;
+        Tarn::ResourceManager& resources = *winEnv().getResourceManager();
+        zeltest::StdoutCapture capture;
+        ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
+        for (const std::string& group : groups) {
+            EXPECT_TRUE(resources.loadResourceGroup(group)) << group;
+        }
+        const std::string out = capture.text();
+        EXPECT_EQ(out.find("could not load texture"), std::string::npos) << out;
     }
-    void TearDown() override {
+    void close() {
         if (initialised) {
             winEnv().destroy();
+            initialised = false;
         }
     }
+
+    // Screen pixels to the world of the scene's view (y up).
+    static double worldX(double px) { return px / kPixelsPerMetre; }
+    double worldY(double py) const { return (height - py) / kPixelsPerMetre; }
 
     Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
     Tarn::Graphics& g() { return *winEnv().getGraphics(); }
 
     // A filled box given in pixels, through the slots' screen fractions.
     void box(double left, double top, double right, double bottom, std::uint32_t rgb) {
-        slots.drawBoxOnScreen(g(), left / kWidth, 1 - bottom / kHeight, right / kWidth,
-                              1 - top / kHeight, 255, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF,
-                              rgb & 0xFF);
+        slots.drawBoxOnScreen(g(), left / kWidth, 1 - bottom / height, right / kWidth,
+                              1 - top / height, 255, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
     }
 
     std::uint32_t pixel(int x, int y) {
@@ -109,6 +148,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     IdleGame game;
     bool initialised = false;
+    int height = kHeight;
     ViewManager view;
     ImageManager slots;
 };
@@ -118,53 +158,52 @@ constexpr std::uint32_t kDark = 0x1E2430, kLight = 0xC8CDD4;
 TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
     const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
     const std::vector<std::string> groups = {"common", "fixtures"};
-    Tarn::ResourceManager& resources = *winEnv().getResourceManager();
-    {
-        zeltest::StdoutCapture capture;
-        ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
-        for (const std::string& group : groups) {
-            EXPECT_TRUE(resources.loadResourceGroup(group)) << group;
-        }
-        const std::string out = capture.text();
-        EXPECT_EQ(out.find("could not load texture"), std::string::npos) << out;
-    }
     const std::vector<std::string> ids = imageIds(program + "res/resources.xml", groups);
     ASSERT_GE(ids.size(), 19u);
     ASSERT_LT(ids.size(), 100u);
 
+    // The cells are laid out by the images' sizes; when they leave too little room for the last
+    // row at the game's height, the window opens again taller.
+    const double margin = 10;
+    ASSERT_NO_FATAL_FAILURE(open(kHeight, program, groups));
+    Tarn::ResourceManager* resources = winEnv().getResourceManager();
+    std::vector<std::pair<int, int>> sizes;
+    for (const std::string& id : ids) {
+        Tarn::Image* image = resources->getImage(id);
+        ASSERT_NE(image, nullptr) << id;
+        sizes.emplace_back(image->getWidth(), image->getHeight());
+    }
+    const std::vector<Cell> cells = layOut(sizes, margin);
+    double cellsBottom = 0;
+    for (const Cell& cell : cells) {
+        cellsBottom = std::max(cellsBottom, cell.y + cell.h);
+    }
+    const int needed = static_cast<int>(std::ceil(cellsBottom + 2 * margin + kLastRow));
+    if (needed > kHeight) {
+        close();
+        ASSERT_NO_FATAL_FAILURE(open(needed, program, groups));
+        resources = winEnv().getResourceManager();
+    }
+
     g().setClearColor(0xFF505862);
     ASSERT_TRUE(d3d().beginFrame());
 
-    // Every image in a cell of its own, left to right, row by row.
-    const double margin = 10;
-    double x = margin;
-    double y = margin;
-    double rowHeight = 0;
-    int slot = 0;
-    for (const std::string& id : ids) {
-        Tarn::Image* image = resources.getImage(id);
-        ASSERT_NE(image, nullptr) << id;
-        const double w = std::max(image->getWidth() + 24.0, 96.0);
-        const double h = std::max(image->getHeight() + 24.0, 96.0);
-        if (x + w > kWidth - margin) {
-            x = margin;
-            y += rowHeight + margin;
-            rowHeight = 0;
-        }
-        box(x, y, x + w / 2, y + h, kDark);
-        box(x + w / 2, y, x + w, y + h, kLight);
+    // Every image in a cell of its own.
+    for (std::size_t slot = 0; slot < ids.size(); ++slot) {
+        const Cell& c = cells[slot];
+        const int width = sizes[slot].first;
+        box(c.x, c.y, c.x + c.w / 2, c.y + c.h, kDark);
+        box(c.x + c.w / 2, c.y, c.x + c.w, c.y + c.h, kLight);
         // At its own pixel size: as many metres as it has pixels at this view.
-        slots.setImage(slot, id, image->getWidth() / kPixelsPerMetre, image->getWidth());
-        slots.draw(g(), slot, 0, worldX(x + w / 2), worldY(y + h / 2), 0);
-        ++slot;
-        x += w + margin;
-        rowHeight = std::max(rowHeight, h);
+        const int n = static_cast<int>(slot);
+        slots.setImage(n, ids[slot], width / kPixelsPerMetre, width);
+        slots.draw(g(), n, 0, worldX(c.x + c.w / 2), worldY(c.y + c.h / 2), 0);
     }
     ASSERT_TRUE(slots.checkImageSet(0));
 
     // The images put together as the game draws them, in a last row.
-    const double top = y + rowHeight + margin;
-    const double bottom = kHeight - margin;
+    const double top = cellsBottom + margin;
+    const double bottom = height - margin;
     ASSERT_LT(top + 120, bottom) << "the cells don't leave room for the last row";
     box(margin, top, kWidth - margin, bottom, kDark);
     const double mid = (top + bottom) / 2;
@@ -199,19 +238,19 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
     slots.drawFixedAxisRotation(g(), 107, -0.9);
 
     // A gauge bar and a badge placed by screen fractions.
-    slots.setScreenImageXY(108, "IMAGE_FIXTURE_GAUGE_BAR", 24.0 / kWidth, 16, 100.0 / kHeight, 64);
+    slots.setScreenImageXY(108, "IMAGE_FIXTURE_GAUGE_BAR", 24.0 / kWidth, 16, 100.0 / height, 64);
     slots.setScreenImage(109, "IMAGE_FIXTURE_BADGE", 48.0 / kWidth, 64);
-    slots.drawOnScreen(g(), 108, 430.0 / kWidth, 1 - mid / kHeight, 1, 1, 0);
-    slots.drawOnScreen(g(), 109, 490.0 / kWidth, 1 - mid / kHeight, 1, 1, 0.4);
+    slots.drawOnScreen(g(), 108, 430.0 / kWidth, 1 - mid / height, 1, 1, 0);
+    slots.drawOnScreen(g(), 109, 490.0 / kWidth, 1 - mid / height, 1, 1, 0.4);
 
     // Arrows: in the world from a point, and on the screen starting at a point and ending at
     // one; a red box behind the screen arrows.
     box(680, mid - 100, 830, mid + 20, 0x602020);
     slots.drawArrowScaled(g(), worldX(540), worldY(mid + 30), 3.0, 0.8, 0.15, 1.0, 0.0f, 255, 220,
                           60);
-    slots.drawArrow(g(), 0, 700.0 / kWidth, 1 - mid / kHeight, 0.1, 0.0, 0.008, 0.03, 0.0f, 80, 220,
+    slots.drawArrow(g(), 0, 700.0 / kWidth, 1 - mid / height, 0.1, 0.0, 0.008, 0.03, 0.0f, 80, 220,
                     255);
-    slots.drawArrow(g(), 1, 700.0 / kWidth, 1 - mid / kHeight, 0.08, 3.14159265 / 2, 0.008, 0.03,
+    slots.drawArrow(g(), 1, 700.0 / kWidth, 1 - mid / height, 0.08, 3.14159265 / 2, 0.008, 0.03,
                     0.0f, 120, 255, 120);
 
     // A few pixels the scene must hold: the cells' backgrounds, the mass's blue middle,
@@ -223,14 +262,14 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
     EXPECT_EQ(pixel(700, static_cast<int>(mid) + 40), 0x78FF78u);
 
     std::vector<std::uint32_t> frame;
-    ASSERT_EQ(d3d().video().readPixels(0, 0, kWidth, kHeight, frame), platform::VideoResult::Ok);
+    ASSERT_EQ(d3d().video().readPixels(0, 0, kWidth, height, frame), platform::VideoResult::Ok);
     for (std::uint32_t& p : frame) {
         p |= 0xFF000000;
     }
     const std::filesystem::path artefacts = std::filesystem::path(ZEL_BINARY_DIR) / "artefacts";
     std::filesystem::create_directories(artefacts);
     EXPECT_TRUE(
-        zeltest::writeRgbaPng((artefacts / "image-slots.png").string(), kWidth, kHeight, frame));
+        zeltest::writeRgbaPng((artefacts / "image-slots.png").string(), kWidth, height, frame));
     d3d().endFrame();
 }
 

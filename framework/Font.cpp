@@ -5,6 +5,7 @@
 #include "framework/Image.h"
 #include "framework/ResourceLoader.h"
 #include "framework/Storage.h"
+#include "framework/TextNumbers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -29,14 +30,6 @@ struct DescriptionLists {
     // What the reader had to leave out, for the one log line.
     std::vector<std::string> problems;
 };
-
-// The integer of a field as atoi reads it (leading blanks, a sign, digits up to the first
-// other character), held at the int range's ends instead of overflowing.
-int toInt(const WideString& field) {
-    const long long value = std::strtoll(field.utf8(), nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
-}
 
 // Truncates toward zero, held at the int range's ends (NaN gives 0): a width beyond the range
 // can't be measured in pixels anyway.
@@ -97,7 +90,7 @@ private:
         } else if (word.equals("LayerSetScale")) {
             readScale();
         } else if (word.equals("LayerSetSpacing")) {
-            font_.spacing = static_cast<float>(toInt(layerValue()));
+            font_.spacing = static_cast<float>(toInt(layerValue().utf8()));
         } else if (word.equals("LayerSetCharWidths")) {
             readCharWidths();
         } else {
@@ -135,7 +128,7 @@ private:
             const WideString width = reader_.nextTokenUntil(u')', false);
             if (closed) {
                 lists_.characters.push_back(u' ');
-                lists_.widths.push_back(toInt(width));
+                lists_.widths.push_back(toInt(width.utf8()));
                 lists_.rects.emplace_back(0.0f, 0.0f, 0.0f, 0.0f);
                 lists_.offsets.emplace_back(0.0f, 0.0f);
             } else {
@@ -179,7 +172,7 @@ private:
                     cut = entry.trim().length() > 0;
                     break;
                 }
-                values.push_back(toInt(entry));
+                values.push_back(toInt(entry.utf8()));
                 if (delimiter == u')') {
                     closed = true;
                     break;
@@ -199,7 +192,7 @@ private:
                 for (int i = 0; i < count && !cut; ++i) {
                     const char16_t end = i + 1 < count ? u',' : u')';
                     cut = reader_.findChar(reader_.position(), false, end) < 0;
-                    field[i] = toInt(reader_.nextTokenUntil(end, false));
+                    field[i] = toInt(reader_.nextTokenUntil(end, false).utf8());
                 }
                 if (cut) {
                     break;

@@ -1,40 +1,20 @@
 #include "physics/BoundaryDef.h"
 
+#include "framework/TextNumbers.h"
 #include "toolkit/FieldList.h"
 
-#include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 namespace {
 
+using Tarn::toInt;
+using Tarn::toReal;
+
 // A stored line longer than this ends the reading, as the end of the file does.
 constexpr std::size_t maxStoredLine = 1023;
-
-// Numbers of single values convert from the start of their text like atoi and atof; a number
-// beyond its type's range is held to the largest value.
-int toInt(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-double toReal(const std::string& text) {
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (std::isinf(value)) {
-        return value > 0 ? DBL_MAX : -DBL_MAX;
-    }
-    return value;
-}
 
 // Splits the next comma field off rest; false when the comma is missing. A field split off is
 // never empty (a comma in the first position does not count), so an empty result means none.

@@ -1,5 +1,6 @@
 // The craft model file: its lines, its sections after the mass blocks (bodies or the version 1
 // placement, constraints, gyros, carried pads) and its two kinds of failure.
+#include "framework/TextNumbers.h"
 #include "physics/CraftModelReader.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/FieldList.h"
@@ -7,10 +8,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -27,25 +25,6 @@ bool isNone(const std::string& mode) {
 
 namespace craftmodel {
 
-int toInt(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-double toReal(const std::string& text) {
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (std::isinf(value)) {
-        return value > 0 ? DBL_MAX : -DBL_MAX;
-    }
-    return value;
-}
-
 bool isYes(const std::string& text) {
     return text == "Yes" || text == "yes" || text == "YES";
 }
@@ -58,8 +37,8 @@ bool isComponents(const std::string& mode) {
 
 using craftmodel::isComponents;
 using craftmodel::isYes;
-using craftmodel::toInt;
-using craftmodel::toReal;
+using Tarn::toInt;
+using Tarn::toReal;
 
 bool TinkerToy::readModelFile(const std::string& path, double x, double y, double angle) {
     modelFailure.clear();

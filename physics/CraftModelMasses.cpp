@@ -1,5 +1,6 @@
 // The mass blocks of a craft model file: each mass's value, position, radius, images, eyes,
 // vector displays and kind, and for a thruster mass one block per thruster.
+#include "framework/TextNumbers.h"
 #include "physics/CraftModelReader.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/FieldList.h"
@@ -10,8 +11,8 @@
 
 using craftmodel::isComponents;
 using craftmodel::isYes;
-using craftmodel::toInt;
-using craftmodel::toReal;
+using Tarn::toInt;
+using Tarn::toReal;
 
 namespace {
 

@@ -7,11 +7,8 @@
 class TinkerToy;
 class TTMass;
 
-// Single values of the file: leading blanks skipped, the longest number at the start taken, 0
-// when there is none; integers beyond their range are held to the largest value.
+// Words of the file's single values (its numbers read through Tarn::toInt and Tarn::toReal).
 namespace craftmodel {
-int toInt(const std::string& text);
-double toReal(const std::string& text);
 // The file's word for yes: "Yes", "yes" or "YES", exactly.
 bool isYes(const std::string& text);
 // A vector display drawn as x and y components: "components" or "Components".

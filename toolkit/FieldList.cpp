@@ -1,31 +1,13 @@
 #include "toolkit/FieldList.h"
 
-#include <cfloat>
-#include <climits>
-#include <cmath>
+#include "framework/TextNumbers.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-int toInt(const std::string& field) {
-    const long value = std::strtol(field.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-double toDouble(const std::string& field) {
-    const double value = std::strtod(field.c_str(), nullptr);
-    if (std::isinf(value)) {
-        return value > 0 ? DBL_MAX : -DBL_MAX;
-    }
-    return value;
-}
+using Tarn::toInt;
+using Tarn::toReal;
 
 // Walks a text field by field.
 class FieldCursor {
@@ -58,7 +40,7 @@ public:
         if (!split(field)) {
             return false;
         }
-        number = toDouble(field);
+        number = toReal(field);
         return true;
     }
 
@@ -71,7 +53,7 @@ public:
         return true;
     }
     bool takeRest(double& number) {
-        number = toDouble(rest_);
+        number = toReal(rest_);
         return true;
     }
 
@@ -220,7 +202,7 @@ int parseNumList(const std::string& text, std::span<double> values, std::span<co
                 std::fflush(stdout);
             }
         } else {
-            value = toDouble(field);
+            value = toReal(field);
         }
         values[count++] = value;
     }

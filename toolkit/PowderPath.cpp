@@ -1,10 +1,10 @@
 #include "toolkit/PowderPath.h"
 
+#include "framework/TextNumbers.h"
 #include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -47,11 +47,7 @@ public:
     }
 
     // The next line as atoi reads it (clamped to the range of an int).
-    int nextInt() {
-        const std::string line = next();
-        const long value = std::strtol(line.c_str(), nullptr, 10);
-        return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-    }
+    int nextInt() { return Tarn::toInt(next()); }
 
     void skip() { next(); }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace Tarn {
+
+// Numbers of the game's text files, read from the start of their text as atoi and atof read
+// them: leading blanks skipped, the longest number at the start taken, 0 when there is none.
+// A number beyond its type's range is held to the largest value of its sign instead of
+// overflowing, so a damaged file never gives undefined results.
+int toInt(const char* text);
+int toInt(const std::string& text);
+double toReal(const char* text);
+double toReal(const std::string& text);
+
+} // namespace Tarn

@@ -1,20 +1,17 @@
 #include "physics/BoundaryDef.h"
 
 #include "framework/TextNumbers.h"
+#include "physics/StoredLines.h"
 #include "toolkit/FieldList.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
 using Tarn::toInt;
 using Tarn::toReal;
-
-// A stored line longer than this ends the reading, as the end of the file does.
-constexpr std::size_t maxStoredLine = 1023;
 
 // Splits the next comma field off rest; false when the comma is missing. A field split off is
 // never empty (a comma in the first position does not count), so an empty result means none.
@@ -129,27 +126,15 @@ void BoundaryDef::drawPatches(Tarn::Graphics& g) {
 
 bool BoundaryDef::init(const std::string& path) {
     clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    StoredLines stored;
+    if (!readStoredLines(path, stored)) {
         return false;
     }
-    std::vector<std::string> stored;
-    std::string line;
-    bool first = true;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.size() > maxStoredLine) {
-            break;
-        }
-        if (first) {
-            first = false; // the first line is kept in the clear and skipped
-            continue;
-        }
-        stored.push_back(line);
+    // A line too long ends the reading as the end of the file does: the cut line is not read.
+    if (stored.cut) {
+        stored.lines.pop_back();
     }
-    Reader in(cipher, std::move(stored));
+    Reader in(cipher, std::move(stored.lines));
 
     std::string value;
     if (!in.expect("Type", value) || value != "BoundaryDef") {

@@ -2,6 +2,7 @@
 // placement, constraints, gyros, carried pads) and its two kinds of failure.
 #include "framework/TextNumbers.h"
 #include "physics/CraftModelReader.h"
+#include "physics/StoredLines.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/FieldList.h"
 #include "toolkit/Random.h"
@@ -9,13 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 namespace {
-
-// A stored line longer than this is cut there, and nothing after it can be read.
-constexpr std::size_t maxStoredLine = 1023;
 
 bool isNone(const std::string& mode) {
     return mode == "None" || mode == "none";
@@ -103,29 +100,12 @@ bool CraftModelReader::read(const std::string& path, double x, double y, double 
 }
 
 bool CraftModelReader::load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    StoredLines stored;
+    if (!readStoredLines(path, stored)) {
         return false;
     }
-    std::string line;
-    bool first = true;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const bool cut = line.size() > maxStoredLine;
-        if (cut) {
-            line.resize(maxStoredLine);
-        }
-        if (first) {
-            first = false; // kept in the clear for people, and skipped
-        } else {
-            stored_.push_back(line);
-        }
-        if (cut) {
-            break;
-        }
-    }
+    // A cut line stays, so that reading it fails with its own reason.
+    stored_ = std::move(stored.lines);
     return true;
 }
 
@@ -140,8 +120,8 @@ bool CraftModelReader::readModelLine(std::string& key, std::string& value) {
         const std::string& line = stored_[next_++];
         lineNumber_ = static_cast<int>(next_) + 1;
         if (!craft_.cipher.decode(line)) {
-            return fail(line.size() == maxStoredLine ? "the line is too long"
-                                                     : "the line cannot be deciphered");
+            return fail(line.size() == StoredLines::kMaxLength ? "the line is too long"
+                                                               : "the line cannot be deciphered");
         }
         std::string text = craft_.cipher.getResult();
         text.resize(std::min(text.size(), text.find('\0')));

@@ -298,6 +298,18 @@ TEST_F(BoundaryDefTest, DamagedLineFailsTheLoad) {
     EXPECT_EQ(bnd.nChains, 0);
 }
 
+TEST_F(BoundaryDefTest, AStoredLineTooLongEndsTheReadingAsTheEndOfTheFileDoes) {
+    const std::string path = writeBoundary(dir, boundary({}, 0, {}, 0));
+    ASSERT_TRUE(bnd.init(path));
+    // 1024 characters before the stored "END:" line: neither is read, nor deciphered.
+    std::string text = zeltest::readFile(path);
+    text.insert(text.rfind('\n', text.size() - 2) + 1, std::string(1024, 'A') + "\n");
+    const std::string longLine = dir.write("long.bnd", text);
+    zeltest::StdoutCapture out;
+    EXPECT_FALSE(bnd.init(longLine));
+    EXPECT_EQ(out.text(), "");
+}
+
 TEST_F(BoundaryDefTest, SkipsShortLinesAndReadsWindowsLineEnds) {
     MxCrypt2 cipher(3u);
     std::string text = "first line\r\n";

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The stored lines of one of the game's enciphered data files (a boundary, a craft model), not
+// deciphered yet. The file is read line by line; a line ends at its newline, and a carriage
+// return before the newline is not part of the line. The first line, kept in the clear for
+// people, is skipped. A line holds at most kMaxLength characters: a longer one is cut there and
+// ends the reading, so nothing after it can be read.
+struct StoredLines {
+    static constexpr std::size_t kMaxLength = 1023;
+
+    std::vector<std::string> lines; // every line after the first
+    bool cut = false;               // the last of them was longer, and is cut to kMaxLength
+};
+
+// False when the file can't be opened.
+bool readStoredLines(const std::string& path, StoredLines& stored);

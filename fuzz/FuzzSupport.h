@@ -17,6 +17,16 @@ const std::string& scratchFolder();
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 void writeFile(const std::string& path, const std::string& content);
 
+// The file the datafile tool stores from a readable source: the first line in the clear, every
+// further line through the line cipher. A line the cipher can't take (outside printable text)
+// is stored as it stands, so that a reader also meets damaged stored lines.
+std::string enciphered(const std::string& source);
+
+// The game's environment, made once as the game makes it (SDL's dummy video and audio, the data
+// folder in the scratch folder, the game's window size, a game that does nothing) and
+// destroyed when the process ends normally.
+void startEnvironment();
+
 // Ends the process with the message when a property that must hold does not: libFuzzer keeps
 // the input that broke it, as for a crash.
 void check(bool holds, const char* what);

@@ -6,7 +6,6 @@
 // world use it.
 #include "fuzz/FuzzSupport.h"
 #include "physics/BoundaryDef.h"
-#include "toolkit/MxCrypt2.h"
 #include "toolkit/ViewManager.h"
 
 #include <cstddef>
@@ -15,32 +14,6 @@
 #include <string>
 
 namespace {
-
-std::string stored(const std::string& source) {
-    MxCrypt2 cipher(1u);
-    std::string file;
-    std::size_t start = 0;
-    bool first = true;
-    while (start < source.size()) {
-        std::size_t end = source.find('\n', start);
-        const bool ended = end != std::string::npos;
-        if (!ended) {
-            end = source.size();
-        }
-        const std::string line = source.substr(start, end - start);
-        if (!first && cipher.encode(line)) {
-            file += cipher.getResult();
-        } else {
-            file += line;
-        }
-        if (ended) {
-            file += '\n';
-        }
-        first = false;
-        start = end + 1;
-    }
-    return file;
-}
 
 // Stand-ins for the game's images: only their addresses matter to a patch.
 std::map<std::string, char> knownImages = {{"IMAGE_PAD", 0}, {"IMAGE_PAD_LIT", 0}};
@@ -87,7 +60,8 @@ void use(BoundaryDef& boundary) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = zelfuzz::scratchFolder() + "/boundary.bnd";
     static ViewManager view;
-    zelfuzz::writeFile(path, stored(std::string(reinterpret_cast<const char*>(data), size)));
+    zelfuzz::writeFile(path,
+                       zelfuzz::enciphered(std::string(reinterpret_cast<const char*>(data), size)));
 
     // As the game has it once loading is done: a view, images looked up by id, no sounds.
     BoundaryDef boundary;

@@ -9,7 +9,6 @@
 #include "physics/BoundaryDef.h"
 #include "physics/PilotItfBlock.h"
 #include "physics/TinkerToy.h"
-#include "toolkit/MxCrypt2.h"
 #include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
 
@@ -19,32 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string stored(const std::string& source) {
-    MxCrypt2 cipher(1u);
-    std::string file;
-    std::size_t start = 0;
-    bool first = true;
-    while (start < source.size()) {
-        std::size_t end = source.find('\n', start);
-        const bool ended = end != std::string::npos;
-        if (!ended) {
-            end = source.size();
-        }
-        const std::string line = source.substr(start, end - start);
-        if (!first && cipher.encode(line)) {
-            file += cipher.getResult();
-        } else {
-            file += line;
-        }
-        if (ended) {
-            file += '\n';
-        }
-        first = false;
-        start = end + 1;
-    }
-    return file;
-}
 
 // A count of zero or less means none; otherwise the parts must be there.
 bool holds(int count, const void* parts) {
@@ -101,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = zelfuzz::scratchFolder() + "/craft.ttm";
     static ViewManager view;
     static BoundaryDef boundary;
-    zelfuzz::writeFile(path, stored(std::string(reinterpret_cast<const char*>(data), size)));
+    zelfuzz::writeFile(path,
+                       zelfuzz::enciphered(std::string(reinterpret_cast<const char*>(data), size)));
 
     // As a world has it: a view, a pilot block with its display switches, the world's boundary
     // and the game's generator, restarted so that each input draws the same values.

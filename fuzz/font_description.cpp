@@ -3,7 +3,6 @@
 // and draws every printable character and the input itself as text, through the environment's
 // graphics on the null drawing device.
 #include "framework/Font.h"
-#include "framework/Game.h"
 #include "framework/Graphics.h"
 #include "framework/WideString.h"
 #include "framework/windows/WinEnvironment.h"
@@ -18,13 +17,6 @@
 
 namespace {
 
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
-
-IdleGame game;
 std::unique_ptr<Tarn::WinResourceLoader> loader;
 
 // A 4 x 4 opaque white RGBA PNG: the sheet every glyph is cut from, whatever its rectangle.
@@ -52,17 +44,11 @@ void use(const Tarn::Font& font, const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string& folder = zelfuzz::scratchFolder();
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    Tarn::winEnv().init(&game, 968, 726, false, "fuzz", Tarn::WideString("zelvane.dat"), nullptr);
+    zelfuzz::startEnvironment();
     loader = std::make_unique<Tarn::WinResourceLoader>("en", "", Tarn::winEnv().d3d());
-    zelfuzz::writeFile(folder + "/font.png", kSheet, sizeof kSheet);
-    std::atexit([] {
-        loader.reset();
-        Tarn::winEnv().destroy();
-    });
+    zelfuzz::writeFile(zelfuzz::scratchFolder() + "/font.png", kSheet, sizeof kSheet);
+    // Handlers run last first: the loader goes before the environment.
+    std::atexit([] { loader.reset(); });
     return 0;
 }
 

@@ -1,0 +1,30 @@
+#include "framework/Game.h"
+#include "framework/WideString.h"
+#include "framework/windows/WinEnvironment.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+
+namespace zelfuzz {
+
+namespace {
+
+class IdleGame : public Tarn::Game {
+public:
+    void update(float) override {}
+    void draw(Tarn::Graphics&) override {}
+};
+
+IdleGame game;
+
+} // namespace
+
+void startEnvironment() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("XDG_DATA_HOME", scratchFolder().c_str(), 1);
+    Tarn::winEnv().init(&game, 968, 726, false, "fuzz", Tarn::WideString("zelvane.dat"), nullptr);
+    std::atexit([] { Tarn::winEnv().destroy(); });
+}
+
+} // namespace zelfuzz

@@ -1,19 +1,13 @@
-#include "framework/Game.h"
 #include "framework/Graphics.h"
-#include "framework/ResourceManager.h"
 #include "framework/windows/WinD3DInterface.h"
-#include "framework/windows/WinEnvironment.h"
 #include "physics/BoundaryDef.h"
 #include "physics/PilotItfBlock.h"
 #include "physics/TinkerToy.h"
-#include "support/Capture.h"
-#include "support/PngWriter.h"
-#include "support/TempDir.h"
+#include "support/DisplayWindow.h"
 #include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
 
 #include <cmath>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
@@ -29,14 +23,6 @@
 // artefacts/craft.png in the build folder for a person to look at.
 
 namespace {
-
-using Tarn::winEnv;
-
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
@@ -66,49 +52,26 @@ struct FixtureCraft {
     std::unique_ptr<TinkerToy> craft;
 };
 
-class CraftDisplayTest : public testing::Test {
+class CraftDisplayTest : public zeltest::DisplayTest {
 protected:
     void SetUp() override {
-        winEnv().init(&game, kWidth, kHeight, false, "craft display test",
-                      Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
-        ASSERT_EQ(d3d().width(), kWidth) << "no window: is there an X display?";
-        const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
-        Tarn::ResourceManager& resources = *winEnv().getResourceManager();
-        ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
-        ASSERT_TRUE(resources.loadResourceGroup("common"));
-        ASSERT_TRUE(resources.loadResourceGroup("fixtures"));
+        ASSERT_TRUE(open(kWidth, kHeight, "craft display test"));
+        ASSERT_TRUE(loadGroups({"common", "fixtures"}));
         view.setScreenResolution(kWidth, kHeight);
         view.setDomain(100, 75);
         // The landing pad's 20 m across: 80 pixels a metre.
         view.adjustFOV(5, 51, 2.5);
         boundary.view = &view;
-        ASSERT_TRUE(boundary.init(program + "res/fixtures/arena.bnd"));
+        ASSERT_TRUE(boundary.init(std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/arena.bnd"));
         random.reseed(-2017);
     }
-    void TearDown() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
-    }
-
-    Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
-    Tarn::Graphics& g() { return *winEnv().getGraphics(); }
 
     // The colour at a world point of the frame being drawn.
     std::uint32_t pixel(double x, double y) {
-        std::vector<std::uint32_t> argb;
-        EXPECT_EQ(d3d().video().readPixels(static_cast<int>(view.screenX(x)),
-                                           static_cast<int>(view.screenY(y)), 1, 1, argb),
-                  platform::VideoResult::Ok);
-        return argb.empty() ? 0 : argb[0] & 0xFFFFFF;
+        return DisplayWindow::pixel(static_cast<int>(view.screenX(x)),
+                                    static_cast<int>(view.screenY(y)));
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
-    bool initialised = false;
     ViewManager view;
     BoundaryDef boundary;
     Random random;
@@ -205,14 +168,9 @@ TEST_F(CraftDisplayTest, CraftsOverTheArenaWithTheirPartsArrowsAndATimerRing) {
     EXPECT_EQ(pixel(x + 0.28, y), 0x00FF00u);
 
     std::vector<std::uint32_t> frame;
-    ASSERT_EQ(d3d().video().readPixels(0, 0, kWidth, kHeight, frame), platform::VideoResult::Ok);
+    ASSERT_TRUE(readFrame(frame));
     d3d().endFrame();
-    for (std::uint32_t& p : frame) {
-        p |= 0xFF000000;
-    }
-    const std::filesystem::path artefacts = std::filesystem::path(ZEL_BINARY_DIR) / "artefacts";
-    std::filesystem::create_directories(artefacts);
-    EXPECT_TRUE(zeltest::writeRgbaPng((artefacts / "craft.png").string(), kWidth, kHeight, frame));
+    EXPECT_TRUE(saveFrame("artefacts/craft.png", frame));
 }
 
 } // namespace

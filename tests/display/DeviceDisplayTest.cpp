@@ -1,14 +1,12 @@
-#include "framework/Game.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "platform/GlCheck.h"
 #include "support/Capture.h"
+#include "support/DisplayWindow.h"
 #include "support/PngWriter.h"
-#include "support/TempDir.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
-#include <cstdio>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -21,57 +19,14 @@ namespace {
 
 using Tarn::winEnv;
 
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
-
-class DeviceDisplayTest : public testing::Test {
+class DeviceDisplayTest : public zeltest::DisplayTest {
 protected:
     void SetUp() override {
-        winEnv().init(&game, 968, 726, false, kCaption, Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
-        ASSERT_EQ(d3d().width(), 968) << "no window: is there an X display?";
+        ASSERT_TRUE(open(968, 726, kCaption));
         ASSERT_EQ(d3d().height(), 726);
-    }
-    void TearDown() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
-    }
-
-    Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
-
-    // The pixel at (x, y) of the frame being drawn, as 0xRRGGBB.
-    std::uint32_t pixel(int x, int y) {
-        std::vector<std::uint32_t> argb;
-        EXPECT_EQ(d3d().video().readPixels(x, y, 1, 1, argb), platform::VideoResult::Ok);
-        return argb.empty() ? 0xDEADBEEF : argb[0] & 0xFFFFFF;
-    }
-
-    // Every pixel of a small square around (x, y) has the colour.
-    testing::AssertionResult area(int x, int y, std::uint32_t rgb) {
-        std::vector<std::uint32_t> argb;
-        if (d3d().video().readPixels(x - 2, y - 2, 5, 5, argb) != platform::VideoResult::Ok) {
-            return testing::AssertionFailure() << "read-back failed";
-        }
-        for (std::uint32_t p : argb) {
-            if ((p & 0xFFFFFF) != rgb) {
-                char text[64];
-                std::snprintf(text, sizeof text, "0x%06x instead of 0x%06x", p & 0xFFFFFF, rgb);
-                return testing::AssertionFailure() << "at (" << x << ", " << y << "): " << text;
-            }
-        }
-        return testing::AssertionSuccess();
     }
 
     static constexpr const char* kCaption = "Zelvane 101 display test";
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
-    bool initialised = false;
 };
 
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
@@ -93,7 +48,7 @@ TEST_F(DeviceDisplayTest, DrawsRectanglesAndImagesWithTheDepthRule) {
                 y < 8 ? 0x00FFFFFF : (x < 32 ? 0xFFFF0000 : 0xFF0000FF);
         }
     }
-    const std::string path = folder.file("halves.png");
+    const std::string path = folder().file("halves.png");
     ASSERT_TRUE(zeltest::writeRgbaPng(path, 64, 32, image));
     Tarn::ImageInfo info;
     bool scaled = true;
@@ -163,7 +118,7 @@ TEST_F(DeviceDisplayTest, DrawingGoesOnAfterATripToFullScreen) {
     quiet.text();
     EXPECT_EQ(d3d().width(), 968);
 
-    const std::string path = folder.file("blue.png");
+    const std::string path = folder().file("blue.png");
     ASSERT_TRUE(zeltest::writeRgbaPng(path, 16, 16, std::vector<std::uint32_t>(256, 0xFF0000FF)));
     Tarn::ImageInfo info;
     bool scaled = false;

@@ -1,11 +1,8 @@
-#include "framework/Game.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinD3DInterface.h"
-#include "framework/windows/WinEnvironment.h"
 #include "support/Capture.h"
-#include "support/PngWriter.h"
-#include "support/TempDir.h"
+#include "support/DisplayWindow.h"
 #include "toolkit/Badge.h"
 #include "toolkit/Billboard.h"
 #include "toolkit/Explosion.h"
@@ -23,7 +20,6 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -35,8 +31,6 @@
 
 namespace {
 
-using Tarn::winEnv;
-
 constexpr int kWidth = 968;
 constexpr int kHeight = 726;
 constexpr std::uint32_t kClear = 0x182028;
@@ -44,38 +38,17 @@ constexpr std::uint32_t kClear = 0x182028;
 // Image slots of the scene.
 enum Slot { kTwinkleSlot = 10, kHaloSlot = 11, kCoinSlot = 12, kNeedleSlot = 13, kDialSlot = 14 };
 
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
-
-class EffectsDisplayTest : public testing::Test {
+class EffectsDisplayTest : public zeltest::DisplayTest {
 protected:
     void SetUp() override {
-        winEnv().init(&game, kWidth, kHeight, false, "effects display test",
-                      Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
-        ASSERT_EQ(d3d().width(), kWidth) << "no window: is there an X display?";
-        const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
-        Tarn::ResourceManager& resources = *winEnv().getResourceManager();
-        zeltest::StdoutCapture quiet;
-        ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
-        ASSERT_TRUE(resources.loadResourceGroup("common"));
-        ASSERT_TRUE(resources.loadResourceGroup("fixtures"));
+        ASSERT_TRUE(open(kWidth, kHeight, "effects display test"));
+        ASSERT_TRUE(loadGroups({"common", "fixtures"}));
         view.setScreenResolution(kWidth, kHeight);
         view.setDomain(40, 30);
         images.view = &view;
         writer.init(&view, kWidth);
     }
-    void TearDown() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
-    }
 
-    Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
-    Tarn::Graphics& g() { return *winEnv().getGraphics(); }
     void label(const char* text, double x, double y) {
         writer.setFont("WhiteOnBlack18");
         writer.writeAtWorldCentered(g(), text, 0.9f, x, y);
@@ -92,11 +65,6 @@ protected:
         return n;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
-    bool initialised = false;
     ViewManager view;
     ImageManager images;
     ScreenWriter writer;
@@ -163,8 +131,8 @@ TEST_F(EffectsDisplayTest, EveryEffectInOneFrame) {
     corner.addToMessage("screen-placed billboard", 0, 2, 0.98, 0.97, 1.0);
 
     const std::string pathFile =
-        folder.write("path.txt", "2\nsegment 1\n1,2\n5,9\n9,-1\n13,5\nsegment 2\n13,5\n15,8\n"
-                                 "16,2\n18,4\nnBrackets\n1\naxis\n1\nbracket 1\n0,1\n1,18\n");
+        folder().write("path.txt", "2\nsegment 1\n1,2\n5,9\n9,-1\n13,5\nsegment 2\n13,5\n15,8\n"
+                                   "16,2\n18,4\nnBrackets\n1\naxis\n1\nbracket 1\n0,1\n1,18\n");
     PowderPath path;
     path.initTools(&random, &view);
     path.init(pathFile, 6, 40, 3.0, 4.0, 0.4, 0.03);
@@ -244,15 +212,9 @@ TEST_F(EffectsDisplayTest, EveryEffectInOneFrame) {
     label("rotator", 37.0, 0.7);
 
     std::vector<std::uint32_t> frame;
-    ASSERT_EQ(d3d().video().readPixels(0, 0, kWidth, kHeight, frame), platform::VideoResult::Ok);
+    ASSERT_TRUE(readFrame(frame));
     d3d().endFrame();
-    for (std::uint32_t& p : frame) {
-        p |= 0xFF000000;
-    }
-    const std::filesystem::path artefacts = std::filesystem::path(ZEL_BINARY_DIR) / "artefacts";
-    std::filesystem::create_directories(artefacts);
-    EXPECT_TRUE(
-        zeltest::writeRgbaPng((artefacts / "effects.png").string(), kWidth, kHeight, frame));
+    EXPECT_TRUE(saveFrame("artefacts/effects.png", frame));
 
     // Each effect painted its part of the world (labels lie outside these boxes).
     struct Part {

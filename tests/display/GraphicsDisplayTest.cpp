@@ -1,13 +1,11 @@
-#include "framework/Game.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinGraphics.h"
 #include "framework/windows/WinImage.h"
 #include "framework/windows/WinTriStrip.h"
+#include "support/DisplayWindow.h"
 #include "support/PngWriter.h"
-#include "support/TempDir.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -20,50 +18,9 @@ namespace {
 
 using Tarn::winEnv;
 
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
-
-class GraphicsDisplayTest : public testing::Test {
+class GraphicsDisplayTest : public zeltest::DisplayTest {
 protected:
-    void SetUp() override {
-        winEnv().init(&game, 968, 726, false, "graphics display test",
-                      Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
-        ASSERT_EQ(d3d().width(), 968) << "no window: is there an X display?";
-    }
-    void TearDown() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
-    }
-
-    Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
-    Tarn::Graphics& g() { return *winEnv().getGraphics(); }
-
-    // Every pixel of a small square around (x, y) has the colour (0xRRGGBB).
-    testing::AssertionResult area(int x, int y, std::uint32_t rgb) {
-        std::vector<std::uint32_t> argb;
-        if (d3d().video().readPixels(x - 2, y - 2, 5, 5, argb) != platform::VideoResult::Ok) {
-            return testing::AssertionFailure() << "read-back failed";
-        }
-        for (std::uint32_t p : argb) {
-            if ((p & 0xFFFFFF) != rgb) {
-                char text[64];
-                std::snprintf(text, sizeof text, "0x%06x instead of 0x%06x", p & 0xFFFFFF, rgb);
-                return testing::AssertionFailure() << "at (" << x << ", " << y << "): " << text;
-            }
-        }
-        return testing::AssertionSuccess();
-    }
-
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
-    bool initialised = false;
+    void SetUp() override { ASSERT_TRUE(open(968, 726, "graphics display test")); }
 };
 
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
@@ -77,7 +34,7 @@ TEST_F(GraphicsDisplayTest, AnImageScaledAndTurnedAboutItsCentreLandsWhereItWasP
             pixels[static_cast<std::size_t>(y * 64 + x)] = x < 32 ? 0xFFFF0000 : 0xFF0000FF;
         }
     }
-    const std::string path = folder.file("halves.png");
+    const std::string path = folder().file("halves.png");
     ASSERT_TRUE(zeltest::writeRgbaPng(path, 64, 32, pixels));
     Tarn::ImageInfo info;
     bool scaled = false;

@@ -1,10 +1,6 @@
-#include "framework/Game.h"
-#include "framework/ResourceManager.h"
 #include "framework/windows/WinD3DInterface.h"
-#include "framework/windows/WinEnvironment.h"
-#include "support/PngWriter.h"
+#include "support/DisplayWindow.h"
 #include "support/RecordingGraphics.h"
-#include "support/TempDir.h"
 #include "toolkit/BarGraph.h"
 #include "toolkit/ClockFace.h"
 #include "toolkit/DataPlot.h"
@@ -28,38 +24,18 @@
 
 namespace {
 
-using Tarn::winEnv;
-
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
-
 constexpr int kWidth = 968;
 constexpr int kHeight = 726;
 
-class HudDisplayTest : public testing::Test {
+class HudDisplayTest : public zeltest::DisplayTest {
 protected:
     void SetUp() override {
-        winEnv().init(&game, kWidth, kHeight, false, "hud display test",
-                      Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
-        ASSERT_EQ(winEnv().d3d()->width(), kWidth) << "no window: is there an X display?";
-        const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
-        Tarn::ResourceManager& resources = *winEnv().getResourceManager();
-        ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
-        ASSERT_TRUE(resources.loadResourceGroup("common"));
-        ASSERT_TRUE(resources.loadResourceGroup("fixtures"));
+        ASSERT_TRUE(open(kWidth, kHeight, "hud display test"));
+        ASSERT_TRUE(loadGroups({"common", "fixtures"}));
         view.setScreenResolution(kWidth, kHeight);
         view.setDomain(100, 75);
         slots.view = &view;
         writer.init(&view, kWidth);
-    }
-    void TearDown() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
     }
 
     // The colour (0xRRGGBB) at a pixel of the frame read back.
@@ -78,11 +54,6 @@ protected:
         return false;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
-    bool initialised = false;
     ViewManager view;
     ImageManager slots;
     ScreenWriter writer;
@@ -90,7 +61,7 @@ protected:
 };
 
 TEST_F(HudDisplayTest, APlotGaugesTheDialAndAParabolaOnOneScreen) {
-    Tarn::Graphics& g = *winEnv().getGraphics();
+    Tarn::Graphics& g = this->g();
 
     // The strip chart, top left: 700 ticks of two waves and a slow ramp, so it has scrolled.
     auto plot = std::make_unique<DataPlot>();
@@ -106,9 +77,9 @@ TEST_F(HudDisplayTest, APlotGaugesTheDialAndAParabolaOnOneScreen) {
         plot->input(5, t, 0.05f * t - 0.3f);
         plot->draw(offscreen); // each control tick's row is closed by a frame
     }
-    plot->setFiles(folder.file("plotdat"), "zelNoDelete/data/plotdat", 4.0);
+    plot->setFiles(folder().file("plotdat"), "zelNoDelete/data/plotdat", 4.0);
     plot->saveRun(14.0);
-    ASSERT_TRUE(std::filesystem::exists(folder.file("plotdatA.txt")));
+    ASSERT_TRUE(std::filesystem::exists(folder().file("plotdatA.txt")));
 
     // Two gauges: an image bar filling from the bottom, a red box growing left from zero.
     slots.setScreenImageXY(10, "IMAGE_FIXTURE_GAUGE_BAR", 1.0, 16, 1.0, 64);
@@ -150,7 +121,7 @@ TEST_F(HudDisplayTest, APlotGaugesTheDialAndAParabolaOnOneScreen) {
     parabola.setCoeffs(5, 1.2, -0.015);
 
     g.setClearColor(0xFF202830);
-    ASSERT_TRUE(winEnv().d3d()->beginFrame());
+    ASSERT_TRUE(d3d().beginFrame());
     g.setZ(0.5f);
     plot->draw(g);
     writer.setFont("WhiteOnBlack18");
@@ -162,14 +133,9 @@ TEST_F(HudDisplayTest, APlotGaugesTheDialAndAParabolaOnOneScreen) {
     dial.draw(g);
     g.setZ(0.5f);
     parabola.draw(g, 5, 1);
-    ASSERT_EQ(winEnv().d3d()->video().readPixels(0, 0, kWidth, kHeight, pixels),
-              platform::VideoResult::Ok);
-    winEnv().d3d()->endFrame();
-
-    const std::filesystem::path artefacts = std::filesystem::path(ZEL_BINARY_DIR) / "artefacts";
-    std::filesystem::create_directories(artefacts);
-    EXPECT_TRUE(
-        zeltest::writeRgbaPng((artefacts / "hud-widgets.png").string(), kWidth, kHeight, pixels));
+    ASSERT_TRUE(readFrame(pixels));
+    d3d().endFrame();
+    EXPECT_TRUE(saveFrame("artefacts/hud-widgets.png", pixels));
 
     // The plot's frame corner, the red wave at its newest sample (t = 13.96, at the right edge
     // of the box), and the parabola's dashes at its top.

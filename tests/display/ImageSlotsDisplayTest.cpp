@@ -1,18 +1,14 @@
-#include "framework/Game.h"
 #include "framework/Graphics.h"
 #include "framework/Image.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
-#include "support/Capture.h"
-#include "support/PngWriter.h"
-#include "support/TempDir.h"
+#include "support/DisplayWindow.h"
 #include "toolkit/ImageManager.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <tinyxml.h>
@@ -36,12 +32,6 @@ constexpr int kHeight = 726;
 constexpr double kPixelsPerMetre = kWidth / 40.0;
 // Room the images put together need below the cells.
 constexpr double kLastRow = 150;
-
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // The image ids of the manifest's groups, in manifest order.
 std::vector<std::string> imageIds(const std::string& manifestPath,
@@ -92,44 +82,22 @@ std::vector<Cell> layOut(const std::vector<std::pair<int, int>>& sizes, double m
     return cells;
 }
 
-class ImageSlotsDisplayTest : public testing::Test {
+class ImageSlotsDisplayTest : public zeltest::DisplayTest {
 protected:
-    void TearDown() override { close(); }
-
     // The window at the game's width and the given height, with the view 40 m across, and the
     // manifest's groups loaded.
-    void open(int windowHeight, const std::string& program,
-              const std::vector<std::string>& groups) {
+    void openScene(int windowHeight, const std::vector<std::string>& groups) {
         height = windowHeight;
-        winEnv().init(&game, kWidth, height, false, "image slots display test",
-                      Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
-        ASSERT_EQ(d3d().width(), kWidth) << "no window: is there an X display?";
+        ASSERT_TRUE(open(kWidth, height, "image slots display test"));
         view.setScreenResolution(kWidth, height);
         view.setDomain(40, 40.0 * height / kWidth);
         slots.view = &view;
-        Tarn::ResourceManager& resources = *winEnv().getResourceManager();
-        zeltest::StdoutCapture capture;
-        ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
-        for (const std::string& group : groups) {
-            EXPECT_TRUE(resources.loadResourceGroup(group)) << group;
-        }
-        const std::string out = capture.text();
-        EXPECT_EQ(out.find("could not load texture"), std::string::npos) << out;
-    }
-    void close() {
-        if (initialised) {
-            winEnv().destroy();
-            initialised = false;
-        }
+        ASSERT_TRUE(loadGroups(groups));
     }
 
     // Screen pixels to the world of the scene's view (y up).
     static double worldX(double px) { return px / kPixelsPerMetre; }
     double worldY(double py) const { return (height - py) / kPixelsPerMetre; }
-
-    Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
-    Tarn::Graphics& g() { return *winEnv().getGraphics(); }
 
     // A filled box given in pixels, through the slots' screen fractions.
     void box(double left, double top, double right, double bottom, std::uint32_t rgb) {
@@ -137,17 +105,6 @@ protected:
                               1 - top / height, 255, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
     }
 
-    std::uint32_t pixel(int x, int y) {
-        std::vector<std::uint32_t> argb;
-        EXPECT_EQ(d3d().video().readPixels(x, y, 1, 1, argb), platform::VideoResult::Ok);
-        return argb.empty() ? 0 : argb[0] & 0xFFFFFF;
-    }
-
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
-    bool initialised = false;
     int height = kHeight;
     ViewManager view;
     ImageManager slots;
@@ -165,7 +122,7 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
     // The cells are laid out by the images' sizes; when they leave too little room for the last
     // row at the game's height, the window opens again taller.
     const double margin = 10;
-    ASSERT_NO_FATAL_FAILURE(open(kHeight, program, groups));
+    ASSERT_NO_FATAL_FAILURE(openScene(kHeight, groups));
     Tarn::ResourceManager* resources = winEnv().getResourceManager();
     std::vector<std::pair<int, int>> sizes;
     for (const std::string& id : ids) {
@@ -181,7 +138,7 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
     const int needed = static_cast<int>(std::ceil(cellsBottom + 2 * margin + kLastRow));
     if (needed > kHeight) {
         close();
-        ASSERT_NO_FATAL_FAILURE(open(needed, program, groups));
+        ASSERT_NO_FATAL_FAILURE(openScene(needed, groups));
         resources = winEnv().getResourceManager();
     }
 
@@ -262,14 +219,8 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
     EXPECT_EQ(pixel(700, static_cast<int>(mid) + 40), 0x78FF78u);
 
     std::vector<std::uint32_t> frame;
-    ASSERT_EQ(d3d().video().readPixels(0, 0, kWidth, height, frame), platform::VideoResult::Ok);
-    for (std::uint32_t& p : frame) {
-        p |= 0xFF000000;
-    }
-    const std::filesystem::path artefacts = std::filesystem::path(ZEL_BINARY_DIR) / "artefacts";
-    std::filesystem::create_directories(artefacts);
-    EXPECT_TRUE(
-        zeltest::writeRgbaPng((artefacts / "image-slots.png").string(), kWidth, height, frame));
+    ASSERT_TRUE(readFrame(frame));
+    EXPECT_TRUE(saveFrame("artefacts/image-slots.png", frame));
     d3d().endFrame();
 }
 

@@ -1,9 +1,8 @@
-#include "framework/Game.h"
 #include "framework/Keyboard.h"
 #include "framework/Mouse.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
-#include "support/TempDir.h"
+#include "support/DisplayWindow.h"
 
 #include <SDL.h>
 #include <cstring>
@@ -17,12 +16,6 @@
 namespace {
 
 using Tarn::winEnv;
-
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 class Listener : public Tarn::KeyboardListener {
 public:
@@ -50,12 +43,8 @@ SDL_Event key(Uint8 type, SDLKey sym, int mod, Uint16 unicode) {
 }
 
 TEST(InputDisplayTest, EventsInSdlsQueueReachTheListeners) {
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
-    winEnv().init(&game, 640, 480, false, "input test", Tarn::WideString("zelvane.dat"), nullptr);
-    ASSERT_EQ(winEnv().d3d()->width(), 640) << "no window: is there an X display?";
+    zeltest::DisplayWindow window;
+    ASSERT_TRUE(window.open(640, 480, "input test"));
 
     // Typed characters arrive with their presses; held keys repeat at the default rate.
     EXPECT_EQ(SDL_EnableUNICODE(-1), 1);
@@ -91,7 +80,6 @@ TEST(InputDisplayTest, EventsInSdlsQueueReachTheListeners) {
     EXPECT_EQ(winEnv().getPrimaryMouse()->position.y, 240.0f);
 
     winEnv().getKeyboard(0)->removeListener(&listener);
-    winEnv().destroy();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinImage.h"
 #include "support/Capture.h"
-#include "support/TempDir.h"
+#include "support/DisplayWindow.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -58,16 +58,13 @@ public:
 };
 
 TEST(ResourceDisplay, TheCommonGroupLoadsOnTheLoaderThreadAndItsImagesDraw) {
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    zeltest::DisplayWindow window;
     CommonGroupGame game;
     zeltest::StdoutCapture capture;
-    winEnv().init(&game, 968, 726, false, "Zelvane 101 resource test",
-                  Tarn::WideString("zelvane.dat"), nullptr);
-    winEnv().d3d()->setClearColor(0xFF000000 | kClear);
+    ASSERT_TRUE(window.open(968, 726, "Zelvane 101 resource test", &game));
+    window.d3d().setClearColor(0xFF000000 | kClear);
     winEnv().start();
-    winEnv().destroy();
+    window.close();
     const std::string out = capture.text();
 
     EXPECT_TRUE(game.loaded) << out;

@@ -1,13 +1,11 @@
 #include "framework/Font.h"
-#include "framework/Game.h"
 #include "framework/Graphics.h"
 #include "framework/Image.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "platform/ImageFile.h"
-#include "support/PngWriter.h"
-#include "support/TempDir.h"
+#include "support/DisplayWindow.h"
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
 
@@ -15,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -27,12 +24,6 @@
 namespace {
 
 using Tarn::winEnv;
-
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // A box of pixels: columns left..right - 1, rows top..bottom - 1.
 struct Box {
@@ -85,28 +76,16 @@ const FontCase kFonts[] = {
 
 const char* const kText = "AV Test 123";
 
-class TextDisplayTest : public testing::TestWithParam<int> {
+class TextDisplayTest : public zeltest::DisplayTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         width = GetParam();
         height = width * 3 / 4;
-        winEnv().init(&game, width, height, false, "text display test",
-                      Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
-        ASSERT_EQ(winEnv().d3d()->width(), width) << "no window: is there an X display?";
-        Tarn::ResourceManager& resources = *winEnv().getResourceManager();
-        ASSERT_TRUE(
-            resources.parseResourceFile(std::string(ZEL_SOURCE_DIR) + "/tools/fonts/fonts.xml",
-                                        std::string(ZEL_PROGRAM_DIR) + "/", nullptr));
-        ASSERT_TRUE(resources.loadResourceGroup("common"));
+        ASSERT_TRUE(open(width, height, "text display test"));
+        ASSERT_TRUE(loadGroups({"common"}, std::string(ZEL_SOURCE_DIR) + "/tools/fonts/fonts.xml"));
         view.setScreenResolution(width, height);
         writer.referenceWidth = 968;
         writer.init(&view, static_cast<float>(width));
-    }
-    void TearDown() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
     }
 
     // Where the line's ink should be: the glyphs laid out from the line's start, each
@@ -148,21 +127,14 @@ protected:
         return ink;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    IdleGame game;
     ViewManager view;
     ScreenWriter writer;
     int width = 0;
     int height = 0;
-    bool initialised = false;
 };
 
 TEST_P(TextDisplayTest, ACentredLineInEachFontLandsWhereItsGlyphsPutIt) {
-    const std::filesystem::path shots = std::filesystem::path(ZEL_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(shots);
-    Tarn::Graphics& g = *winEnv().getGraphics();
+    Tarn::Graphics& g = this->g();
     for (const FontCase& f : kFonts) {
         SCOPED_TRACE(f.name);
         const Tarn::Font* font = winEnv().getResourceManager()->getFont(f.id);
@@ -174,17 +146,15 @@ TEST_P(TextDisplayTest, ACentredLineInEachFontLandsWhereItsGlyphsPutIt) {
             << error;
 
         g.setClearColor(f.clear);
-        ASSERT_TRUE(winEnv().d3d()->beginFrame());
+        ASSERT_TRUE(d3d().beginFrame());
         writer.setFont(f.name);
         writer.writeCentered(g, kText, 0.5f, 0.5f, 1.0f);
         std::vector<std::uint32_t> pixels;
-        ASSERT_EQ(winEnv().d3d()->video().readPixels(0, 0, width, height, pixels),
-                  platform::VideoResult::Ok);
-        winEnv().d3d()->endFrame();
-        EXPECT_TRUE(zeltest::writeRgbaPng(
-            (shots / (std::string("text-") + f.name + "-" + std::to_string(width) + ".png"))
-                .string(),
-            width, height, pixels));
+        ASSERT_TRUE(readFrame(pixels));
+        d3d().endFrame();
+        EXPECT_TRUE(saveFrame(std::string("screenshots/text-") + f.name + "-" +
+                                  std::to_string(width) + ".png",
+                              pixels));
 
         // Every pixel far enough from the background is the text's.
         Box ink;

@@ -6,6 +6,7 @@
 #include "framework/windows/WinGraphics.h"
 #include "platform/Clock.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 #include "support/TestFonts.h"
@@ -292,12 +293,6 @@ TEST(FontReader, AScaleNoFloatCanHoldIsRefusedAndSaidSo) {
     }
 }
 
-class NoGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
-
 // Reading the description file through the framework's storage needs the environment.
 class FontFileTest : public testing::Test {
 protected:
@@ -314,7 +309,7 @@ protected:
     zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
-    NoGame game;
+    zeltest::IdleGame game;
 };
 
 TEST_F(FontFileTest, ReadsTheDescriptionOnceAndRetriesAMissingFile) {
@@ -374,7 +369,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    NoGame game;
+    zeltest::IdleGame game;
 };
 
 TEST_F(FontDrawTest, GlyphsFollowEachOtherCentredOnTheirAdvancesWithKerningAndSpacing) {

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "support/Capture.h"
 #include "support/FakeJoysticks.h"
+#include "support/IdleGame.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 
@@ -22,12 +23,6 @@ namespace {
 using Tarn::env;
 using Tarn::winEnv;
 using zeltest::FakePad;
-
-class IdleGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // The six stick readings in the order of the environment's operations.
 std::vector<float> sticks(int j) {
@@ -111,7 +106,7 @@ protected:
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
     zeltest::UseFakeJoysticks joysticks;
-    IdleGame game;
+    zeltest::IdleGame game;
     bool initialised = false;
 };
 
@@ -174,7 +169,7 @@ TEST(JoystickStart, WithoutJoystickSupportTheProgramEnds) {
             zeltest::UseRecordingVideo video;
             zeltest::UseFakeJoysticks joysticks;
             joysticks.system().startFails = true;
-            IdleGame game;
+            zeltest::IdleGame game;
             winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
                           nullptr);
         },

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "support/Capture.h"
 #include "support/FakeSoundEngine.h"
+#include "support/IdleGame.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -32,12 +33,6 @@ using Tarn::winEnv;
 using Tarn::WinImage;
 using zeltest::StdoutCapture;
 using zeltest::withoutTimePrefixes;
-
-class NoGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 WinImage* winImage(Tarn::Image* image) {
     return static_cast<WinImage*>(image);
@@ -123,7 +118,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    NoGame game;
+    zeltest::IdleGame game;
     bool initialised = false;
     zeltest::FakeSoundEngine sounds;
     std::unique_ptr<Tarn::WinResourceLoader> loader;

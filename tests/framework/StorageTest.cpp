@@ -6,6 +6,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinStorage.h"
 #include "platform/Clock.h"
+#include "support/IdleGame.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -201,11 +202,6 @@ namespace {
 // persistence layer in the data folder.
 class EnvironmentStorageTest : public testing::Test {
 protected:
-    struct IdleGame : Tarn::Game {
-        void update(float) override {}
-        void draw(Tarn::Graphics&) override {}
-    };
-
     EnvironmentStorageTest() { platform::setClock(&clock); }
     ~EnvironmentStorageTest() override { platform::setClock(nullptr); }
 
@@ -213,7 +209,7 @@ protected:
     zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", (folder.path() / "data").c_str()};
     platform::ManualClock clock;
-    IdleGame game;
+    zeltest::IdleGame game;
 };
 
 TEST_F(EnvironmentStorageTest, XmlHooksGoThroughTheStorageWhileTheEnvironmentLives) {

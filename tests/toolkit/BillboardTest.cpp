@@ -6,6 +6,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 #include "support/TestFonts.h"
@@ -30,12 +31,6 @@ std::pair<int, int> shown(Billboard& board, double t) {
 }
 
 constexpr std::pair<int, int> kBlank{-1, -1};
-
-class NoGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 TEST(Billboard, HoldsEightStringsAndRefusesANinth) {
     Billboard board;
@@ -178,7 +173,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    NoGame game;
+    zeltest::IdleGame game;
     ViewManager view;
     ScreenWriter writer;
 };

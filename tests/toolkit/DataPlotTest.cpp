@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/RecordingGraphics.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -461,12 +462,6 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndKeepsTheLetter) {
 // The label drawn through the screen writer, over fonts made for the test.
 class DataPlotLabel : public testing::Test {
 protected:
-    class NoGame : public Tarn::Game {
-    public:
-        void update(float) override {}
-        void draw(Tarn::Graphics&) override {}
-    };
-
     DataPlotLabel() {
         platform::setClock(&clock);
         Tarn::winEnv().init(&game, 968, 726, false, "label", Tarn::WideString("zelvane.dat"),
@@ -500,7 +495,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    NoGame game;
+    zeltest::IdleGame game;
     ViewManager view;
     ScreenWriter writer;
     std::unique_ptr<DataPlot> plot = makePlot(true);

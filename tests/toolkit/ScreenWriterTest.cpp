@@ -7,6 +7,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 #include "support/TestFonts.h"
@@ -40,12 +41,6 @@ std::vector<zeltest::TestFont> writerFonts() {
             {"FONT_BONG36", "fonts/C", 64, 32, g + "LayerSetScale 0 2;\r\n"},
             {"FONT_W52", "fonts/D", 64, 32, g + "LayerSetScale 0 3;\r\n"}};
 }
-
-class NoGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 class ScreenWriterTest : public testing::Test {
 protected:
@@ -82,7 +77,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    NoGame game;
+    zeltest::IdleGame game;
     ViewManager view;
     ScreenWriter writer;
 };

@@ -3,6 +3,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/PngWriter.h"
 #include "support/RecordingGraphics.h"
 #include "support/RecordingVideo.h"
@@ -29,12 +30,6 @@ constexpr int kStarSlot = 24;
 constexpr int kRingSlot = 23;
 constexpr int kCoinSlot = 34;
 constexpr int kEmptySlot = 50;
-
-class NoGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // The environment on the recording device with three images in slots: a 32-pixel star as
 // 1 m (slots 24 and 46, the badge's sparkle), a 64-pixel ring as 1 m (slot 23) and a 64-pixel
@@ -83,7 +78,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    NoGame game;
+    zeltest::IdleGame game;
     ViewManager view;
     ImageManager images;
     Random random;

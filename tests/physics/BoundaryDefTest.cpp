@@ -2,8 +2,8 @@
 
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/StoredFile.h"
 #include "support/TempDir.h"
-#include "toolkit/MxCrypt2.h"
 #include "toolkit/ViewManager.h"
 
 #include <cmath>
@@ -23,13 +23,7 @@ using physics::terrain::landSmooth;
 // Writes a boundary file: a first line in the clear, then every line through the line cipher.
 std::string writeBoundary(const zeltest::TempDir& dir, const std::vector<std::string>& lines,
                           const std::string& name = "boundary.bnd") {
-    MxCrypt2 cipher(7u);
-    std::string text = "boundary test file\n";
-    for (const std::string& line : lines) {
-        EXPECT_TRUE(cipher.encode(line)) << line;
-        text += cipher.getResult() + "\n";
-    }
-    return dir.write(name, text);
+    return dir.write(name, zeltest::storedFile("boundary test file", lines, 7u));
 }
 
 // The lines of a small boundary around the given chain, patch and grip blocks.
@@ -311,13 +305,10 @@ TEST_F(BoundaryDefTest, AStoredLineTooLongEndsTheReadingAsTheEndOfTheFileDoes) {
 }
 
 TEST_F(BoundaryDefTest, SkipsShortLinesAndReadsWindowsLineEnds) {
-    MxCrypt2 cipher(3u);
-    std::string text = "first line\r\n";
-    for (const std::string line : {"Type:BoundaryDef", "", "x", "Background:any",
-                                   "nSegmentChains:0", "nPatches:0", "END:"}) {
-        cipher.encode(line);
-        text += cipher.getResult() + "\r\n";
-    }
+    std::string text = zeltest::storedFile(
+        "first line",
+        {"Type:BoundaryDef", "", "x", "Background:any", "nSegmentChains:0", "nPatches:0", "END:"},
+        3u, "\r\n");
     text += "\r\n"; // a stored line that is empty
     const std::string path = dir.write("crlf.bnd", text);
     EXPECT_TRUE(bnd.init(path));

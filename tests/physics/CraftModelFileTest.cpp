@@ -3,8 +3,8 @@
 #include "physics/TinkerToy.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/StoredFile.h"
 #include "support/TempDir.h"
-#include "toolkit/MxCrypt2.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -38,13 +38,7 @@ std::string fixture(const std::string& name) {
 // Stores the lines as the game ships them: a first line in the clear, then each line through
 // the line cipher.
 std::string writeModel(const zeltest::TempDir& dir, const Lines& lines) {
-    MxCrypt2 cipher(7u);
-    std::string text = "craft model test file\n";
-    for (const std::string& line : lines) {
-        EXPECT_TRUE(cipher.encode(line)) << line;
-        text += cipher.getResult() + "\n";
-    }
-    return dir.write("craft.ttm", text);
+    return dir.write("craft.ttm", zeltest::storedFile("craft model test file", lines, 7u));
 }
 
 // A craft read from a file, what the load printed and what its quit prompt left unread.
@@ -304,12 +298,7 @@ TEST_F(CraftModelFile, OtherProblemsFailSilently) {
 }
 
 TEST_F(CraftModelFile, DamagedStoredLinesFailTheLoad) {
-    MxCrypt2 cipher(3u);
-    std::string stored = "first line\n";
-    for (const std::string& line : base) {
-        cipher.encode(line);
-        stored += cipher.getResult() + "\n";
-    }
+    std::string stored = zeltest::storedFile("first line", base, 3u);
     const std::string good = stored;
     // One line that is not a whole number of blocks, in the mass blocks.
     const std::size_t tenth = [&] {

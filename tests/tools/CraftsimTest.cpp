@@ -1,6 +1,6 @@
 // craftsim: flies the fixture crafts headless; its CSV against closed forms, and its failures.
+#include "support/StoredFile.h"
 #include "support/TempDir.h"
-#include "toolkit/MxCrypt2.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -112,14 +112,11 @@ TEST(Craftsim, PlacedCraftFallsFreely) {
 
 TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
     zeltest::TempDir dir;
-    MxCrypt2 cipher(5u);
-    std::string broken = "broken craft\n";
-    for (const char* line :
-         {"Type:TinkerToyModel", "Version:2", "nRandom:0", "nMasses:0", "nBody:0"}) {
-        cipher.encode(line);
-        broken += cipher.getResult() + "\n";
-    }
-    const std::string brokenPath = dir.write("broken.ttm", broken);
+    const std::string brokenPath =
+        dir.write("broken.ttm", zeltest::storedFile("broken craft",
+                                                    {"Type:TinkerToyModel", "Version:2",
+                                                     "nRandom:0", "nMasses:0", "nBody:0"},
+                                                    5u));
 
     const Flight told = craftsim(dir, "--craft " + brokenPath);
     EXPECT_EQ(told.status, 1);

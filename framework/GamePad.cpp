@@ -1,6 +1,5 @@
 #include "framework/GamePad.h"
 
-#include "framework/Environment.h"
 #include "framework/Game.h"
 
 namespace Tarn {
@@ -33,19 +32,7 @@ void GamePad::setButton(int button, bool down) {
 }
 
 void GamePad::setConnected(bool value) {
-    if (value == connected) {
-        return;
-    }
-    connected = value;
-    Game* game = env().game;
-    if (game == nullptr) {
-        return;
-    }
-    if (value) {
-        game->gamePadConnected(index);
-    } else {
-        game->gamePadDisconnected(index);
-    }
+    changeConnected(value, index, &Game::gamePadConnected, &Game::gamePadDisconnected);
 }
 
 } // namespace Tarn

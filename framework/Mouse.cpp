@@ -1,6 +1,5 @@
 #include "framework/Mouse.h"
 
-#include "framework/Environment.h"
 #include "framework/Game.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
@@ -71,19 +70,7 @@ bool Mouse::isNearScreen(float x, float y, int width, int height) {
 }
 
 void Mouse::setConnected(bool value) {
-    if (value == connected) {
-        return;
-    }
-    connected = value;
-    Game* game = env().game;
-    if (game == nullptr) {
-        return;
-    }
-    if (value) {
-        game->mouseConnected(index);
-    } else {
-        game->mouseDisconnected(index);
-    }
+    changeConnected(value, index, &Game::mouseConnected, &Game::mouseDisconnected);
 }
 
 } // namespace Tarn

@@ -4,7 +4,7 @@
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
 #include "physics/PhysicsConstants.h"
-#include "physics/WorldImage.h"
+#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>

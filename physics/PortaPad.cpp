@@ -2,7 +2,7 @@
 
 #include "physics/PhysicsConstants.h"
 #include "physics/TTMass.h"
-#include "physics/WorldImage.h"
+#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>

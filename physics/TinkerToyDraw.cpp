@@ -3,7 +3,7 @@
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
 #include "physics/TinkerToy.h"
-#include "physics/WorldImage.h"
+#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "toolkit/Particle.h"
 
-#include "framework/Graphics.h"
 #include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <cmath>
 
@@ -46,16 +46,8 @@ void Particle::update(double dt) {
 }
 
 void Particle::draw(Tarn::Graphics& g) const {
-    if (!alive || view == nullptr || image == nullptr) {
+    if (!alive || view == nullptr) {
         return;
     }
-    const auto px = static_cast<float>(view->screenX(x));
-    const auto py = static_cast<float>(view->screenY(y));
-    const float s = static_cast<float>(view->zoom) * scale;
-    g.pushTransform();
-    g.scale(s, s);
-    g.rotateRad(0.0f);
-    g.translate(px, py);
-    g.drawImage(image);
-    g.popTransform();
+    drawWorldImage(g, *view, image, scale, scale, 0.0, x, y);
 }

@@ -1,8 +1,8 @@
 #include "toolkit/Sparkler.h"
 
-#include "framework/Graphics.h"
 #include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <cmath>
 #include <iostream>
@@ -117,16 +117,7 @@ void Sparkler::draw(Tarn::Graphics& g) const {
     for (const Particle& p : pool) {
         p.draw(g);
     }
-    if (view == nullptr || image == nullptr) {
-        return;
+    if (view != nullptr) {
+        drawWorldImage(g, *view, image, ownScale, ownScale, 0.0, x, y);
     }
-    const auto px = static_cast<float>(view->screenX(x));
-    const auto py = static_cast<float>(view->screenY(y));
-    const float s = static_cast<float>(view->zoom) * ownScale;
-    g.pushTransform();
-    g.scale(s, s);
-    g.rotateRad(0.0f);
-    g.translate(px, py);
-    g.drawImage(image);
-    g.popTransform();
 }

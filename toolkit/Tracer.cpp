@@ -1,7 +1,7 @@
 #include "toolkit/Tracer.h"
 
-#include "framework/Graphics.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <iostream>
 
@@ -41,15 +41,8 @@ void Tracer::draw(Tarn::Graphics& g) const {
         return;
     }
     const int stored = filling ? next : count;
-    const float s = static_cast<float>(view->zoom) * scale;
     for (int i = 0; i < stored; ++i) {
-        const auto px = static_cast<float>(view->screenX(xs[static_cast<std::size_t>(i)]));
-        const auto py = static_cast<float>(view->screenY(ys[static_cast<std::size_t>(i)]));
-        g.pushTransform();
-        g.scale(s, s);
-        g.rotateRad(0.0f);
-        g.translate(px, py);
-        g.drawImage(image);
-        g.popTransform();
+        const auto at = static_cast<std::size_t>(i);
+        drawWorldImage(g, *view, image, scale, scale, 0.0, xs[at], ys[at]);
     }
 }

@@ -1,4 +1,4 @@
-#include "physics/WorldImage.h"
+#include "toolkit/WorldImage.h"
 
 #include "framework/Graphics.h"
 #include "toolkit/ViewManager.h"

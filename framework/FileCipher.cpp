@@ -1,5 +1,6 @@
 #include "framework/FileCipher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -134,6 +135,32 @@ std::uint32_t lastColumn(const std::uint8_t (&box)[256], std::uint32_t a, std::u
     return word(box[byteOf(a, 0)], box[byteOf(b, 1)], box[byteOf(c, 2)], box[byteOf(d, 3)]) ^ key;
 }
 
+// One block through the rounds. Column j of each round takes row i from column j + i * step
+// (mod 4): step 1 is ShiftRows, step 3 (that is, -1) its inverse.
+void cipherBlock(const AesContext& context, const std::uint32_t (&round)[4][256],
+                 const std::uint8_t (&last)[256], int step, const unsigned char in[16],
+                 unsigned char out[16]) {
+    const std::uint32_t* k = context.roundKeys.data();
+    const auto from = [step](int j, int i) { return (j + i * step) % 4; };
+    std::uint32_t s[4];
+    for (int j = 0; j < 4; ++j) {
+        s[j] = load(in + 4 * j) ^ k[j];
+    }
+    for (int r = 1; r < AesContext::kRounds; ++r) {
+        k += 4;
+        std::uint32_t t[4];
+        for (int j = 0; j < 4; ++j) {
+            t[j] = roundColumn(round, s[j], s[from(j, 1)], s[from(j, 2)], s[from(j, 3)], k[j]);
+        }
+        std::copy(t, t + 4, s);
+    }
+    k += 4;
+    for (int j = 0; j < 4; ++j) {
+        store(lastColumn(last, s[j], s[from(j, 1)], s[from(j, 2)], s[from(j, 3)], k[j]),
+              out + 4 * j);
+    }
+}
+
 bool keyAccepted(const char* key, const char* routine) {
     if (key == nullptr || strnlen(key, kCipherKeyBytes) == kCipherKeyBytes) {
         return true;
@@ -155,6 +182,26 @@ void padInto(const void* data, std::size_t length, std::vector<unsigned char>& o
 
 const unsigned char* keyBytes(const char* key) {
     return reinterpret_cast<const unsigned char*>(key);
+}
+
+// Pads the data into out and, with a key, runs it through the cipher in one direction; the
+// routine names the caller in the message of a refused key.
+bool cipherBuffer(const void* data, std::size_t length, const char* key,
+                  std::vector<unsigned char>& out, const char* routine,
+                  void (*schedule)(const unsigned char*, AesContext&),
+                  void (*chain)(const AesContext&, const unsigned char*, unsigned char*,
+                                std::size_t)) {
+    out.clear();
+    if (!keyAccepted(key, routine)) {
+        return false;
+    }
+    padInto(data, length, out);
+    if (key != nullptr) {
+        AesContext context;
+        schedule(keyBytes(key), context);
+        chain(context, out.data(), out.data(), out.size() / kCipherBlockBytes);
+    }
+    return true;
 }
 
 } // namespace
@@ -200,45 +247,11 @@ void aesDecryptKeySchedule(const unsigned char key[kCipherKeyBytes], AesContext&
 }
 
 void aesEncryptBlock(const AesContext& context, const unsigned char in[16], unsigned char out[16]) {
-    const std::uint32_t* k = context.roundKeys.data();
-    std::uint32_t s0 = load(in) ^ k[0];
-    std::uint32_t s1 = load(in + 4) ^ k[1];
-    std::uint32_t s2 = load(in + 8) ^ k[2];
-    std::uint32_t s3 = load(in + 12) ^ k[3];
-    for (int round = 1; round < AesContext::kRounds; ++round) {
-        k += 4;
-        const std::uint32_t t0 = roundColumn(tables.te, s0, s1, s2, s3, k[0]);
-        const std::uint32_t t1 = roundColumn(tables.te, s1, s2, s3, s0, k[1]);
-        const std::uint32_t t2 = roundColumn(tables.te, s2, s3, s0, s1, k[2]);
-        const std::uint32_t t3 = roundColumn(tables.te, s3, s0, s1, s2, k[3]);
-        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
-    }
-    k += 4;
-    store(lastColumn(tables.sbox, s0, s1, s2, s3, k[0]), out);
-    store(lastColumn(tables.sbox, s1, s2, s3, s0, k[1]), out + 4);
-    store(lastColumn(tables.sbox, s2, s3, s0, s1, k[2]), out + 8);
-    store(lastColumn(tables.sbox, s3, s0, s1, s2, k[3]), out + 12);
+    cipherBlock(context, tables.te, tables.sbox, 1, in, out);
 }
 
 void aesDecryptBlock(const AesContext& context, const unsigned char in[16], unsigned char out[16]) {
-    const std::uint32_t* k = context.roundKeys.data();
-    std::uint32_t s0 = load(in) ^ k[0];
-    std::uint32_t s1 = load(in + 4) ^ k[1];
-    std::uint32_t s2 = load(in + 8) ^ k[2];
-    std::uint32_t s3 = load(in + 12) ^ k[3];
-    for (int round = 1; round < AesContext::kRounds; ++round) {
-        k += 4;
-        const std::uint32_t t0 = roundColumn(tables.td, s0, s3, s2, s1, k[0]);
-        const std::uint32_t t1 = roundColumn(tables.td, s1, s0, s3, s2, k[1]);
-        const std::uint32_t t2 = roundColumn(tables.td, s2, s1, s0, s3, k[2]);
-        const std::uint32_t t3 = roundColumn(tables.td, s3, s2, s1, s0, k[3]);
-        s0 = t0, s1 = t1, s2 = t2, s3 = t3;
-    }
-    k += 4;
-    store(lastColumn(tables.inverseSbox, s0, s3, s2, s1, k[0]), out);
-    store(lastColumn(tables.inverseSbox, s1, s0, s3, s2, k[1]), out + 4);
-    store(lastColumn(tables.inverseSbox, s2, s1, s0, s3, k[2]), out + 8);
-    store(lastColumn(tables.inverseSbox, s3, s2, s1, s0, k[3]), out + 12);
+    cipherBlock(context, tables.td, tables.inverseSbox, 3, in, out);
 }
 
 void aesEncryptCbc(const AesContext& context, const unsigned char* input, unsigned char* output,
@@ -271,32 +284,14 @@ void aesDecryptCbc(const AesContext& context, const unsigned char* input, unsign
 
 bool encryptBuffer(const void* data, std::size_t length, const char* key,
                    std::vector<unsigned char>& out) {
-    out.clear();
-    if (!keyAccepted(key, "encryptBuffer")) {
-        return false;
-    }
-    padInto(data, length, out);
-    if (key != nullptr) {
-        AesContext context;
-        aesEncryptKeySchedule(keyBytes(key), context);
-        aesEncryptCbc(context, out.data(), out.data(), out.size() / kCipherBlockBytes);
-    }
-    return true;
+    return cipherBuffer(data, length, key, out, "encryptBuffer", aesEncryptKeySchedule,
+                        aesEncryptCbc);
 }
 
 bool decryptBuffer(const void* data, std::size_t length, const char* key,
                    std::vector<unsigned char>& out) {
-    out.clear();
-    if (!keyAccepted(key, "decryptBuffer")) {
-        return false;
-    }
-    padInto(data, length, out);
-    if (key != nullptr) {
-        AesContext context;
-        aesDecryptKeySchedule(keyBytes(key), context);
-        aesDecryptCbc(context, out.data(), out.data(), out.size() / kCipherBlockBytes);
-    }
-    return true;
+    return cipherBuffer(data, length, key, out, "decryptBuffer", aesDecryptKeySchedule,
+                        aesDecryptCbc);
 }
 
 bool readFileDecrypted(const char* path, const char* key, std::vector<unsigned char>& out) {

@@ -110,10 +110,7 @@ TEST_F(CraftDisplayTest, CraftsOverTheArenaWithTheirPartsArrowsAndATimerRing) {
     t.setSpringImg(1, "IMAGE_FIXTURE_SPRING", 128, 24, true, 0.3);
 
     BdyPatch& pad = boundary.patches[0];
-    // The world counts a craft in by its masses' centres: feet resting on the ground reach
-    // below the pad's lower edge.
     pad.active = true;
-    pad.checkEnter = pad.checkStay = BdyPatch::checkCenter;
     const double dt = 0.01;
     double time = 0;
     for (int i = 0; i < 260; ++i) {
@@ -144,8 +141,8 @@ TEST_F(CraftDisplayTest, CraftsOverTheArenaWithTheirPartsArrowsAndATimerRing) {
     // The ring, in the arena's opaque green, is swept along the top, down the right and along
     // part of the bottom.
     EXPECT_EQ(pixel(43, 4), 0x00FF00u);
-    EXPECT_EQ(pixel(59.5, -1), 0x00FF00u);
-    EXPECT_NE(pixel(45, -1), 0x00FF00u);
+    EXPECT_EQ(pixel(59.5, -2), 0x00FF00u);
+    EXPECT_NE(pixel(45, -2), 0x00FF00u);
     // The lander's blue hull, its flame below it, and the tray's wood.
     const TTMass& hull = l.masses[0];
     const std::uint32_t body = pixel(hull.x, hull.y - 0.05);

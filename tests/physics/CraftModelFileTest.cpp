@@ -3,6 +3,7 @@
 #include "physics/TinkerToy.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/RecordingGraphics.h"
 #include "support/StoredFile.h"
 #include "support/TempDir.h"
 
@@ -605,6 +606,14 @@ TEST_F(CraftModelFile, Version1PlacesTheCraftByItsCentreOfMass) {
     EXPECT_EQ(balloon.buoyancy, 0.0);
     EXPECT_EQ(balloon.imageIds[TinkerToy::balloonImageSlot], image("IMAGE_FIXTURE_BALLOON"));
     EXPECT_EQ(balloon.imageScales[TinkerToy::balloonImageSlot], world.view.getNomObjScale(2, 128));
+    // A mass draws only with a picture of its own in slot 0: the balloon's is the balloon.
+    zeltest::RecordingGraphics drawn;
+    balloon.draw(drawn);
+    const std::vector<zeltest::RecordingGraphics::Call> pictures =
+        drawn.of(zeltest::RecordingGraphics::Kind::Image);
+    ASSERT_EQ(pictures.size(), 2u) << "its own picture, then the bubble";
+    EXPECT_EQ(pictures[0].image, image("IMAGE_FIXTURE_BALLOON"));
+    EXPECT_EQ(pictures[1].image, image("IMAGE_FIXTURE_BALLOON"));
     EXPECT_TRUE(c.cgShown && c.cgVelShown);
     EXPECT_FALSE(c.cgVelComponents || c.cgAccShown);
     EXPECT_FALSE(c.thrustSound);

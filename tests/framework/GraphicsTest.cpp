@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -28,12 +29,6 @@ using platform::RenderState;
 using Tarn::winEnv;
 
 constexpr float kHalfPi = 1.5707963f;
-
-class QuietGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // Where the matrix takes the point (x, y).
 std::pair<float, float> apply(const Matrix& matrix, float x, float y) {
@@ -106,7 +101,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    QuietGame game;
+    zeltest::IdleGame game;
 };
 
 TEST_F(GraphicsTest, StartsWhiteAtDepthZeroWithTheIdentityOnTheStack) {

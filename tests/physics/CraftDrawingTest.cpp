@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -32,12 +33,6 @@ using zeltest::near;
 using Draw = zeltest::RecordingVideoDevice::Draw;
 
 constexpr double kPi = std::numbers::pi;
-
-class QuietGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // The test images, told apart on the device by their pixel sizes.
 struct TestImage {
@@ -166,7 +161,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    QuietGame game;
+    zeltest::IdleGame game;
     zeltest::CraftWorld w;
     std::vector<Draw> recorded;
 };

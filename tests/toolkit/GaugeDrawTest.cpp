@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/PngWriter.h"
 #include "support/RecordingGraphics.h"
 #include "support/RecordingVideo.h"
@@ -27,12 +28,6 @@ using Kind = zeltest::RecordingGraphics::Kind;
 using zeltest::near;
 
 constexpr double kPi = 3.14159265358979;
-
-class QuietGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // The environment on the recording device, a 1000 x 750 view showing 100 x 75 m, and a
 // manifest of two 20 x 20 images, "IMAGE_SQUARE" and "IMAGE_LIT", which the tests put in the
@@ -70,7 +65,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock time;
     zeltest::UseRecordingVideo video;
-    QuietGame game;
+    zeltest::IdleGame game;
     ViewManager view;
     ImageManager slots;
     zeltest::RecordingGraphics g;

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -26,12 +27,6 @@ using zeltest::near;
 using Draw = zeltest::RecordingVideoDevice::Draw;
 
 constexpr double kPi = 3.14159265358979323846;
-
-class QuietGame : public Tarn::Game {
-public:
-    void update(float) override {}
-    void draw(Tarn::Graphics&) override {}
-};
 
 // How a recorded image quad landed on the screen: its centre, its scale along its own axes
 // and its turn (counter-clockwise as seen), read from the world matrix it was drawn under
@@ -122,7 +117,7 @@ protected:
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     platform::ManualClock clock;
     zeltest::UseRecordingVideo video;
-    QuietGame game;
+    zeltest::IdleGame game;
     ViewManager view;
     ImageManager slots;
 };

@@ -2,10 +2,10 @@
 #include "framework/PersistenceLayer.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Clock.h"
 #include "platform/GlVideoDevice.h"
 #include "platform/NullVideoDevice.h"
 #include "support/Capture.h"
+#include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -68,21 +68,12 @@ SDL_Event focusEvent(bool gained) {
     return event;
 }
 
-class DeviceTest : public testing::Test {
+class DeviceTest : public zeltest::HeadlessTest {
 protected:
-    DeviceTest() { platform::setClock(&clock); }
-    ~DeviceTest() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
-        Tarn::WinD3DInterface::setCommandLine(0, nullptr);
-        platform::setClock(nullptr);
-    }
+    ~DeviceTest() override { Tarn::WinD3DInterface::setCommandLine(0, nullptr); }
 
     void init(int width = 968, int height = 726) {
-        winEnv().init(&game, width, height, false, "caption", Tarn::WideString("zelvane.dat"),
-                      nullptr);
-        initialised = true;
+        startEnvironment(width, height, "caption", &game);
     }
     Tarn::WinD3DInterface& d3d() { return *winEnv().d3d(); }
     zeltest::RecordingVideoDevice& device() { return video.device(); }
@@ -91,13 +82,7 @@ protected:
         return zeltest::readFile(folder.file(".local/share/Tarn/zelvane.dat"));
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
     DeviceGame game;
-    bool initialised = false;
 };
 
 TEST_F(DeviceTest, OpensTheWindowAndResetsOnceAtCreation) {
@@ -716,8 +701,7 @@ public:
 TEST_F(DeviceTest, AltEnterDuringTheInitialLoadWaitsForTheLoad) {
     zeltest::RecordingVideoDevice* recording = nullptr;
     TogglingDuringLoadGame loading(recording);
-    winEnv().init(&loading, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
-    initialised = true;
+    startEnvironment(968, 726, "caption", &loading);
     recording = &device();
     winEnv().start();
     EXPECT_FALSE(loading.fullscreenDuringLoad);

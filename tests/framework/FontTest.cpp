@@ -4,11 +4,9 @@
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinGraphics.h"
-#include "platform/Clock.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 #include "support/TestFonts.h"
 
 #include <algorithm>
@@ -294,22 +292,9 @@ TEST(FontReader, AScaleNoFloatCanHoldIsRefusedAndSaidSo) {
 }
 
 // Reading the description file through the framework's storage needs the environment.
-class FontFileTest : public testing::Test {
+class FontFileTest : public zeltest::HeadlessTest {
 protected:
-    FontFileTest() {
-        platform::setClock(&clock);
-        Tarn::winEnv().init(&game, 968, 726, false, "caption", WideString("zelvane.dat"), nullptr);
-    }
-    ~FontFileTest() override {
-        Tarn::winEnv().destroy();
-        platform::setClock(nullptr);
-    }
-
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::IdleGame game;
+    FontFileTest() { startEnvironment(968, 726, "caption"); }
 };
 
 TEST_F(FontFileTest, ReadsTheDescriptionOnceAndRetriesAMissingFile) {
@@ -341,16 +326,9 @@ const char* const kDrawnFont = "Define CharList\r\n('A', 'V', '2', ' ')\r\n"
                                "Define KerningValues\r\n(-3)\r\n"
                                "LayerSetSpacing 0 2;\r\n";
 
-class FontDrawTest : public testing::Test {
+class FontDrawTest : public zeltest::HeadlessTest {
 protected:
-    FontDrawTest() {
-        platform::setClock(&clock);
-        Tarn::winEnv().init(&game, 968, 726, false, "caption", WideString("zelvane.dat"), nullptr);
-    }
-    ~FontDrawTest() override {
-        Tarn::winEnv().destroy();
-        platform::setClock(nullptr);
-    }
+    FontDrawTest() { startEnvironment(968, 726, "caption"); }
 
     // The test font with the layer statements added; its draws are recorded from here on.
     Font* font(const std::string& layer = "") {
@@ -363,13 +341,6 @@ protected:
     Tarn::Graphics& g() { return *Tarn::winEnv().getGraphics(); }
 
     std::vector<zeltest::DrawnQuad> quads() { return zeltest::drawnQuads(video.device(), 64.0f); }
-
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
 };
 
 TEST_F(FontDrawTest, GlyphsFollowEachOtherCentredOnTheirAdvancesWithKerningAndSpacing) {

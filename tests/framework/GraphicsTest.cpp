@@ -5,13 +5,11 @@
 #include "framework/windows/WinGraphics.h"
 #include "framework/windows/WinImage.h"
 #include "framework/windows/WinTriStrip.h"
-#include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 
 #include <cmath>
 #include <functional>
@@ -59,16 +57,11 @@ testing::AssertionResult sameMatrix(const Matrix& actual, const Matrix& expected
 }
 
 // The environment on the recording device, and its graphics context.
-class GraphicsTest : public testing::Test {
+class GraphicsTest : public zeltest::HeadlessTest {
 protected:
     GraphicsTest() {
-        platform::setClock(&clock);
-        winEnv().init(&game, 968, 726, false, "graphics", Tarn::WideString("zelvane.dat"), nullptr);
+        startEnvironment(968, 726, "graphics");
         device().forget();
-    }
-    ~GraphicsTest() override {
-        winEnv().destroy();
-        platform::setClock(nullptr);
     }
 
     Tarn::WinGraphics& g() { return static_cast<Tarn::WinGraphics&>(*winEnv().getGraphics()); }
@@ -95,13 +88,6 @@ protected:
 
     // The world matrix the device drew the last draw under.
     const Matrix& lastWorld() { return device().draws.back().world; }
-
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
 };
 
 TEST_F(GraphicsTest, StartsWhiteAtDepthZeroWithTheIdentityOnTheStack) {

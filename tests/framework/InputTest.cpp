@@ -4,10 +4,9 @@
 #include "framework/Mouse.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Clock.h"
 #include "support/FakeJoysticks.h"
+#include "support/HeadlessTest.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <cstring>
@@ -134,17 +133,12 @@ SDL_Event buttonEvent(bool down, Uint8 button, int x, int y) {
     return event;
 }
 
-class InputTest : public testing::Test {
+class InputTest : public zeltest::HeadlessTest {
 protected:
     InputTest() {
-        platform::setClock(&clock);
-        winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
+        startEnvironment(968, 726, "caption", &game);
         keyboard().addListener(&listener);
         mouse(0).listeners.push_back(&mouseListener);
-    }
-    ~InputTest() override {
-        winEnv().destroy();
-        platform::setClock(nullptr);
     }
 
     Tarn::Keyboard& keyboard() { return *winEnv().getKeyboard(0); }
@@ -169,11 +163,6 @@ protected:
         return mouseListener.calls;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
     zeltest::UseFakeJoysticks joysticks;
     InputGame game;
     RecordingListener listener;

@@ -2,12 +2,11 @@
 
 #include "framework/Game.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Clock.h"
 #include "support/Capture.h"
 #include "support/FakeJoysticks.h"
+#include "support/HeadlessTest.h"
 #include "support/IdleGame.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -55,22 +54,13 @@ std::vector<bool> namedButtons(int j) {
             env().isJoystickLeftStick(j),    env().isJoystickRightStick(j)};
 }
 
-class JoystickTest : public testing::Test {
+class JoystickTest : public zeltest::HeadlessTest {
 protected:
-    JoystickTest() { platform::setClock(&clock); }
-    ~JoystickTest() override {
-        if (initialised) {
-            winEnv().destroy();
-        }
-        platform::setClock(nullptr);
-    }
-
     // Attaches the pads and initialises the environment; answers what init wrote.
     std::string init(const std::vector<FakePad>& pads) {
         joysticks.system().pads = pads;
         zeltest::StdoutCapture capture;
-        winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
+        startEnvironment(968, 726, "caption");
         return zeltest::withoutTimePrefixes(capture.text());
     }
     // The per-frame step: the platform's state reaches the joysticks.
@@ -100,14 +90,7 @@ protected:
         return result;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
     zeltest::UseFakeJoysticks joysticks;
-    zeltest::IdleGame game;
-    bool initialised = false;
 };
 
 constexpr float kFullUp = 32767.0f / 32768.0f;
@@ -143,8 +126,7 @@ TEST_F(JoystickTest, InitOpensTheJoysticksAndSaysWhatItFound) {
     EXPECT_EQ(winEnv().getJoystickMode(2), 0);
 
     // Destroy closes every joystick before the platform's support stops.
-    winEnv().destroy();
-    initialised = false;
+    stopEnvironment();
     EXPECT_EQ(joysticks.system().openDevicesAtStop, 0);
     EXPECT_FALSE(joysticks.system().started);
 }
@@ -252,8 +234,7 @@ TEST_F(JoystickTest, ThePadsUnderTheirWindowsNamesShareOneTriggerAxis) {
             EXPECT_EQ(winEnv().isJoystickLeftTrigger(0), c.left) << c.axis;
             EXPECT_EQ(winEnv().isJoystickRightTrigger(0), c.right) << c.axis;
         }
-        winEnv().destroy();
-        initialised = false;
+        stopEnvironment();
     }
     // With fewer than three axes there are no triggers.
     init({FakePad::make("Controller (XBOX 360 For Windows)", 2, 10, 0)});
@@ -298,8 +279,7 @@ TEST_F(JoystickTest, ThePadsUnderTheirLinuxNamesReadTheSame) {
         frame();
         EXPECT_EQ(winEnv().getJoystickHat(0, 0), SDL_HAT_DOWN);
         EXPECT_TRUE(winEnv().getJoystickRawButton(0, 8));
-        winEnv().destroy();
-        initialised = false;
+        stopEnvironment();
     }
     // A pad with only the left trigger's axis has no right trigger.
     init({FakePad::make("Logitech Gamepad F310", 3, 11, 1)});

@@ -10,10 +10,9 @@
 #include "framework/windows/WinSound.h"
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
-#include "platform/Clock.h"
 #include "support/Capture.h"
 #include "support/FakeSoundEngine.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -51,25 +50,19 @@ const char* const kTwoGlyphs = "Define CharList\r\n('A', 'V')\r\n"
 // the storage and the main thread are real. Most tests use a loader and manager of their own
 // (with the languages they need and a fake sound engine); the device's reset handling works
 // on the environment's own manager.
-class ResourceTest : public testing::Test {
+class ResourceTest : public zeltest::HeadlessTest {
 protected:
-    ResourceTest() {
-        platform::setClock(&clock);
-        initEnvironment();
-    }
-    ~ResourceTest() override {
+    ResourceTest() { initEnvironment(); }
+    // The manager and loader of the test go before the environment.
+    void TearDown() override {
         resources.reset();
         loader.reset();
-        if (initialised) {
-            winEnv().destroy();
-        }
-        platform::setClock(nullptr);
+        HeadlessTest::TearDown();
     }
 
     void initEnvironment() {
         StdoutCapture quiet;
-        winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
-        initialised = true;
+        startEnvironment(968, 726, "caption");
     }
 
     // A loader and manager with these languages; what the manager printed while reading its
@@ -113,13 +106,6 @@ protected:
         return false;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
-    bool initialised = false;
     zeltest::FakeSoundEngine sounds;
     std::unique_ptr<Tarn::WinResourceLoader> loader;
     std::unique_ptr<ResourceManager> resources;
@@ -559,8 +545,7 @@ TEST_F(ResourceTest, AResetRenewsEveryTextureAndLeaksNone) {
     EXPECT_NE(loaded->getTexture(), nullptr);
     EXPECT_EQ(sound->getSource(), source);
 
-    winEnv().destroy();
-    initialised = false;
+    stopEnvironment();
     EXPECT_EQ(liveTextures(), 0);
 }
 
@@ -600,10 +585,10 @@ TEST_F(ResourceTest, TheLoaderThreadDecodesAndTheMainThreadUploads) {
         <resources id="common"><image id="PICTURE" path="res/picture"/></resources>
         <resources id="brief"><image id="BRIEF" path="res/brief"/></resources>
     </m>)");
-    winEnv().destroy();
+    stopEnvironment();
     LoadingGame loading;
     StdoutCapture capture;
-    winEnv().init(&loading, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
+    startEnvironment(968, 726, "caption", &loading);
     winEnv().start();
     const std::string out = capture.text();
     EXPECT_TRUE(loading.loaded) << out;
@@ -628,8 +613,7 @@ TEST_F(ResourceTest, ImageLookupsGoToTheEnvironmentsResources) {
     EXPECT_EQ(TinkerToy(nullptr, nullptr, nullptr, nullptr, nullptr).imageLookup("PICTURE"),
               picture);
 
-    winEnv().destroy();
-    initialised = false;
+    stopEnvironment();
     StdoutCapture capture;
     EXPECT_EQ(Tarn::getImage("PICTURE"), nullptr);
     EXPECT_EQ(capture.text(), "") << "no manager, no warning";
@@ -654,11 +638,11 @@ TEST_F(ResourceTest, LanguagesMustBePlainWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        winEnv().destroy();
+        stopEnvironment();
         folder.write("config.txt", std::string(R"(<config><s name="language" value=")") + c.value +
                                        R"("/></config>)");
         StdoutCapture capture;
-        winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
+        startEnvironment(968, 726, "caption");
         const std::string out = withoutTimePrefixes(capture.text());
         EXPECT_EQ(winEnv().language(), c.language);
         EXPECT_EQ(winEnv().fallbackLanguage(), c.fallback);

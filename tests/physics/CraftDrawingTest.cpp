@@ -8,13 +8,11 @@
 #include "framework/windows/WinEnvironment.h"
 #include "physics/BdyPatch.h"
 #include "physics/TinkerToy.h"
-#include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -80,10 +78,9 @@ testing::AssertionResult placedAs(const Shot& shot, double sx, double sy, double
 // The environment on the recording device, 1024 x 768, with the test images in the group
 // "drawing", and a view 50 m wide (zoom 2 of 100 m) whose top-left corner is world (25, 56.25):
 // 20.48 pixels a metre.
-class CraftDrawingTest : public testing::Test {
+class CraftDrawingTest : public zeltest::HeadlessTest {
 protected:
     CraftDrawingTest() {
-        platform::setClock(&clock);
         std::string manifest = R"(<ResourceManifest><resources id="drawing">
             <SetDefaults idprefix="IMAGE_" path="./img"/>)";
         for (const TestImage& image : kImages) {
@@ -96,8 +93,7 @@ protected:
             manifest += "<image id=\"" + std::string(image.id) + "\" path=\"" + image.id + "\"/>";
         }
         folder.write("res/resources.xml", manifest + "</resources></ResourceManifest>");
-        winEnv().init(&game, 1024, 768, false, "craft drawing", Tarn::WideString("zelvane.dat"),
-                      nullptr);
+        startEnvironment(1024, 768, "craft drawing");
         Tarn::ResourceManager& resources = *winEnv().getResourceManager();
         EXPECT_TRUE(resources.parseResourceFile("res/resources.xml", "", nullptr));
         EXPECT_TRUE(resources.loadResourceGroup("drawing"));
@@ -105,10 +101,6 @@ protected:
         w.view.setDomain(100, 75);
         w.view.adjustFOV(2, 50, 37.5);
         device().forget();
-    }
-    ~CraftDrawingTest() override {
-        winEnv().destroy();
-        platform::setClock(nullptr);
     }
 
     Tarn::Graphics& g() { return *winEnv().getGraphics(); }
@@ -156,12 +148,6 @@ protected:
         return list;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
     zeltest::CraftWorld w;
     std::vector<Draw> recorded;
 };

@@ -4,11 +4,9 @@
 #include "framework/Game.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Clock.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 #include "support/TestFonts.h"
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
@@ -133,12 +131,10 @@ TEST(Billboard, AStageWithANegativeDurationIsSkippedAtTheNextDraw) {
 
 // The boards through a writer over two test fonts with the same glyphs, "WhiteOnBlack18" at
 // scale 1 and "WhiteOnBlack26" at 1.5: "A" is 10 x 20 at scale 1 and size 1.
-class BillboardDrawTest : public testing::Test {
+class BillboardDrawTest : public zeltest::HeadlessTest {
 protected:
     BillboardDrawTest() {
-        platform::setClock(&clock);
-        Tarn::winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
-                            nullptr);
+        startEnvironment(968, 726, "caption");
         const std::string glyphs = "Define CharList\r\n('A', 'V')\r\n"
                                    "Define WidthList\r\n(10, 11)\r\n"
                                    "Define RectList\r\n((0,0,10,20),(10,0,11,20))\r\n"
@@ -154,10 +150,6 @@ protected:
         writer.init(&view, 968);
         video.device().forget();
     }
-    ~BillboardDrawTest() override {
-        Tarn::winEnv().destroy();
-        platform::setClock(nullptr);
-    }
 
     Tarn::Graphics& g() { return *Tarn::winEnv().getGraphics(); }
     Tarn::Font* font(const char* id) { return Tarn::env().getResourceManager()->getFont(id); }
@@ -168,12 +160,6 @@ protected:
         return quads;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
     ViewManager view;
     ScreenWriter writer;
 };

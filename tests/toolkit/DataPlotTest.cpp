@@ -2,12 +2,10 @@
 
 #include "framework/Game.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/RecordingGraphics.h"
-#include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 #include "support/TestFonts.h"
 #include "toolkit/ScreenWriter.h"
@@ -460,12 +458,10 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndKeepsTheLetter) {
 }
 
 // The label drawn through the screen writer, over fonts made for the test.
-class DataPlotLabel : public testing::Test {
+class DataPlotLabel : public zeltest::HeadlessTest {
 protected:
     DataPlotLabel() {
-        platform::setClock(&clock);
-        Tarn::winEnv().init(&game, 968, 726, false, "label", Tarn::WideString("zelvane.dat"),
-                            nullptr);
+        startEnvironment(968, 726, "label");
         const std::string glyphs = "Define CharList\r\n('D', 'a', ' ')\r\n"
                                    "Define WidthList\r\n(10, 8, 6)\r\n"
                                    "Define RectList\r\n((0,0,10,20),(10,0,8,20),(18,0,6,20))\r\n"
@@ -478,10 +474,6 @@ protected:
         zeltest::StdoutCapture quiet;
         writer.init(&view, 968);
     }
-    ~DataPlotLabel() override {
-        Tarn::winEnv().destroy();
-        platform::setClock(nullptr);
-    }
 
     // How many glyphs the label drew at the time (the test fonts have only D, a and blank).
     std::size_t glyphsAt(double time) {
@@ -490,12 +482,6 @@ protected:
         return g.of(Kind::Image).size();
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
     ViewManager view;
     ScreenWriter writer;
     std::unique_ptr<DataPlot> plot = makePlot(true);

@@ -4,11 +4,9 @@
 #include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
 #include "support/RecordingGraphics.h"
-#include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 #include "toolkit/BarGraph.h"
 #include "toolkit/ClockFace.h"
 #include "toolkit/Encoder.h"
@@ -32,10 +30,9 @@ constexpr double kPi = 3.14159265358979;
 // The environment on the recording device, a 1000 x 750 view showing 100 x 75 m, and a
 // manifest of two 20 x 20 images, "IMAGE_SQUARE" and "IMAGE_LIT", which the tests put in the
 // slots they need.
-class GaugeDrawTest : public testing::Test {
+class GaugeDrawTest : public zeltest::HeadlessTest {
 protected:
     GaugeDrawTest() {
-        platform::setClock(&time);
         for (const char* name : {"img/square.png", "img/lit.png"}) {
             folder.write(name, "");
             EXPECT_TRUE(zeltest::writeRgbaPng(folder.file(name), 20, 20,
@@ -46,8 +43,7 @@ protected:
             <image id="IMAGE_SQUARE" path="square"/>
             <image id="IMAGE_LIT" path="lit"/>
             </resources></ResourceManifest>)");
-        Tarn::winEnv().init(&game, 1000, 750, false, "gauges", Tarn::WideString("zelvane.dat"),
-                            nullptr);
+        startEnvironment(1000, 750, "gauges");
         Tarn::ResourceManager& resources = *Tarn::winEnv().getResourceManager();
         EXPECT_TRUE(resources.parseResourceFile("res/resources.xml", "", nullptr));
         EXPECT_TRUE(resources.loadResourceGroup("gauges"));
@@ -55,17 +51,7 @@ protected:
         view.setDomain(100, 75);
         slots.view = &view;
     }
-    ~GaugeDrawTest() override {
-        Tarn::winEnv().destroy();
-        platform::setClock(nullptr);
-    }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock time;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
     ViewManager view;
     ImageManager slots;
     zeltest::RecordingGraphics g;
@@ -139,14 +125,14 @@ TEST_F(GaugeDrawTest, ABarPastAFrameAtTheScreenEdgeIsCutThere) {
 }
 
 TEST_F(GaugeDrawTest, TheDialDrawsItsBackgroundArcAndNeedlesAroundItsCentre) {
-    ClockFace clock;
+    ClockFace dial;
     {
         zeltest::StdoutCapture out;
-        clock.setImgIndices(0.06, 54, 16.4);
-        clock.initTools(&slots, &view);
-        clock.setImgIndices(0.06, 54, 16.4);
-        clock.setBackImg();
-        clock.draw(g);
+        dial.setImgIndices(0.06, 54, 16.4);
+        dial.initTools(&slots, &view);
+        dial.setImgIndices(0.06, 54, 16.4);
+        dial.setBackImg();
+        dial.draw(g);
         EXPECT_EQ(out.text(), "ClockFace::setImgIndices: must call initTools first.\n"
                               "ClockFace::setImgIndices: one or more image index out of range.\n"
                               "ClockFace::setBackImg: image index not valid.\n"
@@ -157,22 +143,22 @@ TEST_F(GaugeDrawTest, TheDialDrawsItsBackgroundArcAndNeedlesAroundItsCentre) {
     }
     {
         zeltest::StdoutCapture out;
-        clock.setImgIndices(0.06, 0, 16.4);
+        dial.setImgIndices(0.06, 0, 16.4);
         EXPECT_EQ(out.text(), "ClockFace::setImgIndices: needle widths must be positive.\n");
     }
-    clock.setImgIndices(0.06, 54, 16.4);
-    ASSERT_TRUE(clock.isInitialised());
-    EXPECT_NEAR(clock.needleOffset(), 0.06 * 16.4 / 54, 1e-12);
-    clock.setBackImg();
-    clock.setCenterF(0.4, 0.6);
-    clock.setMarker(0.02, 0.04, 0.65);
+    dial.setImgIndices(0.06, 54, 16.4);
+    ASSERT_TRUE(dial.isInitialised());
+    EXPECT_NEAR(dial.needleOffset(), 0.06 * 16.4 / 54, 1e-12);
+    dial.setBackImg();
+    dial.setCenterF(0.4, 0.6);
+    dial.setMarker(0.02, 0.04, 0.65);
 
-    // A quarter turn: the arc from twelve o'clock to nine o'clock, the needle turned with it.
-    clock.setDuration(8);
-    clock.startTime = 0;
-    clock.endTime = 8;
-    clock.setTime(2);
-    clock.draw(g);
+    // A quarter turn: the arc from twelve o'dial to nine o'dial, the needle turned with it.
+    dial.setDuration(8);
+    dial.startTime = 0;
+    dial.endTime = 8;
+    dial.setTime(2);
+    dial.draw(g);
     ASSERT_EQ(g.calls.size(), 4u);
     EXPECT_EQ(g.calls[0].kind, Kind::Image); // background at the centre
     EXPECT_NEAR(g.calls[0].x, 400, 1e-3);
@@ -182,24 +168,24 @@ TEST_F(GaugeDrawTest, TheDialDrawsItsBackgroundArcAndNeedlesAroundItsCentre) {
     const auto& arc = g.calls[1].vertices;
     ASSERT_EQ(arc.size(), 34u);
     // Radii are fractions of the width, made round on the 4:3 screen: the outer one is 40
-    // pixels to the left at nine o'clock and 40 rows up at twelve.
+    // pixels to the left at nine o'dial and 40 rows up at twelve.
     EXPECT_NEAR(arc[0].x, 400, 1e-3);
     EXPECT_NEAR(arc[0].y, 300 - 0.04 * 1.333333 * 750, 1e-3);
     EXPECT_NEAR(arc[1].y, 300 - 0.02 * 1.333333 * 750, 1e-3);
-    EXPECT_NEAR(arc[32].x, 400 - 40, 1e-3); // nine o'clock
+    EXPECT_NEAR(arc[32].x, 400 - 40, 1e-3); // nine o'dial
     EXPECT_NEAR(arc[32].y, 300, 1e-3);
     EXPECT_EQ(arc[32].z, 0.65f);
     EXPECT_EQ(arc[33].colour, 0xFFD2233Bu);
     EXPECT_EQ(g.calls[2].kind, Kind::Image); // the fixed needle at the centre
     EXPECT_NEAR(g.calls[2].x, 400, 1e-3);
     EXPECT_NEAR(g.calls[3].angle, kPi / 2, 1e-6); // the turning needle, its centre to the left
-    EXPECT_NEAR(g.calls[3].x, 400 - clock.needleOffset() * 1000, 1e-3);
+    EXPECT_NEAR(g.calls[3].x, 400 - dial.needleOffset() * 1000, 1e-3);
     EXPECT_NEAR(g.calls[3].y, 300, 1e-3);
 
     // Before the arc has grown past 0.01 rad only the images are drawn.
-    clock.setTime(0.0125);
+    dial.setTime(0.0125);
     g.calls.clear();
-    clock.draw(g);
+    dial.draw(g);
     EXPECT_TRUE(g.of(Kind::TriStrip).empty());
     EXPECT_EQ(g.of(Kind::Image).size(), 3u);
 }

@@ -4,13 +4,11 @@
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinGraphics.h"
-#include "platform/Clock.h"
 #include "support/Approx.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 #include "toolkit/ViewManager.h"
 
 #include <cmath>
@@ -64,10 +62,9 @@ testing::AssertionResult samePlace(const Placed& p, double x, double y, double s
 // The environment on the recording device, 1024 x 768, with a small manifest of two images:
 // "IMAGE_WIDE" (64 x 32) and "IMAGE_SQUARE" (32 x 32) in the group "slots". The view is the
 // default one: nominal width 100, zoom 1, world (512, 384) at the screen centre.
-class ImageManagerTest : public testing::Test {
+class ImageManagerTest : public zeltest::HeadlessTest {
 protected:
     ImageManagerTest() {
-        platform::setClock(&clock);
         writeImage("img/wide.png", 64, 32);
         writeImage("img/square.png", 32, 32);
         folder.write("res/resources.xml", R"(<ResourceManifest><resources id="slots">
@@ -75,17 +72,12 @@ protected:
             <image id="IMAGE_WIDE" path="wide"/>
             <image id="IMAGE_SQUARE" path="square"/>
             </resources></ResourceManifest>)");
-        winEnv().init(&game, 1024, 768, false, "image slots", Tarn::WideString("zelvane.dat"),
-                      nullptr);
+        startEnvironment(1024, 768, "image slots");
         Tarn::ResourceManager& resources = *winEnv().getResourceManager();
         EXPECT_TRUE(resources.parseResourceFile("res/resources.xml", "", nullptr));
         EXPECT_TRUE(resources.loadResourceGroup("slots"));
         slots.view = &view;
         device().forget();
-    }
-    ~ImageManagerTest() override {
-        winEnv().destroy();
-        platform::setClock(nullptr);
     }
 
     void writeImage(const std::string& name, int width, int height) {
@@ -112,12 +104,6 @@ protected:
         return p;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
     ViewManager view;
     ImageManager slots;
 };

@@ -5,11 +5,9 @@
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Clock.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 #include "support/TestFonts.h"
 #include "toolkit/ViewManager.h"
 
@@ -42,17 +40,9 @@ std::vector<zeltest::TestFont> writerFonts() {
             {"FONT_W52", "fonts/D", 64, 32, g + "LayerSetScale 0 3;\r\n"}};
 }
 
-class ScreenWriterTest : public testing::Test {
+class ScreenWriterTest : public zeltest::HeadlessTest {
 protected:
-    ScreenWriterTest() {
-        platform::setClock(&clock);
-        Tarn::winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
-                            nullptr);
-    }
-    ~ScreenWriterTest() override {
-        Tarn::winEnv().destroy();
-        platform::setClock(nullptr);
-    }
+    ScreenWriterTest() { startEnvironment(968, 726, "caption"); }
 
     // The writer set up for a screen of that width over the four test fonts.
     void setUp(float width) {
@@ -72,12 +62,6 @@ protected:
         return quads;
     }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
     ViewManager view;
     ScreenWriter writer;
 };

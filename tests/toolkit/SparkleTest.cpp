@@ -1,13 +1,10 @@
 #include "framework/Game.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Clock.h"
 #include "support/Capture.h"
-#include "support/IdleGame.h"
+#include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
 #include "support/RecordingGraphics.h"
-#include "support/RecordingVideo.h"
-#include "support/TempDir.h"
 #include "toolkit/Badge.h"
 #include "toolkit/Halo.h"
 #include "toolkit/ImageManager.h"
@@ -34,10 +31,9 @@ constexpr int kEmptySlot = 50;
 // The environment on the recording device with three images in slots: a 32-pixel star as
 // 1 m (slots 24 and 46, the badge's sparkle), a 64-pixel ring as 1 m (slot 23) and a 64-pixel
 // coin as 1 m (slot 34). The view is the default one: 1024 pixels for 100 m at zoom 1.
-class SparkleTest : public testing::Test {
+class SparkleTest : public zeltest::HeadlessTest {
 protected:
     SparkleTest() {
-        platform::setClock(&clock);
         writeImage("img/star.png", 32);
         writeImage("img/ring.png", 64);
         writeImage("img/coin.png", 64);
@@ -47,8 +43,7 @@ protected:
             <image id="IMAGE_RING" path="ring"/>
             <image id="IMAGE_COIN" path="coin"/>
             </resources></ResourceManifest>)");
-        Tarn::winEnv().init(&game, 1024, 768, false, "sparkles", Tarn::WideString("zelvane.dat"),
-                            nullptr);
+        startEnvironment(1024, 768, "sparkles");
         Tarn::ResourceManager& resources = *Tarn::winEnv().getResourceManager();
         EXPECT_TRUE(resources.parseResourceFile("res/resources.xml", "", nullptr));
         EXPECT_TRUE(resources.loadResourceGroup("sparkles"));
@@ -57,10 +52,6 @@ protected:
         images.setImage(Badge::kSparkleSlot, "IMAGE_STAR", 1.0, 32.0);
         images.setImage(kRingSlot, "IMAGE_RING", 1.0, 64.0);
         images.setImage(kCoinSlot, "IMAGE_COIN", 1.0, 64.0);
-    }
-    ~SparkleTest() override {
-        Tarn::winEnv().destroy();
-        platform::setClock(nullptr);
     }
 
     void writeImage(const std::string& name, int size) {
@@ -73,12 +64,6 @@ protected:
     // The pixels of a world length at zoom 1.
     static float pixels(double metres) { return static_cast<float>(metres * 10.24); }
 
-    zeltest::TempDir folder{true};
-    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
-    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
-    platform::ManualClock clock;
-    zeltest::UseRecordingVideo video;
-    zeltest::IdleGame game;
     ViewManager view;
     ImageManager images;
     Random random;

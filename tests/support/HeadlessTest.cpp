@@ -1,0 +1,21 @@
+#include "support/HeadlessTest.h"
+
+#include "framework/WideString.h"
+#include "framework/windows/WinEnvironment.h"
+
+namespace zeltest {
+
+void HeadlessTest::startEnvironment(int width, int height, const char* caption, Tarn::Game* game) {
+    Tarn::winEnv().init(game != nullptr ? game : &idle_, width, height, false, caption,
+                        Tarn::WideString("zelvane.dat"), nullptr);
+    started_ = true;
+}
+
+void HeadlessTest::stopEnvironment() {
+    if (started_) {
+        Tarn::winEnv().destroy();
+        started_ = false;
+    }
+}
+
+} // namespace zeltest

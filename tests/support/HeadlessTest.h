@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "support/IdleGame.h"
+#include "support/RecordingVideo.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace zeltest {
+
+// The fixture of tests that run the environment without a window: every drawing device made is
+// a recording one (video), the clock is the test's own (clock, in place for the test's life),
+// and the home folder is a temporary folder of the test's own (folder), entered as the working
+// folder. startEnvironment starts the environment; TearDown destroys it if it is still started,
+// before the fixture's own members go.
+class HeadlessTest : public testing::Test {
+protected:
+    HeadlessTest() { platform::setClock(&clock); }
+    ~HeadlessTest() override { platform::setClock(nullptr); }
+    void TearDown() override { stopEnvironment(); }
+
+    // Starts the environment for the game (by default one that does nothing).
+    void startEnvironment(int width, int height, const char* caption, Tarn::Game* game = nullptr);
+    // Destroys the environment if it is started.
+    void stopEnvironment();
+
+    TempDir folder{true};
+    ScopedEnv home{"HOME", folder.path().c_str()};
+    ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    platform::ManualClock clock;
+    UseRecordingVideo video;
+
+private:
+    IdleGame idle_;
+    bool started_ = false;
+};
+
+} // namespace zeltest

@@ -1,9 +1,14 @@
 # Warnings for the project's own targets. Third-party headers come in as system includes.
+# The test build (which CI runs) treats them as errors; the optimised builds only show them, so
+# a false positive of the optimiser's deeper analysis never stops a player's build.
+option(ZEL_WERROR "Treat warnings as errors" ${ZEL_SANITIZE})
 function(zel_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-        -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough
-        -Werror)
+        -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+    if(ZEL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # One static library per subsystem; every .cpp file of the folder (and of the given extra

@@ -210,8 +210,10 @@ bool CraftModelReader::readRandomValues(int count) {
         if (!readModelLine(key, value)) {
             return false;
         }
-        if (key != "R" + std::to_string(i)) {
-            return fail("expected R" + std::to_string(i));
+        std::string expected("R");
+        expected += std::to_string(i);
+        if (key != expected) {
+            return fail("expected " + expected);
         }
         // Room for a third number, to tell a line of exactly two.
         std::array<double, 3> bounds{};

@@ -121,7 +121,7 @@ TEST(Datafile, ReportsADamagedLineByItsNumber) {
     const std::string out = dir.file("out.txt");
     const std::vector<std::pair<std::string, std::string>> damages = {
         {"a character lost", lines[2].substr(1)},
-        {"a tab inside", "\t" + lines[2].substr(1)},
+        {"a tab inside", std::string("\t").append(lines[2], 1)},
     };
     for (const auto& [name, damaged] : damages) {
         SCOPED_TRACE(name);

@@ -265,8 +265,8 @@ std::string describe(FT_Face face, const std::vector<Glyph>& glyphs, const Style
     std::string chars, widths, rects, offsets;
     for (const Glyph& glyph : glyphs) {
         const char* separator = chars.empty() ? "" : ", ";
-        chars += separator + charEntry(glyph.ch);
-        widths += separator + std::to_string(glyph.advance);
+        chars.append(separator).append(charEntry(glyph.ch));
+        widths.append(separator).append(std::to_string(glyph.advance));
         rects += std::string(rects.empty() ? "" : ",") + "(" + std::to_string(glyph.sheetX) + "," +
                  std::to_string(glyph.sheetY) + "," + std::to_string(glyph.advance) + "," +
                  std::to_string(style.lineHeight) + ")";
@@ -292,8 +292,8 @@ std::string describe(FT_Face face, const std::vector<Glyph>& glyphs, const Style
                     continue;
                 }
                 const char* separator = pairs.empty() ? "" : ", ";
-                pairs += separator + pairEntry(first.ch, second.ch);
-                values += separator + std::to_string(pixels);
+                pairs.append(separator).append(pairEntry(first.ch, second.ch));
+                values.append(separator).append(std::to_string(pixels));
             }
         }
     }

@@ -10,7 +10,7 @@
 // the pilot and the plots. Each half has a lock byte that only the pilot callbacks look at.
 //
 // Plain data with a fixed layout, because pilot modules reach it through the callbacks; a
-// value-initialised block (PilotItfBlock block{}) is all zero with both flag pointers null.
+// value-initialised block (PilotItfBlock block{}) is all zero with every flag pointer null.
 struct PilotItfBlock {
     static constexpr int nCommands = 128;
     static constexpr int nSensors = 256;
@@ -31,4 +31,10 @@ struct PilotItfBlock {
     // displays; the pilot switches them off and on again.
     unsigned char* thrustArrowsFlag;
     unsigned char* vectorsFlag;
+
+    // The pilot's requests, pointing into the pilot record's names part: pause, leave for the
+    // hub, and open the world's selection menu. Set at every world entry.
+    unsigned char* pausedFlag;
+    unsigned char* quitFlag;
+    unsigned char* selectFlag;
 };

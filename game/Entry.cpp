@@ -6,6 +6,7 @@
 #include "game/Console.h"
 #include "game/FolderSearch.h"
 #include "game/Settings.h"
+#include "game/StopSignals.h"
 #include "game/UserProfile.h"
 #include "game/Zelvane.h"
 
@@ -45,7 +46,9 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
 
     Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
     Tarn::env().setTargetFps(kTargetFps);
+    installStopSignals();
     Tarn::env().start();
+    restoreStopSignals();
 
     delete game;
     Zelvane::clearInstance();

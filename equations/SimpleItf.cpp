@@ -348,27 +348,6 @@ int SimpleItf::getDiscreteSettings() const {
     return discSettings[0];
 }
 
-void SimpleItf::updateTriggerArming(int input, int value, bool discrete) {
-    for (Trigger& trigger : triggers_) {
-        if (!trigger.armed) {
-            continue;
-        }
-        bool anyPending = false;
-        for (Action& action : discrete ? trigger.categoryActions : trigger.scriptActions) {
-            if (action.pending && action.target == input && action.pendingValue == value) {
-                action.pending = false;
-            }
-        }
-        for (const Action& action : trigger.scriptActions) {
-            anyPending = anyPending || action.pending;
-        }
-        for (const Action& action : trigger.categoryActions) {
-            anyPending = anyPending || action.pending;
-        }
-        trigger.armed = anyPending;
-    }
-}
-
 // Variable lists and value arrays.
 
 const SimpleItf::Constants& SimpleItf::constantsOf(Kind kind, int index) const {

@@ -10,6 +10,7 @@
 class FunctionParser;
 struct KeyState;
 struct PilotItf;
+struct PilotItfCallbacks;
 
 // The values a world hands to SimpleItf::eval at each control tick: one array per kind of
 // expression, each holding the world's own variables in the order of that kind's variable list
@@ -103,10 +104,37 @@ public:
     void getParabolaCoeffs(double coeffs[parabolaCoeffCount]) const;
     int getDiscreteSettings() const;
 
+    // Evaluates every expression with the world's values and the pilot's sticks and arrows
+    // (all 0 unless inputEnabled), handles button presses and triggers, and writes one result
+    // per input and per discrete input. Result bits: 1 when a switch changed a script or
+    // category, 2 when a trigger fired.
+    int eval(const SimpleVarVals& values, double* inputResults, int* discreteResults,
+             bool inputEnabled);
+    // Retired forms: each only writes its line.
+    int eval(double* inputResults, int* discreteResults);
+    void evalDisplays();
+    // Every input back on script 0, every discrete input on its default, every trigger disarmed.
+    void resetInputs();
+
+    // Buttons, switches and triggers. Button slots 1 to 8 are the pilot's buttons 1 to 8 and
+    // slots 13 to 16 the hat's left, down, right and up; the others never press.
+    bool pollButtons();
+    bool applyButtonActions(int button);
+    void armTriggers(int button);
+    bool fireTriggers();
     // Re-derives the armed triggers' pending actions after an input (discrete false) or a
     // discrete input (discrete true) has taken a new value: an action that would set the same
     // value is no longer pending, and a trigger with nothing pending is disarmed.
     void updateTriggerArming(int input, int value, bool discrete);
+    // Whether an armed trigger would fire with these values; changes nothing.
+    bool testTriggers(const SimpleVarVals& values);
+    bool anyTriggersArmed() const;
+    // Names ("TrigA", "TrigB", ...) and current values of up to maxTriggerDisplays armed
+    // triggers; answers how many were filled.
+    static constexpr int maxTriggerDisplays = 8;
+    int getArmedTriggerDisplays(std::string names[maxTriggerDisplays],
+                                double values[maxTriggerDisplays]) const;
+    static std::string triggerName(int trigger);
 
     // Shared with the whole program; set by the worlds before the first evaluation.
     KeyState* keyState = nullptr;
@@ -192,6 +220,17 @@ private:
     };
 
     class Reader;
+
+    const PilotItfCallbacks* callbacks() const;
+    void readPilotInputs(bool inputEnabled);
+    void fill(Buffer& buffer, const double* worldValues) const;
+    void evalContextsAndPilotFunctions(const SimpleVarVals& values);
+    void evalActiveContext(const double* worldValues);
+    void evalPilotFunctions(const double* worldValues);
+    static int scriptAfter(int active, int value, int count);
+    static int categoryAfter(int active, int defaultCategory, int value, int count);
+    bool anyPending(const Trigger& trigger) const;
+    static bool crosses(double before, double after, int direction);
 
     const Constants& constantsOf(Kind kind, int index) const;
     const Variables& variablesOf(Kind kind, int index) const;

@@ -10,20 +10,24 @@ constexpr int kJoystick = 0;
 constexpr int kLowestButton = 1;
 constexpr int kHighestButton = 12;
 
-// Joystick 0's buttons through the pilot record's callback table.
-bool logicalButtonDown(const PilotItf& /*pilot*/, int button) {
+// Joystick 0's buttons through the pilot record's callback table; an entry not installed yet
+// reads as up.
+bool logicalButtonDown(const PilotItf& pilot, int button) {
     if (button < kLowestButton || button > kHighestButton) {
         return false;
     }
-    return false;
+    const auto read = pilot.callbacks.pilotJoystickButton;
+    return read != nullptr && read(kJoystick, button) != 0;
 }
 
-bool backDown(const PilotItf& /*pilot*/) {
-    return false;
+bool backDown(const PilotItf& pilot) {
+    const auto read = pilot.callbacks.pilotJoystickBack;
+    return read != nullptr && read(kJoystick) != 0;
 }
 
-bool startDown(const PilotItf& /*pilot*/) {
-    return false;
+bool startDown(const PilotItf& pilot) {
+    const auto read = pilot.callbacks.pilotJoystickStart;
+    return read != nullptr && read(kJoystick) != 0;
 }
 
 void toggle(unsigned char& flag) {

@@ -30,13 +30,19 @@ int directionOf(int d) {
     return d <= 0 ? -1 : 1;
 }
 
-// Joystick 0 through the pilot record's callback table.
-std::uint8_t padState(const PilotItf& /*pilot*/) {
-    return 0;
+// Joystick 0 through the pilot record's callback table; an entry not installed yet reads as
+// centred or up. The direction pad is hat 0.
+constexpr int kJoystick = 0;
+constexpr int kPadHat = 0;
+
+std::uint8_t padState(const PilotItf& pilot) {
+    const auto read = pilot.callbacks.pilotJoystickRawButton;
+    return read != nullptr ? read(kJoystick, kPadHat) : 0;
 }
 
-bool logicalButtonDown(const PilotItf& /*pilot*/, int /*button*/) {
-    return false;
+bool logicalButtonDown(const PilotItf& pilot, int button) {
+    const auto read = pilot.callbacks.pilotJoystickButton;
+    return read != nullptr && read(kJoystick, button) != 0;
 }
 
 // The world's fade-out veil: alpha rising from 0 to 255 over the fade-out length, over the

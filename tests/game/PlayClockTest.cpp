@@ -4,6 +4,7 @@
 #include "game/KeyInput.h"
 #include "game/PilotItf.h"
 #include "support/CountKeepAwake.h"
+#include "support/FakePadCallbacks.h"
 #include "toolkit/KeyState.h"
 
 #include <SDL.h>
@@ -146,6 +147,73 @@ TEST_F(PlayClockTest, EscapeRaisesTheSelectionRequestInEveryWorld) {
         EXPECT_EQ(names().quitRequest, 0);
         EXPECT_EQ(names().paused, 0);
     }
+}
+
+TEST_F(PlayClockTest, ThePauseButtonTogglesOnItsPressOnly) {
+    zeltest::FakePadCallbacks pad(pilot.callbacks);
+    pad.buttons[5] = true;
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0) << "pausing not enabled";
+    pad.buttons[5] = false;
+    clock.update(0.01);
+
+    clock.enablePauseAndQuit();
+    pad.buttons[5] = true;
+    for (int i = 0; i < 50; ++i) {
+        clock.update(0.01);
+        EXPECT_EQ(names().paused, 1) << "frame " << i;
+    }
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.02);
+    pad.buttons[5] = false;
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 1);
+    pad.buttons[5] = true;
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0);
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.03);
+    // The button and P in the same step toggle twice.
+    pad.buttons[5] = false;
+    clock.update(0.01);
+    pad.buttons[5] = true;
+    press('p');
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0);
+}
+
+TEST_F(PlayClockTest, PauseButtonsOutsideOneToTwelveReadAsUp) {
+    zeltest::FakePadCallbacks pad(pilot.callbacks);
+    for (bool& b : pad.buttons) {
+        b = true;
+    }
+    for (const int button : {0, 13, -1, 100}) {
+        clock.enablePauseAndQuit(button);
+        clock.update(0.01);
+        EXPECT_EQ(names().paused, 0) << button;
+        EXPECT_EQ(clock.pauseButtonWasDown, 0);
+    }
+    EXPECT_EQ(pad.buttonReads, 0);
+}
+
+TEST_F(PlayClockTest, BackAndStartRaiseTheirRequestsWithTheirKeysUntouched) {
+    zeltest::FakePadCallbacks pad(pilot.callbacks);
+    pad.back = true;
+    pad.start = true;
+    press('q');
+    keyDownToState(keys, 0, Kb::kEscape);
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 0) << "quitting not enabled";
+    EXPECT_EQ(names().selectRequest, 1);
+    EXPECT_TRUE(keys.held(KeyState::Escape)) << "Start raised it first";
+    clock.enableQuit();
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 1);
+    EXPECT_TRUE(keys.held(KeyState::Q));
+    // Requests stay until the table is installed again, button or no button.
+    pad.back = false;
+    pad.start = false;
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 1);
+    EXPECT_EQ(names().selectRequest, 1);
 }
 
 TEST(PlayClock, WithoutLinksOnlyThePlayTimeAndTheRotatorsMove) {

@@ -5,6 +5,7 @@
 #include "game/PilotItf.h"
 #include "game/PlayClock.h"
 #include "support/Capture.h"
+#include "support/FakePadCallbacks.h"
 #include "support/RecordingGraphics.h"
 #include "toolkit/KeyState.h"
 
@@ -164,6 +165,46 @@ TEST_F(SubmenuTest, KeysMoveOncePerPressAndEnterConfirmsOnce) {
     EXPECT_FALSE(menu.update(0.01));
     EXPECT_EQ(menu.getSelectedIdx(0), 1);
     EXPECT_EQ(menu.getSelectedIdx(1), 100);
+}
+
+TEST_F(SubmenuTest, ThePadMovesOncePerPressAndButtonEightConfirmsWhileHeld) {
+    zeltest::FakePadCallbacks pad(pilot.callbacks);
+    menu.setNumberOfCategories(2);
+    menu.setCategory(0, "Level", 3);
+    menu.setCategory(1, "Start", 3);
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 3; ++i) {
+            menu.setElement(c, i, "E", 10 * c + i, true);
+        }
+    }
+    struct Step {
+        unsigned char hat;
+        int category, element; // after the update
+    };
+    // Up 1, right 2, down 4, left 8; a held direction moves once, a new press again. Up runs
+    // before left: up at the top of category 1 does nothing, then left.
+    const std::vector<Step> steps = {
+        {4, 0, 1},     {4, 0, 1}, {4, 0, 1}, {0, 0, 1},     {4, 0, 2}, {0, 0, 2}, {4, 0, 2},
+        {4 | 2, 1, 0}, {2, 1, 0}, {0, 1, 0}, {8 | 1, 0, 2}, {8, 0, 2}, {0, 0, 2}, {1, 0, 1},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        pad.hat = steps[i].hat;
+        const int reads = pad.hatReads;
+        EXPECT_FALSE(menu.update(0.01));
+        EXPECT_EQ(pad.hatReads - reads, 4) << "read afresh for each direction";
+        EXPECT_EQ(menu.activeCategory, steps[i].category);
+        EXPECT_EQ(selected(menu.activeCategory), steps[i].element);
+    }
+
+    pad.hat = 0;
+    pad.buttons[8] = true;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(menu.update(0.01)) << "every update while held";
+    }
+    pad.buttons[8] = false;
+    pad.buttons[7] = true;
+    EXPECT_FALSE(menu.update(0.01));
 }
 
 // The list position p follows the selection s as a damped oscillator,

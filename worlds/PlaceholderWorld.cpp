@@ -23,7 +23,7 @@ void Zelvane::placeholderInit() {
     introLength = kFadeSeconds;
     outroLength = kFadeSeconds;
     nextWorld = 0;
-    // The play clock's quit handling is switched on here.
+    playClock.enableQuit();
     selectOnEntry = false;
     worldLive = true;
 }

@@ -118,6 +118,11 @@ void Zelvane::loadComplete() {
 
     imageManager.view = &view;
 
+    // The equation interface's folders and arrow keys, so that a world entered without the hub
+    // (which hands them over again at every entry) finds its parse files.
+    simpleItf.setFolders(programFolder, dataFolder);
+    simpleItf.keyState = &keyState;
+
     // The worlds are registered here, entering world 0.
     // The pilot callback table is installed here.
     // The play clock is given the pilot record and the key-state record here.

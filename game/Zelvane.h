@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equations/SimpleItf.h"
 #include "framework/Game.h"
 #include "framework/KeyboardListener.h"
 #include "game/GameBoundarySounds.h"
@@ -111,6 +112,7 @@ public:
 
     float nextControlTick = 0.002f; // seconds of the environment's clock
     float controlTickPeriod = 0.02f;
+    SimpleItf simpleItf; // the equation interface
     bool worldLive = false;
 
     UserProfile userProfile;

@@ -45,7 +45,17 @@ WinEnvironment& winEnv() {
 
 WinEnvironment::WinEnvironment() = default;
 
-WinEnvironment::~WinEnvironment() = default;
+// The global object goes at process exit, also when a fatal path calls std::exit with the
+// environment still initialised, or with the initial load still running. It only releases its
+// members, in the order destroy does, so no member outlives one it still uses (sounds stop
+// through the sound player, textures are freed through the device); after destroy there is
+// nothing left to release.
+WinEnvironment::~WinEnvironment() {
+    // The loader thread works on the members released below: it finishes first.
+    loader_.join();
+    delete loadSemaphore_.exchange(nullptr);
+    releaseMembers();
+}
 
 std::uint32_t WinEnvironment::ticks() const {
     return platform::clock().ticks();
@@ -201,6 +211,10 @@ void WinEnvironment::getConfiguredScreenSize(int& width, int& height) {
 
 void WinEnvironment::destroy() {
     Environment::destroy();
+    releaseMembers();
+}
+
+void WinEnvironment::releaseMembers() {
     persistence_.reset();
     for (auto& mouse : mice_) {
         mouse.reset();

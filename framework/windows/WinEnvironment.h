@@ -165,6 +165,9 @@ private:
     std::uint32_t ticks() const;
     void splitLanguages();
     void resetLoopState();
+    // Releases every member in dependency order: users before what they use, the sound
+    // player (owner of the sound engine) after the resources that hold its sounds.
+    void releaseMembers();
 
     std::unique_ptr<WinPersistenceLayer> persistence_;
     std::unique_ptr<ResourceManager> resourceManager_;

@@ -1,0 +1,125 @@
+#include "framework/Game.h"
+#include "framework/ResourceManager.h"
+#include "framework/SoundPlayer.h"
+#include "framework/windows/WinEnvironment.h"
+#include "support/IdleGame.h"
+#include "support/RecordingVideo.h"
+#include "support/TempDir.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+// Fatal paths of the game end the process with std::exit while the environment is still
+// initialised. The global environment is then destroyed by the exit itself: each case below
+// runs in a child process under the sanitizers, which must end with the status the path asked
+// for and without any sanitizer report (use after free, leak, undefined behaviour).
+
+namespace {
+
+using Tarn::winEnv;
+
+constexpr int kFatal = 3;
+
+// Reads the game's own manifest and loads its group "common" (images, fonts, sounds), as the
+// game does at its start.
+void loadCommonGroup() {
+    Tarn::ResourceManager& rm = *winEnv().getResourceManager();
+    const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
+    rm.parseResourceFile(program + "res/resources.xml", program, nullptr);
+    rm.loadResourceGroup("common");
+}
+
+// Starts two sounds of the group: one playing once, one looping.
+void playSounds() {
+    Tarn::ResourceManager& rm = *winEnv().getResourceManager();
+    Tarn::SoundPlayer& player = *winEnv().getSoundPlayer();
+    player.play(rm.getSound("SOUND_ZAP"), 1.0f, false);
+    player.play(rm.getSound("SOUND_CHEER"), 1.0f, true);
+}
+
+void init(Tarn::Game& game) {
+    winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"), nullptr);
+}
+
+// No sanitizer said anything on the child's standard error.
+testing::Matcher<const std::string&> cleanExit() {
+    return testing::Not(testing::HasSubstr("Sanitizer"));
+}
+
+class EnvironmentExitTest : public testing::Test {
+protected:
+    EnvironmentExitTest() { testing::FLAGS_gtest_death_test_style = "threadsafe"; }
+
+    // The store lives in memory only, so a child that never returns leaves no files behind.
+    zeltest::ScopedEnv home{"HOME", nullptr};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+};
+
+TEST_F(EnvironmentExitTest, AfterTheCommonGroupLoadedWithSoundsPlaying) {
+    EXPECT_EXIT(
+        {
+            zeltest::UseRecordingVideo video;
+            zeltest::IdleGame game;
+            init(game);
+            loadCommonGroup();
+            playSounds();
+            std::exit(kFatal);
+        },
+        testing::ExitedWithCode(kFatal), cleanExit());
+}
+
+// Ends the process from the frame loop while the loader thread is loading the group "common".
+class ExitDuringLoadGame : public zeltest::IdleGame {
+public:
+    void load() override {
+        loading = true;
+        loadCommonGroup();
+        // Keep the load running until the main thread has asked for the exit.
+        while (!exiting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    void loadComplete() override { std::_Exit(99); } // the load must not have completed
+    void update(float) override {
+        if (loading) {
+            exiting = true;
+            std::exit(kFatal);
+        }
+    }
+
+    std::atomic<bool> loading{false};
+    std::atomic<bool> exiting{false};
+};
+
+TEST_F(EnvironmentExitTest, WhileTheLoaderThreadIsLoading) {
+    EXPECT_EXIT(
+        {
+            zeltest::UseRecordingVideo video;
+            ExitDuringLoadGame game;
+            init(game);
+            winEnv().start();
+        },
+        testing::ExitedWithCode(kFatal), cleanExit());
+}
+
+TEST_F(EnvironmentExitTest, AfterDestroy) {
+    EXPECT_EXIT(
+        {
+            zeltest::UseRecordingVideo video;
+            zeltest::IdleGame game;
+            init(game);
+            loadCommonGroup();
+            playSounds();
+            winEnv().destroy();
+            std::exit(kFatal);
+        },
+        testing::ExitedWithCode(kFatal), cleanExit());
+}
+
+} // namespace

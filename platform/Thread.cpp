@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_thread.h>
+#include <system_error>
 
 namespace platform {
 
@@ -9,22 +10,19 @@ Thread::~Thread() {
     join();
 }
 
-int Thread::run(void* self) {
-    static_cast<Thread*>(self)->body_();
-    return 0;
-}
-
 bool Thread::start(std::function<void()> body) {
     join();
-    body_ = std::move(body);
-    thread_ = SDL_CreateThread(&Thread::run, this);
-    return thread_ != nullptr;
+    try {
+        thread_ = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        return false; // the system has no thread to give
+    }
+    return true;
 }
 
 void Thread::join() {
-    if (thread_ != nullptr) {
-        SDL_WaitThread(thread_, nullptr);
-        thread_ = nullptr;
+    if (thread_.joinable()) {
+        thread_.join();
     }
 }
 

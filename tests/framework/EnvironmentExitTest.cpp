@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 
 // Fatal paths of the game end the process with std::exit while the environment is still
@@ -120,6 +121,36 @@ TEST_F(EnvironmentExitTest, AfterDestroy) {
             std::exit(kFatal);
         },
         testing::ExitedWithCode(kFatal), cleanExit());
+}
+
+// A leak of our own on the loader thread: the block is dropped before the function returns.
+[[gnu::noinline]] void leakOnTheLoaderThread() {
+    void* volatile block = std::malloc(1234);
+    static_cast<char*>(block)[0] = 1;
+    block = nullptr;
+}
+
+class LeakingLoadGame : public zeltest::IdleGame {
+public:
+    void load() override { leakOnTheLoaderThread(); }
+    void loadComplete() override { Tarn::env().stop(); }
+};
+
+// The leak checker's suppressions pass over what the system's libraries leak, never over a
+// leak of ours, whichever thread made it.
+TEST_F(EnvironmentExitTest, ALeakOnTheLoaderThreadFailsTheRun) {
+    EXPECT_EXIT(
+        {
+            zeltest::UseRecordingVideo video;
+            LeakingLoadGame game;
+            init(game);
+            winEnv().start();
+            winEnv().destroy();
+            std::exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        testing::AllOf(testing::HasSubstr("LeakSanitizer"), testing::HasSubstr("1234 byte"),
+                       testing::HasSubstr("leakOnTheLoaderThread")));
 }
 
 } // namespace

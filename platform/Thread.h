@@ -26,6 +26,10 @@ private:
     std::thread thread_;
 };
 
+// For tests: while refused, Thread::start starts nothing and answers false, as on a system
+// that has no thread left to give.
+void refuseThreadStarts(bool refuse);
+
 // A counting semaphore (SDL 1.2).
 class Semaphore {
 public:

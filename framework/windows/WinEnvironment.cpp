@@ -105,13 +105,36 @@ void WinEnvironment::init(Game* gameObject, int width, int height, bool fullscre
     soundPlayer_ = std::make_unique<WinSoundPlayer>();
     savedMasterVolume_ = -1.0f;
 
-    getConfiguredScreenSize(width, height);
+    int configuredWidth = width;
+    int configuredHeight = height;
+    getConfiguredScreenSize(configuredWidth, configuredHeight);
     auto refresh = configuration_.find("refreshrate");
     const int refreshRate =
         refresh == configuration_.end() ? 0 : std::atoi(refresh->second.c_str());
 
-    d3d_ = std::make_unique<WinD3DInterface>(gameObject, width, height, caption, !fullscreen,
-                                             refreshRate);
+    d3d_ = std::make_unique<WinD3DInterface>(gameObject, configuredWidth, configuredHeight, caption,
+                                             !fullscreen, refreshRate);
+    // A size from config.txt that no screen here can take is not the game's fault: the game's
+    // own size is tried instead (unless the command line chose the size).
+    const bool configuredSizeTried =
+        d3d_->requestedWidth() == configuredWidth && d3d_->requestedHeight() == configuredHeight;
+    if (!d3d_->isOpen() && configuredSizeTried &&
+        (configuredWidth != width || configuredHeight != height)) {
+        log("config.txt: the window cannot open at %d x %d; using the game's own size, %d x "
+            "%d\n",
+            configuredWidth, configuredHeight, width, height);
+        d3d_.reset();
+        d3d_ = std::make_unique<WinD3DInterface>(gameObject, width, height, caption, !fullscreen,
+                                                 refreshRate);
+    }
+    // Without a window the game cannot be played; running headless has to be asked for.
+    if (!d3d_->isOpen()) {
+        std::fprintf(stderr,
+                     "The game window cannot open (%s). To run without a window, set "
+                     "ZEL_VIDEO=null.\n",
+                     d3d_->openFailure().c_str());
+        std::exit(1);
+    }
 
     splitLanguages();
     resourceLoader_ = std::make_unique<WinResourceLoader>(language_, fallbackLanguage_, d3d_.get());
@@ -265,10 +288,14 @@ void WinEnvironment::start() {
     loadSemaphore_.store(nullptr);
     initialLoadRunning_ = true;
     Game* loading = game;
-    loader_.start([this, loading] { loaderThread(loading); });
-
+    // The clock starts before the loader thread does: its log lines read the start tick.
     startTick_ = ticks();
     lastReportTick_ = startTick_;
+    if (!loader_.start([this, loading] { loaderThread(loading); })) {
+        // Without the load the game would never complete its start.
+        std::fprintf(stderr, "WinEnvironment::start: the loader thread cannot start.\n");
+        std::exit(1);
+    }
 
     while (!stopping_) {
         const std::uint32_t passStart = ticks();

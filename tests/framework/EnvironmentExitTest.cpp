@@ -1,7 +1,11 @@
 #include "framework/Game.h"
 #include "framework/ResourceManager.h"
 #include "framework/SoundPlayer.h"
+#include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
+#include "platform/Thread.h"
+#include "support/Capture.h"
+#include "support/HeadlessTest.h"
 #include "support/IdleGame.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -151,6 +155,90 @@ TEST_F(EnvironmentExitTest, ALeakOnTheLoaderThreadFailsTheRun) {
         [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
         testing::AllOf(testing::HasSubstr("LeakSanitizer"), testing::HasSubstr("1234 byte"),
                        testing::HasSubstr("leakOnTheLoaderThread")));
+}
+
+} // namespace
+
+namespace {
+
+using Tarn::winEnv;
+
+// Where the window cannot open the program says why and ends, unless running without a window
+// was asked for; a size from config.txt that no screen takes falls back to the game's own.
+TEST(WindowThatCannotOpen, EndsTheProgramWithTheReason) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    zeltest::ScopedEnv home("HOME", nullptr);
+    zeltest::ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+    EXPECT_EXIT(
+        {
+            zeltest::UseRecordingVideo video;
+            video.setUp = [](zeltest::RecordingVideoDevice& device) { device.largestWidth = 100; };
+            zeltest::IdleGame game;
+            winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
+                          nullptr);
+        },
+        testing::ExitedWithCode(1),
+        testing::AllOf(
+            testing::HasSubstr("The game window cannot open (NOT_AVAILABLE: no screen takes "
+                               "this size). To run without a window, set ZEL_VIDEO=null.\n"),
+            testing::Not(testing::HasSubstr("Sanitizer"))));
+}
+
+TEST(WindowThatCannotOpen, WithoutADisplayTheOpenGlWindowEndsTheProgram) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    zeltest::ScopedEnv home("HOME", nullptr);
+    zeltest::ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+    zeltest::ScopedEnv video("ZEL_VIDEO", "gl");
+    zeltest::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    zeltest::ScopedEnv display("DISPLAY", nullptr);
+    EXPECT_EXIT(
+        {
+            zeltest::IdleGame game;
+            winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
+                          nullptr);
+        },
+        testing::ExitedWithCode(1),
+        testing::AllOf(testing::HasSubstr("The game window cannot open ("),
+                       testing::Not(testing::HasSubstr("Sanitizer"))));
+}
+
+TEST(WindowThatCannotOpen, AFailedLoaderThreadEndsTheProgram) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    zeltest::ScopedEnv home("HOME", nullptr);
+    zeltest::ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+    EXPECT_EXIT(
+        {
+            zeltest::UseRecordingVideo video;
+            zeltest::IdleGame game;
+            winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
+                          nullptr);
+            platform::refuseThreadStarts(true);
+            winEnv().start();
+        },
+        testing::ExitedWithCode(1),
+        testing::AllOf(
+            testing::HasSubstr("WinEnvironment::start: the loader thread cannot start.\n"),
+            testing::Not(testing::HasSubstr("Sanitizer"))));
+}
+
+class ConfiguredWindowSize : public zeltest::HeadlessTest {};
+
+TEST_F(ConfiguredWindowSize, ASizeNoScreenTakesFallsBackToTheGamesOwn) {
+    folder.write("config.txt", R"(<config><s name="screen_width" value="5000"/>)"
+                               R"(<s name="screen_height" value="4000"/></config>)");
+    video.setUp = [](zeltest::RecordingVideoDevice& device) {
+        device.largestWidth = 2560;
+        device.largestHeight = 1600;
+    };
+    zeltest::StdoutCapture capture;
+    startEnvironment(968, 726, "caption");
+    EXPECT_THAT(zeltest::withoutTimePrefixes(capture.text()),
+                testing::HasSubstr("config.txt: the window cannot open at 5000 x 4000; using "
+                                   "the game's own size, 968 x 726\n"));
+    ASSERT_NE(winEnv().d3d(), nullptr);
+    EXPECT_TRUE(winEnv().d3d()->isOpen());
+    EXPECT_EQ(winEnv().d3d()->width(), 968);
+    EXPECT_EQ(winEnv().d3d()->height(), 726);
 }
 
 } // namespace

@@ -589,16 +589,28 @@ void WinEnvironment::toggleFullscreen() {
 }
 
 void WinEnvironment::log(const char* format, ...) {
-    char message[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    va_list again;
+    va_copy(again, args);
+    // Most lines fit the buffer on the stack; a longer one is formatted again whole.
+    char buffer[1024];
+    const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
+    std::string message;
+    if (needed >= static_cast<int>(sizeof buffer)) {
+        message.resize(static_cast<std::size_t>(needed));
+        std::vsnprintf(message.data(), message.size() + 1, format, again);
+    } else if (needed > 0) {
+        message.assign(buffer, static_cast<std::size_t>(needed));
+    }
+    va_end(again);
     // One write per line, so lines of the loader thread and the main thread don't mix.
-    std::fprintf(stdout, "[t=%0.2f] %s", static_cast<double>(getTime()), message);
+    const double time = static_cast<double>(getTime());
+    std::fprintf(stdout, "[t=%0.2f] %s", time, message.c_str());
     std::fflush(stdout);
     if (logFile_ != nullptr) {
-        std::fprintf(logFile_, "[t=%0.2f] %s", static_cast<double>(getTime()), message);
+        std::fprintf(logFile_, "[t=%0.2f] %s", time, message.c_str());
         std::fflush(logFile_);
     }
 }

@@ -329,7 +329,10 @@ TEST_F(EnvironmentTest, LogPrefixesTheTimeSinceStart) {
     clock.advance(1234);
     zeltest::StdoutCapture capture;
     winEnv().log("value %d\n", 7);
-    EXPECT_EQ(capture.text(), "[t=1.23] value 7\n");
+    // A long line is logged whole, in one piece.
+    const std::string longLine(10000, 'x');
+    winEnv().log("%s|%d\n", longLine.c_str(), 8);
+    EXPECT_EQ(capture.text(), "[t=1.23] value 7\n[t=1.23] " + longLine + "|8\n");
 }
 
 TEST_F(EnvironmentTest, ReadsTheConfigurationFile) {

@@ -12,7 +12,14 @@ namespace {
 
 // The PNG header: the signature, then the IHDR chunk with width, height, bit depth and
 // colour type (4 grey with alpha, 6 RGBA).
-bool readPngHeader(const std::string& path, int& bitDepth, int& colourType) {
+struct PngHeader {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+};
+
+bool readPngHeader(const std::string& path, PngHeader& png) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return false;
@@ -25,8 +32,14 @@ bool readPngHeader(const std::string& path, int& bitDepth, int& colourType) {
         std::memcmp(header + 12, "IHDR", 4) != 0) {
         return false;
     }
-    bitDepth = header[24];
-    colourType = header[25];
+    auto bigEndian = [&](int at) {
+        return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+               (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+    };
+    png.width = bigEndian(16);
+    png.height = bigEndian(20);
+    png.bitDepth = header[24];
+    png.colourType = header[25];
     return true;
 }
 
@@ -61,15 +74,25 @@ void initImageLoading() {
 
 bool loadImageFile(const std::string& path, ImageFile& image, std::string& error) {
     image = ImageFile{};
+    // The size is read from the header before anything is decoded: a small file can announce
+    // an image of gigabytes.
+    PngHeader png;
+    const bool isPng = readPngHeader(path, png);
+    if (isPng && (png.width > kMaxImageSide || png.height > kMaxImageSide ||
+                  std::uint64_t{png.width} * png.height > kMaxImagePixels)) {
+        error = "the image is too large to decode (" + std::to_string(png.width) + " x " +
+                std::to_string(png.height) + " pixels; at most " + std::to_string(kMaxImageSide) +
+                " on a side and " + std::to_string(kMaxImagePixels) + " pixels)";
+        return false;
+    }
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (surface == nullptr) {
         error = IMG_GetError();
         return false;
     }
-    int bitDepth = 0;
-    int colourType = 0;
-    if (readPngHeader(path, bitDepth, colourType)) {
-        image.eightBitsWithAlpha = bitDepth == 8 && (colourType == 4 || colourType == 6);
+    if (isPng) {
+        image.eightBitsWithAlpha =
+            png.bitDepth == 8 && (png.colourType == 4 || png.colourType == 6);
     }
     image.width = surface->w;
     image.height = surface->h;

@@ -472,6 +472,45 @@ TEST(CraftStep, ServoFollowsItsCommand) {
     EXPECT_EQ(servo.u, 0.0);
 }
 
+// A muscle with lMin 1 and lMax 3 between masses 2 m apart keeps the q its set-up gave it, 0, so
+// it wants L = lMax - 2 q = 3: with u = 0 the rod's error feedback pushes the masses out to 3 m.
+// Under u = 1, q follows the critically damped 1 - (1 + 5 t) exp(-5 t) and the masses are pulled
+// in to 1 m.
+TEST(CraftStep, MusclePushesToItsLongestAndPullsToItsShortest) {
+    CraftWorld w;
+    auto craft = w.craft({{0.0, 0.0}, {2.0, 0.0}});
+    craft->makeConstraints(3, 0);
+    TTConstraint& muscle = craft->constraints[0];
+    muscle.setTypeMuscleLength(&craft->masses[0], &craft->masses[1], 4, 1.0, 3.0, 25.0, 10.0);
+    craft->constraints[1].setTypeFixedSlot(&craft->masses[0], 0.0, -1);
+    craft->constraints[2].setTypeFixedSlot(&craft->masses[0], std::numbers::pi / 2.0, -1);
+    ASSERT_EQ(muscle.type, TTConstraint::muscle);
+    ASSERT_EQ(muscle.q, 0.0);
+    const double dt = 0.005;
+    const auto length = [&] {
+        return std::hypot(craft->masses[1].x - craft->masses[0].x,
+                          craft->masses[1].y - craft->masses[0].y);
+    };
+    int n = 0;
+    w.pilot.commands[4] = 0.0;
+    for (; n * dt < 8.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+    }
+    EXPECT_EQ(muscle.q, 0.0);
+    EXPECT_NEAR(length(), 3.0, 1e-4);
+
+    // A muscle follows |u|: -1 pulls as 1 does.
+    w.pilot.commands[4] = -1.0;
+    const int start = n;
+    for (; (n - start) * dt < 8.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        const double t = (n - start + 1) * dt;
+        ASSERT_NEAR(muscle.q, 1.0 - (1.0 + 5.0 * t) * std::exp(-5.0 * t), 1e-8);
+    }
+    EXPECT_NEAR(length(), 1.0, 1e-4);
+    EXPECT_NEAR(craft->masses[0].x, 0.0, 1e-9) << "held by its slots";
+}
+
 // A tracker on the line from (10, -2) to (35, -2), critically damped like the servo above,
 // moves along it as s(t) = 1 - (1 + 5 t) exp(-5 t) under command 1; one-sided it ignores a
 // negative command; the split step leaves it where it is.

@@ -3,9 +3,8 @@
 // engine's loader (SDL_mixer's, as a sound resource loads), both from the scratch folder.
 //
 // The game ships PNG pictures and Ogg Vorbis sounds only, so each decoder takes the bytes when
-// they open as its format does (the PNG signature, "OggS"). A PNG header asks for at most
-// maxSide pixels a side: the decoder allocates the whole picture before it reads a row, so a
-// header of a few bytes could ask for gigabytes, which the loader is to refuse before decoding.
+// they open as its format does (the PNG signature, "OggS"): the image loader limits the size
+// a PNG header may announce, not that of the other formats SDL_image reads.
 #include "fuzz/FuzzSupport.h"
 #include "platform/ImageFile.h"
 #include "platform/MixerSoundEngine.h"
@@ -18,26 +17,11 @@
 
 namespace {
 
-constexpr std::uint32_t maxSide = 4096;
-
 std::unique_ptr<platform::MixerSoundEngine> engine;
 
 bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t n) {
     return size >= n &&
            std::string(reinterpret_cast<const char*>(data), n) == std::string(magic, n);
-}
-
-std::uint32_t bigEndian(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
-}
-
-// The size the first chunk (IHDR, right after the signature) gives, within the limit.
-bool pngSizeWithinLimit(const std::uint8_t* data, std::size_t size) {
-    if (size < 24) {
-        return true; // too short to decode anything
-    }
-    return bigEndian(data + 16) <= maxSide && bigEndian(data + 20) <= maxSide;
 }
 
 } // namespace
@@ -55,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string imagePath = zelfuzz::scratchFolder() + "/image.png";
     static const std::string soundPath = zelfuzz::scratchFolder() + "/sound.ogg";
 
-    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8) && pngSizeWithinLimit(data, size)) {
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
         zelfuzz::writeFile(imagePath, data, size);
         platform::ImageFile image;
         std::string error;

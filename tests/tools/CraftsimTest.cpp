@@ -149,4 +149,37 @@ TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
     }
 }
 
+TEST(Craftsim, HelpVerboseAndAFlightThatStopsBeingFinite) {
+    zeltest::TempDir dir;
+    const Flight help = craftsim(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: craftsim --craft FILE.ttm", 0), 0u) << help.out;
+    EXPECT_EQ(help.errors, "");
+
+    // The game's diagnostics reach standard error only when asked for; the CSV is the same.
+    const std::string flight = "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
+                               program + "/res/fixtures/arena.bnd --time 0.5 --switch 0=1";
+    const Flight quiet = craftsim(dir, flight);
+    const Flight verbose = craftsim(dir, flight + " --verbose");
+    ASSERT_EQ(quiet.status, 0) << quiet.errors;
+    ASSERT_EQ(verbose.status, 0) << verbose.errors;
+    EXPECT_EQ(quiet.errors, "");
+    EXPECT_NE(verbose.errors, "");
+    EXPECT_EQ(quiet.out, verbose.out);
+
+    // Gravity past what a double can hold overflows the first step: the flight stops there,
+    // naming the time and the mass, with no row of values that are not finite.
+    const Flight overflow =
+        craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --gravity -1e308");
+    EXPECT_EQ(overflow.status, 2);
+    EXPECT_EQ(overflow.errors,
+              "craftsim: the flight stops at t = 0.005 s: mass 0 is no longer finite\n");
+    std::string header;
+    const auto rows = rowsOf(overflow.out, header);
+    ASSERT_EQ(rows.size(), 1u); // the start only
+    for (std::size_t i = 1; i + 2 < rows[0].size(); ++i) {
+        EXPECT_TRUE(std::isfinite(rows[0][i])) << i;
+    }
+}
+
 } // namespace

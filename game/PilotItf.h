@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/PilotItfBlock.h"
+#include "pilots/PilotItfCallbacks.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,10 @@ struct PilotItfNames {
     unsigned char selectRequest = 0;
 };
 
+// The game's 38 callback functions, in the table's order (game/PilotCallbacks.cpp). Valid at any
+// time; with no world attached the data entries answer 0 and ignore writes.
+PilotItfCallbacks pilotCallbackTable();
+
 // The pilot record: what the pilot (the student's equations, the keyboard or a pilot module)
 // and the current world exchange. Plain data reached through the game object; the pilot module
 // reaches it only through the callback table. The blocks and plots belong to the current world:
@@ -40,6 +45,18 @@ struct PilotItf {
     std::int32_t craftCount = 0;
     PilotItfBlock* blocks = nullptr; // craftCount consecutive blocks
     PilotItfNames names;
+    // The game's functions handed to the pilot module; the equation interface, the play clock
+    // and load complete read the controller through them too.
+    PilotItfCallbacks callbacks = pilotCallbackTable();
     std::int32_t plotCount = 0;
     DataPlot* plots = nullptr; // plotCount consecutive strip charts
+
+    // The loaded pilot module, never closed, and its entry points (null when it lacks one;
+    // the two simulation entry points are looked up in the second module only).
+    void* module = nullptr;
+    PilotInitItfFn initItf = nullptr;
+    PilotUpdateItfFn updateItf = nullptr;
+    PilotDestroyItfFn destroyItf = nullptr;
+    PilotInitSimItfFn initSimItf = nullptr;
+    PilotUpdateSimItfFn updateSimItf = nullptr;
 };

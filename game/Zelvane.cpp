@@ -1,0 +1,305 @@
+#include "game/Zelvane.h"
+
+#include "framework/Environment.h"
+#include "framework/Graphics.h"
+#include "framework/Keyboard.h"
+#include "framework/ResourceManager.h"
+#include "game/Console.h"
+#include "game/FolderSearch.h"
+#include "game/Settings.h"
+#include "game/StopSignals.h"
+#include "physics/TinkerToy.h"
+#include "toolkit/DataPlot.h"
+
+#include <cstdlib>
+
+namespace {
+
+Zelvane* theGame = nullptr;
+
+} // namespace
+
+Zelvane* Zelvane::instance() {
+    if (theGame == nullptr) {
+        theGame = new Zelvane();
+    }
+    return theGame;
+}
+
+Zelvane* Zelvane::instance(const std::vector<std::string>& volumeRoots) {
+    if (theGame == nullptr) {
+        theGame = new Zelvane(volumeRoots);
+    }
+    return theGame;
+}
+
+Zelvane* Zelvane::current() {
+    return theGame;
+}
+
+void Zelvane::clearInstance() {
+    theGame = nullptr;
+}
+
+void Zelvane::fatalError(const std::string& reason) {
+    consoleLine("Zelvane FAILURE!!!");
+    consoleLine("  " + reason);
+    consoleLine("  Press enter to quit.");
+    waitForKey();
+    std::exit(1);
+}
+
+Zelvane::Zelvane() : Zelvane(defaultVolumeRoots()) {}
+
+Zelvane::Zelvane(const std::vector<std::string>& volumeRoots) {
+    courseNumber = 101;
+    const GameFolders folders = findGameFolders(volumeRoots, courseNumber);
+    if (!folders.failure.empty()) {
+        fatalError(folders.failure);
+    }
+    programFolder = folders.programFolder;
+    dataFolder = folders.dataFolder;
+
+    random.seedFromClock();
+    nextControlTick = kFirstControlTick;
+    controlTickPeriod = kControlTickPeriod;
+    worldLive = false;
+    pilotItf.names.nameCount = 0;
+    selectOnEntry = false;
+    worldState = 4;
+    restartWorld = false;
+    mustLoad = true;
+}
+
+Zelvane::~Zelvane() {
+    // Removing a listener that was never added (the window closed during the first load) does
+    // nothing; the keyboard is gone when the environment was never set up or already destroyed.
+    if (Tarn::Keyboard* keyboard = Tarn::env().getKeyboard(0)) {
+        keyboard->removeListener(this);
+    }
+    // No world's destroy runs at shut-down, but what the current world made belongs to the
+    // game object's members and goes with them: the crafts (which point into the blocks and the
+    // boundary) first, then the blocks and the plots.
+    if (crafts != nullptr) {
+        for (int i = 0; i < pilotItf.craftCount; ++i) {
+            delete crafts[i];
+        }
+        delete[] crafts;
+    }
+    delete[] pilotItf.blocks;
+    delete[] pilotItf.plots;
+}
+
+void Zelvane::load() {
+    Tarn::ResourceManager* resources = Tarn::env().getResourceManager();
+    resources->parseResourceFile(programFolder + "res/resources.xml", programFolder, nullptr);
+    resources->loadResourceGroup("common");
+    mustLoad = true;
+}
+
+void Zelvane::loadComplete() {
+    consoleLine("Entering loadComplete");
+
+    Tarn::env().getKeyboard(0)->addListener(this);
+
+    const bool musicOn = readMusicOn(dataFolder);
+
+    // The research log opens here (key manager).
+
+    Tarn::Graphics* graphics = Tarn::env().getGraphics();
+    screenWidth = graphics->getWidth();
+    screenHeight = graphics->getHeight();
+    view.setScreenResolution(screenWidth, screenHeight);
+    screenWidthF = static_cast<float>(screenWidth);
+    screenHeightF = static_cast<float>(screenHeight);
+    halfScreenWidth = screenWidthF / 2.0f;
+    halfScreenHeight = screenHeightF / 2.0f;
+    screenWriter.init(&view, screenWidthF);
+
+    mouse = Tarn::env().getPrimaryMouse();
+
+    soundPlayer.loadSounds();
+    if (!musicOn) {
+        // Cleared before any world can start a song, so none is started, faded or changed.
+        soundPlayer.musicOn = false;
+    }
+
+    boundary.view = &view;
+    boundary.soundPlayer = &boundarySounds;
+
+    // The milestones are set up here (key manager, width, folders, mouse, random generator).
+
+    imageManager.view = &view;
+
+    // The equation interface's folders and arrow keys, so that a world entered without the hub
+    // (which hands them over again at every entry) finds its parse files.
+    simpleItf.setFolders(programFolder, dataFolder);
+    simpleItf.keyState = &keyState;
+
+    registerWorlds();
+
+    // The pilot callback table is installed here.
+    linkPlayClock();
+    // The controller mode of joystick 0 is asked for here ("===> Gamepad type = ").
+    // The pilot module is loaded and its init called here.
+
+    loadCompleted_ = true;
+}
+
+void Zelvane::actOnStopSignal() {
+    if (stopSignalled() && !Tarn::env().isStopping()) {
+        Tarn::env().stop();
+    }
+}
+
+void Zelvane::update(float seconds) {
+    actOnStopSignal();
+    playClock.worldClock = Tarn::env().getTime();
+    double step = pilotItf.names.paused != 0 ? 0.0 : static_cast<double>(seconds);
+    if (step > kMaxWorldStep) {
+        step = kMaxWorldStep;
+    }
+    if (!worldLive) {
+        return;
+    }
+    const int world = currentWorld;
+    registry.preUpdate[world](*this, step);
+
+    // The control tick keeps its own time line: at most one tick per update, the tick time
+    // moved on by one period however far behind the clock it is.
+    if (nextControlTick <= playClock.worldClock) {
+        if (registry.preItf[world](*this, step)) {
+            moduleUpdate();
+        }
+        registry.postItf[world](*this, step);
+        nextControlTick += controlTickPeriod;
+    }
+
+    registry.update[world](*this, step);
+    if (worldState == 4) {
+        switchWorld();
+    }
+    if (!surveyActive()) {
+        playClock.gameTime += step;
+        stepPlayClock(step);
+    }
+}
+
+void Zelvane::draw(Tarn::Graphics& graphics) {
+    actOnStopSignal();
+    if (!worldLive) {
+        return;
+    }
+    const int world = currentWorld;
+    if (world == kScratchWorld) {
+        // The scratch world draws its crafts and overlay itself.
+        registry.draw[world](*this, graphics);
+        return;
+    }
+    registry.draw[world](*this, graphics);
+    if (crafts != nullptr && !surveyActive()) {
+        for (int i = 0; i < pilotItf.craftCount; ++i) {
+            if (crafts[i] != nullptr) {
+                crafts[i]->draw(graphics);
+            }
+        }
+    }
+    registry.drawOverlay[world](*this, graphics);
+}
+
+bool Zelvane::worldExists(int index) const {
+    return WorldRegistry::inRange(index) && static_cast<bool>(registry.init[index]);
+}
+
+void Zelvane::initNewWorld(int index) {
+    if (!WorldRegistry::inRange(index)) {
+        consoleLine("Zelvane::initNewWorld: index " + std::to_string(index) + " out of range.");
+        return;
+    }
+    if (!registry.init[index]) {
+        consoleLine("Zelvane::initNewWorld: invalid index " + std::to_string(index));
+        return;
+    }
+    currentWorld = index;
+    registry.init[index](*this);
+}
+
+void Zelvane::switchWorld() {
+    registry.destroy[currentWorld](*this);
+    moduleDestroy();
+    dropCallbackContext();
+    resetPlayClock();
+
+    int index = nextWorld;
+    if (restartWorld) {
+        restartWorld = false;
+        index = currentWorld;
+    }
+    initNewWorld(index);
+    if (!worldExists(index)) {
+        // Nothing was entered (the message says why): the hub is entered instead, so the window
+        // never stays without a live world. A registry without a hub enters nothing.
+        if (!worldExists(0)) {
+            return;
+        }
+        initNewWorld(0);
+    }
+
+    installCallbacks();
+    moduleInit();
+    linkPlayClock();
+}
+
+void Zelvane::worldNoOp(double step) {
+    (void)step;
+}
+
+void Zelvane::moduleUpdate() {
+    if (pilotItf.updateItf != nullptr) {
+        pilotItf.updateItf();
+    }
+}
+
+void Zelvane::moduleDestroy() {
+    if (pilotItf.destroyItf != nullptr) {
+        pilotItf.destroyItf();
+    }
+}
+
+void Zelvane::moduleInit() {
+    if (pilotItf.initItf != nullptr) {
+        pilotItf.initItf(&pilotItf.callbacks);
+    }
+}
+
+void Zelvane::dropCallbackContext() {
+    // The callbacks' context is dropped here, with its installed mark.
+}
+
+void Zelvane::installCallbacks() {
+    // The callback table is installed here (which clears the pause, quit and selection-menu
+    // requests).
+}
+
+void Zelvane::resetPlayClock() {
+    // The play clock's reset comes with the play clock; its fade starts go back to "not begun".
+    playClock.introStart = -1.0f;
+    playClock.outroStart = -1.0f;
+}
+
+void Zelvane::linkPlayClock() {
+    // The play clock is given the pilot record and the key-state record here.
+}
+
+void Zelvane::stepPlayClock(double step) {
+    // The play clock's step (pause, quit and selection-menu keys, run time) comes here.
+    (void)step;
+}
+
+void Zelvane::keyUp(int character, int keyCode, int modifiers) {
+    (void)character, (void)keyCode, (void)modifiers;
+}
+
+void Zelvane::keyDown(int character, int keyCode, int modifiers) {
+    (void)character, (void)keyCode, (void)modifiers;
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "equations/SimpleItf.h"
+#include "framework/Game.h"
+#include "framework/KeyboardListener.h"
+#include "game/Fade.h"
+#include "game/GameBoundarySounds.h"
+#include "game/GameConstants.h"
+#include "game/PilotItf.h"
+#include "game/PlayClock.h"
+#include "game/UserProfile.h"
+#include "game/WorldRegistry.h"
+#include "physics/BoundaryDef.h"
+#include "physics/GameCraftSounds.h"
+#include "toolkit/Billboard.h"
+#include "toolkit/ImageManager.h"
+#include "toolkit/KeyState.h"
+#include "toolkit/Random.h"
+#include "toolkit/ScreenWriter.h"
+#include "toolkit/SoundPlayer.h"
+#include "toolkit/ViewManager.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace Tarn {
+class Mouse;
+} // namespace Tarn
+
+class TinkerToy;
+
+// The game: the one object the framework drives, and the owner of everything that lives as long
+// as the program. Every world is a set of its member functions.
+//
+// Its life: the program entry makes it (instance) before the environment exists, and the
+// constructor finds the program and data folders. The framework then runs load on its loader
+// thread (the manifest and the resource group "common"), and loadComplete once on the main thread
+// (keyboard listener, settings, screen size, sound tables, links between the members, then the
+// worlds). Every frame it calls update and draw; after the frame loop the entry deletes it.
+class Zelvane : public Tarn::Game, public Tarn::KeyboardListener {
+public:
+    static constexpr int kBillboards = 32;
+
+    // The one game object; the first call constructs and stores it (searching the removable
+    // volumes under the given roots, by default the user's).
+    static Zelvane* instance();
+    static Zelvane* instance(const std::vector<std::string>& volumeRoots);
+    // The stored object, or null; never constructs one.
+    static Zelvane* current();
+    // Forgets the stored object; the program entry calls it after deleting the object.
+    static void clearInstance();
+
+    // Prints "Zelvane FAILURE!!!", the reason and "Press enter to quit.", each on a line of its
+    // own, waits for the key and ends the process with exit code 1.
+    [[noreturn]] static void fatalError(const std::string& reason);
+
+    // Runs before the environment exists: finds the program and data folders (the working
+    // folder and its sibling "../zelNoDelete/", else the removable volumes under the roots) and
+    // ends the program through fatalError when a label is wrong or a data folder is missing.
+    Zelvane();
+    explicit Zelvane(const std::vector<std::string>& volumeRoots);
+    // Leaves keyboard 0's listeners; runs no world's destroy and does not call the pilot module.
+    ~Zelvane() override;
+    Zelvane(const Zelvane&) = delete;
+    Zelvane& operator=(const Zelvane&) = delete;
+
+    // Loader thread: touches only the resource manager and mustLoad.
+    void load() override;
+    void loadComplete() override;
+    void update(float seconds) override;
+    void draw(Tarn::Graphics& graphics) override;
+    void keyUp(int character, int keyCode, int modifiers) override;
+    void keyDown(int character, int keyCode, int modifiers) override;
+
+    // The user profile the program entry read; kept here until the key manager takes it.
+    void setUserProfile(const UserProfile& profile) { userProfile = profile; }
+    // Whether loadComplete has run to its end.
+    bool isLoadComplete() const { return loadCompleted_; }
+
+    // The worlds. registerWorlds files every world's functions (defined beside the worlds) and
+    // enters world 0. initNewWorld makes the world of the index current and runs its Init; an
+    // index outside 0..63 or without an Init prints why and enters nothing. switchWorld leaves
+    // the current world and enters the next (update runs it when a world has reached state 4).
+    void registerWorlds();
+    void initNewWorld(int index);
+    void switchWorld();
+    // Whether the index names a world that can be entered.
+    bool worldExists(int index) const;
+    // A world slot that does nothing.
+    void worldNoOp(double step);
+
+    // While a survey is on the screen the crafts are not drawn and the game time stands still.
+    bool surveyActive() const { return surveyShowing; }
+
+    // Services every world shares.
+    //
+    // The second family's pilot set-up: one craft with a fresh, zeroed block whose flag pointers
+    // point into the pilot record's names part, the kinds of display slots 0 to 3 cleared, the
+    // image slots and the key-state record reset.
+    void initItfData();
+    // The first family's pilot set-up: one craft, a fresh zeroed block, its flag pointers; the
+    // selection-menu pointer only when asked (the hub).
+    void setUpPilotBlock(bool withSelectFlag);
+    // The world's names for the pilot module; at most the first 8 are kept.
+    void setWorldNames(std::initializer_list<const char*> names);
+    // Loads the world's resource group when mustLoad is set, printing the loading line first,
+    // and clears mustLoad; otherwise the group is still loaded and nothing happens.
+    void loadWorldGroup(const std::string& group, const std::string& loadingLine);
+    // The fade fields of the first family (in the game object, run time gameTime) and of the
+    // second (in the play clock, with its state copy, run time playTime).
+    Fade firstFamilyFade();
+    Fade secondFamilyFade();
+    // Why a world leaves, and where that takes it.
+    enum class Leave {
+        Quit,          // to the hub
+        SelectionMenu, // the same world again, its level-selection menu open
+        Restart,       // the same world again (a second-family world set restartWorld at entry)
+        HubDoor,       // to the door's world
+    };
+    // Sets restartWorld, nextWorld and selectOnEntry for the cause and starts the fade-out.
+    void leaveWorld(const Fade& fade, Leave cause, int doorWorld = 0);
+    // What every world's Destroy does: unless restarting, unloads the group (when it has one),
+    // sets mustLoad and prints the unloading line; frees the crafts, the block and the plots;
+    // clears the boundary; the world is no longer live.
+    void destroyWorldCommon(const std::string& group, const std::string& unloadingLine);
+    // The fade veil over the whole window for the fade's state and the world clock.
+    void drawFadeVeil(Tarn::Graphics& graphics, const Fade& fade);
+
+    // The world that stands in for every world not built yet: a first-family world that sets up
+    // its pilot record, fades in and out over 0.5 s and shows its name and "not built yet". A
+    // quit request takes it back to world 0; in world 0 it ends the program.
+    void placeholderInit();
+    bool placeholderPreItf(double step);
+    void placeholderUpdate(double step);
+    void placeholderDraw(Tarn::Graphics& graphics);
+    void placeholderDrawOverlay(Tarn::Graphics& graphics);
+    void placeholderDestroy();
+
+    // The members, in the order the object holds them.
+    TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
+    BoundaryDef boundary;
+    ViewManager view;
+    KeyState keyState;
+    SoundPlayer soundPlayer;                        // the sound tables
+    GameCraftSounds craftSounds{soundPlayer};       // handed to every craft
+    GameBoundarySounds boundarySounds{soundPlayer}; // linked to the boundary at load complete
+    ScreenWriter screenWriter;
+    Random random;
+    ImageManager imageManager;
+    Tarn::Mouse* mouse = nullptr; // the framework's primary mouse, from load complete
+    int screenWidth = 0;          // window client size in pixels, from load complete
+    int screenHeight = 0;
+    float screenWidthF = 0.0f;
+    float screenHeightF = 0.0f;
+    float halfScreenWidth = 0.0f;
+    float halfScreenHeight = 0.0f;
+    Billboard billboards[kBillboards];
+    std::string programFolder; // ends in "/"; empty when not found
+    std::string dataFolder;    // ends in "/"; empty when not found
+    PilotItf pilotItf;
+    int courseNumber = 101; // names the program folder on a volume ("zelvane101")
+    int gamepadType = 0;    // controller mode of joystick 0, from load complete
+
+    // World state (the first family of worlds keeps its fade timing here).
+    int currentWorld = 0;
+    int nextWorld = 0;  // entered at the next switch unless restarting
+    int worldState = 4; // 1 fade-in, 2 running, 3 fade-out, 4 switch
+    bool restartWorld = false;
+    bool mustLoad = true; // a world loads its resource group only while set
+    bool selectOnEntry = false;
+    float introStart = -1.0f; // worldClock when the fade-in began; -1 not yet
+    float outroStart = -1.0f;
+    float introLength = 0.0f;
+    float outroLength = 0.0f;
+
+    PlayClock playClock;
+
+    float nextControlTick = kFirstControlTick; // seconds of the environment's clock
+    float controlTickPeriod = kControlTickPeriod;
+    SimpleItf simpleItf; // the equation interface
+    WorldRegistry registry;
+    bool worldLive = false;
+
+    UserProfile userProfile;
+    // Set while a survey is on the screen.
+    bool surveyShowing = false;
+
+private:
+    // The pilot module's entry points, each called only when the module has it.
+    void moduleUpdate();
+    void moduleDestroy();
+    void moduleInit();
+    // The callback table's context: dropped before a switch, installed anew after it.
+    void dropCallbackContext();
+    void installCallbacks();
+    // The play clock's reset at a switch, its links to the pilot record and the key-state
+    // record, and its step.
+    void resetPlayClock();
+    void linkPlayClock();
+    void stepPlayClock(double step);
+
+    // Stops the environment after this frame when a stop signal has arrived.
+    void actOnStopSignal();
+
+    bool loadCompleted_ = false;
+};

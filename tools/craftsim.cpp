@@ -203,12 +203,18 @@ std::FILE* csvStream(bool verbose) {
     return ::fdopen(csv, "w");
 }
 
-// The first active mass with a value that is not finite, or -1.
+// The first active mass with a value that is not finite, in its state or in the rates of the
+// last step (a step that met such a rate keeps the state it had and stalls the craft), or -1.
 int firstNonFiniteMass(const TinkerToy& craft) {
     for (int i = 0; i < craft.nMasses; ++i) {
         const TTMass& m = craft.masses[static_cast<std::size_t>(i)];
-        if (m.active && !(std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.vx) &&
-                          std::isfinite(m.vy))) {
+        bool finite =
+            std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.vx) && std::isfinite(m.vy);
+        for (const auto& rate : m.k) {
+            finite = finite && std::isfinite(rate.vx) && std::isfinite(rate.vy) &&
+                     std::isfinite(rate.ax) && std::isfinite(rate.ay);
+        }
+        if (m.active && !finite) {
             return i;
         }
     }
@@ -297,12 +303,20 @@ int main(int argc, char** argv) {
     for (long long n = 1; n <= steps; ++n) {
         const double t = static_cast<double>(n) * options.dt;
         const bool flying = craft.step(options.dt, t);
-        if (const int mass = firstNonFiniteMass(craft); mass >= 0) {
+        const int mass = firstNonFiniteMass(craft);
+        if (craft.stalled || mass >= 0) {
             std::fclose(out);
-            std::fprintf(stderr,
-                         "craftsim: the flight stops at t = %.10g s: mass %d is no longer "
-                         "finite\n",
-                         t, mass);
+            if (mass >= 0) {
+                std::fprintf(stderr,
+                             "craftsim: the flight stops at t = %.10g s: mass %d is no longer "
+                             "finite\n",
+                             t, mass);
+            } else {
+                std::fprintf(stderr,
+                             "craftsim: the flight stops at t = %.10g s: the craft's state is no "
+                             "longer finite\n",
+                             t);
+            }
             return 2;
         }
         if (!flying || n % stepsPerRow == 0) {

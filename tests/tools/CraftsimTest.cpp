@@ -320,4 +320,41 @@ TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
     }
 }
 
+// Every craftsim example of the README runs as written, from the program folder.
+TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
+    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> examples;
+    bool continued = false;
+    for (std::string line; std::getline(readme, line);) {
+        const bool starts = line.rfind("    craftsim ", 0) == 0;
+        if (!starts && !continued) {
+            continue;
+        }
+        std::string part = line.substr(line.find_first_not_of(' '));
+        if (starts) {
+            examples.push_back("");
+            part = part.substr(std::string("craftsim ").size());
+        }
+        continued = !part.empty() && part.back() == '\\';
+        if (continued) {
+            part.pop_back();
+        }
+        examples.back() += part;
+    }
+    ASSERT_GE(examples.size(), 4u);
+    zeltest::TempDir dir;
+    for (const std::string& arguments : examples) {
+        SCOPED_TRACE(arguments);
+        const std::string out = dir.file("out.csv");
+        const std::string errors = dir.file("errors.txt");
+        const std::string command = "cd " + program + " && ./craftsim " + arguments + " >" + out +
+                                    " 2>" + errors + " </dev/null";
+        const int result = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(result));
+        EXPECT_EQ(WEXITSTATUS(result), 0) << zeltest::readFile(errors);
+        std::string header;
+        EXPECT_GT(rowsOf(zeltest::readFile(out), header).size(), 1u);
+    }
+}
+
 } // namespace

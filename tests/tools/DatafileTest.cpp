@@ -178,7 +178,9 @@ TEST(Datafile, HelpPrintsTheUsage) {
     zeltest::TempDir dir;
     const ToolRun run = datafile(dir, "--help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.rfind("usage: datafile encipher PLAIN OUT\n", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.rfind("usage: datafile [--cipher TABLE] [--all] encipher PLAIN OUT\n", 0),
+              0u)
+        << run.output;
     EXPECT_EQ(run.errors, "");
 }
 

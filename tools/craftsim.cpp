@@ -8,9 +8,11 @@
 //
 // Columns: t, then x, y, vx, vy of every mass (m, m/s), then the kinetic and the potential
 // energy (J) of the active masses, heights measured from y = 0. Only the CSV goes to standard
-// output; everything the game's code prints goes to standard error. A file that does not load
-// gives the reader's message and status 1, without waiting for a key; bad arguments give the
-// usage and status 2.
+// output; what the game's code prints goes to standard error with --verbose, and nowhere
+// without it. A file that does not load gives the reader's message and status 1, without
+// waiting for a key; bad arguments give the usage and status 2, and so does a flight whose
+// values stop being finite (the time and the mass are named, no such row is printed).
+// --help prints the usage.
 #include "physics/BoundaryDef.h"
 #include "physics/PilotItfBlock.h"
 #include "physics/TinkerToy.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -35,7 +38,8 @@ namespace {
 constexpr const char* usage =
     "usage: craftsim --craft FILE.ttm [--boundary FILE.bnd] [--gravity G] [--dt S] [--time T]\n"
     "                [--every S] [--seed N] [--place X,Y[,ANGLE]] [--set CHANNEL=VALUE ...]\n"
-    "                [--switch CHANNEL=BYTE ...]\n"
+    "                [--switch CHANNEL=BYTE ...] [--verbose]\n"
+    "       craftsim --help\n"
     "  --gravity G   acceleration along y in m/s^2, negative pulls down (default -9.81)\n"
     "  --dt S        the fixed step in seconds (default 0.005)\n"
     "  --time T      seconds to fly (default 10)\n"
@@ -43,7 +47,8 @@ constexpr const char* usage =
     "  --seed N      the generator restarts from N for the file's random values (default 1)\n"
     "  --place X,Y[,ANGLE]  where the reader places the craft (default 0,0,0)\n"
     "  --set C=V     command real C (0..127) held at V\n"
-    "  --switch C=B  command byte C (0..127) held at B (0..255), e.g. to close a grip slot\n";
+    "  --switch C=B  command byte C (0..127) held at B (0..255), e.g. to close a grip slot\n"
+    "  --verbose     the game's own diagnostics on standard error\n";
 
 struct Options {
     std::string craft;
@@ -58,6 +63,8 @@ struct Options {
     double angle = 0.0;
     std::vector<std::pair<int, double>> commands;
     std::vector<std::pair<int, int>> switches;
+    bool verbose = false;
+    bool help = false;
 };
 
 bool parseReal(std::string_view text, double& value) {
@@ -117,6 +124,14 @@ bool parsePlace(std::string_view text, Options& options) {
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int a = 1; a < argc; ++a) {
         const std::string_view name = argv[a];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (name == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
         if (a + 1 >= argc) {
             std::fprintf(stderr, "craftsim: %s needs a value\n", argv[a]);
             return false;
@@ -173,14 +188,37 @@ bool parseOptions(int argc, char** argv, Options& options) {
 }
 
 // Standard output carries only the CSV: the game's code prints its diagnostics to standard
-// output, so those are sent to standard error and the CSV gets a stream of its own.
-std::FILE* csvStream() {
+// output, so those are sent to standard error (verbose) or dropped, and the CSV gets a stream
+// of its own.
+std::FILE* csvStream(bool verbose) {
     std::fflush(stdout);
     const int csv = ::dup(STDOUT_FILENO);
-    if (csv < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    const int diagnostics = verbose ? STDERR_FILENO : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (csv < 0 || diagnostics < 0 || ::dup2(diagnostics, STDOUT_FILENO) < 0) {
         return nullptr;
     }
+    if (!verbose) {
+        ::close(diagnostics);
+    }
     return ::fdopen(csv, "w");
+}
+
+// The first active mass with a value that is not finite, in its state or in the rates of the
+// last step (a step that met such a rate keeps the state it had and stalls the craft), or -1.
+int firstNonFiniteMass(const TinkerToy& craft) {
+    for (int i = 0; i < craft.nMasses; ++i) {
+        const TTMass& m = craft.masses[static_cast<std::size_t>(i)];
+        bool finite =
+            std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.vx) && std::isfinite(m.vy);
+        for (const auto& rate : m.k) {
+            finite = finite && std::isfinite(rate.vx) && std::isfinite(rate.vy) &&
+                     std::isfinite(rate.ax) && std::isfinite(rate.ay);
+        }
+        if (m.active && !finite) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void printRow(std::FILE* out, const TinkerToy& craft, double t) {
@@ -206,7 +244,11 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
-    std::FILE* out = csvStream();
+    if (options.help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    std::FILE* out = csvStream(options.verbose);
     if (out == nullptr) {
         std::fprintf(stderr, "craftsim: cannot set up standard output: %s\n", std::strerror(errno));
         return 1;
@@ -261,6 +303,22 @@ int main(int argc, char** argv) {
     for (long long n = 1; n <= steps; ++n) {
         const double t = static_cast<double>(n) * options.dt;
         const bool flying = craft.step(options.dt, t);
+        const int mass = firstNonFiniteMass(craft);
+        if (craft.stalled || mass >= 0) {
+            std::fclose(out);
+            if (mass >= 0) {
+                std::fprintf(stderr,
+                             "craftsim: the flight stops at t = %.10g s: mass %d is no longer "
+                             "finite\n",
+                             t, mass);
+            } else {
+                std::fprintf(stderr,
+                             "craftsim: the flight stops at t = %.10g s: the craft's state is no "
+                             "longer finite\n",
+                             t);
+            }
+            return 2;
+        }
         if (!flying || n % stepsPerRow == 0) {
             printRow(out, craft, t);
         }

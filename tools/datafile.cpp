@@ -8,9 +8,11 @@
 // goes through the line cipher, one stored line per source line. --all takes the first line
 // through the cipher too, as the research log, the pass codes and the milestone files store
 // it. --cipher uses the table of a course's setting file (the game's "res/cipher.txt") in
-// place of the built-in one; a file that is not a table ends the tool. Lines may end in "\r\n".
-// On success the exit status is 0. Otherwise one line on standard error says why, the status
-// is not 0 and the output file is left as it was.
+// place of the built-in one; a file that is not a table ends the tool. Lines may end in "\n",
+// "\r\n" or "\r". On success the exit status is 0. Otherwise one line on standard error says
+// why, the status is not 0 and the output file is left as it was. An output that exists and is
+// not a regular file (a link, a device) is written through, never replaced. --help prints the
+// usage.
 #include "toolkit/MxCrypt2.h"
 
 #include <cerrno>
@@ -37,6 +39,11 @@ std::string at(const std::string& path, std::size_t index) {
 }
 
 bool readLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        error = "cannot read " + path + ": it is a folder";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path + ": " + std::strerror(errno);
@@ -51,16 +58,13 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::st
     const std::string text = content.str();
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) {
             end = text.size();
         }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(std::move(line));
-        start = end + 1;
+        lines.push_back(text.substr(start, end - start));
+        // "\r\n" is one line end.
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return true;
 }
@@ -68,6 +72,26 @@ bool readLines(const std::string& path, std::vector<std::string>& lines, std::st
 // Writes beside the target first, so a failed run never leaves half a file behind.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines,
                 std::string& error) {
+    std::error_code code;
+    const auto existing = std::filesystem::symlink_status(path, code);
+    if (std::filesystem::is_directory(std::filesystem::status(path, code))) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing)) {
+        // A link or a device node given as the output is written through: renaming a new
+        // file over it would replace the link or the node itself.
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines) {
+            out << line << '\n';
+        }
+        out.flush();
+        if (!out) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
     const std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -81,7 +105,6 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines,
             return false;
         }
     }
-    std::error_code code;
     std::filesystem::rename(temporary, path, code);
     if (code) {
         error = "cannot write " + path + ": " + code.message();
@@ -158,7 +181,6 @@ int decipher(const std::string& inPath, const std::string& plainPath, const Opti
             continue;
         }
         if (!cipher.decode(lines[i])) {
-            std::fflush(stdout);
             return fail(at(inPath, i) + "damaged line, cannot be deciphered");
         }
         plain.push_back(cipher.getResult());
@@ -200,8 +222,20 @@ bool takeOptions(std::vector<std::string>& args, Options& options, int& status) 
     return true;
 }
 
+const char* const kUsage = "usage: datafile [--cipher TABLE] [--all] encipher PLAIN OUT\n"
+                           "       datafile [--cipher TABLE] [--all] decipher IN PLAIN\n";
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // The cipher reports what it refuses on standard output; the tool says it once, on
+    // standard error, with the file and line.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        std::fclose(stdout);
+    }
     Options options;
     int status = 0;
     if (!takeOptions(args, options, status)) {
@@ -213,7 +247,6 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "decipher") {
         return decipher(args[1], args[2], options);
     }
-    std::fprintf(stderr, "usage: datafile [--cipher TABLE] [--all] encipher PLAIN OUT\n"
-                         "       datafile [--cipher TABLE] [--all] decipher IN PLAIN\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

@@ -155,6 +155,39 @@ TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
     }
 }
 
+TEST(Craftsim, HelpVerboseAndAFlightThatStopsBeingFinite) {
+    zeltest::TempDir dir;
+    const Flight help = craftsim(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: craftsim --craft FILE.ttm", 0), 0u) << help.out;
+    EXPECT_EQ(help.errors, "");
+
+    // The game's diagnostics reach standard error only when asked for; the CSV is the same.
+    const std::string flight = "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
+                               program + "/res/fixtures/arena.bnd --time 0.5 --switch 0=1";
+    const Flight quiet = craftsim(dir, flight);
+    const Flight verbose = craftsim(dir, flight + " --verbose");
+    ASSERT_EQ(quiet.status, 0) << quiet.errors;
+    ASSERT_EQ(verbose.status, 0) << verbose.errors;
+    EXPECT_EQ(quiet.errors, "");
+    EXPECT_NE(verbose.errors, "");
+    EXPECT_EQ(quiet.out, verbose.out);
+
+    // Gravity past what a double can hold overflows the first step: the flight stops there,
+    // naming the time and the mass, with no row of values that are not finite.
+    const Flight overflow =
+        craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --gravity -1e308");
+    EXPECT_EQ(overflow.status, 2);
+    EXPECT_EQ(overflow.errors,
+              "craftsim: the flight stops at t = 0.005 s: mass 0 is no longer finite\n");
+    std::string header;
+    const auto rows = rowsOf(overflow.out, header);
+    ASSERT_EQ(rows.size(), 1u); // the start only
+    for (std::size_t i = 1; i + 2 < rows[0].size(); ++i) {
+        EXPECT_TRUE(std::isfinite(rows[0][i])) << i;
+    }
+}
+
 // The lines of a readable data source; its first line is the one kept in the clear.
 std::vector<std::string> sourceLines(const std::string& name) {
     std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/fixtures/" + name);
@@ -284,6 +317,43 @@ TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
                                      std::to_string(boundary.at) + ": " + c.reason + "\n"),
                   std::string::npos)
             << flight.errors;
+    }
+}
+
+// Every craftsim example of the README runs as written, from the program folder.
+TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
+    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> examples;
+    bool continued = false;
+    for (std::string line; std::getline(readme, line);) {
+        const bool starts = line.rfind("    craftsim ", 0) == 0;
+        if (!starts && !continued) {
+            continue;
+        }
+        std::string part = line.substr(line.find_first_not_of(' '));
+        if (starts) {
+            examples.push_back("");
+            part = part.substr(std::string("craftsim ").size());
+        }
+        continued = !part.empty() && part.back() == '\\';
+        if (continued) {
+            part.pop_back();
+        }
+        examples.back() += part;
+    }
+    ASSERT_GE(examples.size(), 4u);
+    zeltest::TempDir dir;
+    for (const std::string& arguments : examples) {
+        SCOPED_TRACE(arguments);
+        const std::string out = dir.file("out.csv");
+        const std::string errors = dir.file("errors.txt");
+        const std::string command = "cd " + program + " && ./craftsim " + arguments + " >" + out +
+                                    " 2>" + errors + " </dev/null";
+        const int result = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(result));
+        EXPECT_EQ(WEXITSTATUS(result), 0) << zeltest::readFile(errors);
+        std::string header;
+        EXPECT_GT(rowsOf(zeltest::readFile(out), header).size(), 1u);
     }
 }
 

@@ -14,15 +14,18 @@ namespace {
 struct ToolRun {
     int status;
     std::string errors;
+    std::string output;
 };
 
-// Runs the installed tool; its standard output (the cipher's own messages) is dropped.
+// Runs the installed tool, keeping what it wrote on both streams.
 ToolRun datafile(const zeltest::TempDir& dir, const std::string& arguments) {
     const std::string errors = dir.file("stderr.txt");
+    const std::string output = dir.file("stdout.txt");
     const std::string command =
-        std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments + " >/dev/null 2>" + errors;
+        std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments + " >" + output + " 2>" + errors;
     const int result = std::system(command.c_str());
-    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(errors)};
+    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(errors),
+            zeltest::readFile(output)};
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -93,6 +96,8 @@ TEST(Datafile, RefusesWhatItCannotProcess) {
     };
     const std::vector<Case> cases = {
         {"missing file", "encipher " + dir.file("none.txt") + " " + out, "cannot read"},
+        {"a folder", "encipher " + dir.path().string() + " " + out, "it is a folder"},
+        {"a folder as output", "encipher " + fits + " " + dir.path().string(), "it is a folder"},
         {"tab", "encipher " + tab + " " + out, tab + ":3: character 9 at column 5"},
         {"non-ASCII text", "encipher " + accent + " " + out, accent + ":2: character 195"},
         {"line too long once enciphered", "encipher " + tooLong + " " + out, tooLong + ":2:"},
@@ -130,8 +135,53 @@ TEST(Datafile, ReportsADamagedLineByItsNumber) {
         const ToolRun run = datafile(dir, "decipher " + file + " " + out);
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.errors, "datafile: " + file + ":3: damaged line, cannot be deciphered\n");
+        EXPECT_EQ(run.output, ""); // the cipher's own complaint is not repeated elsewhere
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+TEST(Datafile, EveryKindOfLineEndEndsALine) {
+    zeltest::TempDir dir;
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        const std::string plain =
+            dir.write("plain.txt", std::string("header") + end + "a:1" + end + end + "b:2" + end);
+        const std::string coded = dir.file("coded.bnd");
+        ASSERT_EQ(datafile(dir, "encipher " + plain + " " + coded).status, 0);
+        const std::vector<std::string> stored = linesOf(zeltest::readFile(coded));
+        ASSERT_EQ(stored.size(), 4u);
+        EXPECT_EQ(stored[0], "header");
+        const std::vector<std::string> expected = {"a:1", "", "b:2"};
+        MxCrypt2 cipher;
+        for (std::size_t i = 1; i < stored.size(); ++i) {
+            ASSERT_TRUE(cipher.decode(stored[i]));
+            EXPECT_EQ(cipher.getResult(), expected[i - 1]);
+        }
+    }
+}
+
+TEST(Datafile, AnOutputThatIsALinkIsWrittenThroughNotReplaced) {
+    zeltest::TempDir dir;
+    const std::string plain = dir.write("plain.txt", "header\na:1\n");
+    const std::string target = dir.write("target.bnd", "old");
+    const std::string link = dir.file("link.bnd");
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(datafile(dir, "encipher " + plain + " " + link).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(linesOf(zeltest::readFile(target)).size(), 2u);
+    // A device node: the bytes go to it, the node stays.
+    EXPECT_EQ(datafile(dir, "encipher " + plain + " /dev/null").status, 0);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(Datafile, HelpPrintsTheUsage) {
+    zeltest::TempDir dir;
+    const ToolRun run = datafile(dir, "--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("usage: datafile [--cipher TABLE] [--all] encipher PLAIN OUT\n", 0),
+              0u)
+        << run.output;
+    EXPECT_EQ(run.errors, "");
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "physics/BdyGrip.h"
 #include "physics/TTMass.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <cmath>
 #include <iostream>
@@ -235,16 +235,6 @@ void TTConstraint::reassign(TTMass* a, TTMass* b) {
         updateImageScales();
     }
     changed = true;
-}
-
-bool TTConstraint::isActive() const {
-    if (!active) {
-        return false;
-    }
-    if (isLengthType(type)) {
-        return massA != nullptr && massB != nullptr && massA->active && massB->active;
-    }
-    return true;
 }
 
 bool TTConstraint::setSwitch(unsigned char value) {

@@ -124,13 +124,17 @@ void LinAlgEq::solve() {
     const int m = nActive;
     const int* rows = rowIdx.data();
     const int* cols = colIdx.data();
+    std::size_t* starts = rowStart.data();
+    double* const base = work.data();
     int* used = nonZero.data();
+    if (m > 1) {
+        pivot(0);
+    }
     // Forward elimination over the active positions; position m of colIdx is the right-hand
     // side, which is reduced with the rows. The pivot's own column is not reduced: no later
-    // step reads it.
+    // step reads it. The search for the next pivot runs over the rows as they are finished.
     for (int p = 0; p + 1 < m; ++p) {
-        pivot(p);
-        const double* pivotRow = workRow(rows[p]);
+        const double* pivotRow = base + starts[rows[p]];
         const int pivotColumn = cols[p];
         const double pivotValue = pivotRow[pivotColumn];
         int nUsed = 0;
@@ -139,16 +143,30 @@ void LinAlgEq::solve() {
                 used[nUsed++] = cols[k];
             }
         }
+        const bool searchNext = p + 2 < m;
+        const int nextColumn = cols[p + 1];
+        int best = p + 1;
+        double bestValue = 0.0;
         for (int q = p + 1; q < m; ++q) {
-            double* row = workRow(rows[q]);
+            double* row = base + starts[rows[q]];
             const double below = row[pivotColumn];
-            if (below == 0.0) {
-                continue;
+            if (below != 0.0) {
+                const double f = below / pivotValue;
+                for (int k = 0; k < nUsed; ++k) {
+                    row[used[k]] -= f * pivotRow[used[k]];
+                }
             }
-            const double f = below / pivotValue;
-            for (int k = 0; k < nUsed; ++k) {
-                row[used[k]] -= f * pivotRow[used[k]];
+            const double value = std::fabs(row[nextColumn]);
+            if (q == p + 1) {
+                bestValue = value;
+            } else if (value > bestValue) {
+                best = q;
+                bestValue = value;
             }
+        }
+        // Partial pivoting for the next position, as pivot(p + 1) does it.
+        if (searchNext && best != p + 1) {
+            std::swap(starts[rows[p + 1]], starts[rows[best]]);
         }
     }
     backSubstitute();
@@ -175,15 +193,16 @@ void LinAlgEq::solvePlain() {
 
 void LinAlgEq::backSubstitute() {
     const int m = nActive;
+    const int* rows = rowIdx.data();
+    const int* cols = colIdx.data();
+    double* solution = x.data();
     for (int p = m - 1; p >= 0; --p) {
-        const double* row = workRow(rowIdx[static_cast<std::size_t>(p)]);
+        const double* row = work.data() + rowStart[static_cast<std::size_t>(rows[p])];
         double s = row[n];
         for (int k = p + 1; k < m; ++k) {
-            const int column = colIdx[static_cast<std::size_t>(k)];
-            s -= x[static_cast<std::size_t>(column)] * row[column];
+            s -= solution[cols[k]] * row[cols[k]];
         }
-        const int own = colIdx[static_cast<std::size_t>(p)];
-        x[static_cast<std::size_t>(own)] = s / row[own];
+        solution[cols[p]] = s / row[cols[p]];
     }
 }
 

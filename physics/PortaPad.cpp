@@ -2,8 +2,8 @@
 
 #include "physics/PhysicsConstants.h"
 #include "physics/TTMass.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <algorithm>
 #include <cmath>

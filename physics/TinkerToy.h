@@ -482,6 +482,7 @@ private:
     // What the last fifth pass read, while its results still stand (passKept); a break in the
     // pass changes what the next one reads, so it keeps nothing.
     std::vector<std::uint64_t> passInputs;
+    std::array<double, physics::commandChannels> passCommands{};
     bool passKept = false;
     bool passBroke = false;
 };

@@ -3,8 +3,8 @@
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
 #include "physics/TinkerToy.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <algorithm>
 #include <cmath>

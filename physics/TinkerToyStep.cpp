@@ -31,8 +31,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <limits>
+
+static_assert(sizeof(PilotItfBlock::commands) == sizeof(double) * physics::commandChannels);
 
 namespace {
 
@@ -575,23 +578,17 @@ void TinkerToy::driveThrustSound() {
 }
 
 // Everything a derivative pass at the state proper reads that a world, the pilot or the craft
-// itself can change between two steps, as bit patterns: the command reals; per mass its state,
-// whether it acts, its mass, gravity and greatest buoyancy; per constraint whether it acts, its
-// type and masses, the actuator's q, q' and command, its rest length, its slot's point and grip;
-// and the solver's gains. Switch bytes reach the pass through the slots' states, and a change of
-// shape through the impulse that follows it.
+// itself can change between two steps, as bit patterns, besides the command reals (kept apart):
+// per mass its state, whether it acts, its mass, gravity and a balloon's greatest buoyancy; per
+// constraint whether it acts, its type and masses, an actuator's q, q' and command, a rod's rest
+// length, a slot's point and grip; and the solver's gains. Switch bytes reach the pass through
+// the slots' states, and a change of shape through the impulse that follows it.
 template <class Visit> void TinkerToy::visitPassInputs(Visit&& visit) const {
     const auto real = [&visit](double v) { visit(std::bit_cast<std::uint64_t>(v)); };
-    const auto flag = [&visit](bool v) { visit(v ? 1U : 0U); };
     const auto address = [&visit](const void* p) {
         visit(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
     };
     address(pilot);
-    if (pilot != nullptr) {
-        for (const double command : pilot->commands) {
-            real(command);
-        }
-    }
     real(errorGain);
     real(rateGain);
     for (int i = 0; i < nMasses; ++i) {
@@ -600,32 +597,37 @@ template <class Visit> void TinkerToy::visitPassInputs(Visit&& visit) const {
         real(m.y);
         real(m.vx);
         real(m.vy);
-        flag(m.active);
         real(m.mass);
         real(m.gravity);
-        real(m.maxBuoyancy);
+        visit(static_cast<std::uint64_t>(m.active) | static_cast<std::uint64_t>(m.type) << 1U);
+        if (m.type == physics::massType::balloon) {
+            real(m.maxBuoyancy);
+        }
     }
     for (int i = 0; i < nConstraints; ++i) {
         const TTConstraint& c = constraints[static_cast<std::size_t>(i)];
-        flag(c.active);
-        visit(static_cast<std::uint64_t>(c.type));
+        visit(static_cast<std::uint64_t>(c.active) | static_cast<std::uint64_t>(c.dynamic) << 1U |
+              static_cast<std::uint64_t>(c.switchState) << 2U |
+              static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.type)) << 3U);
         address(c.massA);
         address(c.massB);
-        real(c.q);
-        real(c.qDot);
-        real(c.u);
-        real(c.length);
-        real(c.lengthSq);
-        real(c.fixedX);
-        real(c.fixedY);
-        flag(c.switchState);
-        address(c.grip);
-        if (c.grip != nullptr) {
-            double px = 0.0;
-            double py = 0.0;
-            c.grip->getContactPt(c.id, px, py);
-            real(px);
-            real(py);
+        if (c.type == TTConstraint::fixedSlot || c.type == TTConstraint::switchedSlot) {
+            real(c.fixedX);
+            real(c.fixedY);
+            address(c.grip);
+            if (c.grip != nullptr) {
+                double px = 0.0;
+                double py = 0.0;
+                c.grip->getContactPt(c.id, px, py);
+                real(px);
+                real(py);
+            }
+        } else {
+            real(c.length);
+            real(c.lengthSq);
+            real(c.q);
+            real(c.qDot);
+            real(c.u);
         }
     }
 }
@@ -666,19 +668,30 @@ void TinkerToy::recordPassInputs() {
     }
     passInputs.clear();
     visitPassInputs([this](std::uint64_t v) { passInputs.push_back(v); });
+    if (pilot != nullptr) {
+        std::memcpy(passCommands.data(), pilot->commands, sizeof pilot->commands);
+    }
 }
 
 bool TinkerToy::lastPassStillHolds() const {
     if (!passKept || !passReadsOnlyKept()) {
         return false;
     }
+    if (pilot != nullptr &&
+        std::memcmp(passCommands.data(), pilot->commands, sizeof pilot->commands) != 0) {
+        return false;
+    }
+    const std::size_t kept = passInputs.size();
+    const std::uint64_t* was = passInputs.data();
     std::size_t at = 0;
-    bool same = true;
+    std::uint64_t differ = 0;
     visitPassInputs([&](std::uint64_t v) {
-        same = same && at < passInputs.size() && passInputs[at] == v;
+        if (at < kept) {
+            differ |= was[at] ^ v;
+        }
         ++at;
     });
-    return same && at == passInputs.size();
+    return differ == 0 && at == kept;
 }
 
 bool TinkerToy::finishStep() {

@@ -4,8 +4,9 @@
 option(ZEL_WERROR "Treat warnings as errors" ${ZEL_SANITIZE})
 function(zel_warnings target)
     target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-        -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+        -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wformat=2 -Wimplicit-fallthrough
+        # The C compiler (pilot modules are C) answers these with a warning of its own.
+        $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual>)
     if(ZEL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

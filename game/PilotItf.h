@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/PilotItfBlock.h"
+#include "pilots/PilotItfCallbacks.h"
 
 #include <cstdint>
 #include <string>
@@ -40,6 +41,18 @@ struct PilotItf {
     std::int32_t craftCount = 0;
     PilotItfBlock* blocks = nullptr; // craftCount consecutive blocks
     PilotItfNames names;
+    // The game's functions handed to the pilot module; the equation interface, the play clock
+    // and load complete read the controller through them too.
+    PilotItfCallbacks callbacks{};
     std::int32_t plotCount = 0;
     DataPlot* plots = nullptr; // plotCount consecutive strip charts
+
+    // The loaded pilot module, never closed, and its entry points (null when it lacks one;
+    // the two simulation entry points are looked up in the second module only).
+    void* module = nullptr;
+    PilotInitItfFn initItf = nullptr;
+    PilotUpdateItfFn updateItf = nullptr;
+    PilotDestroyItfFn destroyItf = nullptr;
+    PilotInitSimItfFn initSimItf = nullptr;
+    PilotUpdateSimItfFn updateSimItf = nullptr;
 };

@@ -479,6 +479,16 @@ private:
     // were found.
     std::vector<std::array<int, 2>> coupledRows;
     std::vector<std::array<const TTMass*, 2>> coupledRowMasses;
+    // The matrix entries that can be non-zero: rows i and j (i <= j) and the masses they share,
+    // as the index of each in row i (a) and in row j (b).
+    struct Coupling {
+        int i = 0;
+        int j = 0;
+        int terms = 0;
+        std::array<std::uint8_t, 4> a{};
+        std::array<std::uint8_t, 4> b{};
+    };
+    std::vector<Coupling> couplings;
     // What the last fifth pass read, while its results still stand (passKept); a break in the
     // pass changes what the next one reads, so it keeps nothing.
     std::vector<std::uint64_t> passInputs;

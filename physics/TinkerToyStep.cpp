@@ -417,15 +417,20 @@ void TinkerToy::fillConstraintMatrix() {
         findCoupledRows();
     }
     solver.zeroA();
-    for (int i = 0; i < nConstraints; ++i) {
-        const TTConstraint& ci = constraints[static_cast<std::size_t>(i)];
-        solver.setA(i, i, coupling(ci, ci));
-    }
-    for (const std::array<int, 2>& pair : coupledRows) {
-        const double a = coupling(constraints[static_cast<std::size_t>(pair[0])],
-                                  constraints[static_cast<std::size_t>(pair[1])]);
-        solver.setA(pair[0], pair[1], a);
-        solver.setA(pair[1], pair[0], a);
+    for (const Coupling& e : couplings) {
+        const TTConstraint& ci = constraints[static_cast<std::size_t>(e.i)];
+        const TTConstraint& cj = constraints[static_cast<std::size_t>(e.j)];
+        // The sum of coupling(ci, cj), term by term in its order.
+        double sum = 0.0;
+        for (int t = 0; t < e.terms; ++t) {
+            const std::size_t a = e.a[static_cast<std::size_t>(t)];
+            const TTMass* m = a == 0 ? ci.massA : ci.massB;
+            sum += dot(ci.jac[a], cj.jac[e.b[static_cast<std::size_t>(t)]]) / m->mass;
+        }
+        solver.setA(e.i, e.j, sum);
+        if (e.i != e.j) {
+            solver.setA(e.j, e.i, sum);
+        }
     }
 }
 
@@ -465,6 +470,33 @@ void TinkerToy::findCoupledRows() {
     // A pair sharing both masses is found twice.
     std::sort(coupledRows.begin(), coupledRows.end());
     coupledRows.erase(std::unique(coupledRows.begin(), coupledRows.end()), coupledRows.end());
+    // Each row with itself, then each pair: the masses they share, as coupling() finds them.
+    couplings.clear();
+    const auto add = [this](int i, int j) {
+        std::array<TTMass*, 2> mi;
+        std::array<TTMass*, 2> mj;
+        const int ni = rowMasses(constraints[static_cast<std::size_t>(i)], mi);
+        const int nj = rowMasses(constraints[static_cast<std::size_t>(j)], mj);
+        Coupling e;
+        e.i = i;
+        e.j = j;
+        for (int a = 0; a < ni; ++a) {
+            for (int b = 0; b < nj; ++b) {
+                if (mi[static_cast<std::size_t>(a)] == mj[static_cast<std::size_t>(b)]) {
+                    e.a[static_cast<std::size_t>(e.terms)] = static_cast<std::uint8_t>(a);
+                    e.b[static_cast<std::size_t>(e.terms)] = static_cast<std::uint8_t>(b);
+                    ++e.terms;
+                }
+            }
+        }
+        couplings.push_back(e);
+    };
+    for (int i = 0; i < nConstraints; ++i) {
+        add(i, i);
+    }
+    for (const std::array<int, 2>& pair : coupledRows) {
+        add(pair[0], pair[1]);
+    }
 }
 
 int TinkerToy::keepActingRows() {

@@ -6,6 +6,8 @@ pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 find_package(OpenGL REQUIRED)
 find_package(Threads REQUIRED)
+# The display keep-awake goes through the X display of SDL's window.
+find_package(X11 REQUIRED)
 
 find_library(FPARSER_LIBRARY fparser REQUIRED)
 find_path(FPARSER_INCLUDE_DIR fparser.hh REQUIRED)

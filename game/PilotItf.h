@@ -33,6 +33,10 @@ struct PilotItfNames {
     unsigned char selectRequest = 0;
 };
 
+// The game's 38 callback functions, in the table's order (game/PilotCallbacks.cpp). Valid at any
+// time; with no world attached the data entries answer 0 and ignore writes.
+PilotItfCallbacks pilotCallbackTable();
+
 // The pilot record: what the pilot (the student's equations, the keyboard or a pilot module)
 // and the current world exchange. Plain data reached through the game object; the pilot module
 // reaches it only through the callback table. The blocks and plots belong to the current world:
@@ -43,7 +47,7 @@ struct PilotItf {
     PilotItfNames names;
     // The game's functions handed to the pilot module; the equation interface, the play clock
     // and load complete read the controller through them too.
-    PilotItfCallbacks callbacks{};
+    PilotItfCallbacks callbacks = pilotCallbackTable();
     std::int32_t plotCount = 0;
     DataPlot* plots = nullptr; // plotCount consecutive strip charts
 

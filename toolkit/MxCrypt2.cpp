@@ -3,43 +3,50 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
-constexpr int kAlphabet = 95; // the printable characters, codes 32 to 126
+constexpr int kAlphabet = MxCrypt2::kAlphabet;
 constexpr int kFirst = 32;
 constexpr int kBlock = 9;
 constexpr int kShifts = 60;
 constexpr int kFillers = 90; // filler characters are codes 32 to 121
 
-// Every writer and reader of the game's enciphered files shares this table: changing it makes
-// every file written with the old one unreadable.
-constexpr std::array<unsigned char, kAlphabet> kForward = {
+// Every writer and reader of the game's enciphered files that is given no table of its own
+// shares this table: changing it makes every file written with the old one unreadable.
+constexpr MxCrypt2::Table kForward = {
     20, 47, 49, 28, 7,  24, 65, 42, 57, 19, 44, 37, 41, 67, 30, 58, 70, 10, 6,  64, 1,  54, 72, 35,
     14, 62, 15, 74, 18, 12, 85, 33, 23, 45, 76, 56, 46, 87, 69, 50, 25, 94, 21, 34, 88, 93, 27, 0,
     13, 68, 89, 79, 9,  60, 80, 11, 51, 4,  53, 43, 92, 31, 38, 91, 26, 71, 48, 2,  81, 52, 40, 17,
     55, 84, 29, 63, 32, 77, 8,  66, 75, 59, 90, 39, 61, 78, 22, 16, 3,  5,  73, 83, 82, 86, 36};
 
-constexpr std::array<unsigned char, kAlphabet>
-inverseOf(const std::array<unsigned char, kAlphabet>& forward) {
-    std::array<unsigned char, kAlphabet> inverse{};
+constexpr MxCrypt2::Table inverseOf(const MxCrypt2::Table& forward) {
+    MxCrypt2::Table inverse{};
     for (int k = 0; k < kAlphabet; ++k) {
         inverse[forward[k]] = static_cast<unsigned char>(k);
     }
     return inverse;
 }
 
-constexpr std::array<unsigned char, kAlphabet> kInverse = inverseOf(kForward);
+constexpr MxCrypt2::Table kInverse = inverseOf(kForward);
 
-constexpr bool isPermutation() {
-    for (int k = 0; k < kAlphabet; ++k) {
-        if (kForward[kInverse[k]] != k) {
+constexpr bool isPermutation(const MxCrypt2::Table& forward) {
+    std::array<bool, kAlphabet> seen{};
+    for (const unsigned char entry : forward) {
+        if (entry >= kAlphabet || seen[entry]) {
             return false;
         }
+        seen[entry] = true;
     }
     return true;
 }
-static_assert(isPermutation(), "the cipher table must hold each of 0 to 94 once");
+static_assert(isPermutation(kForward), "the cipher table must hold each of 0 to 94 once");
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool inAlphabet(int code) {
     return code >= kFirst && code < kFirst + kAlphabet;
@@ -61,7 +68,89 @@ std::uint32_t clockSeed() {
 
 MxCrypt2::MxCrypt2() : MxCrypt2(clockSeed()) {}
 
-MxCrypt2::MxCrypt2(std::uint32_t seed) : generator_(seed) {}
+MxCrypt2::MxCrypt2(std::uint32_t seed) : generator_(seed), forward_(kForward), inverse_(kInverse) {}
+
+bool MxCrypt2::useTable(const Table& forward) {
+    if (!isPermutation(forward)) {
+        return false;
+    }
+    forward_ = forward;
+    inverse_ = inverseOf(forward);
+    return true;
+}
+
+void MxCrypt2::useBuiltInTable() {
+    forward_ = kForward;
+    inverse_ = kInverse;
+}
+
+bool MxCrypt2::usesBuiltInTable() const {
+    return forward_ == kForward;
+}
+
+const MxCrypt2::Table& MxCrypt2::builtInTable() {
+    return kForward;
+}
+
+bool MxCrypt2::parseTable(std::string_view line, Table& table) {
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    Table parsed{};
+    int count = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', start);
+        std::string_view field = line.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        while (!field.empty() && isBlank(field.front())) {
+            field.remove_prefix(1);
+        }
+        while (!field.empty() && isBlank(field.back())) {
+            field.remove_suffix(1);
+        }
+        if (field.empty() || count == kAlphabet) {
+            return false;
+        }
+        int value = 0;
+        for (const char c : field) {
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            value = value * 10 + (c - '0');
+            if (value >= kAlphabet) {
+                return false;
+            }
+        }
+        parsed[static_cast<std::size_t>(count++)] = static_cast<unsigned char>(value);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (count != kAlphabet || !isPermutation(parsed)) {
+        return false;
+    }
+    table = parsed;
+    return true;
+}
+
+MxCrypt2::TableFile MxCrypt2::readTableFile(const std::string& path, Table& table) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return TableFile::Missing;
+    }
+    if (error || status.type() != std::filesystem::file_type::regular) {
+        return TableFile::Invalid;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) {
+        return TableFile::Invalid;
+    }
+    return parseTable(line, table) ? TableFile::Read : TableFile::Invalid;
+}
 
 bool MxCrypt2::fail() {
     result_.clear();
@@ -102,7 +191,8 @@ bool MxCrypt2::encode(std::string_view text) {
         if (k >= kAlphabet) {
             k -= kAlphabet;
         }
-        work[static_cast<std::size_t>(2 + i)] = static_cast<char>(kFirst + kForward[k]);
+        work[static_cast<std::size_t>(2 + i)] =
+            static_cast<char>(kFirst + forward_[static_cast<std::size_t>(k)]);
     }
 
     result_.assign(static_cast<std::size_t>(total), ' ');
@@ -159,9 +249,9 @@ bool MxCrypt2::decode(std::string_view text) {
     const int length = total - pad - 2;
     result_.assign(static_cast<std::size_t>(length), ' ');
     for (int i = 0; i < length; ++i) {
-        int k =
-            kInverse[static_cast<unsigned char>(work[static_cast<std::size_t>(2 + i)]) - kFirst] -
-            shift;
+        int k = inverse_[static_cast<std::size_t>(
+                    static_cast<unsigned char>(work[static_cast<std::size_t>(2 + i)]) - kFirst)] -
+                shift;
         if (k < 0) {
             k += kAlphabet;
         }

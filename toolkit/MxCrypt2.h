@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -14,10 +15,20 @@
 // fixed permutation, and p filler characters. W is cut into blocks of 9; the output holds them
 // last block first, each block (a 3 x 3 grid filled row by row) written column by column.
 //
+// The permutation is the built-in table unless the object is given one of its own (a setting
+// of the course, so that its records read only with its table).
+//
 // The object holds the result of its last call. A failed call leaves an empty result and says
 // so, so a reader never mistakes a damaged line for the line before it.
 class MxCrypt2 {
 public:
+    static constexpr int kAlphabet = 95; // the printable characters, codes 32 to 126
+    // A permutation of 0 to 94: entry k is where a character k places past the blank goes.
+    using Table = std::array<unsigned char, kAlphabet>;
+
+    // What reading a table setting found.
+    enum class TableFile { Missing, Read, Invalid };
+
     // Seeds the generator of shifts and filler from the clock.
     MxCrypt2();
     // A fixed seed, for reproducible output.
@@ -34,6 +45,25 @@ public:
     bool decode(std::string_view text);
     bool decode(const char* text, int length);
 
+    // Uses the table from now on, in place of the one in use. A table that does not hold each
+    // of 0 to 94 once is refused (false) and the table in use is kept.
+    bool useTable(const Table& forward);
+    // Goes back to the built-in table.
+    void useBuiltInTable();
+    // Whether the object uses the built-in table.
+    bool usesBuiltInTable() const;
+
+    // The first line of a table setting: the 95 numbers of the table in order, separated by
+    // commas, blanks around a number allowed and a trailing carriage return dropped. Anything
+    // else (fewer or more numbers, a number outside 0 to 94 or twice, other text) is refused.
+    static bool parseTable(std::string_view line, Table& table);
+    // Reads the setting file: Missing when there is no such file, Read with the table from its
+    // first line (later lines are not read), Invalid when it cannot be read or its first line
+    // is refused.
+    static TableFile readTableFile(const std::string& path, Table& table);
+    // The built-in table.
+    static const Table& builtInTable();
+
     // A copy of the last result; the empty text when there is none.
     std::string getResult() const { return result_; }
     int getResultLength() const { return static_cast<int>(result_.size()); }
@@ -43,4 +73,6 @@ private:
 
     std::minstd_rand generator_;
     std::string result_;
+    Table forward_;
+    Table inverse_;
 };

@@ -1,9 +1,10 @@
 #include "toolkit/Random.h"
 
+#include "platform/Calendar.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 
 namespace {
 
@@ -55,7 +56,7 @@ void Random::reseed(std::int32_t value) {
 
 void Random::seedFromClock() {
     // The low 31 bits keep the value a restart (0 or below) also past 2038.
-    const auto seconds = static_cast<std::uint64_t>(std::time(nullptr));
+    const auto seconds = static_cast<std::uint64_t>(platform::calendar().now().seconds);
     reseed(-static_cast<std::int32_t>(seconds & 0x7FFFFFFFu));
 }
 

@@ -18,7 +18,8 @@ public:
 
     // Sets state and seed; a value of 0 or below restarts the generator at the next draw.
     void reseed(std::int32_t value);
-    // Reseeds with the negated current time in seconds, so every run differs.
+    // Reseeds with the negated calendar time in seconds (platform::calendar()), so every run
+    // differs.
     void seedFromClock();
 
     // A uniform value in (0, 1); never above 0.99999988.

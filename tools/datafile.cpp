@@ -1,11 +1,14 @@
 // Makes the game's enciphered data files (boundaries, craft models) from readable sources, and
 // reads them back.
 //
-//   datafile encipher PLAIN OUT
-//   datafile decipher IN PLAIN
+//   datafile [--cipher TABLE] [--all] encipher PLAIN OUT
+//   datafile [--cipher TABLE] [--all] decipher IN PLAIN
 //
 // The first line stays in the clear, because the game's readers skip it; every further line
-// goes through the line cipher, one stored line per source line. Lines may end in "\r\n".
+// goes through the line cipher, one stored line per source line. --all takes the first line
+// through the cipher too, as the research log, the pass codes and the milestone files store
+// it. --cipher uses the table of a course's setting file (the game's "res/cipher.txt") in
+// place of the built-in one; a file that is not a table ends the tool. Lines may end in "\r\n".
 // On success the exit status is 0. Otherwise one line on standard error says why, the status
 // is not 0 and the output file is left as it was.
 #include "toolkit/MxCrypt2.h"
@@ -88,17 +91,30 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines,
     return true;
 }
 
-int encipher(const std::string& plainPath, const std::string& outPath) {
+struct Options {
+    bool all = false;
+    bool ownTable = false;
+    MxCrypt2::Table table{};
+};
+
+void useOptions(MxCrypt2& cipher, const Options& options) {
+    if (options.ownTable) {
+        cipher.useTable(options.table);
+    }
+}
+
+int encipher(const std::string& plainPath, const std::string& outPath, const Options& options) {
     std::vector<std::string> lines;
     std::string error;
     if (!readLines(plainPath, lines, error)) {
         return fail(error);
     }
     MxCrypt2 cipher;
+    useOptions(cipher, options);
     std::vector<std::string> stored;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (i == 0) {
+        if (i == 0 && !options.all) {
             if (line.size() > kLongestStoredLine) {
                 return fail(at(plainPath, i) + "first line longer than " +
                             std::to_string(kLongestStoredLine) + " characters");
@@ -127,16 +143,17 @@ int encipher(const std::string& plainPath, const std::string& outPath) {
     return 0;
 }
 
-int decipher(const std::string& inPath, const std::string& plainPath) {
+int decipher(const std::string& inPath, const std::string& plainPath, const Options& options) {
     std::vector<std::string> lines;
     std::string error;
     if (!readLines(inPath, lines, error)) {
         return fail(error);
     }
     MxCrypt2 cipher;
+    useOptions(cipher, options);
     std::vector<std::string> plain;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0) {
+        if (i == 0 && !options.all) {
             plain.push_back(lines[i]);
             continue;
         }
@@ -154,15 +171,49 @@ int decipher(const std::string& inPath, const std::string& plainPath) {
 
 } // namespace
 
+// Takes the options that come before the command off the arguments; false after reporting a
+// table file that cannot be used.
+bool takeOptions(std::vector<std::string>& args, Options& options, int& status) {
+    while (!args.empty()) {
+        if (args[0] == "--all") {
+            options.all = true;
+            args.erase(args.begin());
+        } else if (args[0] == "--cipher" && args.size() >= 2) {
+            const std::string& path = args[1];
+            switch (MxCrypt2::readTableFile(path, options.table)) {
+            case MxCrypt2::TableFile::Read:
+                break;
+            case MxCrypt2::TableFile::Missing:
+                status = fail("cannot read cipher table " + path + ": no such file");
+                return false;
+            case MxCrypt2::TableFile::Invalid:
+                status = fail(path + ": not a cipher table (its first line must hold the numbers "
+                                     "0 to 94, each once, separated by commas)");
+                return false;
+            }
+            options.ownTable = true;
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    int status = 0;
+    if (!takeOptions(args, options, status)) {
+        return status;
+    }
     if (args.size() == 3 && args[0] == "encipher") {
-        return encipher(args[1], args[2]);
+        return encipher(args[1], args[2], options);
     }
     if (args.size() == 3 && args[0] == "decipher") {
-        return decipher(args[1], args[2]);
+        return decipher(args[1], args[2], options);
     }
-    std::fprintf(stderr, "usage: datafile encipher PLAIN OUT\n"
-                         "       datafile decipher IN PLAIN\n");
+    std::fprintf(stderr, "usage: datafile [--cipher TABLE] [--all] encipher PLAIN OUT\n"
+                         "       datafile [--cipher TABLE] [--all] decipher IN PLAIN\n");
     return 2;
 }

@@ -30,6 +30,15 @@ std::string TempDir::write(const std::string& name, const std::string& content) 
     return target.string();
 }
 
+ScopedCwd::ScopedCwd(const std::filesystem::path& folder)
+    : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+ScopedCwd::~ScopedCwd() {
+    std::filesystem::current_path(previous_);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;

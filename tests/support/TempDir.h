@@ -24,6 +24,18 @@ private:
     std::filesystem::path previous_;
 };
 
+// Makes the folder the working folder for the object's life and goes back afterwards.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::filesystem::path& folder);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // Reads a whole file; empty when it can't be read.
 std::string readFile(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "toolkit/MxCrypt2.h"
 
 #include "support/Capture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -151,6 +152,118 @@ TEST(MxCrypt2, RefusesToEncodeOutsideTheAlphabet) {
     EXPECT_EQ(capture.text(), "MxCrypt2::encode:  character out of range: 9\n");
     EXPECT_EQ(cipher.getResult(), "");
     EXPECT_FALSE(cipher.encode("x", -1));
+}
+
+// A table of the course's own: each character k places past the blank goes to 94 - k.
+MxCrypt2::Table reversedTable() {
+    MxCrypt2::Table table{};
+    for (int k = 0; k < MxCrypt2::kAlphabet; ++k) {
+        table[static_cast<std::size_t>(k)] = static_cast<unsigned char>(94 - k);
+    }
+    return table;
+}
+
+std::string tableLine(const MxCrypt2::Table& table, const std::string& separator = ",") {
+    std::string line;
+    for (const unsigned char entry : table) {
+        line += (line.empty() ? "" : separator) + std::to_string(entry);
+    }
+    return line;
+}
+
+TEST(MxCrypt2, TableOfItsOwnRoundTripsAndBuiltInReadersStillRead) {
+    const std::string text = "key42,7,94694400,94694400,23,1,E,3,0,2.5 ~!";
+    MxCrypt2 own(7);
+    ASSERT_TRUE(own.useTable(reversedTable()));
+    EXPECT_FALSE(own.usesBuiltInTable());
+    ASSERT_TRUE(own.encode(text));
+    const std::string stored = own.getResult();
+    ASSERT_TRUE(own.decode(stored));
+    EXPECT_EQ(own.getResult(), text);
+
+    MxCrypt2 builtIn(7);
+    EXPECT_TRUE(builtIn.usesBuiltInTable());
+    if (builtIn.decode(stored)) {
+        EXPECT_NE(builtIn.getResult(), text);
+    }
+    // Same seed and same table: the same line, so the table alone made the difference.
+    ASSERT_TRUE(builtIn.encode(text));
+    EXPECT_NE(builtIn.getResult(), stored);
+    MxCrypt2 reader;
+    ASSERT_TRUE(reader.decode(builtIn.getResult()));
+    EXPECT_EQ(reader.getResult(), text);
+
+    own.useBuiltInTable();
+    EXPECT_TRUE(own.usesBuiltInTable());
+    ASSERT_TRUE(own.decode(builtIn.getResult()));
+    EXPECT_EQ(own.getResult(), text);
+}
+
+TEST(MxCrypt2, RefusesATableThatIsNoPermutation) {
+    MxCrypt2 cipher(3);
+    MxCrypt2::Table twice = reversedTable();
+    twice[5] = twice[6];
+    MxCrypt2::Table outside = reversedTable();
+    outside[0] = 95;
+    for (const MxCrypt2::Table& bad : {twice, outside}) {
+        EXPECT_FALSE(cipher.useTable(bad));
+        EXPECT_TRUE(cipher.usesBuiltInTable());
+    }
+}
+
+TEST(MxCrypt2, ParsesTheFirstLineOfATableSetting) {
+    const MxCrypt2::Table reversed = reversedTable();
+    const std::string good = tableLine(reversed);
+    struct Case {
+        const char* name;
+        std::string line;
+        bool accepted;
+    };
+    std::string duplicate = good;
+    duplicate.replace(0, 2, "93"); // 94 gone, 93 twice
+    const Case cases[] = {
+        {"plain", good, true},
+        {"blanks and tabs around numbers", " " + tableLine(reversed, " ,\t ") + " ", true},
+        {"carriage return", good + "\r", true},
+        {"leading zeros", "0" + good, true},
+        {"empty", "", false},
+        {"94 numbers", good.substr(0, good.rfind(',')), false},
+        {"96 numbers", good + ",0", false},
+        {"trailing comma", good + ",", false},
+        {"95 outside 0 to 94", "95" + good.substr(2), false},
+        {"a number twice", duplicate, false},
+        {"letters", "x" + good, false},
+        {"a sign", "+" + good, false},
+        {"blank inside a number", "9 4" + good.substr(2), false},
+        {"huge number", "99999999999999999999" + good.substr(2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MxCrypt2::Table table = MxCrypt2::builtInTable();
+        EXPECT_EQ(MxCrypt2::parseTable(c.line, table), c.accepted);
+        EXPECT_EQ(table, c.accepted ? reversed : MxCrypt2::builtInTable());
+    }
+    // The built-in table written as a setting reads back as itself.
+    MxCrypt2::Table table{};
+    ASSERT_TRUE(MxCrypt2::parseTable(tableLine(MxCrypt2::builtInTable()), table));
+    EXPECT_EQ(table, MxCrypt2::builtInTable());
+}
+
+TEST(MxCrypt2, ReadsATableSettingFile) {
+    zeltest::TempDir dir;
+    const MxCrypt2::Table reversed = reversedTable();
+    MxCrypt2::Table table{};
+    EXPECT_EQ(MxCrypt2::readTableFile(dir.file("none.txt"), table), MxCrypt2::TableFile::Missing);
+    EXPECT_EQ(MxCrypt2::readTableFile(dir.write("good.txt", tableLine(reversed) + "\r\nnot read\n"),
+                                      table),
+              MxCrypt2::TableFile::Read);
+    EXPECT_EQ(table, reversed);
+    for (const char* content : {"", "\n", "1,2,3\n"}) {
+        EXPECT_EQ(MxCrypt2::readTableFile(dir.write("bad.txt", content), table),
+                  MxCrypt2::TableFile::Invalid)
+            << content;
+    }
+    EXPECT_EQ(MxCrypt2::readTableFile(dir.path().string(), table), MxCrypt2::TableFile::Invalid);
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The per-user data folder "zelNoDelete/": its label "dirLabel.txt", the settings
+// "persistence/settings.txt" (with the user profile "persistence/profile.txt" beside it), the
+// student's parse files "parseFiles/", pass codes "passcodes/" and data dumps "data/".
+
+// Creates whichever of "persistence/", "parseFiles/", "passcodes/" and "data/" is missing in the
+// folder (which ends in "/"); nothing that exists is touched. Answers false when one could not be
+// made.
+bool addMissingDataSubfolders(const std::string& folder);
+
+// Lays out a data folder as the build and the installation ship it: the folder, its label, the
+// default settings ("ResolutionWidth:968", "BkgdMusic:Y") and the empty subfolders. Each item is
+// made only when it is missing; an existing file is never changed. Answers false (with the
+// reason in error) when an item could not be made.
+bool layOutDataFolder(const std::string& folder, std::string& error);

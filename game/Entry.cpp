@@ -1,0 +1,57 @@
+#include "game/Entry.h"
+
+#include "framework/WideString.h"
+#include "framework/windows/WinD3DInterface.h"
+#include "framework/windows/WinEnvironment.h"
+#include "game/Console.h"
+#include "game/FolderSearch.h"
+#include "game/Settings.h"
+#include "game/StopSignals.h"
+#include "game/UserProfile.h"
+#include "game/Zelvane.h"
+
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kCaptionPrefix = "Zelvane 101, Fall 2017, Ver. 1.41 - ";
+constexpr int kTargetFps = 200;
+
+} // namespace
+
+int zelvaneMain(int argc, char** argv) {
+    return zelvaneMain(argc, argv, defaultVolumeRoots());
+}
+
+int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoots) {
+    Tarn::WinD3DInterface::setCommandLine(argc, argv);
+
+    std::string caption = kCaptionPrefix;
+    const std::string dataFolder = findDataFolder(volumeRoots);
+    if (dataFolder.empty()) {
+        quitPrompt();
+    }
+
+    const UserProfile profile =
+        loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr);
+    caption += profile.userName;
+
+    const int width = readResolutionWidth(dataFolder);
+    const int height = heightForWidth(width);
+    consoleLine("Using resolution " + std::to_string(width) + " x " + std::to_string(height));
+
+    Zelvane* game = Zelvane::instance(volumeRoots);
+    game->setUserProfile(profile);
+
+    Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
+    Tarn::env().setTargetFps(kTargetFps);
+    installStopSignals();
+    Tarn::env().start();
+    restoreStopSignals();
+
+    delete game;
+    Zelvane::clearInstance();
+    Tarn::env().destroy();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The program's steps from its start to its end: finds the data folder (else ends through
+// quitPrompt with exit code 1), reads the user profile and the window width, makes the game
+// object, runs the framework's frame loop on it and shuts down. The command line goes to the
+// window layer, which takes its own options from it; the game reads none. Answers the exit code.
+// The removable volumes are searched under the given roots, by default the user's.
+int zelvaneMain(int argc, char** argv);
+int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoots);

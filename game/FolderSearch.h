@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Finding the program folder and the per-user data folder. Each is marked by a label file
+// "dirLabel.txt" whose first line names the kind of folder. The folders are looked for beside
+// the working folder first ("./" and "../zelNoDelete/"), then on the removable volumes, where
+// a volume V holds "V/zelvane101/" and "V/zelNoDelete/".
+
+inline constexpr const char* kDataFolderLabel = "directory:zelNoDelete";
+inline constexpr const char* kProgramFolderLabel = "directory:zelvaneXXX";
+
+enum class LabelCheck {
+    Missing, // the label file does not open
+    Wrong,
+    Right,
+};
+
+// Reads the first line of the label file (at most 63 characters, a trailing carriage return
+// dropped) and accepts it when its first 19 characters equal those of the expected text; a
+// shorter line is refused.
+LabelCheck checkLabel(const std::string& path, const std::string& expected);
+
+// The folders that hold removable volumes: "/media/<user>/" and "/run/media/<user>/", <user>
+// being the login name of the user running the program.
+std::vector<std::string> defaultVolumeRoots();
+
+// The volumes under the roots: the folders directly inside each root in name order, root after
+// root, each as a path without a trailing slash. A missing or unreadable root, and an entry that
+// is not a folder, are passed over silently.
+std::vector<std::string> listVolumes(const std::vector<std::string>& roots);
+
+// The entry's search for the data folder: "../zelNoDelete/", else the volumes in order. Prints
+// its console lines and answers the folder found (ending in "/"), or an empty text when none is
+// found or a label is wrong (the caller then ends the program). A folder found gets its missing
+// subfolders.
+std::string findDataFolder(const std::vector<std::string>& volumeRoots);
+
+// The game object's own search for both folders: "./" with "../zelNoDelete/", else the first
+// volume holding "zelvane<courseNumber>/" and its "zelNoDelete/". Prints its console lines.
+// failure holds the reason the game must stop with, or is empty; when nothing is found all three
+// are empty.
+struct GameFolders {
+    std::string programFolder;
+    std::string dataFolder;
+    std::string failure;
+};
+GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber);

@@ -1,0 +1,447 @@
+#include "game/KeyManager.h"
+
+#include "framework/TextNumbers.h"
+#include "platform/Calendar.h"
+#include "toolkit/ReplaceFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+void say(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Reals as a default-formatted stream writes them: six significant digits, trailing zeros
+// dropped, exponent form below 1e-4 and from 1e6.
+std::string real(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Every line of a file, a trailing carriage return dropped; a last line without a line feed
+// counts, and a file ending in a line feed has no empty line after it.
+bool readLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return !in.bad();
+}
+
+// The log opened for appending for one batch of lines; each line is flushed as it is written.
+class LogAppender {
+public:
+    explicit LogAppender(const std::string& path) : file_(std::fopen(path.c_str(), "ab")) {}
+    ~LogAppender() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+    LogAppender(const LogAppender&) = delete;
+    LogAppender& operator=(const LogAppender&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    bool add(const std::string& line) {
+        return file_ != nullptr && std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+               std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+void sayLogNotOpen(const char* where, const std::string& path) {
+    say(std::string("KeyManager::") + where + ": unable to open log file");
+    say("  File = " + path);
+}
+
+} // namespace
+
+void KeyManager::setProfile(const std::string& userKey, const std::string& userName,
+                            const std::string& email, int userId, int feedbackCode) {
+    userKey_ = userKey;
+    userName_ = userName;
+    email_ = email;
+    userId_ = userId;
+    feedbackCode_ = feedbackCode;
+}
+
+bool KeyManager::readCipherTable(const std::string& programFolder) {
+    const std::string path = programFolder + "res/cipher.txt";
+    MxCrypt2::Table table{};
+    switch (MxCrypt2::readTableFile(path, table)) {
+    case MxCrypt2::TableFile::Missing:
+        cipher_.useBuiltInTable();
+        return true;
+    case MxCrypt2::TableFile::Read:
+        return cipher_.useTable(table);
+    case MxCrypt2::TableFile::Invalid:
+        break;
+    }
+    say("KeyManager::readCipherTable: invalid cipher table: " + path);
+    return false;
+}
+
+std::int32_t KeyManager::logTimeTag() {
+    const platform::CalendarTime t = platform::calendar().now();
+    const std::int64_t year = t.year;
+    const std::int64_t days = (year - 2010) * 365 + (year - 2009) / 4 + t.dayOfYear;
+    const std::int64_t tag = ((days * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(tag));
+}
+
+bool KeyManager::setLogFileName(const std::string& folder) {
+    logPath_ = folder + "log.txt";
+    pending_.clear();
+    say("Seconds of zel: " + std::to_string(logTimeTag()));
+
+    std::error_code error;
+    const auto status = std::filesystem::status(logPath_, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        say("Log file not found. Creating a new one.");
+        logId_ = logTimeTag();
+        const std::string header = userKey_ + "," + std::to_string(logId_) + "," + email_;
+        say("Log string: " + header);
+        // Written whole or not at all: a half header would end every later start.
+        if (!Tarn::replaceFile(logPath_, encode(header) + "\n")) {
+            say("KeyManager::setLogFileName: unable to create log file: " + logPath_);
+            return false;
+        }
+        ready_ = true;
+        return true;
+    }
+
+    // An existing log is only ever read here, never replaced: a header that cannot be read is
+    // refused like a malformed one.
+    std::string header;
+    {
+        std::ifstream in(logPath_, std::ios::binary);
+        std::string line;
+        if (in && std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (line.size() <= kLongestLine && cipher_.decode(line)) {
+                header = cipher_.getResult();
+            }
+        }
+    }
+    const std::size_t first = header.find(',');
+    const std::size_t second = first == std::string::npos ? first : header.find(',', first + 1);
+    if (first == std::string::npos || first == 0 || second == std::string::npos) {
+        say("KeyManager::setLogFileName: log file format error.");
+        return false;
+    }
+    const std::string key = header.substr(0, first);
+    if (key != userKey_) {
+        say("KeyManager::setLogFileName: user key mismatch.");
+        say(std::string(28, ' ') + key);
+        say(std::string(28, ' ') + userKey_);
+        return false;
+    }
+    logId_ = Tarn::toInt(header.substr(first + 1, second - first - 1));
+    say("Found log file.");
+    ready_ = true;
+    return true;
+}
+
+std::string KeyManager::cleanText(const std::string& text) {
+    std::string clean = text;
+    for (char& c : clean) {
+        const int code = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            c = ' ';
+        } else if (code < 32 || code > 126) {
+            c = '?';
+        }
+    }
+    return clean;
+}
+
+std::string KeyManager::encode(const std::string& text) {
+    cipher_.encode(cleanText(text));
+    return cipher_.getResult();
+}
+
+void KeyManager::addEntry(const std::string& tail, bool writeNow) {
+    // A full buffer is flushed rather than overwritten; when the log stays unwritable the
+    // buffer grows, so no entry is lost while the program runs.
+    if (pending_.size() >= kPendingSlots) {
+        writeLogEntries();
+    }
+    const std::string text = userKey_ + "," + std::to_string(userId_) + "," +
+                             std::to_string(logId_) + "," + std::to_string(logTimeTag()) + "," +
+                             std::to_string(world_) + "," + std::to_string(level_) + tail;
+    pending_.push_back(encode(text));
+    if (writeNow) {
+        writeLogEntries();
+    }
+}
+
+void KeyManager::createLogEntryStart(int world, int level, int variant, bool writeNow) {
+    if (!ready_) {
+        say("KeyManager::createLogEntry___: Log file not initialized.");
+        return;
+    }
+    world_ = world;
+    level_ = level;
+    addEntry(",S," + std::to_string(variant) + ",0", writeNow);
+}
+
+void KeyManager::createLogEntryCoords(int code, bool writeNow, double a, double b, double c) {
+    if (!ready_) {
+        say("KeyManager::createLogEntry___: Log file not initialized.");
+        return;
+    }
+    addEntry(",C," + std::to_string(code) + "," + real(a) + "," + real(b) + "," + real(c),
+             writeNow);
+}
+
+void KeyManager::createLogEntryParseCode(int tag, const std::string& path, int lineCount,
+                                         int valueCount, const int* values) {
+    if (!ready_) {
+        say("KeyManager::createLogEntryParseCode: Log file not initialized.");
+        return;
+    }
+    const int lines = std::max(lineCount, 0);
+    const int count = values == nullptr ? 0 : std::max(valueCount, 0);
+    std::string tail =
+        ",P," + std::to_string(tag) + "," + std::to_string(lines) + "," + std::to_string(count);
+    for (int i = 0; i < count; ++i) {
+        tail += "," + std::to_string(values[i]);
+    }
+    addEntry(tail, true);
+
+    std::vector<std::string> text;
+    if (!readLines(path, text)) {
+        say("KeyManager::createLogEntryParseCode: unable to open file: " + path);
+        return;
+    }
+    // Straight to the file after the P entry, never through the pending buffer.
+    LogAppender log(logPath_);
+    if (!log.isOpen()) {
+        sayLogNotOpen("createLogEntryParseCode", logPath_);
+        return;
+    }
+    const std::string ofLines = "/" + std::to_string(lines) + ":";
+    for (int i = 1; i <= lines; ++i) {
+        const std::size_t index = static_cast<std::size_t>(i - 1);
+        const std::string line = index < text.size() ? text[index] : std::string();
+        if (!log.add(encode("PARSE_" + std::to_string(i) + ofLines + line))) {
+            sayLogNotOpen("createLogEntryParseCode", logPath_);
+            return;
+        }
+    }
+}
+
+void KeyManager::createLogEntryParseError() {
+    if (!ready_) {
+        say("KeyManager::createLogEntryParseError: Log file not initialized.");
+        return;
+    }
+    addEntry(",R", true);
+}
+
+void KeyManager::createLogEntrySurveyCall(int kind) {
+    if (!ready_) {
+        say("KeyManager::createLogEntrySurveyCall: Log file not initialized.");
+        return;
+    }
+    addEntry(",L," + std::to_string(kind), true);
+}
+
+void KeyManager::createLogEntrySurveyResult(int who, int kind, const std::array<int, 9>& answers) {
+    if (!ready_) {
+        say("KeyManager::createLogEntrySurveyCall: Log file not initialized.");
+        return;
+    }
+    std::string tail = ",V," + std::to_string(who) + "," + std::to_string(kind);
+    for (const int answer : answers) {
+        tail += "," + std::to_string(answer);
+    }
+    addEntry(tail, true);
+}
+
+void KeyManager::createLogEntryExit() {
+    if (!ready_) {
+        say("KeyManager::createLogEntryExit: Log file not initialized.");
+        return;
+    }
+    addEntry(",X,0", true);
+}
+
+void KeyManager::createLogEntryEvent(int code, bool writeNow, double value) {
+    if (!ready_) {
+        say("KeyManager::createLogEntryEvent: Log file not initialized.");
+        return;
+    }
+    addEntry(",E," + std::to_string(code) + ",0," + real(value), writeNow);
+}
+
+void KeyManager::createLogEntryMission(int count1, const int* list1, int count2, const int* list2,
+                                       int count3, const double* list3, bool writeNow) {
+    if (!ready_) {
+        say("KeyManager::createLogEntryMission: Log file not initialized.");
+        return;
+    }
+    auto size = [](int count, const void* list) {
+        return list == nullptr ? 0 : std::max(count, 0);
+    };
+    const int n1 = size(count1, list1);
+    const int n2 = size(count2, list2);
+    const int n3 = size(count3, list3);
+    std::string tail = ",M," + std::to_string(n1);
+    for (int i = 0; i < n1; ++i) {
+        tail += "," + std::to_string(list1[i]);
+    }
+    tail += "," + std::to_string(n2);
+    for (int i = 0; i < n2; ++i) {
+        tail += "," + std::to_string(list2[i]);
+    }
+    tail += "," + std::to_string(n3);
+    for (int i = 0; i < n3; ++i) {
+        tail += "," + real(list3[i]);
+    }
+    addEntry(tail, writeNow);
+}
+
+void KeyManager::createLogEntry(const std::string& text) {
+    say("*** KeyManager::createLogEntry: Depricated. Ignoring.");
+    say("*** " + text);
+}
+
+void KeyManager::writeLogEntries() {
+    if (pending_.empty()) {
+        return;
+    }
+    std::size_t written = 0;
+    {
+        LogAppender log(logPath_);
+        while (written < pending_.size() && log.add(pending_[written])) {
+            ++written;
+        }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(written));
+    if (!pending_.empty()) {
+        sayLogNotOpen("writeLogEntries", logPath_);
+    }
+}
+
+int KeyManager::checkFileToLog(const std::string& path, int& mask) {
+    mask = 0;
+    std::vector<std::string> lines;
+    if (!readLines(path, lines)) {
+        say("KeyManager::checkFileToLog: file not found.");
+        say("      " + path);
+        return 0;
+    }
+    struct Stick {
+        const char* name;
+        const char* other;
+        int bit;
+    };
+    static constexpr Stick kSticks[] = {{"stickHL", "stickLH", 1},
+                                        {"stickVL", "stickLV", 2},
+                                        {"stickHR", "stickRH", 4},
+                                        {"stickVR", "stickRV", 8}};
+    for (const std::string& line : lines) {
+        // A name counts only after the line's first character.
+        for (const Stick& stick : kSticks) {
+            if (line.find(stick.name, 1) != std::string::npos ||
+                line.find(stick.other, 1) != std::string::npos) {
+                mask |= stick.bit;
+            }
+        }
+    }
+    return static_cast<int>(lines.size());
+}
+
+void KeyManager::addFileToLog(const std::string& path, const std::string& tag) {
+    std::vector<std::string> lines;
+    if (!readLines(path, lines)) {
+        say("KeyManager::addFileToLog: Unable to open file: " + path);
+        return;
+    }
+    LogAppender log(logPath_);
+    for (const std::string& line : lines) {
+        if (!log.add(encode(tag + ":" + line))) {
+            sayLogNotOpen("addFileToLog", logPath_);
+            return;
+        }
+    }
+}
+
+void KeyManager::writeCodedLine(const std::string& text, std::ostream& out) {
+    out << encode(text) << '\n';
+    out.flush();
+}
+
+bool KeyManager::readCodedLine(std::istream& in, std::string& text) {
+    text.clear();
+    std::string line;
+    // A last line without a line feed is not taken: every line written here ends with one.
+    if (!std::getline(in, line) || in.eof()) {
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.size() <= kLongestLine && cipher_.decode(line)) {
+        text = cipher_.getResult();
+    }
+    return true;
+}
+
+std::string KeyManager::passCodeLine(const std::string& text) {
+    const platform::CalendarTime t = platform::calendar().now();
+    return std::to_string(t.dayOfYear) + "," + std::to_string(t.year) + "," +
+           std::to_string(t.month) + "," + std::to_string(t.dayOfMonth) + "," +
+           std::to_string(t.weekday) + "," + std::to_string(t.hour) + "," +
+           std::to_string(t.minute) + "," + std::to_string(t.second) + "," + userName_ + "," + text;
+}
+
+bool KeyManager::genPassCodeDefault(const std::string& text) {
+    if (!Tarn::replaceFile("passcode.txt", encode(passCodeLine(text)) + "\n")) {
+        say("KeyManager::genPassCodeDefault: Unable to open file: passcode.txt");
+        return false;
+    }
+    return true;
+}
+
+bool KeyManager::genPassCode(const std::string& file, const std::string& text,
+                             const std::string& include) {
+    std::string content = encode(passCodeLine(text)) + "\n";
+    bool included = true;
+    if (include.size() >= 3) {
+        std::vector<std::string> lines;
+        included = readLines(include, lines);
+        for (const std::string& line : lines) {
+            content += encode(line) + "\n";
+        }
+    }
+    // The file holds one whole code, the latest, or keeps the one before.
+    if (!Tarn::replaceFile(file, content)) {
+        say("KeyManager::genPassCode(3): Unable to open file: " + file);
+        return false;
+    }
+    if (!included) {
+        say("KeyManager::genPassCode(3): Unable to include file: " + include);
+    }
+    return true;
+}

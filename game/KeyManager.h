@@ -1,0 +1,136 @@
+#pragma once
+
+#include "toolkit/MxCrypt2.h"
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The game's record keeper for research. It holds the user profile for the run, keeps the
+// research log "log.txt" in the data folder and writes the pass codes; the milestone files read
+// and write their lines through it. Every line it writes or reads goes through its own line
+// cipher, whose table is the course's setting "res/cipher.txt" when there is one.
+//
+// The log is one enciphered header line (user key, log id, e-mail) followed by one enciphered
+// line per entry. An entry starts with six fields: user key, user id, log id, the log time
+// tag, the current world and level numbers; its kind's letter and fields follow. Entries are
+// enciphered as they are made and kept pending until a flush appends them; every appended line
+// is flushed to the file as it goes, so a killed run loses at most the line being written.
+// Messages go to standard output, one flushed line each. Main thread only.
+class KeyManager {
+public:
+    // Pending entries at which a new entry first flushes the buffer.
+    static constexpr std::size_t kPendingSlots = 128;
+    // The longest stored line a reader takes; a longer one reads as damaged.
+    static constexpr std::size_t kLongestLine = 1023;
+
+    KeyManager() = default;
+    KeyManager(const KeyManager&) = delete;
+    KeyManager& operator=(const KeyManager&) = delete;
+
+    // The profile handed over at start-up, before the log is opened.
+    void setProfile(const std::string& userKey, const std::string& userName,
+                    const std::string& email, int userId, int feedbackCode);
+    std::string getUserName() const { return userName_; }
+    const std::string& getUserKey() const { return userKey_; }
+    const std::string& getEmail() const { return email_; }
+    int getUserId() const { return userId_; }
+    // The worlds show score feedback only when it is 6.
+    int getFeedbackCode() const { return feedbackCode_; }
+
+    // Reads the course's cipher table, "res/cipher.txt" in the program folder (a folder ending
+    // in a separator). Without the file the built-in table stays, silently. A file that cannot
+    // be read or whose first line is not a table is refused with a message: false.
+    bool readCipherTable(const std::string& programFolder);
+    // The cipher, for tests and tools that read what this object wrote.
+    MxCrypt2& cipher() { return cipher_; }
+
+    // Opens the log "log.txt" in the folder (ending in a separator), creating it when there is
+    // none. False when an existing header is malformed or names another user key (the file is
+    // left as it was), or when a new log cannot be created; the log is then not ready.
+    bool setLogFileName(const std::string& folder);
+    bool isReady() const { return ready_; }
+    const std::string& getLogPath() const { return logPath_; }
+    int getLogId() const { return logId_; }
+    int getWorld() const { return world_; }
+    int getLevel() const { return level_; }
+    std::size_t pendingCount() const { return pending_.size(); }
+
+    // Seconds since 00:00:00, 1 January 2010 in local time, with leap days, from the calendar.
+    static std::int32_t logTimeTag();
+
+    // Entries. Each is refused with a message while the log is not ready. Those without a
+    // write-now argument are written at once; the others wait for a flush unless asked.
+    void createLogEntryStart(int world, int level, int variant, bool writeNow);
+    void createLogEntryCoords(int code, bool writeNow, double a, double b, double c);
+    // The P entry, written at once, then the parse file's lines 1 to lineCount, each as
+    // "PARSE_i/N:" and the line, appended straight to the log.
+    void createLogEntryParseCode(int tag, const std::string& path, int lineCount, int valueCount,
+                                 const int* values);
+    void createLogEntryParseError();
+    void createLogEntrySurveyCall(int kind);
+    void createLogEntrySurveyResult(int who, int kind, const std::array<int, 9>& answers);
+    void createLogEntryExit();
+    void createLogEntryEvent(int code, bool writeNow, double value);
+    void createLogEntryMission(int count1, const int* list1, int count2, const int* list2,
+                               int count3, const double* list3, bool writeNow);
+    // Kept for older callers: says it ignores the text, and logs nothing.
+    void createLogEntry(const std::string& text);
+
+    // Appends the pending entries to the log, earlier first. When the log cannot be opened for
+    // appending it says so and keeps them for the next flush; none is ever dropped.
+    void writeLogEntries();
+
+    // The number of lines of the file (a last line without a line feed counts) and, in mask,
+    // the stick names it mentions after a line's first character: 1 "stickHL"/"stickLH",
+    // 2 "stickVL"/"stickLV", 4 "stickHR"/"stickRH", 8 "stickVR"/"stickRV".
+    int checkFileToLog(const std::string& path, int& mask);
+    // Appends every line of the file to the log as the tag, a colon and the line.
+    void addFileToLog(const std::string& path, const std::string& tag);
+
+    // Writes the text enciphered as one line and flushes the stream.
+    void writeCodedLine(const std::string& text, std::ostream& out);
+    // Reads one stored line and deciphers it into text (a trailing carriage return dropped).
+    // An empty, damaged or over-long line gives the empty text. False at the end of the input,
+    // also for a last line without a line feed.
+    bool readCodedLine(std::istream& in, std::string& text);
+
+    // Pass codes: one enciphered line of when (day of the year, year, month, day, weekday,
+    // hour, minute, second), who (the user name) and the text, replacing the file whole.
+    // genPassCode then adds every line of the include file, enciphered, when its path has at
+    // least 3 characters. Both answer whether the code was written.
+    bool genPassCodeDefault(const std::string& text);
+    bool genPassCode(const std::string& file, const std::string& text, const std::string& include);
+
+    // Text as the cipher takes it: a tab becomes a blank and any other byte outside the
+    // printable characters (codes 32 to 126) becomes '?'.
+    static std::string cleanText(const std::string& text);
+
+private:
+    // The composed entry, after the common prefix, kept pending; flushed when asked.
+    void addEntry(const std::string& tail, bool writeNow);
+    std::string encode(const std::string& text);
+    std::string passCodeLine(const std::string& text);
+    // Appends the lines to the log, each flushed as it goes; answers how many were written,
+    // -1 when the log could not be opened.
+    long appendToLog(const std::vector<std::string>& lines);
+
+    MxCrypt2 cipher_;
+
+    std::string userKey_;
+    std::string userName_;
+    std::string email_;
+    int userId_ = -1;
+    int feedbackCode_ = 0;
+
+    std::string logPath_ = "None";
+    int logId_ = 0;
+    bool ready_ = false;
+    // The hub writes no start entry; entries before the first one carry its numbers.
+    int world_ = 0;
+    int level_ = 0;
+
+    std::vector<std::string> pending_;
+};

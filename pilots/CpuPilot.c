@@ -1,0 +1,90 @@
+/*
+ * The pilot module the game ships: it flies the worlds that leave flying to the module, by the
+ * keys the world publishes and the sticks of joystick 0, and simulates the sandbox's lander
+ * (SandboxLander.c).
+ *
+ * At every initItf the module picks its row for the world by the world's names; at every
+ * updateItf it applies the row. A world without a row gets no writes.
+ */
+#include "pilots/CpuPilot.h"
+
+#include <stddef.h>
+#include <string.h>
+
+/* Key flags that the hub (and the worlds that do as it does) publish in the sensor half. */
+enum { FLAG_LEFT = 60, FLAG_RIGHT = 61, FLAG_DOWN = 62, FLAG_UP = 63 };
+
+/* The crafts the project authors for such worlds take channel 0 as the two-way x thrust and
+ * channel 1 as the two-way y thrust, in absolute directions. */
+enum { CHANNEL_X = 0, CHANNEL_Y = 1 };
+
+static const PilotItfCallbacks* table;
+
+const PilotItfCallbacks* cpuPilotTable(void) {
+    return table;
+}
+
+double cpuPilotClamp(double value) {
+    return value < -1.0 ? -1.0 : value > 1.0 ? 1.0 : value;
+}
+
+static double held(int flag) {
+    return table->pilotGetBool(0, flag) != 0 ? 1.0 : 0.0;
+}
+
+/* Arrow keys and the left stick, each axis clamped to -1..1. */
+static void flyByArrowsAndLeftStick(void) {
+    const double x = held(FLAG_RIGHT) - held(FLAG_LEFT) + table->pilotJoystickLeftX(0);
+    const double y = held(FLAG_UP) - held(FLAG_DOWN) + table->pilotJoystickLeftY(0);
+    table->pilotSetDouble(0, CHANNEL_X, cpuPilotClamp(x));
+    table->pilotSetDouble(0, CHANNEL_Y, cpuPilotClamp(y));
+}
+
+/* The sandbox flies its own lander in updateSimItf. */
+static void flyNothing(void) {}
+
+struct Row {
+    const char* name;
+    void (*fly)(void);
+};
+
+static const struct Row rows[] = {
+    {"menu", flyByArrowsAndLeftStick},
+    {"Menu", flyByArrowsAndLeftStick},
+    {"scratch", flyNothing},
+    {"Scratch", flyNothing},
+};
+
+static const struct Row* current;
+
+/* The row of the first of the world's names that has one. */
+static const struct Row* rowOfWorld(void) {
+    const int count = table->pilotNameCount();
+    for (int i = 0; i < count; ++i) {
+        const char* name = table->pilotGetName(i);
+        if (name == NULL || strcmp(name, "NULL") == 0) {
+            continue;
+        }
+        for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+            if (strcmp(name, rows[r].name) == 0) {
+                return &rows[r];
+            }
+        }
+    }
+    return NULL;
+}
+
+void initItf(PilotItfCallbacks* callbacks) {
+    table = callbacks;
+    current = table != NULL ? rowOfWorld() : NULL;
+}
+
+void updateItf(void) {
+    if (table != NULL && current != NULL) {
+        current->fly();
+    }
+}
+
+void destroyItf(void) {
+    current = NULL;
+}

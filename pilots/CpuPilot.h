@@ -1,0 +1,15 @@
+/*
+ * The shipped pilot module's parts, shared between its files and never exported.
+ */
+#ifndef ZEL_CPU_PILOT_H
+#define ZEL_CPU_PILOT_H
+
+#include "pilots/PilotItfCallbacks.h"
+
+/* The table the game gave at its last initItf; null before the first. */
+const PilotItfCallbacks* cpuPilotTable(void);
+
+/* Limits the value to -1..1. */
+double cpuPilotClamp(double value);
+
+#endif

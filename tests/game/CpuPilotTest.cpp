@@ -1,0 +1,374 @@
+#include "pilots/PilotItfCallbacks.h"
+#include "platform/SharedLibrary.h"
+#include "support/TempDir.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+#include <vector>
+
+// The shipped pilot module, opened from the program folder the build makes and given a table of
+// the test's own: its manual flying rows, its sandbox lander and its exports.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kModule = ZEL_PROGRAM_DIR "/lib/cpuPilotF17.so";
+constexpr double g = 9.81;
+
+// What the fake game shows the module and what the module wrote.
+struct FakeGame {
+    std::vector<std::string> names;
+    double leftX = 0.0;
+    double leftY = 0.0;
+    unsigned char sensorFlags[PILOT_ITF_SENSOR_FLAGS] = {};
+    struct Write {
+        int craft, index;
+        double value;
+    };
+    std::vector<Write> writes;
+} game;
+
+PilotItfCallbacks fakeTable() {
+    PilotItfCallbacks t{};
+    t.pilotJoystickLeftX = [](int j) { return j == 0 ? game.leftX : 0.0; };
+    t.pilotJoystickLeftY = [](int j) { return j == 0 ? game.leftY : 0.0; };
+    t.pilotGetBool = [](int craft, int index) -> unsigned char {
+        return craft == 0 && index >= 0 && index < PILOT_ITF_SENSOR_FLAGS ? game.sensorFlags[index]
+                                                                          : 0;
+    };
+    t.pilotSetDouble = [](int craft, int index, double value) {
+        game.writes.push_back({craft, index, value});
+    };
+    t.pilotNameCount = [] { return static_cast<int>(game.names.size()); };
+    t.pilotGetName = [](int index) -> const char* {
+        return index >= 0 && index < static_cast<int>(game.names.size())
+                   ? game.names[static_cast<std::size_t>(index)].c_str()
+                   : "NULL";
+    };
+    return t;
+}
+
+template <typename Function> Function find(void* library, const char* name) {
+    return reinterpret_cast<Function>(platform::libraryFunction(library, name));
+}
+
+// A fresh copy of the built module: a module keeps its state for as long as it is loaded, and a
+// path once loaded stays loaded, so every test loads a copy of its own.
+class CpuPilotTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kModule)) << kModule;
+        const fs::path copy = folder.path() / "cpuPilotF17.so";
+        fs::copy_file(kModule, copy);
+        std::string error;
+        library = platform::openLibrary(copy.string(), error);
+        ASSERT_NE(library, nullptr) << error;
+        initItf = find<PilotInitItfFn>(library, "initItf");
+        updateItf = find<PilotUpdateItfFn>(library, "updateItf");
+        destroyItf = find<PilotDestroyItfFn>(library, "destroyItf");
+        initSimItf = find<PilotInitSimItfFn>(library, "initSimItf");
+        updateSimItf = find<PilotUpdateSimItfFn>(library, "updateSimItf");
+        ASSERT_TRUE(initItf && updateItf && destroyItf && initSimItf && updateSimItf);
+        game = FakeGame{};
+    }
+    // The module is left loaded, as the game leaves it.
+
+    // Enters a world with these names and runs one control tick; answers the writes.
+    std::vector<FakeGame::Write> tick(const std::vector<std::string>& names) {
+        game.names = names;
+        initItf(&table);
+        game.writes.clear();
+        updateItf();
+        return game.writes;
+    }
+
+    zeltest::TempDir folder;
+    void* library = nullptr;
+    PilotInitItfFn initItf = nullptr;
+    PilotUpdateItfFn updateItf = nullptr;
+    PilotDestroyItfFn destroyItf = nullptr;
+    PilotInitSimItfFn initSimItf = nullptr;
+    PilotUpdateSimItfFn updateSimItf = nullptr;
+    PilotItfCallbacks table = fakeTable();
+};
+
+TEST_F(CpuPilotTest, ExportsTheFiveEntryPointsOnly) {
+    for (const char* internal :
+         {"cpuPilotTable", "cpuPilotClamp", "rowOfWorld", "restart", "advance", "touchdown"}) {
+        EXPECT_EQ(platform::libraryFunction(library, internal), nullptr) << internal;
+    }
+}
+
+TEST_F(CpuPilotTest, TheHubFliesByArrowKeysAndTheLeftStick) {
+    struct Case {
+        const char* what;
+        std::vector<int> flags;
+        double leftX, leftY;
+        double x, y; // commands 0 and 1
+    };
+    const Case cases[] = {
+        {"nothing held", {}, 0.0, 0.0, 0.0, 0.0},
+        {"Left", {60}, 0.0, 0.0, -1.0, 0.0},
+        {"Right", {61}, 0.0, 0.0, 1.0, 0.0},
+        {"Down", {62}, 0.0, 0.0, 0.0, -1.0},
+        {"Up", {63}, 0.0, 0.0, 0.0, 1.0},
+        {"stick", {}, 0.5, -0.25, 0.5, -0.25},
+        {"stick and key clamp", {61, 62}, 0.5, -0.5, 1.0, -1.0},
+        {"opposite keys", {60, 61, 62, 63}, 0.0, 0.0, 0.0, 0.0},
+        {"Space is not a direction", {59}, 0.0, 0.0, 0.0, 0.0},
+    };
+    for (const char* name : {"menu", "Menu"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            std::fill(std::begin(game.sensorFlags), std::end(game.sensorFlags), 0);
+            for (int f : c.flags) {
+                game.sensorFlags[f] = 1;
+            }
+            game.leftX = c.leftX;
+            game.leftY = c.leftY;
+            const auto writes = tick({name});
+            ASSERT_EQ(writes.size(), 2u);
+            EXPECT_EQ(writes[0].craft, 0);
+            EXPECT_EQ(writes[0].index, 0);
+            EXPECT_EQ(writes[0].value, c.x);
+            EXPECT_EQ(writes[1].craft, 0);
+            EXPECT_EQ(writes[1].index, 1);
+            EXPECT_EQ(writes[1].value, c.y);
+        }
+    }
+}
+
+TEST_F(CpuPilotTest, WorldsWithoutARowGetNoWrites) {
+    game.sensorFlags[60] = 1;
+    game.leftX = 0.7;
+    for (const auto& names : std::vector<std::vector<std::string>>{
+             {"Zig"}, {}, {"NULL"}, {"scratch", "Scratch"}, {"MENU"}}) {
+        EXPECT_TRUE(tick(names).empty()) << names.size();
+    }
+    // The hub's row is found by any of the world's names.
+    EXPECT_EQ(tick({"hub", "Menu"}).size(), 2u);
+    // After destroyItf, until the next initItf, nothing is flown.
+    destroyItf();
+    game.writes.clear();
+    updateItf();
+    EXPECT_TRUE(game.writes.empty());
+}
+
+TEST_F(CpuPilotTest, CallsBeforeSetUpDoNothing) {
+    updateItf(); // no table yet
+    updateSimItf(0.01, 1.0);
+    EXPECT_TRUE(game.writes.empty());
+    int ints[PILOT_SIM_INTS] = {};
+    double reals[PILOT_SIM_REALS] = {}, state[PILOT_SIM_STATE] = {};
+    double commands[PILOT_ITF_COMMANDS] = {}, sensors[PILOT_ITF_SENSORS] = {};
+    int commandInts[PILOT_ITF_COMMAND_INTS] = {};
+    // A null buffer: the simulation stays unset.
+    initSimItf(ints, reals, state, commands, commandInts, nullptr, sensors);
+    updateSimItf(0.01, 1.0);
+    for (double v : state) {
+        ASSERT_EQ(v, 0.0);
+    }
+}
+
+// The sandbox: the world's buffers and block arrays, and the lander read back from the state.
+class SandboxLanderTest : public CpuPilotTest {
+protected:
+    void SetUp() override {
+        CpuPilotTest::SetUp();
+        initItf(&table); // the table the module kept from loading
+        initSimItf(ints, reals, state, commands, commandInts, commandFlags, sensors);
+    }
+    // Runs for the time in frames of the step.
+    void run(double seconds, double step) {
+        const int frames = static_cast<int>(std::lround(seconds / step));
+        for (int i = 0; i < frames; ++i) {
+            updateSimItf(step, 0.0);
+        }
+    }
+    double lowerX() const { return state[PILOT_SIM_MASS_POSITION]; }
+    double lowerY() const { return state[PILOT_SIM_MASS_POSITION + 1]; }
+    double upperX() const { return state[PILOT_SIM_MASS_POSITION + 2]; }
+    double upperY() const { return state[PILOT_SIM_MASS_POSITION + 3]; }
+    int result() const { return commandInts[PILOT_SIM_RESULT]; }
+
+    int ints[PILOT_SIM_INTS] = {};
+    double reals[PILOT_SIM_REALS] = {};
+    double state[PILOT_SIM_STATE] = {};
+    double commands[PILOT_ITF_COMMANDS] = {};
+    int commandInts[PILOT_ITF_COMMAND_INTS] = {};
+    unsigned char commandFlags[PILOT_ITF_COMMAND_FLAGS] = {};
+    double sensors[PILOT_ITF_SENSORS] = {};
+};
+
+TEST_F(SandboxLanderTest, DescribesALanderWithinTheCapacities) {
+    EXPECT_EQ(ints[PILOT_SIM_MASS_COUNT], 2);
+    EXPECT_EQ(ints[PILOT_SIM_STICK_COUNT], 1);
+    EXPECT_EQ(ints[PILOT_SIM_THRUSTER_COUNT], 1);
+    EXPECT_EQ(ints[PILOT_SIM_TEXTURE_COUNT], 0);
+    EXPECT_LE(ints[PILOT_SIM_MASS_COUNT], PILOT_SIM_MAX_MASSES);
+    for (int i = 0; i < ints[PILOT_SIM_MASS_COUNT]; ++i) {
+        EXPECT_GE(ints[PILOT_SIM_MASS_KIND + i], 0);
+        EXPECT_LE(ints[PILOT_SIM_MASS_KIND + i], PILOT_SIM_MASS_BALLOON);
+        EXPECT_GT(reals[PILOT_SIM_MASS_RADIUS + i], 0.0);
+    }
+    EXPECT_EQ(ints[PILOT_SIM_STICK_KIND], PILOT_SIM_STICK_RODB);
+    EXPECT_EQ(ints[PILOT_SIM_THRUSTER_KIND], PILOT_SIM_THRUSTER_FLAMEG);
+    EXPECT_GT(reals[PILOT_SIM_STICK_HALF_WIDTH], 0.0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GT(reals[PILOT_SIM_THRUSTER_SIZE + k], 0.0);
+    }
+    // The first state is there before any update: finite, in the room, with the camera on it.
+    for (double v : state) {
+        ASSERT_TRUE(std::isfinite(v));
+    }
+    EXPECT_GT(lowerY(), reals[PILOT_SIM_MASS_RADIUS]);
+    EXPECT_GT(upperY(), lowerY()); // upright
+    EXPECT_EQ(lowerX(), upperX());
+    EXPECT_EQ(state[PILOT_SIM_STICK_ENDS + 0], lowerX());
+    EXPECT_EQ(state[PILOT_SIM_STICK_ENDS + 3], upperY());
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 0], lowerX());
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 0.0); // throttle
+    EXPECT_EQ(state[PILOT_SIM_CAMERA_X], 40.0);
+    EXPECT_EQ(state[PILOT_SIM_CAMERA_Y], 30.0);
+    EXPECT_EQ(state[PILOT_SIM_CAMERA_WIDTH], 80.0);
+    EXPECT_EQ(result(), 0);
+    // Nothing written past the counts' own fields.
+    for (int i = 2; i < PILOT_SIM_MAX_MASSES; ++i) {
+        EXPECT_EQ(ints[PILOT_SIM_MASS_KIND + i], 0) << i;
+    }
+}
+
+TEST_F(SandboxLanderTest, FallsFreelyWithoutThrottle) {
+    const double y0 = lowerY();
+    const double length = upperY() - lowerY();
+    // Frames longer than the game's 0.015 s are sub-stepped all the same.
+    for (double step : {0.005, 0.02}) {
+        SCOPED_TRACE(step);
+        commandFlags[59] = 1; // Space: back to the start
+        updateSimItf(step, 0.0);
+        commandFlags[59] = 0;
+        run(1.0, step);
+        EXPECT_NEAR(y0 - lowerY(), g / 2.0, 1e-6 * g);
+        EXPECT_NEAR(upperY() - lowerY(), length, 1e-12); // the stick is rigid
+        EXPECT_EQ(result(), 0);
+    }
+    // A paused frame leaves it where it is.
+    const double y = lowerY();
+    updateSimItf(0.0, 0.0);
+    EXPECT_EQ(lowerY(), y);
+}
+
+TEST_F(SandboxLanderTest, FullThrottleUprightClimbsAtThrustOverMassLessG) {
+    // The lander's full thrust is twice its weight, so F / M - g = g, upward.
+    const double y0 = lowerY();
+    commandFlags[63] = 1;
+    run(1.0, 0.01);
+    EXPECT_NEAR(lowerY() - y0, (2.0 * g - g) / 2.0, 1e-6 * g);
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 1.0);
+    EXPECT_NEAR(state[PILOT_SIM_THRUSTER_STATE + 2], -std::numbers::pi / 2.0,
+                1e-12); // flame points down
+    // The stick pushed half up gives half the throttle: a weightless float.
+    commandFlags[63] = 0;
+    game.leftY = 0.5;
+    commandFlags[59] = 1;
+    updateSimItf(0.01, 0.0);
+    commandFlags[59] = 0;
+    run(1.0, 0.01);
+    EXPECT_NEAR(lowerY(), y0, 1e-9);
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 0.5);
+}
+
+TEST_F(SandboxLanderTest, LeftTurnsTheTopToTheLeft) {
+    commandFlags[60] = 1;
+    run(0.5, 0.01);
+    EXPECT_LT(upperX(), lowerX());
+    commandFlags[60] = 0;
+    game.leftX = 1.0; // the stick to the right turns it back, at the same rate
+    run(0.5, 0.01);
+    EXPECT_NEAR(upperX(), lowerX(), 1e-9);
+}
+
+TEST_F(SandboxLanderTest, TouchdownsAreJudged) {
+    struct Case {
+        const char* what;
+        double tilt;  // seconds of turning left first
+        bool braking; // hold the descent near 1 m/s
+        int expected;
+    };
+    const Case cases[] = {
+        {"slow and upright", 0.0, true, 1},
+        {"fast", 0.0, false, 3},
+        {"slow but tilted 0.45 rad", 0.3, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        commandFlags[59] = 1;
+        updateSimItf(0.01, 0.0);
+        commandFlags[59] = 0;
+        EXPECT_EQ(result(), 0);
+        commandFlags[60] = 1;
+        run(c.tilt, 0.01);
+        commandFlags[60] = 0;
+        double last = lowerY();
+        for (int frame = 0; frame < 6000 && result() == 0; ++frame) {
+            const double vy = (lowerY() - last) / 0.01;
+            last = lowerY();
+            commandFlags[63] = c.braking && vy < -1.0 ? 1 : 0;
+            updateSimItf(0.01, 0.0);
+        }
+        EXPECT_EQ(result(), c.expected);
+        // Down, it stays down, resting on the floor.
+        const double y = lowerY();
+        commandFlags[63] = 1;
+        run(0.5, 0.01);
+        EXPECT_EQ(lowerY(), y);
+        EXPECT_EQ(result(), c.expected);
+        commandFlags[63] = 0;
+    }
+    // Space puts it back at the start with no result.
+    const double startY = [&] {
+        commandFlags[59] = 1;
+        updateSimItf(0.01, 0.0);
+        commandFlags[59] = 0;
+        return lowerY();
+    }();
+    EXPECT_EQ(result(), 0);
+    EXPECT_GT(startY, 40.0);
+    EXPECT_EQ(lowerX(), 40.0);
+}
+
+TEST_F(SandboxLanderTest, TheRoomHoldsIt) {
+    // Full throttle while spinning, then lying on its side and pushing into each wall.
+    const double lowerR = reals[PILOT_SIM_MASS_RADIUS], upperR = reals[PILOT_SIM_MASS_RADIUS + 1];
+    commandFlags[63] = 1;
+    for (int key : {60, 61}) {
+        commandFlags[key] = 1;
+        for (int frame = 0; frame < 3000 && result() == 0; ++frame) {
+            updateSimItf(0.01, 0.0);
+            ASSERT_GE(lowerX(), lowerR - 1e-9);
+            ASSERT_GE(upperX(), upperR - 1e-9);
+            ASSERT_LE(lowerX(), 80.0 - lowerR + 1e-9);
+            ASSERT_LE(upperX(), 80.0 - upperR + 1e-9);
+            ASSERT_LE(upperY(), 60.0 - upperR + 1e-9);
+            ASSERT_LE(lowerY(), 60.0 - lowerR + 1e-9);
+        }
+        commandFlags[key] = 0;
+        commandFlags[59] = 1;
+        updateSimItf(0.01, 0.0);
+        commandFlags[59] = 0;
+    }
+    // Tipped a quarter turn left and thrusting, it flies into the left wall and stops there.
+    commandFlags[63] = 0;
+    commandFlags[60] = 1;
+    run(std::numbers::pi / 2.0 / 1.5, 0.001);
+    commandFlags[60] = 0;
+    commandFlags[63] = 1;
+    run(3.0, 0.01);
+    EXPECT_NEAR(std::min(lowerX() - lowerR, upperX() - upperR), 0.0, 1e-9);
+}
+
+} // namespace

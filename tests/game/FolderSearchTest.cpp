@@ -1,0 +1,278 @@
+// The two folder searches: the entry's search for the data folder and the game object's search
+// for the program and data folders, over folder trees of the test's own with the volume roots
+// passed in.
+#include "game/FolderSearch.h"
+
+#include "game/DataFolder.h"
+#include "support/Capture.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace fs = std::filesystem;
+using zeltest::StdoutCapture;
+using zeltest::TempDir;
+
+namespace {
+
+constexpr const char* kData = "directory:zelNoDelete\n";
+constexpr const char* kProgram = "directory:zelvaneXXX\n";
+constexpr const char* kWrong = "directory:somethingElse\n";
+
+// A tree: "work/" is the working folder (a program folder when it holds a label), "work/../"
+// its parent, and "media/" and "run/" two roots of removable volumes. Files are given relative
+// to the tree; "@" in an expected line stands for the tree's path.
+struct Tree {
+    explicit Tree(const std::map<std::string, std::string>& files) {
+        fs::create_directories(dir.path() / "work");
+        for (const auto& [name, content] : files) {
+            if (content == "<folder>") {
+                fs::create_directories(dir.path() / name);
+            } else {
+                dir.write(name, content);
+            }
+        }
+    }
+    std::vector<std::string> roots() const {
+        return {dir.file("missing/"), dir.file("media/"), dir.file("run/")};
+    }
+    std::string expand(const std::string& text) const {
+        std::string out = text;
+        for (std::size_t at = out.find('@'); at != std::string::npos; at = out.find('@', at)) {
+            out.replace(at, 1, dir.path().string());
+        }
+        return out;
+    }
+    TempDir dir;
+};
+
+struct DataCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* lines;
+    const char* folder;
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EntrySearch : public testing::TestWithParam<DataCase> {};
+
+TEST_P(EntrySearch, PrintsItsLinesAndAnswersTheFolder) {
+    const DataCase& c = GetParam();
+    Tree tree(c.files);
+    zeltest::ScopedCwd cwd(tree.dir.path() / "work");
+    StdoutCapture capture;
+    const std::string folder = findDataFolder(tree.roots());
+    EXPECT_EQ(capture.text(), tree.expand(c.lines));
+    EXPECT_EQ(folder, tree.expand(c.folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntrySearch,
+    testing::Values(
+        DataCase{"Sibling",
+                 {{"zelNoDelete/dirLabel.txt", kData}},
+                 "zelNoDelete dirLabel FOUND\n",
+                 "../zelNoDelete/"},
+        // A wrong sibling label ends the search: the volume's correct one is never read.
+        DataCase{
+            "WrongSiblingTriesNoVolume",
+            {{"zelNoDelete/dirLabel.txt", kWrong}, {"media/a/zelNoDelete/dirLabel.txt", kData}},
+            "ZelNoDelete directory label not correct\n",
+            ""},
+        DataCase{
+            "FirstVolumeWithALabel",
+            {{"media/a/other.txt", "x"},
+             {"media/b/zelNoDelete/dirLabel.txt", kData},
+             {"media/c/zelNoDelete/dirLabel.txt", kData}},
+            "Searching for files on a flash drive\nFound: @/media/b/zelNoDelete/dirLabel.txt\n",
+            "@/media/b/zelNoDelete/"},
+        // Volume 1 has no label, volume 2 a wrong one: volume 3's correct one is not reached.
+        DataCase{"WrongVolumeLabelEndsTheSearch",
+                 {{"media/v1/x.txt", "x"},
+                  {"media/v2/zelNoDelete/dirLabel.txt", kWrong},
+                  {"media/v3/zelNoDelete/dirLabel.txt", kData}},
+                 "Searching for files on a flash drive\nZelNoDelete directory label not correct\n",
+                 ""},
+        // Roots in order, entries that are not folders passed over, a missing root skipped.
+        DataCase{
+            "SecondRoot",
+            {{"media/zelNoDelete", "a file, not a volume"},
+             {"run/stick/zelNoDelete/dirLabel.txt", kData}},
+            "Searching for files on a flash drive\nFound: @/run/stick/zelNoDelete/dirLabel.txt\n",
+            "@/run/stick/zelNoDelete/"},
+        DataCase{"Nothing",
+                 {{"media/a/zelvane101/dirLabel.txt", kProgram}},
+                 "Searching for files on a flash drive\nUnable to find zelNoDelete file.\n",
+                 ""}),
+    [](const testing::TestParamInfo<DataCase>& param) { return std::string(param.param.name); });
+
+struct GameCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* lines;
+    const char* programFolder;
+    const char* dataFolder;
+    const char* failure;
+};
+
+void PrintTo(const GameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GameSearch : public testing::TestWithParam<GameCase> {};
+
+TEST_P(GameSearch, PrintsItsLinesAndAnswersTheFolders) {
+    const GameCase& c = GetParam();
+    Tree tree(c.files);
+    zeltest::ScopedCwd cwd(tree.dir.path() / "work");
+    StdoutCapture capture;
+    const GameFolders folders = findGameFolders(tree.roots(), 101);
+    EXPECT_EQ(capture.text(), tree.expand(c.lines));
+    EXPECT_EQ(folders.programFolder, tree.expand(c.programFolder));
+    EXPECT_EQ(folders.dataFolder, tree.expand(c.dataFolder));
+    EXPECT_EQ(folders.failure, c.failure);
+}
+
+const std::map<std::string, std::string> kVolume = {
+    {"media/stick/zelvane101/dirLabel.txt", kProgram},
+    {"media/stick/zelNoDelete/dirLabel.txt", kData}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSearch,
+    testing::Values(
+        GameCase{"Local",
+                 {{"work/dirLabel.txt", kProgram}, {"zelNoDelete/dirLabel.txt", kData}},
+                 "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n",
+                 "./",
+                 "../zelNoDelete/",
+                 ""},
+        GameCase{"WrongLocalLabel",
+                 {{"work/dirLabel.txt", kWrong}, {"zelNoDelete/dirLabel.txt", kData}},
+                 "",
+                 "",
+                 "",
+                 "Zelvane directory label not correct."},
+        // A correct local label never looks at the volumes, even without a sibling data folder.
+        GameCase{"LocalWithoutData",
+                 {{"work/dirLabel.txt", kProgram},
+                  {"media/stick/zelvane101/dirLabel.txt", kProgram},
+                  {"media/stick/zelNoDelete/dirLabel.txt", kData}},
+                 "local dirLabel FOUND\n",
+                 "./",
+                 "",
+                 "Unable to locate zelNoDelete directory."},
+        GameCase{"LocalWithWrongData",
+                 {{"work/dirLabel.txt", kProgram}, {"zelNoDelete/dirLabel.txt", kWrong}},
+                 "local dirLabel FOUND\n",
+                 "./",
+                 "",
+                 "ZelNoDelete directory label not correct"},
+        GameCase{"Volume",
+                 {{"media/empty/x.txt", "x"},
+                  {"media/stick/zelvane101/dirLabel.txt", kProgram},
+                  {"media/stick/zelNoDelete/dirLabel.txt", kData}},
+                 "Searching for dirLabel\nFound: @/media/stick/zelvane101/dirLabel.txt\n"
+                 "Found: @/media/stick/zelNoDelete/dirLabel.txt\n",
+                 "@/media/stick/zelvane101/",
+                 "@/media/stick/zelNoDelete/",
+                 ""},
+        GameCase{"WrongVolumeProgramLabel",
+                 {{"media/stick/zelvane101/dirLabel.txt", kWrong},
+                  {"media/stick/zelNoDelete/dirLabel.txt", kData}},
+                 "Searching for dirLabel\n",
+                 "",
+                 "",
+                 "Zelvane directory label not correct"},
+        GameCase{"VolumeWithoutData",
+                 {{"media/stick/zelvane101/dirLabel.txt", kProgram},
+                  {"media/zz/zelvane101/dirLabel.txt", kProgram},
+                  {"media/zz/zelNoDelete/dirLabel.txt", kData}},
+                 "Searching for dirLabel\nFound: @/media/stick/zelvane101/dirLabel.txt\n",
+                 "",
+                 "",
+                 "Unable to locate corresponding zelNoDelete directory."},
+        GameCase{"VolumeWithWrongData",
+                 {{"media/stick/zelvane101/dirLabel.txt", kProgram},
+                  {"media/stick/zelNoDelete/dirLabel.txt", kWrong}},
+                 "Searching for dirLabel\nFound: @/media/stick/zelvane101/dirLabel.txt\n",
+                 "",
+                 "",
+                 "ZelNoDelete directory label not correct"},
+        // No label anywhere: both folders stay empty and nothing follows the search's line.
+        GameCase{"Nothing",
+                 {{"zelNoDelete/dirLabel.txt", kData}},
+                 "Searching for dirLabel\n",
+                 "",
+                 "",
+                 ""}),
+    [](const testing::TestParamInfo<GameCase>& param) { return std::string(param.param.name); });
+
+TEST(FolderSearches, AreIndependent) {
+    // No program label in the working folder: the entry takes the sibling data folder, the game
+    // object both folders from the volume.
+    std::map<std::string, std::string> files = kVolume;
+    files["zelNoDelete/dirLabel.txt"] = kData;
+    Tree tree(files);
+    zeltest::ScopedCwd cwd(tree.dir.path() / "work");
+    StdoutCapture capture;
+    EXPECT_EQ(findDataFolder(tree.roots()), "../zelNoDelete/");
+    EXPECT_EQ(findGameFolders(tree.roots(), 101).dataFolder,
+              tree.expand("@/media/stick/zelNoDelete/"));
+}
+
+TEST(FolderLabel, ComparesTheFirstNineteenCharacters) {
+    const struct {
+        const char* content;
+        LabelCheck expected;
+    } cases[] = {
+        {"directory:zelNoDelete\n", LabelCheck::Right},
+        {"directory:zelNoDeleteXYZ\n", LabelCheck::Right},
+        {"directory:zelNoDele", LabelCheck::Right}, // exactly 19, no line end
+        {"directory:zelNoDelete\r\n", LabelCheck::Right},
+        {"directory:zelNoDeleteAndAVeryLongTailThatGoesOnPastTheSixtyThreeCharactersRead\n",
+         LabelCheck::Right},
+        {"directory:zelNoDel\n", LabelCheck::Wrong},
+        {"directory:zelNoDel\r\n", LabelCheck::Wrong},
+        {"", LabelCheck::Wrong},
+        {"Directory:zelNoDelete\n", LabelCheck::Wrong},
+        {"\ndirectory:zelNoDelete\n", LabelCheck::Wrong}, // only the first line counts
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.write("dirLabel.txt", c.content);
+        EXPECT_EQ(checkLabel(path, kDataFolderLabel), c.expected) << c.content;
+    }
+    EXPECT_EQ(checkLabel(dir.file("none.txt"), kDataFolderLabel), LabelCheck::Missing);
+    EXPECT_EQ(checkLabel(dir.write("p.txt", "directory:zelvaneXXX\n"), kProgramFolderLabel),
+              LabelCheck::Right);
+    // The program label's "XXX" is part of the compared text.
+    EXPECT_EQ(checkLabel(dir.write("p.txt", "directory:zelvane101\n"), kProgramFolderLabel),
+              LabelCheck::Wrong);
+}
+
+TEST(FolderSearches, FoundDataFolderGetsItsMissingSubfoldersAndKeepsItsFiles) {
+    Tree tree({{"zelNoDelete/dirLabel.txt", kData}, {"zelNoDelete/data/old.csv", "1,2\n"}});
+    zeltest::ScopedCwd cwd(tree.dir.path() / "work");
+    StdoutCapture capture;
+    ASSERT_EQ(findDataFolder(tree.roots()), "../zelNoDelete/");
+    for (const char* sub : {"persistence", "parseFiles", "passcodes", "data"}) {
+        EXPECT_TRUE(fs::is_directory(tree.dir.path() / "zelNoDelete" / sub)) << sub;
+    }
+    EXPECT_EQ(zeltest::readFile(tree.dir.file("zelNoDelete/data/old.csv")), "1,2\n");
+    EXPECT_EQ(zeltest::readFile(tree.dir.file("zelNoDelete/dirLabel.txt")), kData);
+}
+
+TEST(VolumeRoots, AreTheUsersMediaFolders) {
+    const std::vector<std::string> roots = defaultVolumeRoots();
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0].rfind("/media/", 0), 0u);
+    EXPECT_EQ(roots[1].rfind("/run/media/", 0), 0u);
+    EXPECT_EQ(roots[0].back(), '/');
+}
+
+} // namespace

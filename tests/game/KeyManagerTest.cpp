@@ -1,0 +1,523 @@
+#include "game/KeyManager.h"
+
+#include "support/Capture.h"
+#include "support/ScopedCalendar.h"
+#include "support/TempDir.h"
+#include "toolkit/ReplaceFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 00:00:00 on 1 January 2013: 1096 days after 1 January 2010.
+constexpr int kTag2013 = 94694400;
+
+// Every line of a file deciphered by a cipher of its own; a line that does not decipher
+// reads "<damaged>" (after the cipher's own line on the console).
+std::vector<std::string> plainLines(const std::string& path,
+                                    const MxCrypt2::Table* table = nullptr) {
+    MxCrypt2 cipher(1);
+    if (table != nullptr) {
+        cipher.useTable(*table);
+    }
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(cipher.decode(line) ? cipher.getResult() : "<damaged>");
+    }
+    return lines;
+}
+
+std::string storedLine(const std::string& text) {
+    MxCrypt2 cipher(5);
+    cipher.encode(text);
+    return cipher.getResult() + "\n";
+}
+
+class KeyManagerTest : public ::testing::Test {
+protected:
+    KeyManagerTest() { keys.setProfile("key42", "Ada", "ada@example.org", 7, 6); }
+
+    // Opens a new log, its console lines dropped.
+    void openLog() {
+        zeltest::StdoutCapture quiet;
+        ASSERT_TRUE(keys.setLogFileName(folder()));
+    }
+    std::string folder() const { return dir.path().string() + "/"; }
+    std::string logPath() const { return dir.file("log.txt"); }
+    std::vector<std::string> log() const { return plainLines(logPath()); }
+    // The six fields every entry starts with, at the fixed calendar's time.
+    std::string prefix(int world, int level) const {
+        return "key42,7," + std::to_string(kTag2013) + "," + std::to_string(kTag2013) + "," +
+               std::to_string(world) + "," + std::to_string(level);
+    }
+
+    zeltest::TempDir dir;
+    zeltest::ScopedCalendar calendar{2013, 1, 1};
+    KeyManager keys;
+};
+
+TEST_F(KeyManagerTest, NewLogHoldsExactlyTheEncipheredHeader) {
+    zeltest::StdoutCapture capture;
+    ASSERT_TRUE(keys.setLogFileName(folder()));
+    EXPECT_EQ(capture.text(), "Seconds of zel: 94694400\n"
+                              "Log file not found. Creating a new one.\n"
+                              "Log string: key42,94694400,ada@example.org\n");
+    EXPECT_TRUE(keys.isReady());
+    EXPECT_EQ(keys.getLogId(), kTag2013);
+    EXPECT_EQ(keys.getLogPath(), logPath());
+    EXPECT_EQ(log(), std::vector<std::string>{"key42,94694400,ada@example.org"});
+    int lines = 0;
+    for (const char c : zeltest::readFile(logPath())) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(KeyManagerTest, FoundLogKeepsItsIdWhateverItsEmail) {
+    const std::string content =
+        storedLine("key42,1234,someone.else@example.org") + storedLine("key42,7,1234,1,2,3,R");
+    dir.write("log.txt", content);
+    zeltest::StdoutCapture capture;
+    ASSERT_TRUE(keys.setLogFileName(folder()));
+    EXPECT_EQ(capture.text(), "Seconds of zel: 94694400\nFound log file.\n");
+    EXPECT_EQ(keys.getLogId(), 1234);
+    EXPECT_EQ(zeltest::readFile(logPath()), content);
+    // Later entries append, carrying the file's id.
+    keys.createLogEntryParseError();
+    ASSERT_EQ(log().size(), 3u);
+    EXPECT_EQ(log()[2], "key42,7,1234,94694400,0,0,R");
+}
+
+TEST_F(KeyManagerTest, MalformedOrForeignHeaderIsRefusedAndTheFileKept) {
+    const std::string formatError = "KeyManager::setLogFileName: log file format error.\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty file", "", formatError},
+        {"one comma", storedLine("key42,1234"), formatError},
+        {"leading comma", storedLine(",1234,ada@example.org"), formatError},
+        {"no comma", storedLine("key42"), formatError},
+        {"over-long line", std::string(1026, 'A') + "\n", formatError},
+        {"another user key", storedLine("key7,1234,ada@example.org"),
+         "KeyManager::setLogFileName: user key mismatch.\n" + std::string(28, ' ') + "key7\n" +
+             std::string(28, ' ') + "key42\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("log.txt", c.content);
+        KeyManager other;
+        other.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        zeltest::StdoutCapture capture;
+        EXPECT_FALSE(other.setLogFileName(folder()));
+        EXPECT_EQ(capture.text(), "Seconds of zel: 94694400\n" + c.message);
+        EXPECT_FALSE(other.isReady());
+        EXPECT_EQ(zeltest::readFile(logPath()), c.content);
+    }
+    // An undecipherable header is a format error too (after the cipher's own line).
+    dir.write("log.txt", "12345678\n");
+    zeltest::StdoutCapture capture;
+    EXPECT_FALSE(keys.setLogFileName(folder()));
+    EXPECT_NE(capture.text().find(formatError), std::string::npos);
+}
+
+TEST_F(KeyManagerTest, InterruptedCreationLeavesNoLogAndTheNextStartCreatesItWhole) {
+    Tarn::setBeforeReplace([](const std::string&) { return false; });
+    {
+        zeltest::StdoutCapture capture;
+        EXPECT_FALSE(keys.setLogFileName(folder()));
+        EXPECT_NE(capture.text().find(
+                      "KeyManager::setLogFileName: unable to create log file: " + logPath() + "\n"),
+                  std::string::npos);
+    }
+    Tarn::setBeforeReplace({});
+    EXPECT_FALSE(std::filesystem::exists(logPath()));
+    EXPECT_FALSE(keys.isReady());
+
+    KeyManager next;
+    next.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+    zeltest::StdoutCapture quiet;
+    ASSERT_TRUE(next.setLogFileName(folder()));
+    EXPECT_EQ(log(), std::vector<std::string>{"key42,94694400,ada@example.org"});
+}
+
+TEST_F(KeyManagerTest, LogThatCannotBeCreatedIsNotReady) {
+    const std::string missing = dir.file("missing") + "/";
+    zeltest::StdoutCapture capture;
+    EXPECT_FALSE(keys.setLogFileName(missing));
+    EXPECT_EQ(capture.text(), "Seconds of zel: 94694400\n"
+                              "Log file not found. Creating a new one.\n"
+                              "Log string: key42,94694400,ada@example.org\n"
+                              "KeyManager::setLogFileName: unable to create log file: " +
+                                  missing + "log.txt\n");
+    EXPECT_FALSE(keys.isReady());
+}
+
+TEST_F(KeyManagerTest, EachEntryKindWritesItsText) {
+    openLog();
+    const int empty[1] = {0};
+    const int seven[] = {7};
+    const double reals[] = {1.5, 0.25};
+    const int parseValues[] = {4, -5};
+    zeltest::TempDir other;
+    const std::string parse = other.write("parse.txt", "");
+    struct Case {
+        std::function<void()> call;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {[&] { keys.createLogEntryStart(23, 2, 1, true); }, prefix(23, 2) + ",S,1,0"},
+        {[&] { keys.createLogEntryStart(23, 1, 0, true); }, prefix(23, 1) + ",S,0,0"},
+        {[&] { keys.createLogEntryEvent(3, true, 2.5); }, prefix(23, 1) + ",E,3,0,2.5"},
+        {[&] { keys.createLogEntryCoords(5, true, 0.1, 12.0, -1234567.0); },
+         prefix(23, 1) + ",C,5,0.1,12,-1.23457e+06"},
+        {[&] { keys.createLogEntryCoords(6, true, 1e-5, 0.0001, 100000.0); },
+         prefix(23, 1) + ",C,6,1e-05,0.0001,100000"},
+        {[&] { keys.createLogEntryMission(0, empty, 1, seven, 2, reals, true); },
+         prefix(23, 1) + ",M,0,1,7,2,1.5,0.25"},
+        {[&] { keys.createLogEntryMission(-3, empty, 0, nullptr, 0, nullptr, true); },
+         prefix(23, 1) + ",M,0,0,0"},
+        {[&] { keys.createLogEntryParseCode(555, parse, 0, 2, parseValues); },
+         prefix(23, 1) + ",P,555,0,2,4,-5"},
+        {[&] { keys.createLogEntryParseError(); }, prefix(23, 1) + ",R"},
+        {[&] { keys.createLogEntrySurveyCall(2); }, prefix(23, 1) + ",L,2"},
+        {[&] {
+             keys.createLogEntrySurveyResult(3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+         },
+         prefix(23, 1) + ",V,3,1,1,2,3,4,5,6,7,8,9"},
+        {[&] {
+             keys.createLogEntrySurveyResult(-1, -2, {-1, -1, -1, -1, -1, -1, -1, -1, -1});
+         },
+         prefix(23, 1) + ",V,-1,-2,-1,-1,-1,-1,-1,-1,-1,-1,-1"},
+        {[&] { keys.createLogEntryExit(); }, prefix(23, 1) + ",X,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        zeltest::StdoutCapture capture;
+        c.call();
+        EXPECT_EQ(capture.text(), "");
+        const std::vector<std::string> lines = log();
+        EXPECT_EQ(lines.back(), c.text);
+        EXPECT_EQ(keys.pendingCount(), 0u);
+    }
+    // The fourth field is the time of each entry.
+    calendar.advance(61);
+    keys.createLogEntryParseError();
+    EXPECT_EQ(log().back(), "key42,7,94694400,94694461,23,1,R");
+}
+
+TEST_F(KeyManagerTest, EntriesAreRefusedWhileTheLogIsNotReady) {
+    const int seven[] = {7};
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {[&] { keys.createLogEntryStart(23, 2, 1, true); }, "createLogEntry___"},
+        {[&] { keys.createLogEntryCoords(1, true, 0, 0, 0); }, "createLogEntry___"},
+        {[&] { keys.createLogEntryParseCode(1, "x", 1, 1, seven); }, "createLogEntryParseCode"},
+        {[&] { keys.createLogEntryParseError(); }, "createLogEntryParseError"},
+        {[&] { keys.createLogEntrySurveyCall(1); }, "createLogEntrySurveyCall"},
+        {[&] { keys.createLogEntrySurveyResult(1, 1, {}); }, "createLogEntrySurveyCall"},
+        {[&] { keys.createLogEntryExit(); }, "createLogEntryExit"},
+        {[&] { keys.createLogEntryEvent(1, false, 1); }, "createLogEntryEvent"},
+        {[&] { keys.createLogEntryMission(1, seven, 0, nullptr, 0, nullptr, false); },
+         "createLogEntryMission"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        zeltest::StdoutCapture capture;
+        c.call();
+        EXPECT_EQ(capture.text(),
+                  std::string("KeyManager::") + c.message + ": Log file not initialized.\n");
+        EXPECT_EQ(keys.pendingCount(), 0u);
+    }
+    EXPECT_EQ(keys.getWorld(), 0);
+    EXPECT_EQ(keys.getLevel(), 0);
+    EXPECT_FALSE(std::filesystem::exists("None"));
+}
+
+TEST_F(KeyManagerTest, EntriesWaitForAFlushAndKeepTheirOrder) {
+    openLog();
+    keys.createLogEntryEvent(1, false, 1.0);
+    keys.createLogEntryCoords(2, false, 2.0, 0, 0);
+    EXPECT_EQ(log().size(), 1u);
+    EXPECT_EQ(keys.pendingCount(), 2u);
+    keys.createLogEntryParseError();
+    const std::vector<std::string> lines = log();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], prefix(0, 0) + ",E,1,0,1");
+    EXPECT_EQ(lines[2], prefix(0, 0) + ",C,2,2,0,0");
+    EXPECT_EQ(lines[3], prefix(0, 0) + ",R");
+
+    // More entries than the buffer's slots: none is lost, none overwritten.
+    for (int i = 0; i < 300; ++i) {
+        keys.createLogEntryEvent(i, false, 0.5);
+    }
+    EXPECT_LT(keys.pendingCount(), KeyManager::kPendingSlots + 1);
+    keys.writeLogEntries();
+    const std::vector<std::string> all = log();
+    ASSERT_EQ(all.size(), 304u);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(all[static_cast<std::size_t>(4 + i)],
+                  prefix(0, 0) + ",E," + std::to_string(i) + ",0,0.5");
+    }
+}
+
+TEST_F(KeyManagerTest, EntriesStayPendingWhileTheLogCannotBeOpened) {
+    openLog();
+    const std::filesystem::path away = dir.path().string() + "-away";
+    std::filesystem::rename(dir.path(), away);
+    {
+        zeltest::StdoutCapture capture;
+        for (int i = 0; i < 200; ++i) {
+            keys.createLogEntryEvent(i, false, 0);
+        }
+        keys.writeLogEntries();
+        const std::string text = capture.text();
+        const std::string report =
+            "KeyManager::writeLogEntries: unable to open log file\n  File = " + logPath() + "\n";
+        ASSERT_GE(text.size(), report.size());
+        EXPECT_EQ(text.substr(text.size() - report.size()), report);
+    }
+    EXPECT_EQ(keys.pendingCount(), 200u);
+    std::filesystem::rename(away, dir.path());
+    keys.writeLogEntries();
+    EXPECT_EQ(keys.pendingCount(), 0u);
+    const std::vector<std::string> lines = log();
+    ASSERT_EQ(lines.size(), 201u);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(lines[static_cast<std::size_t>(1 + i)],
+                  prefix(0, 0) + ",E," + std::to_string(i) + ",0,0");
+    }
+}
+
+TEST_F(KeyManagerTest, ParseFileFollowsItsEntryLineByLine) {
+    openLog();
+    zeltest::TempDir other;
+    const std::string parse = other.write("parse.txt", "alpha: 1\r\nx\tstick\xC3\xA9\n\ngamma");
+    int mask = -1;
+    const int count = keys.checkFileToLog(parse, mask);
+    EXPECT_EQ(count, 4);
+    keys.createLogEntryParseCode(77, parse, count + 1, 0, nullptr);
+    const std::vector<std::string> expected = {"key42,94694400,ada@example.org",
+                                               prefix(0, 0) + ",P,77,5,0",
+                                               "PARSE_1/5:alpha: 1",
+                                               "PARSE_2/5:x stick??",
+                                               "PARSE_3/5:",
+                                               "PARSE_4/5:gamma",
+                                               "PARSE_5/5:"};
+    EXPECT_EQ(log(), expected);
+
+    zeltest::StdoutCapture capture;
+    keys.createLogEntryParseCode(78, other.file("missing.txt"), 3, 0, nullptr);
+    EXPECT_EQ(capture.text(), "KeyManager::createLogEntryParseCode: unable to open file: " +
+                                  other.file("missing.txt") + "\n");
+    EXPECT_EQ(log().back(), prefix(0, 0) + ",P,78,3,0");
+}
+
+TEST_F(KeyManagerTest, CheckFileCountsLinesAndFindsStickNames) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int lines;
+        int mask;
+    };
+    const Case cases[] = {
+        {"empty", "", 0, 0},
+        {"a name opening the line does not count", "stickHL = 1\n", 1, 0},
+        {"each pair once", "a stickHL\nb stickLH\nc=stickLV\n", 3, 3},
+        {"right sticks, last line without a line feed", "a stickHR\nb stickRH\nc stickVR", 3, 12},
+        {"all four in one line", " stickLH stickVL stickRH stickRV\n\n", 2, 15},
+    };
+    zeltest::TempDir other;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int mask = -1;
+        EXPECT_EQ(keys.checkFileToLog(other.write("f.txt", c.content), mask), c.lines);
+        EXPECT_EQ(mask, c.mask);
+    }
+    int mask = -1;
+    zeltest::StdoutCapture capture;
+    EXPECT_EQ(keys.checkFileToLog(other.file("none.txt"), mask), 0);
+    EXPECT_EQ(mask, 0);
+    EXPECT_EQ(capture.text(), "KeyManager::checkFileToLog: file not found.\n      " +
+                                  other.file("none.txt") + "\n");
+}
+
+TEST_F(KeyManagerTest, FileCopiedIntoTheLogAfterItsTag) {
+    openLog();
+    zeltest::TempDir other;
+    keys.addFileToLog(other.write("notes.txt", "one\ntwo"), "NOTES");
+    const std::vector<std::string> lines = log();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "NOTES:one");
+    EXPECT_EQ(lines[2], "NOTES:two");
+    zeltest::StdoutCapture capture;
+    keys.addFileToLog(other.file("none.txt"), "NOTES");
+    EXPECT_EQ(capture.text(),
+              "KeyManager::addFileToLog: Unable to open file: " + other.file("none.txt") + "\n");
+}
+
+TEST_F(KeyManagerTest, DeprecatedEntryOnlyEchoes) {
+    openLog();
+    zeltest::StdoutCapture capture;
+    keys.createLogEntry("Event,WorldComplete,maxLoading,1");
+    EXPECT_EQ(capture.text(), "*** KeyManager::createLogEntry: Depricated. Ignoring.\n"
+                              "*** Event,WorldComplete,maxLoading,1\n");
+    EXPECT_EQ(log().size(), 1u);
+}
+
+TEST(KeyManagerTimeTag, CountsSecondsSince2010WithRealLeapDays) {
+    const std::int64_t start = platform::calendarSeconds(2010, 1, 1, 0, 0, 0);
+    struct Case {
+        int year, month, day, hour, minute, second;
+    };
+    for (const Case c :
+         {Case{2010, 1, 1, 0, 0, 0}, Case{2013, 1, 1, 0, 0, 0}, Case{2012, 2, 29, 13, 14, 15},
+          Case{2012, 12, 31, 23, 59, 59}, Case{2017, 9, 30, 9, 5, 7}, Case{2024, 3, 1, 0, 0, 1}}) {
+        zeltest::ScopedCalendar calendar(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        SCOPED_TRACE(c.year);
+        EXPECT_EQ(KeyManager::logTimeTag(),
+                  platform::calendarSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second) -
+                      start);
+    }
+    zeltest::ScopedCalendar calendar(2013, 1, 1);
+    EXPECT_EQ(KeyManager::logTimeTag(), kTag2013);
+    // Far ahead the tag wraps round 32 bits instead of overflowing.
+    calendar.set(2090, 1, 1);
+    const std::int64_t seconds = platform::calendarSeconds(2090, 1, 1, 0, 0, 0) - start;
+    EXPECT_EQ(KeyManager::logTimeTag(),
+              static_cast<std::int32_t>(seconds - (std::int64_t{1} << 32)));
+}
+
+TEST_F(KeyManagerTest, CodedLinesReadBackAndDamageReadsEmpty) {
+    std::ostringstream out;
+    keys.writeCodedLine("nComplete:2", out);
+    keys.writeCodedLine("tab\there", out);
+    const std::string first = out.str();
+    const std::string second = storedLine("LastSurvey:5");
+    std::istringstream in(first + second.substr(0, second.size() - 1) + "\r\n" + "\n" +
+                          "12345678\n" + std::string(2000, 'A') + "\n" + storedLine("after") +
+                          storedLine("no line feed").substr(0, 9));
+    std::vector<std::string> texts;
+    std::string text = "previous";
+    zeltest::StdoutCapture quiet;
+    while (keys.readCodedLine(in, text)) {
+        texts.push_back(text);
+    }
+    EXPECT_EQ(text, "");
+    const std::vector<std::string> expected = {
+        "nComplete:2", "tab here", "LastSurvey:5", "", "", "", "after"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST_F(KeyManagerTest, PassCodeStatesWhenWhoAndWhat) {
+    calendar.set(2017, 1, 1, 9, 5, 7); // a Sunday
+    zeltest::TempDir other;
+    const std::string path = other.file("pass.txt");
+    ASSERT_TRUE(keys.genPassCode(path, "first", ""));
+    ASSERT_TRUE(keys.genPassCode(path, "Event,Success,Score,3.5", ""));
+    EXPECT_EQ(plainLines(path),
+              std::vector<std::string>{"0,2017,0,1,0,9,5,7,Ada,Event,Success,Score,3.5"});
+
+    calendar.set(2016, 12, 31, 23, 59, 58); // a Saturday, the 366th day
+    const std::string include = other.write("parse.txt", "a: 1\nb:\t2\nc: 3");
+    ASSERT_TRUE(keys.genPassCode(path, "PassCode,Spiro", include));
+    const std::vector<std::string> expected = {"365,2016,11,31,6,23,59,58,Ada,PassCode,Spiro",
+                                               "a: 1", "b: 2", "c: 3"};
+    EXPECT_EQ(plainLines(path), expected);
+
+    zeltest::StdoutCapture capture;
+    ASSERT_TRUE(keys.genPassCode(path, "short include", "ab"));
+    EXPECT_EQ(plainLines(path).size(), 1u);
+    ASSERT_TRUE(keys.genPassCode(path, "missing include", other.file("none.txt")));
+    EXPECT_EQ(plainLines(path).size(), 1u);
+    EXPECT_EQ(capture.text(), "KeyManager::genPassCode(3): Unable to include file: " +
+                                  other.file("none.txt") + "\n");
+}
+
+TEST_F(KeyManagerTest, PassCodesAnswerWhetherTheyWereWritten) {
+    zeltest::TempDir work(true);
+    ASSERT_TRUE(keys.genPassCodeDefault("PassCode,FreeFall"));
+    EXPECT_EQ(plainLines("passcode.txt"),
+              std::vector<std::string>{"0,2013,0,1,2,0,0,0,Ada,PassCode,FreeFall"});
+
+    const std::string unwritable = dir.file("missing/pass.txt");
+    zeltest::StdoutCapture capture;
+    EXPECT_FALSE(keys.genPassCode(unwritable, "x", work.file("passcode.txt")));
+    std::filesystem::remove("passcode.txt");
+    std::filesystem::create_directory("passcode.txt");
+    EXPECT_FALSE(keys.genPassCodeDefault("x"));
+    EXPECT_EQ(capture.text(),
+              "KeyManager::genPassCode(3): Unable to open file: " + unwritable +
+                  "\n"
+                  "KeyManager::genPassCodeDefault: Unable to open file: passcode.txt\n");
+}
+
+TEST_F(KeyManagerTest, CourseTableServesTheLogPassCodesAndCodedLines) {
+    MxCrypt2::Table table{};
+    std::string setting;
+    for (int k = 0; k < MxCrypt2::kAlphabet; ++k) {
+        table[static_cast<std::size_t>(k)] = static_cast<unsigned char>((k * 2 + 1) % 95);
+        setting += (k == 0 ? "" : ", ") + std::to_string(table[static_cast<std::size_t>(k)]);
+    }
+    zeltest::TempDir program;
+    ASSERT_TRUE(keys.readCipherTable(program.path().string() + "/"));
+    EXPECT_TRUE(keys.cipher().usesBuiltInTable());
+    program.write("res/cipher.txt", setting + "\r\n");
+    ASSERT_TRUE(keys.readCipherTable(program.path().string() + "/"));
+    EXPECT_FALSE(keys.cipher().usesBuiltInTable());
+
+    openLog();
+    keys.createLogEntryExit();
+    const std::string pass = dir.file("pass.txt");
+    ASSERT_TRUE(keys.genPassCode(pass, "done", ""));
+    std::ostringstream out;
+    keys.writeCodedLine("nComplete:0", out);
+    const std::string coded = dir.write("coded.txt", out.str());
+
+    const std::vector<std::string> expectedLog = {"key42,94694400,ada@example.org",
+                                                  prefix(0, 0) + ",X,0"};
+    EXPECT_EQ(plainLines(logPath(), &table), expectedLog);
+    EXPECT_NE(plainLines(logPath()), expectedLog);
+    EXPECT_EQ(plainLines(pass, &table), std::vector<std::string>{"0,2013,0,1,2,0,0,0,Ada,done"});
+    EXPECT_EQ(plainLines(coded, &table), std::vector<std::string>{"nComplete:0"});
+    EXPECT_NE(plainLines(coded), std::vector<std::string>{"nComplete:0"});
+
+    // A key manager without the setting cannot read the course's log: it ends the start.
+    KeyManager builtIn;
+    builtIn.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+    zeltest::StdoutCapture quiet;
+    EXPECT_FALSE(builtIn.setLogFileName(folder()));
+}
+
+TEST_F(KeyManagerTest, MalformedTableSettingsAreRefused) {
+    std::string good;
+    for (int k = 0; k < MxCrypt2::kAlphabet; ++k) {
+        good += (k == 0 ? "" : ",") + std::to_string(94 - k);
+    }
+    zeltest::TempDir program;
+    const std::string path = program.path().string() + "/res/cipher.txt";
+    for (const std::string& setting : {std::string(), good.substr(0, good.rfind(',')), good + ",0",
+                                       "95" + good.substr(2), "93" + good.substr(2), "a," + good}) {
+        SCOPED_TRACE(setting);
+        program.write("res/cipher.txt", setting + "\n");
+        zeltest::StdoutCapture capture;
+        EXPECT_FALSE(keys.readCipherTable(program.path().string() + "/"));
+        EXPECT_EQ(capture.text(),
+                  "KeyManager::readCipherTable: invalid cipher table: " + path + "\n");
+    }
+}
+
+} // namespace

@@ -1,0 +1,452 @@
+#include "game/MileStone.h"
+
+#include "game/KeyManager.h"
+#include "support/Capture.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedCalendar.h"
+#include "support/TempDir.h"
+#include "toolkit/ReplaceFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// 00:00:00 on 1 March 2013: (2 x 366 + 59) days after 1 January 2011.
+constexpr int kTagNow = (2 * 366 + 59) * 86400;
+
+class MileStoneTest : public ::testing::Test {
+protected:
+    MileStoneTest() {
+        std::filesystem::create_directories(dir.path() / "persistence");
+        keys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        milestones.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
+    }
+
+    std::string folder() const { return dir.path().string() + "/"; }
+    std::string mainFile() const { return dir.file("persistence/main.zvp"); }
+    std::string worldFile() const { return dir.file("persistence/drop.zvp"); }
+
+    // The file's lines deciphered with the project's cipher.
+    Lines plain(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        Lines lines;
+        std::string text;
+        while (keys.readCodedLine(in, text)) {
+            lines.push_back(text);
+        }
+        return lines;
+    }
+    // Stores the lines as the game writes them.
+    void store(const std::string& path, const Lines& lines) {
+        std::ostringstream out;
+        for (const std::string& line : lines) {
+            keys.writeCodedLine(line, out);
+        }
+        std::ofstream(path, std::ios::binary) << out.str();
+    }
+    // Runs the call with the console captured and answers what it printed.
+    template <typename Call> std::string printed(Call call) {
+        zeltest::StdoutCapture capture;
+        call();
+        return capture.text();
+    }
+    // The world's set-up of a world with three milestones and scores.
+    void enter(MileStone& m) {
+        m.clearLoc();
+        m.setLocMilestones({"FirstLanding", "Crash", "Complete"});
+        m.setLocScores({1.5, 2.5}, {3, 4, 5});
+        m.readLocData(worldFile());
+    }
+
+    zeltest::TempDir dir;
+    zeltest::ScopedCalendar calendar{2013, 3, 1};
+    KeyManager keys;
+    MileStone milestones;
+};
+
+TEST_F(MileStoneTest, ConstructedEmpty) {
+    const MileStone m;
+    EXPECT_EQ(m.getLocPlayTimeTag(), -1);
+    EXPECT_EQ(m.getSecondsSincePrevious(), -1);
+    EXPECT_EQ(m.getLastSurvey(), 0);
+    EXPECT_EQ(m.getCompletionCount(), 0);
+    EXPECT_EQ(m.getLocNPlay(), 0);
+    EXPECT_TRUE(m.getMilestones().empty());
+    EXPECT_FALSE(m.hasUnsavedChanges());
+    EXPECT_FLOAT_EQ(milestones.getScreenHeight(), 768.0f);
+}
+
+TEST_F(MileStoneTest, FirstRunMakesTheMainFileAndCompletionsAppend) {
+    EXPECT_EQ(printed([&] { milestones.startUp(); }), "Making main persistence file.\n");
+    EXPECT_EQ(plain(mainFile()), (Lines{"Ada", "LastSurvey:0", "nComplete:0"}));
+
+    milestones.addEvComplete(24, 2);
+    milestones.addEvComplete(3, 1);
+    EXPECT_EQ(plain(mainFile()),
+              (Lines{"Ada", "LastSurvey:0", "nComplete:2", "evComplete:24:2", "evComplete:3:1"}));
+    // A known pair writes nothing: the bytes (enciphered afresh at every write) stay.
+    const std::string before = zeltest::readFile(mainFile());
+    milestones.addEvComplete(24, 2);
+    EXPECT_EQ(zeltest::readFile(mainFile()), before);
+
+    EXPECT_EQ(milestones.getCompletionIdx(1), 3);
+    EXPECT_EQ(milestones.getCompletionLevel(0), 2);
+    for (const int index : {2, -1}) {
+        int world = -1;
+        int level = -1;
+        EXPECT_EQ(printed([&] {
+                      world = milestones.getCompletionIdx(index);
+                      level = milestones.getCompletionLevel(index);
+                  }),
+                  "MileStone::getCompletionIdx: index out of range.\n"
+                  "MileStone::getCompletionLevel: index out of range.\n");
+        EXPECT_EQ(world, 0);
+        EXPECT_EQ(level, 0);
+    }
+
+    // The next run reads the records back, in order.
+    MileStone next;
+    next.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
+    EXPECT_EQ(printed([&] { next.startUp(); }), "MileStone::startUp::User Name: Ada\n");
+    ASSERT_EQ(next.getCompletionCount(), 2);
+    EXPECT_EQ(next.getCompletionIdx(0), 24);
+    EXPECT_EQ(next.getCompletionLevel(1), 1);
+}
+
+TEST_F(MileStoneTest, EnteringAWorldCreatesItsFileAndCountsThePlay) {
+    const std::string text = printed([&] { enter(milestones); });
+    EXPECT_EQ(text, "fName = " + worldFile() +
+                        "\nCreating new local persistence data file: " + worldFile() + "\n");
+    const Lines created = plain(worldFile());
+    ASSERT_GE(created.size(), 3u);
+    EXPECT_EQ(created[1], "locNPlay:0");
+    EXPECT_EQ(created[2], "locPlayTimeTag: " + std::to_string(kTagNow));
+    EXPECT_EQ(milestones.getSecondsSincePrevious(), 0);
+
+    calendar.advance(90);
+    milestones.addLocPlay();
+    EXPECT_EQ(milestones.getSecondsSincePrevious(), 90);
+    const Lines expected = {"Ada",
+                            "locNPlay:1",
+                            "locPlayTimeTag: " + std::to_string(kTagNow + 90),
+                            "locParseTimeTag:0",
+                            "locPrevParseTimeTag:0",
+                            "locLastSurvey:0",
+                            "nLocMS:3",
+                            "locDescr:0:FirstLanding",
+                            "locNAchieved:0",
+                            "locNSvy:0",
+                            "locSvyTime:0",
+                            "locDescr:1:Crash",
+                            "locNAchieved:0",
+                            "locNSvy:0",
+                            "locSvyTime:0",
+                            "locDescr:2:Complete",
+                            "locNAchieved:0",
+                            "locNSvy:0",
+                            "locSvyTime:0",
+                            "nLocDScore:2",
+                            "val:1.5",
+                            "val:2.5",
+                            "nLocIScore:3",
+                            "val:3",
+                            "val:4",
+                            "val:5"};
+    EXPECT_EQ(plain(worldFile()), expected);
+
+    // The shared set-up makes the same calls from the world's lists.
+    MileStone again;
+    again.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
+    calendar.advance(10);
+    printed([&] {
+        again.enterWorld(
+            {{"FirstLanding", "Crash", "Complete"}, {1.5, 2.5}, {3, 4, 5}, "drop.zvp"});
+    });
+    EXPECT_EQ(again.getLocNPlay(), 2);
+    EXPECT_EQ(again.getSecondsSincePrevious(), 10);
+    EXPECT_EQ(again.getLocPath(), worldFile());
+}
+
+TEST_F(MileStoneTest, WorldFileRoundTrips) {
+    store(worldFile(), {"Ada",
+                        "locNPlay:4",
+                        "locPlayTimeTag: 1000",
+                        "locParseTimeTag:77",
+                        "locPrevParseTimeTag:66",
+                        "locLastSurvey:55",
+                        "nLocMS:3",
+                        "locDescr:0:whatever",
+                        "locNAchieved:1",
+                        "locNSvy:2",
+                        "locSvyTime:3",
+                        "locDescr:1:",
+                        "locNAchieved:4",
+                        "locNSvy:5",
+                        "locSvyTime:6",
+                        "",
+                        "locNAchieved:7",
+                        "locNSvy:8",
+                        "locSvyTime:9",
+                        "nLocDScore:2",
+                        "val:12.3456789",
+                        "val:-0.5",
+                        "nLocIScore:3",
+                        "val:9",
+                        "val:-8",
+                        "val:7"});
+    printed([&] { enter(milestones); });
+    EXPECT_EQ(milestones.getLocNPlay(), 4);
+    EXPECT_EQ(milestones.getLocPlayTimeTag(), 1000);
+    EXPECT_EQ(milestones.getLocParseTimeTag(), 77);
+    EXPECT_EQ(milestones.getLocPrevParseTimeTag(), 66);
+    EXPECT_EQ(milestones.getLocLastSurvey(), 55);
+    const auto& m = milestones.getMilestones();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].name, "FirstLanding"); // names come from the world
+    EXPECT_EQ(m[1].achieved, 4);
+    EXPECT_EQ(m[2].surveys, 8);
+    EXPECT_EQ(m[2].surveyTime, 9);
+    EXPECT_DOUBLE_EQ(milestones.getLocDScore(0), 12.3456789);
+    EXPECT_EQ(milestones.getLocIScore(1), -8);
+
+    // Written and read again: six significant digits.
+    milestones.setLocDScore(1, 0.25);
+    milestones.writeLocData();
+    MileStone next;
+    next.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
+    printed([&] { enter(next); });
+    EXPECT_DOUBLE_EQ(next.getLocDScore(0), 12.3457);
+    EXPECT_DOUBLE_EQ(next.getLocDScore(1), 0.25);
+    EXPECT_EQ(next.getLocIScore(2), 7);
+    EXPECT_EQ(plain(worldFile())[2], "locPlayTimeTag: 1000");
+}
+
+TEST_F(MileStoneTest, StoredCountsDifferentFromTheWorlds) {
+    // Without the score section the world's initial scores stay; a smaller milestone count
+    // leaves the later milestones out of range for this user.
+    store(worldFile(),
+          {"Ada", "locNPlay:1", "locPlayTimeTag: 5", "locParseTimeTag:0", "locPrevParseTimeTag:0",
+           "locLastSurvey:0", "nLocMS:2", "locDescr:0:a", "locNAchieved:1", "locNSvy:0",
+           "locSvyTime:0", "locDescr:1:b", "locNAchieved:2", "locNSvy:0", "locSvyTime:0"});
+    printed([&] { enter(milestones); });
+    ASSERT_EQ(milestones.getMilestones().size(), 2u);
+    EXPECT_EQ(milestones.getLocDScore(1), 2.5);
+    EXPECT_EQ(milestones.getLocNIScore(), 3);
+    EXPECT_EQ(printed([&] { milestones.addLocAchievement(2); }),
+              "MileStone::addLocAchievement: index (2) out of range.\n           Maximum = 2\n");
+    EXPECT_EQ(printed([&] { milestones.addLocAchievement(1); }), "*** addLocAchievement: 1\n");
+    EXPECT_EQ(milestones.getMilestones()[1].achieved, 3);
+
+    // Larger counts are read through, every key checked, and the surplus dropped.
+    Lines larger = {"Ada",
+                    "locNPlay:1",
+                    "locPlayTimeTag: 5",
+                    "locParseTimeTag:0",
+                    "locPrevParseTimeTag:0",
+                    "locLastSurvey:0",
+                    "nLocMS:5"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i);
+        larger.insert(larger.end(), {"locDescr:" + n + ":x", "locNAchieved:" + n, "locNSvy:" + n,
+                                     "locSvyTime:" + n});
+    }
+    larger.insert(larger.end(),
+                  {"nLocDScore:4", "val:1", "val:2", "val:3", "val:4", "nLocIScore:-2"});
+    store(worldFile(), larger);
+    MileStone next;
+    next.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
+    printed([&] { enter(next); });
+    ASSERT_EQ(next.getMilestones().size(), 3u);
+    EXPECT_EQ(next.getMilestones()[2].achieved, 2);
+    EXPECT_EQ(next.getLocNDScore(), 2);
+    EXPECT_EQ(next.getLocDScore(1), 2.0);
+    EXPECT_EQ(next.getLocNIScore(), 0); // a negative count is 0
+}
+
+TEST_F(MileStoneTest, ParseTimeTagAndSurveyCredit) {
+    printed([&] {
+        milestones.startUp();
+        enter(milestones);
+    });
+    EXPECT_TRUE(milestones.setParseTimeTag(0, 500));
+    EXPECT_EQ(milestones.getMilestones()[0].achieved, 1);
+    EXPECT_FALSE(milestones.setParseTimeTag(0, 500));
+    EXPECT_EQ(milestones.getMilestones()[0].achieved, 1);
+    EXPECT_EQ(milestones.getLocParseTimeTag(), 500);
+    EXPECT_EQ(milestones.getLocPrevParseTimeTag(), 500);
+    EXPECT_EQ(plain(worldFile())[3], "locParseTimeTag:500");
+
+    calendar.advance(3600);
+    milestones.addLocSvyComplete(2);
+    const std::string now = std::to_string(kTagNow + 3600);
+    const Lines world = plain(worldFile());
+    EXPECT_EQ(world[5], "locLastSurvey:" + now);
+    EXPECT_EQ(world[16], "locNAchieved:0");
+    EXPECT_EQ(world[17], "locNSvy:1");
+    EXPECT_EQ(world[18], "locSvyTime:" + now);
+    EXPECT_EQ(plain(mainFile())[1], "LastSurvey:" + now);
+    EXPECT_EQ(printed([&] { milestones.addLocSvyComplete(3); }),
+              "MileStone::addLocSvyComplete: index (3) out of range.\n");
+}
+
+TEST_F(MileStoneTest, ScoreIndicesOutOfRangeAreRefused) {
+    printed([&] { enter(milestones); });
+    for (const int index : {-1, 2}) {
+        double real = 1;
+        EXPECT_EQ(printed([&] {
+                      real = milestones.getLocDScore(index);
+                      milestones.setLocDScore(index, 9);
+                  }),
+                  "MileStone::getLocDScore: index out of range\n"
+                  "MileStone::setLocDScore: index out of range\n");
+        EXPECT_EQ(real, 0.0);
+    }
+    for (const int index : {-1, 3}) {
+        int value = 1;
+        EXPECT_EQ(printed([&] {
+                      value = milestones.getLocIScore(index);
+                      milestones.setLocIScore(index, 9);
+                  }),
+                  "MileStone::getLocIScore: index out of range\n"
+                  "MileStone::setLocIScore: index out of range\n");
+        EXPECT_EQ(value, 0);
+    }
+    EXPECT_FALSE(milestones.hasUnsavedChanges());
+    EXPECT_EQ(printed([&] { milestones.addLocAchievement(-1); }),
+              "MileStone::addLocAchievement: index (-1) out of range.\n           Maximum = 3\n");
+}
+
+TEST(MileStoneTimeTag, CountsEveryYearAs366Days) {
+    struct Case {
+        int year, month, day, hour, minute, second;
+        std::int64_t tag;
+    };
+    for (const Case c : {Case{2011, 1, 1, 0, 0, 0, 0}, Case{2011, 1, 2, 0, 0, 30, 86430},
+                         Case{2012, 1, 1, 0, 0, 0, 31622400}, Case{2013, 3, 1, 0, 0, 0, kTagNow},
+                         Case{2017, 9, 30, 9, 5, 7, (6 * 366 + 272) * 86400 + 32707}}) {
+        zeltest::ScopedCalendar calendar(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        EXPECT_EQ(MileStone::timeTag(), c.tag) << c.year;
+    }
+    // Past the end of 2078 the tag wraps round 32 bits.
+    zeltest::ScopedCalendar calendar(2080, 1, 1);
+    EXPECT_EQ(MileStone::timeTag(),
+              static_cast<std::int32_t>(std::int64_t{69} * 366 * 86400 - (std::int64_t{1} << 32)));
+}
+
+TEST_F(MileStoneTest, AnotherUsersFilesAreReplaced) {
+    KeyManager other;
+    other.setProfile("key7", "Bob", "", 1, 0);
+    MileStone bob;
+    bob.initTools(nullptr, nullptr, &other, 1024.0f, "./", folder());
+    printed([&] {
+        bob.startUp();
+        bob.addEvComplete(5, 1);
+        enter(bob);
+        bob.addLocPlay();
+    });
+
+    EXPECT_EQ(printed([&] { milestones.startUp(); }),
+              "MileStone::startUp::User Name: Ada\n"
+              "MileStone::startUp: user name mismatch, creating new persistence file.\n");
+    EXPECT_EQ(plain(mainFile()), (Lines{"Ada", "LastSurvey:0", "nComplete:0"}));
+    EXPECT_EQ(milestones.getCompletionCount(), 0);
+
+    calendar.advance(500);
+    const std::string bobsWorld = zeltest::readFile(worldFile());
+    EXPECT_EQ(printed([&] { enter(milestones); }),
+              "fName = " + worldFile() +
+                  "\nMileStone::readLocData: user name mismatch, creating new persistence file.\n");
+    EXPECT_EQ(zeltest::readFile(worldFile()), bobsWorld); // until a write with changes
+    EXPECT_EQ(milestones.getLocPlayTimeTag(), kTagNow + 500);
+    EXPECT_EQ(milestones.getSecondsSincePrevious(), 0);
+    milestones.addLocPlay();
+    EXPECT_EQ(milestones.getSecondsSincePrevious(), 0);
+    const Lines replaced = plain(worldFile());
+    EXPECT_EQ(replaced[0], "Ada");
+    EXPECT_EQ(replaced[1], "locNPlay:1");
+    EXPECT_EQ(replaced[2], "locPlayTimeTag: " + std::to_string(kTagNow + 500));
+}
+
+TEST_F(MileStoneTest, MalformedMainFileEndsTheProgram) {
+    std::ostringstream damaged;
+    damaged << "12345678\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string message;
+    };
+    std::ostringstream first;
+    keys.writeCodedLine("Ada", first);
+    keys.writeCodedLine("LastSurvey:0", first);
+    std::ostringstream misspelt;
+    keys.writeCodedLine("nComplet:0", misspelt);
+    std::ostringstream three;
+    keys.writeCodedLine("nComplete:3", three);
+    keys.writeCodedLine("evComplete:1:1", three);
+    std::ostringstream last;
+    keys.writeCodedLine("evComplete:2:1", last);
+    const Case cases[] = {
+        {"misspelt key", first.str() + misspelt.str(), "Expected nComplete, got nComplet"},
+        {"undecipherable record", first.str() + three.str() + damaged.str() + last.str(),
+         "Expected evComplete, got "},
+        {"count beyond the lines", first.str() + three.str(), "Expected evComplete, got "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(mainFile(), std::ios::binary) << c.content;
+        const zeltest::ChildRun run = zeltest::runInChild([&] { milestones.startUp(); });
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("MileStone Error: " + c.message + "\n  Press q to quit.\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(zeltest::readFile(mainFile()), c.content);
+    }
+}
+
+TEST_F(MileStoneTest, FatalErrorWritesPendingEntriesAndAHandlerCanTakeIt) {
+    printed([&] { ASSERT_TRUE(keys.setLogFileName(folder())); });
+    keys.createLogEntryEvent(1, false, 2.0);
+    store(worldFile(), {"Ada", "locNPlay:1", "locPlayTime: 5"});
+    std::string reported;
+    MileStone::setFatalHandler([&](const std::string& text) { reported = text; });
+    const std::string text = printed([&] { enter(milestones); });
+    MileStone::setFatalHandler({});
+    EXPECT_EQ(reported, "Expected locPlayTimeTag, got locPlayTime");
+    EXPECT_NE(text.find("MileStone Error: Expected locPlayTimeTag, got locPlayTime\n"),
+              std::string::npos);
+    EXPECT_EQ(keys.pendingCount(), 0u);
+    EXPECT_EQ(plain(dir.file("log.txt")).size(), 2u);
+}
+
+TEST_F(MileStoneTest, InterruptedWriteKeepsTheOldFile) {
+    printed([&] { milestones.startUp(); });
+    const std::string before = zeltest::readFile(mainFile());
+    Tarn::setBeforeReplace([](const std::string&) { return false; });
+    const std::string text = printed([&] { milestones.addEvComplete(1, 1); });
+    Tarn::setBeforeReplace({});
+    EXPECT_EQ(text, "MileStone::writeMainPST: unable to open persistence file for writing.\n" +
+                        mainFile() + "\n");
+    EXPECT_EQ(zeltest::readFile(mainFile()), before);
+
+    // A per-world write that fails stays unsaved and is retried by the next one.
+    printed([&] { enter(milestones); });
+    milestones.addLocAchievement(0);
+    std::filesystem::rename(dir.path() / "persistence", dir.path() / "away");
+    EXPECT_EQ(printed([&] { milestones.writeLocData(); }),
+              "MileStone::writeLocData: unable to open persistence file for writing.\n");
+    EXPECT_TRUE(milestones.hasUnsavedChanges());
+    std::filesystem::rename(dir.path() / "away", dir.path() / "persistence");
+    milestones.writeLocData();
+    EXPECT_FALSE(milestones.hasUnsavedChanges());
+    EXPECT_EQ(plain(worldFile())[8], "locNAchieved:1");
+}
+
+} // namespace

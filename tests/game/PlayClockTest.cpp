@@ -1,0 +1,313 @@
+#include "game/PlayClock.h"
+
+#include "framework/Keyboard.h"
+#include "game/KeyInput.h"
+#include "game/PilotItf.h"
+#include "support/CountKeepAwake.h"
+#include "support/FakePadCallbacks.h"
+#include "toolkit/KeyState.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kb = Tarn::Keyboard;
+
+class PlayClockTest : public testing::Test {
+protected:
+    PlayClockTest() { clock.link(&pilot, &keys); }
+
+    void press(int character) { keyDownToState(keys, character, Kb::kOrdinaryKey); }
+    void release(int character) { keyUpToState(keys, character, Kb::kOrdinaryKey); }
+    const PilotItfNames& names() const { return pilot.names; }
+
+    PilotItf pilot;
+    KeyState keys;
+    PlayClock clock;
+    zeltest::CountKeepAwake keepAwake;
+};
+
+TEST(PlayClock, ResetSetsTheSwitchValuesAndKeepsTheRest) {
+    PlayClock clock;
+    EXPECT_EQ(clock.worldStateCopy, 4);
+    EXPECT_EQ(clock.introStart, -1.0f);
+    EXPECT_EQ(clock.outroStart, -1.0f);
+    EXPECT_EQ(clock.nextKeepAwake, -1.0);
+    EXPECT_EQ(clock.keepAwakeInterval, 25.0);
+    EXPECT_EQ(clock.pauseButtonWasDown, 0);
+    EXPECT_EQ(clock.pilot, nullptr);
+    EXPECT_EQ(clock.keys, nullptr);
+
+    PilotItf pilot;
+    KeyState keys;
+    clock.link(&pilot, &keys);
+    clock.enablePauseAndQuit();
+    EXPECT_EQ(clock.pauseButton, 5);
+    clock.damageLatch = 1;
+    clock.nextKeepAwake = 40.0;
+    clock.keepAwakeInterval = 3.0;
+    clock.introStart = 2.0f;
+    clock.outroStart = 3.0f;
+    clock.introLength = 0.8f;
+    clock.worldStateCopy = 2;
+    clock.phase = 7;
+    clock.playTime = 12.5;
+    clock.gameTime = 13.5;
+    clock.worldClock = 99.0f;
+    clock.worldTimers[7] = 1.25;
+    clock.pauseButtonWasDown = 1;
+    clock.rotators[63].active = true;
+    clock.rotators[63].angle = 0.5;
+
+    clock.reset();
+    EXPECT_EQ(clock.introStart, -1.0f);
+    EXPECT_EQ(clock.outroStart, -1.0f);
+    EXPECT_EQ(clock.pauseEnabled, 0);
+    EXPECT_EQ(clock.quitEnabled, 0);
+    EXPECT_EQ(clock.damageLatch, 0);
+    EXPECT_EQ(clock.nextKeepAwake, -1.0);
+    EXPECT_EQ(clock.keepAwakeInterval, 25.0);
+    // Everything else stays.
+    EXPECT_EQ(clock.introLength, 0.8f);
+    EXPECT_EQ(clock.worldStateCopy, 2);
+    EXPECT_EQ(clock.phase, 7);
+    EXPECT_EQ(clock.playTime, 12.5);
+    EXPECT_EQ(clock.gameTime, 13.5);
+    EXPECT_EQ(clock.worldClock, 99.0f);
+    EXPECT_EQ(clock.worldTimers[7], 1.25);
+    EXPECT_EQ(clock.pauseButton, 5);
+    EXPECT_EQ(clock.pauseButtonWasDown, 1);
+    EXPECT_EQ(clock.pilot, &pilot);
+    EXPECT_EQ(clock.keys, &keys);
+    EXPECT_TRUE(clock.rotators[63].active);
+    EXPECT_EQ(clock.rotators[63].angle, 0.5);
+}
+
+TEST_F(PlayClockTest, PTogglesThePauseOnlyWhereWorldsPause) {
+    press('p');
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0);
+    EXPECT_TRUE(keys.held(KeyState::P)) << "not consumed";
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.01);
+    release('P');
+
+    clock.enablePauseAndQuit();
+    press('p');
+    press('p'); // a repeat
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 1);
+    EXPECT_FALSE(keys.held(KeyState::P));
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.01) << "paused in this very step";
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 1) << "a held key toggles once";
+    release('P');
+    press('P');
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0);
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.02);
+}
+
+TEST_F(PlayClockTest, QRaisesOneQuitRequestWhereWorldsQuit) {
+    press('q');
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 0);
+    EXPECT_TRUE(keys.held(KeyState::Q));
+    release('Q');
+
+    clock.enableQuit();
+    EXPECT_EQ(clock.pauseEnabled, 0);
+    press('q');
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 1);
+    EXPECT_FALSE(keys.held(KeyState::Q));
+    release('Q');
+    press('q');
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 1);
+    EXPECT_TRUE(keys.held(KeyState::Q)) << "the request was already raised";
+}
+
+TEST_F(PlayClockTest, EscapeRaisesTheSelectionRequestInEveryWorld) {
+    for (const int handling : {0, 1, 2}) {
+        SCOPED_TRACE(handling);
+        pilot.names.selectRequest = 0;
+        keys.reset();
+        clock.reset();
+        if (handling == 1) {
+            clock.enableQuit();
+        } else if (handling == 2) {
+            clock.enablePauseAndQuit();
+        }
+        keyDownToState(keys, 0, Kb::kEscape);
+        keyDownToState(keys, 27, Kb::kOrdinaryKey);
+        clock.update(0.01);
+        EXPECT_EQ(names().selectRequest, 1);
+        EXPECT_FALSE(keys.held(KeyState::Escape));
+        EXPECT_EQ(names().quitRequest, 0);
+        EXPECT_EQ(names().paused, 0);
+    }
+}
+
+TEST_F(PlayClockTest, ThePauseButtonTogglesOnItsPressOnly) {
+    zeltest::FakePadCallbacks pad(pilot.callbacks);
+    pad.buttons[5] = true;
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0) << "pausing not enabled";
+    pad.buttons[5] = false;
+    clock.update(0.01);
+
+    clock.enablePauseAndQuit();
+    pad.buttons[5] = true;
+    for (int i = 0; i < 50; ++i) {
+        clock.update(0.01);
+        EXPECT_EQ(names().paused, 1) << "frame " << i;
+    }
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.02);
+    pad.buttons[5] = false;
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 1);
+    pad.buttons[5] = true;
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0);
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.03);
+    // The button and P in the same step toggle twice.
+    pad.buttons[5] = false;
+    clock.update(0.01);
+    pad.buttons[5] = true;
+    press('p');
+    clock.update(0.01);
+    EXPECT_EQ(names().paused, 0);
+}
+
+TEST_F(PlayClockTest, PauseButtonsOutsideOneToTwelveReadAsUp) {
+    zeltest::FakePadCallbacks pad(pilot.callbacks);
+    for (bool& b : pad.buttons) {
+        b = true;
+    }
+    for (const int button : {0, 13, -1, 100}) {
+        clock.enablePauseAndQuit(button);
+        clock.update(0.01);
+        EXPECT_EQ(names().paused, 0) << button;
+        EXPECT_EQ(clock.pauseButtonWasDown, 0);
+    }
+    EXPECT_EQ(pad.buttonReads, 0);
+}
+
+TEST_F(PlayClockTest, BackAndStartRaiseTheirRequestsWithTheirKeysUntouched) {
+    zeltest::FakePadCallbacks pad(pilot.callbacks);
+    pad.back = true;
+    pad.start = true;
+    press('q');
+    keyDownToState(keys, 0, Kb::kEscape);
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 0) << "quitting not enabled";
+    EXPECT_EQ(names().selectRequest, 1);
+    EXPECT_TRUE(keys.held(KeyState::Escape)) << "Start raised it first";
+    clock.enableQuit();
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 1);
+    EXPECT_TRUE(keys.held(KeyState::Q));
+    // Requests stay until the table is installed again, button or no button.
+    pad.back = false;
+    pad.start = false;
+    clock.update(0.01);
+    EXPECT_EQ(names().quitRequest, 1);
+    EXPECT_EQ(names().selectRequest, 1);
+}
+
+TEST(PlayClock, WithoutLinksOnlyThePlayTimeAndTheRotatorsMove) {
+    PilotItf pilot;
+    KeyState keys;
+    for (const int links : {0, 1, 2}) {
+        SCOPED_TRACE(links);
+        PlayClock clock;
+        clock.link(links == 1 ? &pilot : nullptr, links == 2 ? &keys : nullptr);
+        clock.enablePauseAndQuit();
+        clock.rotators[0].setAngle(0.0);
+        clock.rotators[0].rate = 2.0;
+        pilot.names.paused = 1; // not read without both links
+        keys.reset();
+        keyDownToState(keys, 'p', Kb::kOrdinaryKey);
+        keyDownToState(keys, 'q', Kb::kOrdinaryKey);
+        keyDownToState(keys, 0, Kb::kEscape);
+        clock.update(0.25);
+        EXPECT_DOUBLE_EQ(clock.playTime, 0.25);
+        EXPECT_DOUBLE_EQ(clock.rotators[0].angle, 0.5);
+        EXPECT_EQ(pilot.names.paused, 1);
+        EXPECT_EQ(pilot.names.quitRequest, 0);
+        EXPECT_EQ(pilot.names.selectRequest, 0);
+        EXPECT_TRUE(keys.held(KeyState::P));
+        EXPECT_TRUE(keys.held(KeyState::Q));
+        EXPECT_TRUE(keys.held(KeyState::Escape));
+    }
+}
+
+TEST_F(PlayClockTest, PlayTimeStandsStillWhilePaused) {
+    pilot.names.paused = 1;
+    clock.update(0.015);
+    EXPECT_EQ(clock.playTime, 0.0);
+    pilot.names.paused = 0;
+    clock.update(0.015);
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.015);
+}
+
+TEST_F(PlayClockTest, ActiveRotatorsAdvanceByTheStepInOrder) {
+    // Continuous at rate r: the angle after n steps of dt is n r dt (below the 7 rad fold).
+    clock.rotators[0].setAngle(0.25);
+    clock.rotators[0].rate = 3.0;
+    clock.rotators[55].setAngle(0.0);
+    clock.rotators[55].rate = -1.5;
+    clock.rotators[56].rate = 5.0; // inactive
+    // Opening at 2 rad/s from closed at 0 towards 1 rad.
+    clock.rotators[63].setTypeOpenClose(0, 0.0, 1.0, 1.0, 2.0);
+    clock.rotators[63].active = true;
+    clock.rotators[63].open();
+    for (int i = 0; i < 100; ++i) {
+        clock.update(0.005);
+    }
+    EXPECT_NEAR(clock.rotators[0].angle, 0.25 + 3.0 * 0.5, 1e-9);
+    EXPECT_NEAR(clock.rotators[55].angle, -0.75, 1e-9);
+    EXPECT_EQ(clock.rotators[56].angle, 0.0);
+    EXPECT_NEAR(clock.rotators[63].angle, 1.0, 1e-9);
+    EXPECT_EQ(clock.rotators[63].state, Rotator::kOpen);
+    // Paused play still turns them: the game's step is what stops them.
+    pilot.names.paused = 1;
+    clock.update(0.1);
+    EXPECT_NEAR(clock.rotators[0].angle, 0.25 + 3.0 * 0.6, 1e-9);
+}
+
+TEST_F(PlayClockTest, KeepAwakeEveryTwentyFiveSecondsOfPlay) {
+    clock.playTime = 3.0;
+    clock.update(0.0);
+    EXPECT_EQ(clock.nextKeepAwake, 28.0) << "the first step after a switch sets the mark";
+    EXPECT_EQ(keepAwake.calls(), 0);
+    clock.update(25.0); // play time 28: not past the mark
+    EXPECT_EQ(keepAwake.calls(), 0);
+    clock.update(0.5);
+    EXPECT_EQ(keepAwake.calls(), 1);
+    EXPECT_DOUBLE_EQ(clock.nextKeepAwake, 53.5);
+    // A world that starts running sets the play time back to 0: the old mark stays.
+    clock.playTime = 0.0;
+    clock.update(50.0);
+    EXPECT_EQ(keepAwake.calls(), 1);
+    EXPECT_DOUBLE_EQ(clock.nextKeepAwake, 53.5);
+    clock.update(4.0);
+    EXPECT_EQ(keepAwake.calls(), 2);
+    EXPECT_DOUBLE_EQ(clock.nextKeepAwake, 79.0);
+    // A switch unsets the mark again.
+    clock.reset();
+    clock.update(100.0);
+    EXPECT_EQ(keepAwake.calls(), 2);
+    EXPECT_DOUBLE_EQ(clock.nextKeepAwake, 179.0);
+}
+
+TEST(KeepAwake, WithoutAWindowTheDisplayCallDoesNothing) {
+    // No SDL video at all, then SDL's dummy driver: neither has an X display to reset.
+    platform::keepDisplayAwake();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    platform::keepDisplayAwake();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace

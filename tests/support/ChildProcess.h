@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zeltest {
+
+// What a child process printed on standard output and how it ended.
+struct ChildRun {
+    bool exited = false; // ended by exit rather than a signal
+    int status = -1;     // its exit code
+    std::string output;
+};
+
+// Runs the body in a child process with standard input at its end (/dev/null) and standard
+// output captured, for code that ends the process. A body that returns ends with status 0.
+ChildRun runInChild(const std::function<void()>& body);
+
+} // namespace zeltest

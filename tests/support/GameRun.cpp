@@ -1,0 +1,106 @@
+#include "support/GameRun.h"
+
+#include "game/DataFolder.h"
+#include "game/Entry.h"
+#include "support/Capture.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zeltest {
+
+namespace {
+
+// Standard input at its end for the object's life.
+class StdinAtEnd {
+public:
+    StdinAtEnd() : saved_(::dup(STDIN_FILENO)) {
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::dup2(null, STDIN_FILENO);
+        ::close(null);
+    }
+    ~StdinAtEnd() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+        std::clearerr(stdin);
+    }
+    StdinAtEnd(const StdinAtEnd&) = delete;
+    StdinAtEnd& operator=(const StdinAtEnd&) = delete;
+
+private:
+    int saved_;
+};
+
+} // namespace
+
+platform::VideoResult FrameCountingVideoDevice::present() {
+    const platform::VideoResult result = RecordingVideoDevice::present();
+    if (ready && !ready()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return result;
+    }
+    ++framesShown;
+    if (onFrame) {
+        onFrame(framesShown);
+    }
+    if (framesShown == framesToShow) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        post(quit);
+    }
+    return result;
+}
+
+GameRun::GameRun() : home_("HOME", tree.path().c_str()) {
+    std::filesystem::create_directories(programFolder() / "parseDefaults");
+    std::filesystem::create_directories(programFolder() / "lib");
+    std::filesystem::create_directories(volumeRoot());
+    tree.write("zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
+    std::filesystem::create_directory_symlink(std::filesystem::path(ZEL_PROGRAM_DIR) / "res",
+                                              programFolder() / "res");
+    std::string error;
+    EXPECT_TRUE(layOutDataFolder(dataFolder().string(), error)) << error;
+    platform::setClock(&clock);
+}
+
+GameRun::~GameRun() {
+    platform::setClock(nullptr);
+}
+
+void GameRun::writeSettings(const std::string& content) const {
+    tree.write("zelNoDelete/persistence/settings.txt", content);
+}
+
+int GameRun::run(int frames, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"zelvane"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    platform::setVideoDeviceFactory([this, frames] {
+        device_ = std::make_shared<FrameCountingVideoDevice>();
+        device_->framesToShow = frames;
+        device_->ready = ready;
+        device_->onFrame = onFrame;
+        return device_;
+    });
+    int result = 0;
+    {
+        ScopedCwd cwd(programFolder());
+        StdinAtEnd noInput;
+        StdoutCapture capture;
+        result =
+            zelvaneMain(static_cast<int>(words.size()), argv.data(), {volumeRoot().string() + "/"});
+        output = withoutTimePrefixes(capture.text());
+    }
+    platform::setVideoDeviceFactory(nullptr);
+    return result;
+}
+
+} // namespace zeltest

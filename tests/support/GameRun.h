@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "support/RecordingVideo.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zeltest {
+
+// A drawing device that counts the frames it shows and, once it has shown the frames asked for,
+// posts the window's close event (SDL_QUIT), so the frame loop ends as when a player closes the
+// window. Frames count only while ready answers true (always, when it is empty); until then each
+// present yields the processor a moment, so a loop waiting for the loader thread does not spin.
+class FrameCountingVideoDevice : public RecordingVideoDevice {
+public:
+    platform::VideoResult present() override;
+
+    int framesToShow = 1;
+    int framesShown = 0;
+    std::function<bool()> ready;
+    // Called after each counted frame, with its number from 1.
+    std::function<void(int frame)> onFrame;
+};
+
+// The game run headless from the program entry's steps (zelvaneMain), as a player starts it from
+// its program folder, in a temporary tree of its own:
+//   tree/zelvane101/  the program folder: its label, and res/ linked to the staged program
+//                     folder's (the build's resources);
+//   tree/zelNoDelete/ the data folder, laid out by the game's own routine (label, default
+//                     settings, empty subfolders);
+//   tree/media/       an empty root of removable volumes: the search finds no volume but the
+//                     test's own.
+// HOME lies in the tree and XDG_DATA_HOME is unset, so the framework's own store stays there; the
+// clock is the run's ManualClock (the frame loop's sleep moves it, so each frame takes 5 ms
+// without waiting); standard input is at its end during the run (no prompt waits); every drawing
+// device made is a FrameCountingVideoDevice.
+class GameRun {
+public:
+    GameRun();
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    std::filesystem::path programFolder() const { return tree.path() / "zelvane101"; }
+    std::filesystem::path dataFolder() const { return tree.path() / "zelNoDelete"; }
+    std::filesystem::path volumeRoot() const { return tree.path() / "media"; }
+    // Writes the data folder's settings file.
+    void writeSettings(const std::string& content) const;
+
+    // Runs the entry with the arguments from the program folder until the device has shown the
+    // frames (counted from the first frame that ready allows); answers the entry's result.
+    // output then holds what the run printed, the framework's time prefixes removed.
+    int run(int frames, const std::vector<std::string>& arguments = {});
+
+    // When frames start to count; empty counts from the first frame.
+    std::function<bool()> ready;
+    // Called after each counted frame, with its number from 1.
+    std::function<void(int frame)> onFrame;
+
+    std::string output;
+    // The device of the last run; null before the first.
+    FrameCountingVideoDevice* device() const { return device_.get(); }
+
+    TempDir tree;
+    platform::ManualClock clock;
+
+private:
+    ScopedEnv home_;
+    ScopedEnv dataHome_{"XDG_DATA_HOME", nullptr};
+    std::shared_ptr<FrameCountingVideoDevice> device_;
+};
+
+} // namespace zeltest

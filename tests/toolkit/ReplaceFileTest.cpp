@@ -1,0 +1,63 @@
+#include "toolkit/ReplaceFile.h"
+
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+std::string temporaryOf(const std::string& path) {
+    return path + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+TEST(ReplaceFile, ReplacesTheWholeContentAndLeavesNothingBeside) {
+    zeltest::TempDir dir;
+    const std::string path = dir.write("data.txt", "an older and longer content\n");
+    EXPECT_TRUE(Tarn::replaceFile(path, "new\n"));
+    EXPECT_EQ(zeltest::readFile(path), "new\n");
+    EXPECT_TRUE(Tarn::replaceFile(dir.file("fresh.txt"), ""));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("fresh.txt")));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+}
+
+// A process killed between writing and renaming leaves the old file whole.
+TEST(ReplaceFile, InterruptedBeforeTheRenameKeepsTheOldFile) {
+    zeltest::TempDir dir;
+    const std::string path = dir.write("data.txt", "old\n");
+    std::string seen;
+    EXPECT_FALSE(Tarn::replaceFile(path, "new\n", [&](const std::string& target) {
+        seen = target;
+        return false;
+    }));
+    EXPECT_EQ(seen, path);
+    EXPECT_EQ(zeltest::readFile(path), "old\n");
+    EXPECT_EQ(zeltest::readFile(temporaryOf(path)), "new\n");
+
+    // The installed hook serves calls without one of their own, until it is removed.
+    Tarn::setBeforeReplace([](const std::string&) { return false; });
+    EXPECT_FALSE(Tarn::replaceFile(path, "newer\n"));
+    Tarn::setBeforeReplace({});
+    EXPECT_EQ(zeltest::readFile(path), "old\n");
+    EXPECT_TRUE(Tarn::replaceFile(path, "newest\n"));
+    EXPECT_EQ(zeltest::readFile(path), "newest\n");
+    EXPECT_FALSE(std::filesystem::exists(temporaryOf(path)));
+}
+
+TEST(ReplaceFile, FailureIsReportedAndLeavesTheTargetAlone) {
+    zeltest::TempDir dir;
+    EXPECT_FALSE(Tarn::replaceFile(dir.file("missing/data.txt"), "x\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    // A folder in the target's place cannot be replaced by a file.
+    std::filesystem::create_directory(dir.file("folder"));
+    EXPECT_FALSE(Tarn::replaceFile(dir.file("folder"), "x\n"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
+    EXPECT_FALSE(std::filesystem::exists(temporaryOf(dir.file("folder"))));
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Tarn {
+
+// Called between writing the temporary file and renaming it over the target; answering false
+// ends the write there, as a process killed at that moment would: the temporary file stays,
+// the target keeps its old content, and the write counts as failed.
+using BeforeReplace = std::function<bool(const std::string& target)>;
+
+// Replaces the file's whole content, so that the file is always the old one or the new one,
+// never a part: the content goes to a temporary file beside the target (named after the
+// process, so two running copies never write into each other's), is flushed to the disk and
+// renamed over the target, and the folder is flushed after it. Answers whether the new content
+// is in place; on failure the old file is left as it was and the temporary file is removed.
+bool replaceFile(const std::string& path, std::string_view content);
+// The same with a hook of the caller's own in place of the installed one.
+bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook);
+
+// For tests: a hook for every later replaceFile without one of its own; an empty one removes it.
+void setBeforeReplace(BeforeReplace hook);
+
+} // namespace Tarn

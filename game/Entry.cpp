@@ -5,6 +5,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "game/Console.h"
 #include "game/FolderSearch.h"
+#include "game/GameConstants.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "game/UserProfile.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr const char* kCaptionPrefix = "Zelvane 101, Fall 2017, Ver. 1.41 - ";
-constexpr int kTargetFps = 200;
 
 } // namespace
 

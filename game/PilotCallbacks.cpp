@@ -165,17 +165,15 @@ PilotItfNames* names() {
     return current ? current->namesPart : nullptr;
 }
 
+// The world's name count, held to the names there are room for.
 int nameCount() {
     PilotItfNames* part = names();
-    return part != nullptr ? part->nameCount : 0;
+    return part != nullptr ? std::clamp(part->nameCount, 0, PilotItfNames::maxNames) : 0;
 }
 // The stored name lives until the world's names change, at the next world entry.
 const char* getName(int index) {
     PilotItfNames* part = names();
-    if (part == nullptr || !within(index, std::min(part->nameCount, PilotItfNames::maxNames))) {
-        return kNoName;
-    }
-    return part->names[index].c_str();
+    return part != nullptr && within(index, nameCount()) ? part->names[index].c_str() : kNoName;
 }
 void getNameC(int index, char* buffer) {
     if (buffer == nullptr) {

@@ -8,6 +8,8 @@
 #include "game/FolderSearch.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
+#include "physics/TinkerToy.h"
+#include "toolkit/DataPlot.h"
 
 #include <cstdlib>
 
@@ -59,8 +61,8 @@ Zelvane::Zelvane(const std::vector<std::string>& volumeRoots) {
     dataFolder = folders.dataFolder;
 
     random.seedFromClock();
-    nextControlTick = 0.002f;
-    controlTickPeriod = 0.02f;
+    nextControlTick = kFirstControlTick;
+    controlTickPeriod = kControlTickPeriod;
     worldLive = false;
     pilotItf.names.nameCount = 0;
     selectOnEntry = false;
@@ -75,6 +77,17 @@ Zelvane::~Zelvane() {
     if (Tarn::Keyboard* keyboard = Tarn::env().getKeyboard(0)) {
         keyboard->removeListener(this);
     }
+    // No world's destroy runs at shut-down, but what the current world made belongs to the
+    // game object's members and goes with them: the crafts (which point into the blocks and the
+    // boundary) first, then the blocks and the plots.
+    if (crafts != nullptr) {
+        for (int i = 0; i < pilotItf.craftCount; ++i) {
+            delete crafts[i];
+        }
+        delete[] crafts;
+    }
+    delete[] pilotItf.blocks;
+    delete[] pilotItf.plots;
 }
 
 void Zelvane::load() {
@@ -118,9 +131,15 @@ void Zelvane::loadComplete() {
 
     imageManager.view = &view;
 
-    // The worlds are registered here, entering world 0.
+    // The equation interface's folders and arrow keys, so that a world entered without the hub
+    // (which hands them over again at every entry) finds its parse files.
+    simpleItf.setFolders(programFolder, dataFolder);
+    simpleItf.keyState = &keyState;
+
+    registerWorlds();
+
     // The pilot callback table is installed here.
-    // The play clock is given the pilot record and the key-state record here.
+    linkPlayClock();
     // The controller mode of joystick 0 is asked for here ("===> Gamepad type = ").
     // The pilot module is loaded and its init called here.
 
@@ -134,13 +153,147 @@ void Zelvane::actOnStopSignal() {
 }
 
 void Zelvane::update(float seconds) {
-    (void)seconds;
     actOnStopSignal();
+    playClock.worldClock = Tarn::env().getTime();
+    double step = pilotItf.names.paused != 0 ? 0.0 : static_cast<double>(seconds);
+    if (step > kMaxWorldStep) {
+        step = kMaxWorldStep;
+    }
+    if (!worldLive) {
+        return;
+    }
+    const int world = currentWorld;
+    registry.preUpdate[world](*this, step);
+
+    // The control tick keeps its own time line: at most one tick per update, the tick time
+    // moved on by one period however far behind the clock it is.
+    if (nextControlTick <= playClock.worldClock) {
+        if (registry.preItf[world](*this, step)) {
+            moduleUpdate();
+        }
+        registry.postItf[world](*this, step);
+        nextControlTick += controlTickPeriod;
+    }
+
+    registry.update[world](*this, step);
+    if (worldState == 4) {
+        switchWorld();
+    }
+    if (!surveyActive()) {
+        playClock.gameTime += step;
+        stepPlayClock(step);
+    }
 }
 
 void Zelvane::draw(Tarn::Graphics& graphics) {
-    (void)graphics;
     actOnStopSignal();
+    if (!worldLive) {
+        return;
+    }
+    const int world = currentWorld;
+    if (world == kScratchWorld) {
+        // The scratch world draws its crafts and overlay itself.
+        registry.draw[world](*this, graphics);
+        return;
+    }
+    registry.draw[world](*this, graphics);
+    if (crafts != nullptr && !surveyActive()) {
+        for (int i = 0; i < pilotItf.craftCount; ++i) {
+            if (crafts[i] != nullptr) {
+                crafts[i]->draw(graphics);
+            }
+        }
+    }
+    registry.drawOverlay[world](*this, graphics);
+}
+
+bool Zelvane::worldExists(int index) const {
+    return WorldRegistry::inRange(index) && static_cast<bool>(registry.init[index]);
+}
+
+void Zelvane::initNewWorld(int index) {
+    if (!WorldRegistry::inRange(index)) {
+        consoleLine("Zelvane::initNewWorld: index " + std::to_string(index) + " out of range.");
+        return;
+    }
+    if (!registry.init[index]) {
+        consoleLine("Zelvane::initNewWorld: invalid index " + std::to_string(index));
+        return;
+    }
+    currentWorld = index;
+    registry.init[index](*this);
+}
+
+void Zelvane::switchWorld() {
+    registry.destroy[currentWorld](*this);
+    moduleDestroy();
+    dropCallbackContext();
+    resetPlayClock();
+
+    int index = nextWorld;
+    if (restartWorld) {
+        restartWorld = false;
+        index = currentWorld;
+    }
+    initNewWorld(index);
+    if (!worldExists(index)) {
+        // Nothing was entered (the message says why): the hub is entered instead, so the window
+        // never stays without a live world. A registry without a hub enters nothing.
+        if (!worldExists(0)) {
+            return;
+        }
+        initNewWorld(0);
+    }
+
+    installCallbacks();
+    moduleInit();
+    linkPlayClock();
+}
+
+void Zelvane::worldNoOp(double step) {
+    (void)step;
+}
+
+void Zelvane::moduleUpdate() {
+    if (pilotItf.updateItf != nullptr) {
+        pilotItf.updateItf();
+    }
+}
+
+void Zelvane::moduleDestroy() {
+    if (pilotItf.destroyItf != nullptr) {
+        pilotItf.destroyItf();
+    }
+}
+
+void Zelvane::moduleInit() {
+    if (pilotItf.initItf != nullptr) {
+        pilotItf.initItf(&pilotItf.callbacks);
+    }
+}
+
+void Zelvane::dropCallbackContext() {
+    // The callbacks' context is dropped here, with its installed mark.
+}
+
+void Zelvane::installCallbacks() {
+    // The callback table is installed here (which clears the pause, quit and selection-menu
+    // requests).
+}
+
+void Zelvane::resetPlayClock() {
+    // The play clock's reset comes with the play clock; its fade starts go back to "not begun".
+    playClock.introStart = -1.0f;
+    playClock.outroStart = -1.0f;
+}
+
+void Zelvane::linkPlayClock() {
+    // The play clock is given the pilot record and the key-state record here.
+}
+
+void Zelvane::stepPlayClock(double step) {
+    // The play clock's step (pause, quit and selection-menu keys, run time) comes here.
+    (void)step;
 }
 
 void Zelvane::keyUp(int character, int keyCode, int modifiers) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "equations/SimpleItf.h"
 #include "framework/Game.h"
 #include "framework/KeyboardListener.h"
+#include "game/Fade.h"
 #include "game/GameBoundarySounds.h"
+#include "game/GameConstants.h"
 #include "game/PilotItf.h"
+#include "game/PlayClock.h"
 #include "game/UserProfile.h"
+#include "game/WorldRegistry.h"
 #include "physics/BoundaryDef.h"
 #include "physics/GameCraftSounds.h"
 #include "toolkit/Billboard.h"
@@ -15,6 +20,7 @@
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -72,6 +78,65 @@ public:
     // Whether loadComplete has run to its end.
     bool isLoadComplete() const { return loadCompleted_; }
 
+    // The worlds. registerWorlds files every world's functions (defined beside the worlds) and
+    // enters world 0. initNewWorld makes the world of the index current and runs its Init; an
+    // index outside 0..63 or without an Init prints why and enters nothing. switchWorld leaves
+    // the current world and enters the next (update runs it when a world has reached state 4).
+    void registerWorlds();
+    void initNewWorld(int index);
+    void switchWorld();
+    // Whether the index names a world that can be entered.
+    bool worldExists(int index) const;
+    // A world slot that does nothing.
+    void worldNoOp(double step);
+
+    // While a survey is on the screen the crafts are not drawn and the game time stands still.
+    bool surveyActive() const { return surveyShowing; }
+
+    // Services every world shares.
+    //
+    // The second family's pilot set-up: one craft with a fresh, zeroed block whose flag pointers
+    // point into the pilot record's names part, the kinds of display slots 0 to 3 cleared, the
+    // image slots and the key-state record reset.
+    void initItfData();
+    // The first family's pilot set-up: one craft, a fresh zeroed block, its flag pointers; the
+    // selection-menu pointer only when asked (the hub).
+    void setUpPilotBlock(bool withSelectFlag);
+    // The world's names for the pilot module; at most the first 8 are kept.
+    void setWorldNames(std::initializer_list<const char*> names);
+    // Loads the world's resource group when mustLoad is set, printing the loading line first,
+    // and clears mustLoad; otherwise the group is still loaded and nothing happens.
+    void loadWorldGroup(const std::string& group, const std::string& loadingLine);
+    // The fade fields of the first family (in the game object, run time gameTime) and of the
+    // second (in the play clock, with its state copy, run time playTime).
+    Fade firstFamilyFade();
+    Fade secondFamilyFade();
+    // Why a world leaves, and where that takes it.
+    enum class Leave {
+        Quit,          // to the hub
+        SelectionMenu, // the same world again, its level-selection menu open
+        Restart,       // the same world again (a second-family world set restartWorld at entry)
+        HubDoor,       // to the door's world
+    };
+    // Sets restartWorld, nextWorld and selectOnEntry for the cause and starts the fade-out.
+    void leaveWorld(const Fade& fade, Leave cause, int doorWorld = 0);
+    // What every world's Destroy does: unless restarting, unloads the group (when it has one),
+    // sets mustLoad and prints the unloading line; frees the crafts, the block and the plots;
+    // clears the boundary; the world is no longer live.
+    void destroyWorldCommon(const std::string& group, const std::string& unloadingLine);
+    // The fade veil over the whole window for the fade's state and the world clock.
+    void drawFadeVeil(Tarn::Graphics& graphics, const Fade& fade);
+
+    // The world that stands in for every world not built yet: a first-family world that sets up
+    // its pilot record, fades in and out over 0.5 s and shows its name and "not built yet". A
+    // quit request takes it back to world 0; in world 0 it ends the program.
+    void placeholderInit();
+    bool placeholderPreItf(double step);
+    void placeholderUpdate(double step);
+    void placeholderDraw(Tarn::Graphics& graphics);
+    void placeholderDrawOverlay(Tarn::Graphics& graphics);
+    void placeholderDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;
@@ -109,13 +174,32 @@ public:
     float introLength = 0.0f;
     float outroLength = 0.0f;
 
-    float nextControlTick = 0.002f; // seconds of the environment's clock
-    float controlTickPeriod = 0.02f;
+    PlayClock playClock;
+
+    float nextControlTick = kFirstControlTick; // seconds of the environment's clock
+    float controlTickPeriod = kControlTickPeriod;
+    SimpleItf simpleItf; // the equation interface
+    WorldRegistry registry;
     bool worldLive = false;
 
     UserProfile userProfile;
+    // Set while a survey is on the screen.
+    bool surveyShowing = false;
 
 private:
+    // The pilot module's entry points, each called only when the module has it.
+    void moduleUpdate();
+    void moduleDestroy();
+    void moduleInit();
+    // The callback table's context: dropped before a switch, installed anew after it.
+    void dropCallbackContext();
+    void installCallbacks();
+    // The play clock's reset at a switch, its links to the pilot record and the key-state
+    // record, and its step.
+    void resetPlayClock();
+    void linkPlayClock();
+    void stepPlayClock(double step);
+
     // Stops the environment after this frame when a stop signal has arrived.
     void actOnStopSignal();
 

@@ -226,11 +226,8 @@ void TTConstraint::reassign(TTMass* a, TTMass* b) {
     } else {
         setTypeMuscleLength(a, b, channel, lMin, lMax, stiffness, damping);
     }
-    if (type == unset) {
-        // Refused before anything changed: it stays what it was, so it can be reassigned later.
-        type = oldType;
-        return;
-    }
+    // A refused set-up leaves the type unset: the constraint no longer acts (isActive) and
+    // cannot be reassigned again.
     if (image != nullptr) {
         updateImageScales();
     }

@@ -65,7 +65,8 @@ public:
 
     // Acts: the flag, and for a rod, servo or muscle also both masses active.
     bool isActive() const {
-        if (!active) {
+        // One without a type (a reassignment refused) has no row to give.
+        if (!active || type == unset) {
             return false;
         }
         if (type == rod || type == servo || type == muscle) {

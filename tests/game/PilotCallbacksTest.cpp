@@ -187,6 +187,13 @@ TEST_F(PilotCallbacksTest, Names) {
     // A world with 2 names answers index 2 with "NULL".
     pilot.names.nameCount = 2;
     EXPECT_STREQ(table.pilotGetName(2), "NULL");
+    // A count past the eight names, or below 0, is held to the names there are.
+    pilot.names.nameCount = 9;
+    EXPECT_EQ(table.pilotNameCount(), 8);
+    EXPECT_STREQ(table.pilotGetName(8), "NULL");
+    pilot.names.nameCount = -1;
+    EXPECT_EQ(table.pilotNameCount(), 0);
+    EXPECT_STREQ(table.pilotGetName(0), "NULL");
 }
 
 TEST_F(PilotCallbacksTest, FlagsOfTheNamesPart) {

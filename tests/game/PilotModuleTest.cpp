@@ -1,13 +1,17 @@
 #include "game/PilotModule.h"
 
 #include "game/PilotCallbacks.h"
+#include "game/Zelvane.h"
 #include "platform/SharedLibrary.h"
 #include "support/Capture.h"
 #include "support/TempDir.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The loader over temporary program folders holding the recording module (tests/modules) under
@@ -113,6 +117,22 @@ TEST_F(PilotModuleTest, WithoutAModuleTheFatalPathIsTaken) {
     EXPECT_EQ(fatal, std::vector<std::string>{"Pilot module failed to load."});
     EXPECT_EQ(pilot.module, nullptr);
     EXPECT_EQ(pilot.initItf, nullptr);
+}
+
+TEST_F(PilotModuleTest, WithoutAModuleTheGameEnds) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            // Standard input at its end (the prompt does not wait), standard output where the
+            // pattern looks.
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, STDIN_FILENO);
+            std::fflush(stdout);
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            loadPilotModule(pilot, root.string() + "/", Zelvane::fatalError);
+        },
+        testing::ExitedWithCode(1),
+        "^Zelvane FAILURE!!!\n  Pilot module failed to load.\n  Press enter to quit.\n$");
 }
 
 TEST_F(PilotModuleTest, AModuleLackingAnExportIsRefused) {

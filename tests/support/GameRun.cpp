@@ -57,6 +57,12 @@ platform::VideoResult FrameCountingVideoDevice::present() {
 GameRun::GameRun() : home_("HOME", tree.path().c_str()) {
     std::filesystem::create_directories(programFolder() / "parseDefaults");
     std::filesystem::create_directories(programFolder() / "lib");
+    // The shipped pilot module, copied (a test may put other modules beside it, or remove it).
+    const std::filesystem::path shipped =
+        std::filesystem::path(ZEL_PROGRAM_DIR) / "lib" / "cpuPilotF17.so";
+    if (std::filesystem::exists(shipped)) {
+        std::filesystem::copy_file(shipped, programFolder() / "lib" / "cpuPilotF17.so");
+    }
     std::filesystem::create_directories(volumeRoot());
     tree.write("zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
     std::filesystem::create_directory_symlink(std::filesystem::path(ZEL_PROGRAM_DIR) / "res",

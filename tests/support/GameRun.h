@@ -28,8 +28,9 @@ public:
 
 // The game run headless from the program entry's steps (zelvaneMain), as a player starts it from
 // its program folder, in a temporary tree of its own:
-//   tree/zelvane101/  the program folder: its label, and res/ linked to the staged program
-//                     folder's (the build's resources);
+//   tree/zelvane101/  the program folder: its label, res/ linked to the staged program
+//                     folder's (the build's resources), and lib/ with a copy of the shipped
+//                     pilot module;
 //   tree/zelNoDelete/ the data folder, laid out by the game's own routine (label, default
 //                     settings, empty subfolders);
 //   tree/media/       an empty root of removable volumes: the search finds no volume but the

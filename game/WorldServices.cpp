@@ -1,0 +1,127 @@
+// The services every world shares: pilot set-up, names, resource group, fades, hand-over and
+// the common part of leaving.
+#include "framework/Environment.h"
+#include "framework/ResourceManager.h"
+#include "game/Console.h"
+#include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
+#include "toolkit/DataPlot.h"
+
+namespace {
+
+constexpr int kClearedDisplaySlots = 4;
+
+} // namespace
+
+void Zelvane::setUpPilotBlock(bool withSelectFlag) {
+    // A world frees its block when it is left; one still here was never handed back.
+    delete[] pilotItf.blocks;
+    pilotItf.craftCount = 1;
+    // Value-initialised: every channel, lock and flag pointer zero, so a craft never reads
+    // what an earlier world left.
+    pilotItf.blocks = new PilotItfBlock[1]();
+    PilotItfBlock& block = pilotItf.blocks[0];
+    block.writeLock = 0;
+    block.readLock = 0;
+    PilotItfNames& names = pilotItf.names;
+    block.thrustArrowsFlag = &names.showThrustArrows;
+    block.vectorsFlag = &names.showVectors;
+    block.pausedFlag = &names.paused;
+    block.quitFlag = &names.quitRequest;
+    block.selectFlag = withSelectFlag ? &names.selectRequest : nullptr;
+}
+
+void Zelvane::initItfData() {
+    setUpPilotBlock(true);
+    for (int i = 0; i < kClearedDisplaySlots; ++i) {
+        pilotItf.names.displays[i].kind = 0;
+    }
+    imageManager.reset();
+    keyState.reset();
+}
+
+void Zelvane::setWorldNames(std::initializer_list<const char*> names) {
+    PilotItfNames& record = pilotItf.names;
+    int count = 0;
+    for (const char* name : names) {
+        if (count == PilotItfNames::maxNames) {
+            break;
+        }
+        record.names[count++] = name != nullptr ? name : "";
+    }
+    record.nameCount = count;
+}
+
+void Zelvane::loadWorldGroup(const std::string& group, const std::string& loadingLine) {
+    if (!mustLoad) {
+        return;
+    }
+    consoleLine(loadingLine);
+    Tarn::env().getResourceManager()->loadResourceGroup(group);
+    mustLoad = false;
+}
+
+Fade Zelvane::firstFamilyFade() {
+    return Fade{&worldState, nullptr,      &introStart,        &introLength,
+                &outroStart, &outroLength, &playClock.gameTime};
+}
+
+Fade Zelvane::secondFamilyFade() {
+    return Fade{&worldState,           &playClock.worldStateCopy,
+                &playClock.introStart, &playClock.introLength,
+                &playClock.outroStart, &playClock.outroLength,
+                &playClock.playTime};
+}
+
+void Zelvane::leaveWorld(const Fade& fade, Leave cause, int doorWorld) {
+    switch (cause) {
+    case Leave::Quit:
+        restartWorld = false;
+        nextWorld = 0;
+        selectOnEntry = false;
+        break;
+    case Leave::SelectionMenu:
+        restartWorld = true;
+        selectOnEntry = true;
+        break;
+    case Leave::Restart:
+        break;
+    case Leave::HubDoor:
+        restartWorld = false;
+        nextWorld = doorWorld;
+        selectOnEntry = false;
+        break;
+    }
+    fade.beginFadeOut();
+}
+
+void Zelvane::destroyWorldCommon(const std::string& group, const std::string& unloadingLine) {
+    if (!restartWorld && !group.empty()) {
+        Tarn::env().getResourceManager()->unloadResourceGroup(group);
+        mustLoad = true;
+        consoleLine(unloadingLine);
+    }
+    // The crafts hold pointers to the blocks and the boundary: they go first.
+    if (crafts != nullptr) {
+        for (int i = 0; i < pilotItf.craftCount; ++i) {
+            delete crafts[i];
+        }
+        delete[] crafts;
+        crafts = nullptr;
+    }
+    delete[] pilotItf.blocks;
+    pilotItf.blocks = nullptr;
+    pilotItf.craftCount = 0;
+    delete[] pilotItf.plots;
+    pilotItf.plots = nullptr;
+    pilotItf.plotCount = 0;
+    boundary.clear();
+    worldLive = false;
+}
+
+void Zelvane::drawFadeVeil(Tarn::Graphics& graphics, const Fade& fade) {
+    if (*fade.state == 2) {
+        return; // running: no veil
+    }
+    ::drawFadeVeil(graphics, fade.veilAlpha(playClock.worldClock));
+}

@@ -1,0 +1,60 @@
+// The placeholder world: a first-family world that stands in for every world not built yet. It
+// keeps the world contract (pilot record, names, fades, hand-over, leaving) and shows its
+// registry name and "not built yet".
+#include "framework/Environment.h"
+#include "game/Zelvane.h"
+#include "worlds/WorldNames.h"
+
+namespace {
+
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kTextSize = 1.0f;
+
+} // namespace
+
+void Zelvane::placeholderInit() {
+    // The hub's block also points at the selection-menu request.
+    setUpPilotBlock(currentWorld == 0);
+    setWorldNames({worldRegistryName(currentWorld)});
+    // No resource group of its own.
+    const Fade fade = firstFamilyFade();
+    fade.setState(1);
+    introStart = -1.0f;
+    introLength = kFadeSeconds;
+    outroLength = kFadeSeconds;
+    nextWorld = 0;
+    playClock.enableQuit();
+    selectOnEntry = false;
+    worldLive = true;
+}
+
+bool Zelvane::placeholderPreItf(double step) {
+    (void)step;
+    return false;
+}
+
+void Zelvane::placeholderUpdate(double step) {
+    (void)step;
+    const Fade fade = firstFamilyFade();
+    fade.run(playClock.worldClock);
+    if (worldState == 2 && pilotItf.names.quitRequest != 0) {
+        if (currentWorld == 0) {
+            Tarn::env().stop(); // the hub's quit ends the program
+        } else {
+            leaveWorld(fade, Leave::Quit);
+        }
+    }
+}
+
+void Zelvane::placeholderDraw(Tarn::Graphics& graphics) {
+    screenWriter.writeCentered(graphics, worldRegistryName(currentWorld), 0.5f, 0.55f, kTextSize);
+    screenWriter.writeCentered(graphics, "not built yet", 0.5f, 0.45f, kTextSize);
+}
+
+void Zelvane::placeholderDrawOverlay(Tarn::Graphics& graphics) {
+    drawFadeVeil(graphics, firstFamilyFade());
+}
+
+void Zelvane::placeholderDestroy() {
+    destroyWorldCommon("", "");
+}

@@ -1,0 +1,79 @@
+// The world registry's contents: every world's eight functions by index. A world not built yet
+// holds the placeholder world in its row; a world's own functions replace it there. Rows that
+// share their functions are filed from one value, so they stay shared.
+#include "framework/EmptyHandler.h"
+#include "game/Zelvane.h"
+#include "worlds/WorldNames.h"
+
+namespace {
+
+const char* const kWorldNames[] = {
+    "menu",     "freeFall",     "Skeet",         "prSquare",  "prHPokey", "freeFall303",
+    "prCircle", "freeFall303B", "rollo",         "brachiate", "scratch",  "rollPractice",
+    "swing2",   "freeFallS11",  "swingPractice", "spiro",     "Zig",      "Pump",
+    "Carts",    "Carts2",       "ZagBalance",    "Pump2",     "HBird",    "Drop",
+    "Lift",     "RotaTool",     "Tarzan",        "Gymnast",   "LimboBox", "Sherwood",
+};
+
+} // namespace
+
+const char* worldRegistryName(int index) {
+    constexpr int count = static_cast<int>(sizeof kWorldNames / sizeof kWorldNames[0]);
+    return index >= 0 && index < count ? kWorldNames[index] : "";
+}
+
+void Zelvane::registerWorlds() {
+    using World = WorldRegistry::World;
+    registry.clear();
+
+    // Init, PreUpdate, PreItf, PostItf, Update, Draw, DrawOverlay, Destroy.
+    const World placeholder{&Zelvane::placeholderInit,        &Zelvane::worldNoOp,
+                            &Zelvane::placeholderPreItf,      &Zelvane::worldNoOp,
+                            &Zelvane::placeholderUpdate,      &Zelvane::placeholderDraw,
+                            &Zelvane::placeholderDrawOverlay, &Zelvane::placeholderDestroy};
+
+    // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
+    // scratch world's post-tick step); 17 and 21 share the RotaTool overlay.
+    const World practiceSquare = placeholder;
+    const World freeFall303 = placeholder;
+    World pump = placeholder;
+    World pump2 = placeholder;
+    pump2.drawOverlay = pump.drawOverlay;
+    // The scratch world draws its own overlay; its DrawOverlay entry is the framework's empty
+    // handler and is never called.
+    World scratch = placeholder;
+    scratch.drawOverlay = &Tarn::emptyHandler;
+
+    registry.file(0, placeholder);    // "menu"
+    registry.file(1, placeholder);    // "freeFall"
+    registry.file(2, placeholder);    // "Skeet"
+    registry.file(3, practiceSquare); // "prSquare"
+    registry.file(4, practiceSquare); // "prHPokey"
+    registry.file(5, freeFall303);    // "freeFall303"
+    registry.file(6, placeholder);    // "prCircle"
+    registry.file(7, freeFall303);    // "freeFall303B"
+    registry.file(8, placeholder);    // "rollo"
+    registry.file(9, placeholder);    // "brachiate"
+    registry.file(10, scratch);       // "scratch"
+    registry.file(11, placeholder);   // "rollPractice"
+    registry.file(12, placeholder);   // "swing2"
+    registry.file(13, placeholder);   // "freeFallS11"
+    registry.file(14, placeholder);   // "swingPractice"
+    registry.file(15, placeholder);   // "spiro"
+    registry.file(16, placeholder);   // "Zig"
+    registry.file(17, pump);          // "Pump"
+    registry.file(18, placeholder);   // "Carts"
+    registry.file(19, placeholder);   // "Carts2"
+    registry.file(20, placeholder);   // "ZagBalance"
+    registry.file(21, pump2);         // "Pump2"
+    registry.file(22, placeholder);   // "HBird"
+    registry.file(23, placeholder);   // "Drop"
+    registry.file(24, placeholder);   // "Lift"
+    registry.file(25, placeholder);   // "RotaTool"
+    registry.file(26, placeholder);   // "Tarzan"
+    registry.file(27, placeholder);   // "Gymnast"
+    // 28 "LimboBox" and 30 to 63 hold no world.
+    registry.file(29, placeholder); // "Sherwood"
+
+    initNewWorld(0);
+}

@@ -234,17 +234,6 @@ void TTConstraint::reassign(TTMass* a, TTMass* b) {
     changed = true;
 }
 
-bool TTConstraint::isActive() const {
-    // One without a type (a reassignment refused) has no row to give.
-    if (!active || type == unset) {
-        return false;
-    }
-    if (isLengthType(type)) {
-        return massA != nullptr && massB != nullptr && massA->active && massB->active;
-    }
-    return true;
-}
-
 bool TTConstraint::setSwitch(unsigned char value) {
     const bool closed = value != 0;
     if (!switched || closed == switchState) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/PhysicsConstants.h"
+#include "physics/TTMass.h"
 #include "physics/Vec2.h"
 
 #include <array>
@@ -11,7 +12,6 @@ class Image;
 } // namespace Tarn
 
 class BdyGrip;
-class TTMass;
 class ViewManager;
 struct GyroSensor;
 
@@ -64,7 +64,16 @@ public:
     void reassign(TTMass* a, TTMass* b);
 
     // Acts: the flag, and for a rod, servo or muscle also both masses active.
-    bool isActive() const;
+    bool isActive() const {
+        // One without a type (a reassignment refused) has no row to give.
+        if (!active || type == unset) {
+            return false;
+        }
+        if (type == rod || type == servo || type == muscle) {
+            return massA != nullptr && massB != nullptr && massA->active && massB->active;
+        }
+        return true;
+    }
     // The pilot's switch byte of a switched slot; answers whether the slot's state changed.
     // Closing takes the first grip that accepts the mass; opening lets go of the grip.
     bool setSwitch(unsigned char value);

@@ -388,10 +388,6 @@ int TTMass::getThrustChannel(int i) const {
     return thrusters[static_cast<std::size_t>(i)].channel;
 }
 
-MassState TTMass::stateAt(int s) const {
-    return s == 0 ? MassState{x, y, vx, vy} : stage;
-}
-
 void TTMass::applyCommands(const PilotItfBlock& pilot) {
     // The setters keep channels inside the block; a channel a world wrote in directly is read
     // only when it lies there too.

@@ -172,7 +172,7 @@ public:
     // The command channel of thruster i, or -1 with a message for a thruster it does not have.
     int getThrustChannel(int i) const;
     // The state at slot s: slot 0 for s = 0, the stage state otherwise.
-    MassState stateAt(int s) const;
+    MassState stateAt(int s) const { return s == 0 ? MassState{x, y, vx, vy} : stage; }
 
     // The step's work on one mass. applyCommands reads the pilot's command reals: every
     // thruster's command, a balloon's level and its wobble angle.

@@ -4,8 +4,8 @@
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
 #include "physics/TTMass.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <algorithm>
 #include <cmath>

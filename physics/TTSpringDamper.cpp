@@ -3,8 +3,8 @@
 #include "physics/PhysicsConstants.h"
 #include "physics/TTMass.h"
 #include "physics/TrackedPosition.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <cmath>
 #include <iostream>

@@ -111,6 +111,10 @@ public:
     // constraint forces from the solver, and derivative slot k (0..3 for k1..k4) of every mass,
     // actuator and tracker. In the k1 pass each constraint records its force and breakable
     // constraints are tested.
+    //
+    // The whole step's first pass is the fifth pass of the step before, at the same state,
+    // unless something it reads has changed since: the step then keeps that pass's results
+    // instead of evaluating it again (see lastPassStillHolds).
     void computeDerivatives(int s, int k);
     // The impulse after a change of shape: velocities change so that every acting constraint's
     // rate error is zero, the kinetic energy of body 0 lost goes to impactEnergyLoss, and a
@@ -394,6 +398,14 @@ public:
     int nTrackers = 0;
     std::unique_ptr<TrackedPosition[]> trackers;
 
+    // The step computed the plain way, for checking the usual one against: every derivative
+    // pass evaluated afresh, the solver's matrix built over every pair of constraints and
+    // eliminated without skipping zeros. The state after every step is the same either way, to
+    // the last bit.
+    bool plainStep = false;
+    // Derivative passes evaluated since the craft was made (a kept pass is not counted).
+    long derivativePasses = 0;
+
     // The quit prompt of a failed model file reads its character here; none reads standard
     // input. Without quitPrompt (a tool with no one at the keyboard) only the message is printed.
     std::istream* quitKeys = nullptr;
@@ -435,6 +447,21 @@ private:
     // many are kept.
     void fillConstraintMatrix();
     int keepActingRows();
+    // The coupled pairs of constraint rows for fillConstraintMatrix, found afresh when a row's
+    // masses have changed since they were found.
+    void findCoupledRows();
+    // The derivative pass itself.
+    void derivativePass(int s, int k);
+    // The pass reuse. recordPassInputs keeps what the fifth pass read; lastPassStillHolds
+    // answers, at the start of the next step, whether all of it is still the same to the last
+    // bit, so that the pass's results can stand for that step's first pass. Only passes that
+    // read nothing beyond what is kept are reused: none with springs attached, a dynamic
+    // tracker, a carried pad, an active spring pad (which reads the terrain) or debug dumps.
+    void recordPassInputs();
+    bool lastPassStillHolds() const;
+    bool passReadsOnlyKept() const;
+    template <class Visit> void visitPassInputs(Visit&& visit) const;
+
     // The solved forces onto the masses; in the k1 pass also each constraint's force and the
     // break test.
     void applyConstraintForces(int s, int k);
@@ -453,4 +480,25 @@ private:
     void drawMassArrows(Tarn::Graphics& g) const;
     // Removal of a mass by the contact pass: one death sound, intact cleared.
     void loseMass(int i);
+
+    // The pairs (i < j) of constraint rows that share a mass, and each row's masses when they
+    // were found.
+    std::vector<std::array<int, 2>> coupledRows;
+    std::vector<std::array<const TTMass*, 2>> coupledRowMasses;
+    // The matrix entries that can be non-zero: rows i and j (i <= j) and the masses they share,
+    // as the index of each in row i (a) and in row j (b).
+    struct Coupling {
+        int i = 0;
+        int j = 0;
+        int terms = 0;
+        std::array<std::uint8_t, 4> a{};
+        std::array<std::uint8_t, 4> b{};
+    };
+    std::vector<Coupling> couplings;
+    // What the last fifth pass read, while its results still stand (passKept); a break in the
+    // pass changes what the next one reads, so it keeps nothing.
+    std::vector<std::uint64_t> passInputs;
+    std::array<double, physics::commandChannels> passCommands{};
+    bool passKept = false;
+    bool passBroke = false;
 };

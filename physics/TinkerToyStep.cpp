@@ -20,6 +20,7 @@
 // dv_a = sum_n mu_n J_n,a / m_a that leave every acting constraint's rate at zero,
 // J (v + dv) = 0: its right-hand side is -sum_a J_m,a . v_a.
 
+#include "physics/BdyGrip.h"
 #include "physics/CraftSounds.h"
 #include "physics/PilotItfBlock.h"
 #include "physics/TinkerToy.h"
@@ -27,9 +28,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <limits>
+
+static_assert(sizeof(PilotItfBlock::commands) == sizeof(double) * physics::commandChannels);
 
 namespace {
 
@@ -91,17 +97,20 @@ bool TinkerToy::step(double dt, double newTime) {
     if (changed) {
         momentumMap();
     }
-    computeDerivatives(0, 0);
+    if (changed || !lastPassStillHolds()) {
+        derivativePass(0, 0);
+    }
     advanceStage(dt / 2.0, 0, true);
-    computeDerivatives(1, 1);
+    derivativePass(1, 1);
     advanceStage(dt / 2.0, 1, true);
-    computeDerivatives(1, 2);
+    derivativePass(1, 2);
     advanceStage(dt, 2, true);
-    computeDerivatives(1, 3);
+    derivativePass(1, 3);
     integrate(dt, true);
     // The fifth pass: accelerations, contact and constraint forces at the new state, and the
     // break test there.
-    computeDerivatives(0, 0);
+    derivativePass(0, 0);
+    recordPassInputs();
     return finishStep();
 }
 
@@ -109,11 +118,12 @@ void TinkerToy::stepStage1(double dt, double newTime) {
     if (stalled) {
         return;
     }
+    passKept = false;
     startStep(newTime);
     if (commandConstraints()) {
         momentumMap();
     }
-    computeDerivatives(0, 0);
+    derivativePass(0, 0);
     advanceStage(dt / 2.0, 0, false);
 }
 
@@ -121,7 +131,7 @@ void TinkerToy::stepStage2(double dt) {
     if (stalled) {
         return;
     }
-    computeDerivatives(1, 1);
+    derivativePass(1, 1);
     advanceStage(dt / 2.0, 1, false);
 }
 
@@ -129,7 +139,7 @@ void TinkerToy::stepStage3(double dt) {
     if (stalled) {
         return;
     }
-    computeDerivatives(1, 2);
+    derivativePass(1, 2);
     advanceStage(dt, 2, false);
 }
 
@@ -137,7 +147,7 @@ bool TinkerToy::stepStage4(double dt, double /*time: the craft keeps the time of
     if (stalled) {
         return anyMassStillActive();
     }
-    computeDerivatives(1, 3);
+    derivativePass(1, 3);
     integrate(dt, false);
     return finishStep();
 }
@@ -313,6 +323,13 @@ void TinkerToy::integrate(double dt, bool withTrackers) {
 }
 
 void TinkerToy::computeDerivatives(int s, int k) {
+    // A pass called from outside the step may overwrite the kept results.
+    passKept = false;
+    derivativePass(s, k);
+}
+
+void TinkerToy::derivativePass(int s, int k) {
+    ++derivativePasses;
     for (int i = 0; i < nConstraints; ++i) {
         TTConstraint& c = constraints[static_cast<std::size_t>(i)];
         if (c.dynamic) {
@@ -364,7 +381,11 @@ void TinkerToy::computeDerivatives(int s, int k) {
             solver.setB(i, b);
         }
         if (keepActingRows() > 0) {
-            solver.solve();
+            if (plainStep) {
+                solver.solvePlain();
+            } else {
+                solver.solve();
+            }
             if (debugLevel >= k) {
                 solver.printSystem();
                 solver.printSolution();
@@ -424,6 +445,7 @@ void TinkerToy::breakTest(TTConstraint& c, double lambda, double magnitude) {
     const double limit = lambda <= 0.0 ? c.maxTension : c.maxCompression;
     if (magnitude > limit) {
         c.active = false;
+        passBroke = true;
         std::cout << "+++++++ TO BREAK +++++++  " << magnitude << std::endl;
         if (sound != nullptr) {
             sound->playRandomBreak(1.0f);
@@ -441,16 +463,113 @@ bool TinkerToy::padCarried(const PortaPad& pad) const {
            pad.massA != nullptr && pad.massB != nullptr;
 }
 
+// Two rows couple only through a mass they share, so the matrix is built from the pairs of rows
+// that share one (each entry still sums its shared masses in the order of the pairwise build);
+// every other entry is 0.
 void TinkerToy::fillConstraintMatrix() {
     solver.restoreAll();
-    for (int i = 0; i < nConstraints; ++i) {
-        const TTConstraint& ci = constraints[static_cast<std::size_t>(i)];
-        solver.setA(i, i, coupling(ci, ci));
-        for (int j = i + 1; j < nConstraints; ++j) {
-            const double a = coupling(ci, constraints[static_cast<std::size_t>(j)]);
-            solver.setA(i, j, a);
-            solver.setA(j, i, a);
+    if (plainStep) {
+        for (int i = 0; i < nConstraints; ++i) {
+            const TTConstraint& ci = constraints[static_cast<std::size_t>(i)];
+            solver.setA(i, i, coupling(ci, ci));
+            for (int j = i + 1; j < nConstraints; ++j) {
+                const double a = coupling(ci, constraints[static_cast<std::size_t>(j)]);
+                solver.setA(i, j, a);
+                solver.setA(j, i, a);
+            }
         }
+        return;
+    }
+    bool same = coupledRowMasses.size() == static_cast<std::size_t>(nConstraints);
+    for (int i = 0; i < nConstraints && same; ++i) {
+        std::array<TTMass*, 2> m;
+        const int n = rowMasses(constraints[static_cast<std::size_t>(i)], m);
+        const std::array<const TTMass*, 2>& kept = coupledRowMasses[static_cast<std::size_t>(i)];
+        same = kept[0] == (n > 0 ? m[0] : nullptr) && kept[1] == (n > 1 ? m[1] : nullptr);
+    }
+    if (!same) {
+        findCoupledRows();
+    }
+    solver.zeroA();
+    for (const Coupling& e : couplings) {
+        const TTConstraint& ci = constraints[static_cast<std::size_t>(e.i)];
+        const TTConstraint& cj = constraints[static_cast<std::size_t>(e.j)];
+        // The sum of coupling(ci, cj), term by term in its order.
+        double sum = 0.0;
+        for (int t = 0; t < e.terms; ++t) {
+            const std::size_t a = e.a[static_cast<std::size_t>(t)];
+            const TTMass* m = a == 0 ? ci.massA : ci.massB;
+            sum += dot(ci.jac[a], cj.jac[e.b[static_cast<std::size_t>(t)]]) / m->mass;
+        }
+        solver.setA(e.i, e.j, sum);
+        if (e.i != e.j) {
+            solver.setA(e.j, e.i, sum);
+        }
+    }
+}
+
+void TinkerToy::findCoupledRows() {
+    coupledRowMasses.assign(static_cast<std::size_t>(nConstraints), {nullptr, nullptr});
+    coupledRows.clear();
+    // The rows of each mass, in row order; a row with a mass from outside the craft is taken
+    // to couple with every other.
+    std::vector<std::vector<int>> rowsOf(static_cast<std::size_t>(nMasses));
+    for (int i = 0; i < nConstraints; ++i) {
+        std::array<TTMass*, 2> m;
+        const int n = rowMasses(constraints[static_cast<std::size_t>(i)], m);
+        for (int a = 0; a < n; ++a) {
+            const TTMass* mass = m[static_cast<std::size_t>(a)];
+            coupledRowMasses[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)] = mass;
+            const std::ptrdiff_t at = mass - masses.get();
+            if (at >= 0 && at < nMasses) {
+                rowsOf[static_cast<std::size_t>(at)].push_back(i);
+            } else {
+                for (int j = 0; j < nConstraints; ++j) {
+                    if (j != i) {
+                        coupledRows.push_back({std::min(i, j), std::max(i, j)});
+                    }
+                }
+            }
+        }
+    }
+    for (const std::vector<int>& rows : rowsOf) {
+        for (std::size_t p = 0; p < rows.size(); ++p) {
+            for (std::size_t q = p + 1; q < rows.size(); ++q) {
+                if (rows[p] != rows[q]) {
+                    coupledRows.push_back({rows[p], rows[q]});
+                }
+            }
+        }
+    }
+    // A pair sharing both masses is found twice.
+    std::sort(coupledRows.begin(), coupledRows.end());
+    coupledRows.erase(std::unique(coupledRows.begin(), coupledRows.end()), coupledRows.end());
+    // Each row with itself, then each pair: the masses they share, as coupling() finds them.
+    couplings.clear();
+    const auto add = [this](int i, int j) {
+        std::array<TTMass*, 2> mi;
+        std::array<TTMass*, 2> mj;
+        const int ni = rowMasses(constraints[static_cast<std::size_t>(i)], mi);
+        const int nj = rowMasses(constraints[static_cast<std::size_t>(j)], mj);
+        Coupling e;
+        e.i = i;
+        e.j = j;
+        for (int a = 0; a < ni; ++a) {
+            for (int b = 0; b < nj; ++b) {
+                if (mi[static_cast<std::size_t>(a)] == mj[static_cast<std::size_t>(b)]) {
+                    e.a[static_cast<std::size_t>(e.terms)] = static_cast<std::uint8_t>(a);
+                    e.b[static_cast<std::size_t>(e.terms)] = static_cast<std::uint8_t>(b);
+                    ++e.terms;
+                }
+            }
+        }
+        couplings.push_back(e);
+    };
+    for (int i = 0; i < nConstraints; ++i) {
+        add(i, i);
+    }
+    for (const std::array<int, 2>& pair : coupledRows) {
+        add(pair[0], pair[1]);
     }
 }
 
@@ -491,7 +610,11 @@ void TinkerToy::momentumMap() {
             solver.setB(i, b);
         }
         if (keepActingRows() > 0) {
-            solver.solve();
+            if (plainStep) {
+                solver.solvePlain();
+            } else {
+                solver.solve();
+            }
             for (int i = 0; i < nConstraints; ++i) {
                 const TTConstraint& c = constraints[static_cast<std::size_t>(i)];
                 if (!c.isActive()) {
@@ -559,6 +682,123 @@ void TinkerToy::driveThrustSound() {
         const double share = maxThrustSum > 0.0 ? thrustSum / maxThrustSum : 0.0;
         sound->setThrustLoopVolume(static_cast<float>(share));
     }
+}
+
+// Everything a derivative pass at the state proper reads that a world, the pilot or the craft
+// itself can change between two steps, as bit patterns, besides the command reals (kept apart):
+// per mass its state, whether it acts, its mass, gravity and a balloon's greatest buoyancy; per
+// constraint whether it acts, its type and masses, an actuator's q, q' and command, a rod's rest
+// length, a slot's point and grip; and the solver's gains. Switch bytes reach the pass through
+// the slots' states, and a change of shape through the impulse that follows it.
+template <class Visit> void TinkerToy::visitPassInputs(Visit&& visit) const {
+    const auto real = [&visit](double v) { visit(std::bit_cast<std::uint64_t>(v)); };
+    const auto address = [&visit](const void* p) {
+        visit(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+    };
+    address(pilot);
+    real(errorGain);
+    real(rateGain);
+    for (int i = 0; i < nMasses; ++i) {
+        const TTMass& m = masses[static_cast<std::size_t>(i)];
+        real(m.x);
+        real(m.y);
+        real(m.vx);
+        real(m.vy);
+        real(m.mass);
+        real(m.gravity);
+        visit(static_cast<std::uint64_t>(m.active) | static_cast<std::uint64_t>(m.type) << 1U);
+        if (m.type == physics::massType::balloon) {
+            real(m.maxBuoyancy);
+        }
+    }
+    for (int i = 0; i < nConstraints; ++i) {
+        const TTConstraint& c = constraints[static_cast<std::size_t>(i)];
+        visit(static_cast<std::uint64_t>(c.active) | static_cast<std::uint64_t>(c.dynamic) << 1U |
+              static_cast<std::uint64_t>(c.switchState) << 2U |
+              static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.type)) << 3U);
+        address(c.massA);
+        address(c.massB);
+        if (c.type == TTConstraint::fixedSlot || c.type == TTConstraint::switchedSlot) {
+            real(c.fixedX);
+            real(c.fixedY);
+            address(c.grip);
+            if (c.grip != nullptr) {
+                double px = 0.0;
+                double py = 0.0;
+                c.grip->getContactPt(c.id, px, py);
+                real(px);
+                real(py);
+            }
+        } else {
+            real(c.length);
+            real(c.lengthSq);
+            real(c.q);
+            real(c.qDot);
+            real(c.u);
+        }
+    }
+}
+
+bool TinkerToy::passReadsOnlyKept() const {
+    if (plainStep || debugLevel >= 0) {
+        return false;
+    }
+    for (int i = 0; i < nSprings; ++i) {
+        if (springs[static_cast<std::size_t>(i)].attached) {
+            return false;
+        }
+    }
+    for (int t = 0; t < nTrackers; ++t) {
+        if (trackers[static_cast<std::size_t>(t)].dynamic) {
+            return false;
+        }
+    }
+    for (int p = 0; p < nPortaPads; ++p) {
+        if (padCarried(portaPads[static_cast<std::size_t>(p)])) {
+            return false;
+        }
+    }
+    for (int i = 0; i < nMasses; ++i) {
+        const TTMass& m = masses[static_cast<std::size_t>(i)];
+        if (m.active && (m.type & physics::massType::padBit) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TinkerToy::recordPassInputs() {
+    passKept = !passBroke && passReadsOnlyKept();
+    passBroke = false;
+    if (!passKept) {
+        return;
+    }
+    passInputs.clear();
+    visitPassInputs([this](std::uint64_t v) { passInputs.push_back(v); });
+    if (pilot != nullptr) {
+        std::memcpy(passCommands.data(), pilot->commands, sizeof pilot->commands);
+    }
+}
+
+bool TinkerToy::lastPassStillHolds() const {
+    if (!passKept || !passReadsOnlyKept()) {
+        return false;
+    }
+    if (pilot != nullptr &&
+        std::memcmp(passCommands.data(), pilot->commands, sizeof pilot->commands) != 0) {
+        return false;
+    }
+    const std::size_t kept = passInputs.size();
+    const std::uint64_t* was = passInputs.data();
+    std::size_t at = 0;
+    std::uint64_t differ = 0;
+    visitPassInputs([&](std::uint64_t v) {
+        if (at < kept) {
+            differ |= was[at] ^ v;
+        }
+        ++at;
+    });
+    return differ == 0 && at == kept;
 }
 
 bool TinkerToy::finishStep() {

@@ -3,7 +3,10 @@
 #include "support/Approx.h"
 #include "support/Capture.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -176,6 +179,69 @@ TEST(LinAlgEq, DumpsMarkIgnoredEquationsAndVariables) {
                           "\n"
                           "Solution\n"
                           "XXXX  6  \n\n");
+}
+
+// solve skips the updates that subtract an exact zero; the values it gives must be those of
+// the full elimination (solvePlain) to the last bit, over sparse, banded and dense systems and
+// with equations taken out.
+TEST(LinAlgEq, SkippingZerosGivesTheSameSolutionToTheLastBit) {
+    struct Case {
+        const char* name;
+        Matrix a;
+        std::vector<std::array<int, 2>> ignored; // equation and variable taken out
+    };
+    // A chain-like band: each row couples with its neighbours, and two pin rows with the first.
+    Matrix band(9, std::vector<double>(9, 0.0));
+    for (int i = 0; i < 9; ++i) {
+        band[i][i] = 2.0 + 0.1 * i;
+        if (i + 1 < 9) {
+            band[i][i + 1] = -0.9 + 0.03 * i;
+            band[i + 1][i] = band[i][i + 1];
+        }
+    }
+    band[8][0] = band[0][8] = 0.7;
+    Matrix dense(6, std::vector<double>(6, 0.0));
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            dense[i][j] = std::sin(1.3 * i + 0.7 * j + 0.1) + (i == j ? 3.0 : 0.0);
+        }
+    }
+    const std::vector<Case> cases = {
+        {"band", band, {}},
+        {"band with equations out", band, {{3, 3}, {6, 6}}},
+        {"dense", dense, {}},
+        {"dense with an equation and another variable out", dense, {{2, 4}}},
+        {"zeros that need swaps", {{0, 1, 0, 0}, {1, 0, 0, 2}, {0, 0, 3, 0}, {0, 2, 0, 1e-3}}, {}},
+        {"negative zeros", {{-0.0, 1, -0.0}, {2, -0.0, 1}, {-0.0, 1, 4}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = int(c.a.size());
+        std::vector<double> x(c.a.size());
+        for (int i = 0; i < n; ++i) {
+            x[size_t(i)] = 1.0 / (i + 1.7) - 0.3 * i;
+        }
+        LinAlgEq skipping(n);
+        LinAlgEq plain(n);
+        for (LinAlgEq* solver : {&skipping, &plain}) {
+            fill(*solver, c.a, x);
+            for (const auto& [row, column] : c.ignored) {
+                solver->ignoreRowColumn(row, column);
+            }
+        }
+        skipping.solve();
+        plain.solvePlain();
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(skipping.getSol(i)),
+                      std::bit_cast<std::uint64_t>(plain.getSol(i)))
+                << "x" << i << ": " << skipping.getSol(i) << " against " << plain.getSol(i);
+        }
+        // The system stays as set: solving again gives the same.
+        const double first = skipping.getSol(0);
+        skipping.solve();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(skipping.getSol(0)),
+                  std::bit_cast<std::uint64_t>(first));
+    }
 }
 
 } // namespace

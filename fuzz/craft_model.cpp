@@ -5,6 +5,13 @@
 // also meets damaged stored lines. Standard input is at its end, as without a console, so a
 // failure's quit prompt returns at once. Whatever loaded is then queried and stepped a little,
 // the way a world uses its craft.
+//
+// Most inputs are made by a mutator that knows the source's shape: it keeps the keys and the
+// order of the lines and changes the numbers in them (small steps, sign flips, now and then an
+// extreme or non-finite value), and only now and then duplicates or drops a line or leaves the
+// bytes to libFuzzer's own mutations. So most inputs still load and the fuzzer spends its time
+// on the craft's set-up and step, not only on the reader's refusals. Set ZEL_FUZZ_REPORT to have
+// each input print whether it loaded (to count how much of a corpus loads).
 #include "fuzz/FuzzSupport.h"
 #include "physics/BoundaryDef.h"
 #include "physics/PilotItfBlock.h"
@@ -12,10 +19,18 @@
 #include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 namespace {
 
@@ -59,7 +74,318 @@ void use(TinkerToy& craft, PilotItfBlock& pilot) {
     }
 }
 
+// ---- the structure-aware mutator ----
+
+using Lines = std::vector<std::string>;
+
+Lines splitLines(const std::uint8_t* data, std::size_t size) {
+    Lines lines;
+    std::string line;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(data[i]));
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+std::string joinLines(const Lines& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            text.push_back('\n');
+        }
+        text += lines[i];
+    }
+    return text;
+}
+
+// The key of a line: what stands before its colon (empty when it has none).
+std::string keyOf(const std::string& line) {
+    const auto colon = line.find(':');
+    return colon == std::string::npos ? std::string() : line.substr(0, colon);
+}
+
+// Keys whose numbers give the file its structure (counts, indices, kinds, channels, pictures):
+// changing them mostly makes a file the reader refuses, so they change only rarely.
+bool structural(const std::string& key) {
+    if (key.size() >= 2 && key[0] == 'n' && std::isupper(static_cast<unsigned char>(key[1]))) {
+        return true;
+    }
+    if (key.rfind("New", 0) == 0 || key.rfind("End", 0) == 0) {
+        return true;
+    }
+    return key == "Version" || key == "setType" || key == "setChannel" || key == "setImage" ||
+           key == "balloonImage" || key == "setArrow" || key == "massIdxRange" ||
+           key == "associate" || key == "connect" || key == "shiftPtToArg" || key == "addGyro" ||
+           key == "seed" || key == "showCG" || key == "setCGVectors";
+}
+
+// Whether field `index` of a line with the key names a mass, a gyro or a channel (the other
+// fields of these lines are lengths, gains and angles, free to change).
+bool indexField(const std::string& key, std::size_t index, std::size_t count) {
+    if (structural(key)) {
+        return true;
+    }
+    if (key == "typeConstLength") {
+        return index < 2;
+    }
+    if (key == "typeVarLength" || key == "typeMuscleLength") {
+        return index < 2 || index + 1 == count;
+    }
+    if (key == "typeSlotSwitched") {
+        return index > 0;
+    }
+    if (key == "shiftPtTo") {
+        return index == 0;
+    }
+    return false;
+}
+
+// A comma field of a line's value: where it starts and how long it is.
+struct Field {
+    std::size_t start;
+    std::size_t length;
+    std::size_t index; // among the line's comma fields
+    std::size_t count;
+};
+
+// The fields of the line's value that read wholly as numbers.
+std::vector<Field> numberFields(const std::string& line) {
+    std::vector<Field> fields;
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) {
+        return fields;
+    }
+    std::size_t start = colon + 1;
+    std::size_t index = 0;
+    while (start <= line.size()) {
+        auto end = line.find(',', start);
+        if (end == std::string::npos) {
+            end = line.size();
+        }
+        std::string text = line.substr(start, end - start);
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        if (!text.empty()) {
+            char* rest = nullptr;
+            std::strtod(text.c_str(), &rest);
+            if (rest != nullptr && *rest == '\0' &&
+                (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' ||
+                 text[0] == '+' || text[0] == '.')) {
+                fields.push_back({start, text.size(), index, 0});
+            }
+        }
+        start = end + 1;
+        ++index;
+    }
+    for (Field& field : fields) {
+        field.count = index;
+    }
+    return fields;
+}
+
+std::string numberText(double value, bool whole) {
+    char text[40];
+    if (whole) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.6g", value);
+    }
+    return text;
+}
+
+// A new value near the old one, mostly; now and then far from it or not finite.
+std::string perturbed(const std::string& old, bool index, std::mt19937& rng) {
+    const double value = std::strtod(old.c_str(), nullptr);
+    // Indices and counts stay whole numbers; other whole numbers (positions, gains) change as reals
+    // so that two masses rarely land on one point.
+    const bool whole = index && old.find_first_of(".eE") == std::string::npos;
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const int choice = pick(rng);
+    if (choice < 1) {
+        static const char* const odd[] = {"nan", "inf", "-inf", "1e999"};
+        return odd[std::uniform_int_distribution<int>(0, 3)(rng)];
+    }
+    if (choice < 6) {
+        static const double extreme[] = {1e9, -1e9, 1e-9, 1e300, -1e300, 1e-300, 0.0};
+        return numberText(extreme[std::uniform_int_distribution<int>(0, 6)(rng)], false);
+    }
+    if (choice < 16) {
+        return numberText(-value, whole);
+    }
+    if (choice < 18) {
+        return whole ? std::string("0") : std::string("0.0");
+    }
+    if (whole) {
+        return numberText(value + std::uniform_int_distribution<int>(-2, 2)(rng), true);
+    }
+    if (choice < 70) {
+        // A small relative change.
+        return numberText(value * (1.0 + 0.2 * unit(rng)), false);
+    }
+    if (choice < 85) {
+        return numberText(value + unit(rng), false);
+    }
+    return numberText(value * std::pow(10.0, 2.0 * unit(rng)), false);
+}
+
+// Changes one number of the lines; false when there is none to change.
+bool mutateNumber(Lines& lines, std::mt19937& rng) {
+    struct Place {
+        std::size_t line;
+        Field field;
+        bool index;
+    };
+    std::vector<Place> free;
+    std::vector<Place> rare;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string key = keyOf(lines[i]);
+        const auto fields = numberFields(lines[i]);
+        for (const Field& field : fields) {
+            const bool index = indexField(key, field.index, field.count);
+            (index ? rare : free).push_back({i, field, index});
+        }
+    }
+    std::uniform_int_distribution<int> pick(0, 99);
+    const std::vector<Place>& from = free.empty() || (!rare.empty() && pick(rng) < 3) ? rare : free;
+    if (from.empty()) {
+        return false;
+    }
+    const Place place = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    std::string& line = lines[place.line];
+    line.replace(place.field.start, place.field.length,
+                 perturbed(line.substr(place.field.start, place.field.length), place.index, rng));
+    return true;
+}
+
+// Duplicates or drops one line after the first.
+void mutateLine(Lines& lines, std::mt19937& rng) {
+    if (lines.size() < 3) {
+        return;
+    }
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(1, lines.size() - 1)(rng);
+    if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at]);
+    } else {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+// Whether the line is plain printable text (a line from a damaged input is not taken over).
+bool printable(const std::string& line) {
+    for (const char c : line) {
+        if ((c < ' ' || c > '~') && c != '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// libFuzzer's own mutations, kept inside one line so that the others stay as they are.
+void mutateInsideLine(Lines& lines, std::mt19937& rng) {
+    std::string& line = lines[std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(rng)];
+    std::vector<std::uint8_t> bytes(line.begin(), line.end());
+    bytes.resize(line.size() + 16);
+    const std::size_t length = LLVMFuzzerMutate(bytes.data(), line.size(), bytes.size());
+    line.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+std::size_t copyOut(const std::string& text, std::uint8_t* data, std::size_t maxSize) {
+    if (text.size() > maxSize) {
+        return 0;
+    }
+    std::memcpy(data, text.data(), text.size());
+    return text.size();
+}
+
 } // namespace
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed) {
+    std::mt19937 rng(seed);
+    const int choice = std::uniform_int_distribution<int>(0, 99)(rng);
+    if (choice < 1) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    Lines lines = splitLines(data, size);
+    if (choice < 4) {
+        mutateInsideLine(lines, rng);
+    } else if (choice < 6) {
+        mutateLine(lines, rng);
+    } else {
+        const int count = std::uniform_int_distribution<int>(1, 3)(rng);
+        bool changed = false;
+        for (int n = 0; n < count; ++n) {
+            changed = mutateNumber(lines, rng) || changed;
+        }
+        if (!changed) {
+            // Not a craft source (or one without numbers): its bytes change one line at a time.
+            mutateInsideLine(lines, rng);
+        }
+    }
+    const std::size_t written = copyOut(joinLines(lines), data, maxSize);
+    return written > 0 ? written : LLVMFuzzerMutate(data, size, maxSize);
+}
+
+// Two crafts crossed line by line: where the second input has a line with the same key at the
+// same occurrence, its value may take that line's place, so the result keeps the first one's
+// structure.
+extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1,
+                                                 const std::uint8_t* data2, std::size_t size2,
+                                                 std::uint8_t* out, std::size_t maxOutSize,
+                                                 unsigned int seed) {
+    std::mt19937 rng(seed);
+    Lines first = splitLines(data1, size1);
+    const Lines second = splitLines(data2, size2);
+    std::vector<std::pair<std::string, std::size_t>> seen;
+    auto occurrence = [](std::vector<std::pair<std::string, std::size_t>>& counts,
+                         const std::string& key) {
+        for (auto& entry : counts) {
+            if (entry.first == key) {
+                return ++entry.second;
+            }
+        }
+        counts.emplace_back(key, 1);
+        return std::size_t{1};
+    };
+    std::vector<std::pair<std::string, std::size_t>> secondSeen;
+    std::vector<std::pair<std::pair<std::string, std::size_t>, std::size_t>> secondAt;
+    for (std::size_t i = 1; i < second.size(); ++i) {
+        const std::string key = keyOf(second[i]);
+        if (!key.empty()) {
+            secondAt.push_back({{key, occurrence(secondSeen, key)}, i});
+        }
+    }
+    std::bernoulli_distribution take(0.3);
+    for (std::size_t i = 1; i < first.size(); ++i) {
+        const std::string key = keyOf(first[i]);
+        const auto fields = numberFields(first[i]);
+        bool indexed = key.empty() || structural(key) || fields.empty();
+        for (const Field& field : fields) {
+            indexed = indexed || indexField(key, field.index, field.count);
+        }
+        if (indexed) {
+            continue;
+        }
+        const std::size_t nth = occurrence(seen, key);
+        for (const auto& entry : secondAt) {
+            if (entry.first.first == key && entry.first.second == nth) {
+                if (take(rng) && printable(second[entry.second])) {
+                    first[i] = second[entry.second];
+                }
+                break;
+            }
+        }
+    }
+    return copyOut(joinLines(first), out, maxOutSize);
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The quit prompt reads standard input: at its end it reads nothing and returns.
@@ -98,6 +424,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "the craft holds the parts it counts");
     zelfuzz::check(craft.nPortaPads <= physics::maxPortaPads, "at most 64 carried pads");
     zelfuzz::check(bodiesInside(craft), "bodies lie inside the masses");
+    static const bool report = std::getenv("ZEL_FUZZ_REPORT") != nullptr;
+    if (report) {
+        std::fprintf(stderr, "craft_model: %s %s\n", loaded ? "loaded" : "refused",
+                     craft.modelFailure.c_str());
+    }
     if (loaded) {
         use(craft, pilot);
     }

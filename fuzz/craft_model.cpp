@@ -209,7 +209,7 @@ std::string perturbed(const std::string& old, bool index, std::mt19937& rng) {
     std::uniform_int_distribution<int> pick(0, 99);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const int choice = pick(rng);
-    if (choice < 1) {
+    if (choice < 1 && pick(rng) < 50) {
         static const char* const odd[] = {"nan", "inf", "-inf", "1e999"};
         return odd[std::uniform_int_distribution<int>(0, 3)(rng)];
     }
@@ -310,14 +310,14 @@ std::size_t copyOut(const std::string& text, std::uint8_t* data, std::size_t max
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
                                                std::size_t maxSize, unsigned int seed) {
     std::mt19937 rng(seed);
-    const int choice = std::uniform_int_distribution<int>(0, 99)(rng);
-    if (choice < 1) {
+    const int choice = std::uniform_int_distribution<int>(0, 199)(rng);
+    if (choice < 2) {
         return LLVMFuzzerMutate(data, size, maxSize);
     }
     Lines lines = splitLines(data, size);
-    if (choice < 4) {
+    if (choice < 6) {
         mutateInsideLine(lines, rng);
-    } else if (choice < 6) {
+    } else if (choice < 8) {
         mutateLine(lines, rng);
     } else {
         const int count = std::uniform_int_distribution<int>(1, 3)(rng);

@@ -1,6 +1,7 @@
 #include "game/Submenu.h"
 
 #include "framework/Graphics.h"
+#include "game/Fade.h"
 #include "game/PilotItf.h"
 #include "game/PlayClock.h"
 #include "toolkit/ImageManager.h"
@@ -43,25 +44,6 @@ std::uint8_t padState(const PilotItf& pilot) {
 bool logicalButtonDown(const PilotItf& pilot, int button) {
     const auto read = pilot.callbacks.pilotJoystickButton;
     return read != nullptr && read(kJoystick, button) != 0;
-}
-
-// The world's fade-out veil: alpha rising from 0 to 255 over the fade-out length, over the
-// whole window at depth 1.0. A start still unset counts as elapsed 0, a length of 0 or less
-// as already opaque.
-void drawFadeOutVeil(Tarn::Graphics& g, const PlayClock& fade) {
-    std::uint32_t alpha = 255;
-    if (fade.outroLength > 0.0f) {
-        const double elapsed =
-            fade.outroStart < 0.0f ? 0.0 : static_cast<double>(fade.worldClock - fade.outroStart);
-        const double scaled = 255.0 * elapsed / static_cast<double>(fade.outroLength);
-        alpha = static_cast<std::uint32_t>(std::clamp(scaled, 0.0, 255.0));
-    }
-    const float depth = g.getZ();
-    g.setZ(1.0f);
-    g.setColor((alpha << 24) | 0x58u);
-    g.fillRect(0, 0, g.getWidth(), g.getHeight());
-    g.setColor(0xFFFFFFFFu);
-    g.setZ(depth);
 }
 
 } // namespace
@@ -437,7 +419,9 @@ void Submenu::draw(Tarn::Graphics& graphics, const PlayClock& fade, int gamepadT
     if (screenWriter != nullptr && font != kSmallFont) {
         screenWriter->setFont(kSmallFont);
     }
+    // The world's fade-out veil, through the service every world's veil uses.
     if (fade.worldStateCopy == kFadeOut) {
-        drawFadeOutVeil(graphics, fade);
+        drawFadeVeil(graphics,
+                     veilAlpha(false, fade.worldClock, fade.outroStart, fade.outroLength));
     }
 }

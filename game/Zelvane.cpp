@@ -6,6 +6,7 @@
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
 #include "game/FolderSearch.h"
+#include "game/KeyInput.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "physics/TinkerToy.h"
@@ -300,24 +301,24 @@ void Zelvane::installCallbacks() {
 }
 
 void Zelvane::resetPlayClock() {
-    // The play clock's reset comes with the play clock; its fade starts go back to "not begun".
-    playClock.introStart = -1.0f;
-    playClock.outroStart = -1.0f;
+    playClock.reset();
 }
 
 void Zelvane::linkPlayClock() {
-    // The play clock is given the pilot record and the key-state record here.
+    playClock.link(&pilotItf, &keyState);
 }
 
 void Zelvane::stepPlayClock(double step) {
-    // The play clock's step (pause, quit and selection-menu keys, run time) comes here.
-    (void)step;
+    playClock.update(step);
 }
 
+// The modifiers play no part: Shift shows in the character the keyboard delivers.
 void Zelvane::keyUp(int character, int keyCode, int modifiers) {
-    (void)character, (void)keyCode, (void)modifiers;
+    (void)modifiers;
+    keyUpToState(keyState, character, keyCode);
 }
 
 void Zelvane::keyDown(int character, int keyCode, int modifiers) {
-    (void)character, (void)keyCode, (void)modifiers;
+    (void)modifiers;
+    keyDownToState(keyState, character, keyCode);
 }

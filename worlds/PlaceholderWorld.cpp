@@ -13,8 +13,8 @@ constexpr float kTextSize = 1.0f;
 } // namespace
 
 void Zelvane::placeholderInit() {
-    // The hub's block also points at the selection-menu request.
-    setUpPilotBlock(currentWorld == 0);
+    // All five flag pointers, whichever family the world it stands for belongs to.
+    setUpPilotBlock(true);
     setWorldNames({worldRegistryName(currentWorld)});
     // No resource group of its own.
     const Fade fade = firstFamilyFade();

@@ -1,7 +1,9 @@
 #include "game/KeyInput.h"
 
 #include "framework/Keyboard.h"
+#include "framework/KeyboardListener.h"
 #include "framework/Mouse.h"
+#include "game/Zelvane.h"
 #include "support/Capture.h"
 #include "support/TempDir.h"
 #include "toolkit/KeyState.h"
@@ -59,17 +61,29 @@ struct Case {
     std::vector<Check> checks;
 };
 
-void run(const Case& c) {
-    SCOPED_TRACE(c.name);
+// The translation as a keyboard listener of its own, over its own record.
+struct TranslatingListener : Tarn::KeyboardListener {
+    void keyUp(int character, int keyCode, int) override { keyUpToState(keys, character, keyCode); }
+    void keyDown(int character, int keyCode, int) override {
+        keyDownToState(keys, character, keyCode);
+    }
     KeyState keys;
+};
+
+// Runs the script through a listener whose record is keys. Capitals are pressed with Shift, as
+// the keyboard delivers them.
+void run(const Case& c, Tarn::KeyboardListener& listener, KeyState& keys) {
+    SCOPED_TRACE(c.name);
+    keys.reset();
     for (std::size_t i = 0; i < c.script.size(); ++i) {
         const Step& s = c.script[i];
         switch (s.kind) {
         case Step::Down:
-            keyDownToState(keys, s.character, s.keyCode);
+            listener.keyDown(s.character, s.keyCode,
+                             s.character >= 'A' && s.character <= 'Z' ? Kb::kShift : 0);
             break;
         case Step::Up:
-            keyUpToState(keys, s.character, s.keyCode);
+            listener.keyUp(s.character, s.keyCode, 0);
             break;
         case Step::Consume:
             keys.clearHeld(static_cast<KeyState::Key>(s.character));
@@ -165,8 +179,13 @@ TEST(KeyInput, PressesCountOnceUntilTheRelease) {
          {down('a'), up('a'), up('b')},
          {{1, KeyState::A, 1}, {2, KeyState::A, 1}, {2, armed(KeyState::B), 1}}},
     };
+    TranslatingListener translation;
+    zeltest::StdoutCapture quiet; // the game's own folder search finds nothing here
+    Zelvane game(std::vector<std::string>{});
+    quiet.text();
     for (const Case& c : cases) {
-        run(c);
+        run(c, translation, translation.keys);
+        run(c, game, game.keyState);
     }
 }
 

@@ -1,14 +1,17 @@
 #include "game/PlayClock.h"
 
+#include "framework/Environment.h"
 #include "framework/Keyboard.h"
 #include "framework/windows/WinEnvironment.h"
 #include "game/KeyInput.h"
 #include "game/PilotCallbacks.h"
 #include "game/PilotItf.h"
+#include "game/Zelvane.h"
 #include "support/Capture.h"
 #include "support/CountKeepAwake.h"
 #include "support/FakeJoysticks.h"
 #include "support/FakePadCallbacks.h"
+#include "support/GameRun.h"
 #include "support/HeadlessTest.h"
 #include "toolkit/KeyState.h"
 
@@ -367,6 +370,94 @@ TEST_F(PlayClockJoystickTest, BackQuitsWhereEnabledAndStartAlwaysAsksForTheMenu)
     EXPECT_EQ(pilot.names.quitRequest, 0);
     EXPECT_EQ(pilot.names.selectRequest, 0);
     dropPilotCallbacks();
+}
+
+// The game run headless from its entry, its frames counted from load complete; keys reach it
+// through keyboard 0 as a player's would.
+struct PlayedRun : zeltest::GameRun {
+    PlayedRun() {
+        ready = [] {
+            return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
+        };
+    }
+    static void key(int character) {
+        Tarn::env().getKeyboard(0)->keyDown(character, Kb::kOrdinaryKey, 0);
+    }
+    static void release(int character) {
+        Tarn::env().getKeyboard(0)->keyUp(character, Kb::kOrdinaryKey, 0);
+    }
+};
+
+TEST(PlayClockInTheGame, QuitInAWorldGoesBackToTheHub) {
+    PlayedRun run;
+    constexpr int kWorld = 12; // a placeholder world
+    int qFrame = 0;
+    int backInHub = 0;
+    bool raised = false;
+    bool checkedMark = false;
+    bool markAheadAfterSwitch = false;
+    bool linked = false;
+    run.onFrame = [&](int frame) {
+        Zelvane* game = Zelvane::current();
+        if (frame == 1) {
+            linked =
+                game->playClock.pilot == &game->pilotItf && game->playClock.keys == &game->keyState;
+            game->leaveWorld(game->firstFamilyFade(), Zelvane::Leave::HubDoor, kWorld);
+            return;
+        }
+        if (game->currentWorld == kWorld && !checkedMark) {
+            // The step in the update that switched set the mark 25 s of play time ahead.
+            checkedMark = true;
+            markAheadAfterSwitch = game->playClock.quitEnabled != 0 &&
+                                   game->playClock.nextKeepAwake == game->playClock.playTime + 25.0;
+        }
+        if (game->currentWorld == kWorld && game->worldState == 2 && qFrame == 0) {
+            PlayedRun::key('q');
+            qFrame = frame;
+        } else if (qFrame != 0 && frame == qFrame + 1) {
+            raised = game->pilotItf.names.quitRequest != 0 && !game->keyState.held(KeyState::Q);
+            PlayedRun::release('Q');
+        } else if (qFrame != 0 && backInHub == 0 && game->currentWorld == 0) {
+            backInHub = frame;
+        }
+    };
+    ASSERT_EQ(run.run(500), 0) << run.output;
+    EXPECT_TRUE(linked) << "load complete gives the play clock both records";
+    EXPECT_TRUE(markAheadAfterSwitch);
+    ASSERT_NE(qFrame, 0) << run.output;
+    EXPECT_TRUE(raised);
+    EXPECT_GT(backInHub, qFrame) << run.output;
+}
+
+TEST(PlayClockInTheGame, QuitInTheHubEndsTheRunAndEscapeAsksForTheMenu) {
+    PlayedRun run;
+    int escapeFrame = 0;
+    int qFrame = 0;
+    int lastFrame = 0;
+    bool selectRaised = false;
+    bool quitWhilePaused = false;
+    run.onFrame = [&](int frame) {
+        Zelvane* game = Zelvane::current();
+        lastFrame = frame;
+        if (escapeFrame == 0 && game->worldState == 2) {
+            Tarn::env().getKeyboard(0)->keyDown(0, Kb::kEscape, 0);
+            Tarn::env().getKeyboard(0)->keyDown(27, Kb::kOrdinaryKey, 0);
+            escapeFrame = frame;
+        } else if (escapeFrame != 0 && frame == escapeFrame + 1) {
+            selectRaised = game->pilotItf.names.selectRequest != 0;
+            // The hub switches on quitting only: P does not pause it.
+            PlayedRun::key('p');
+        } else if (escapeFrame != 0 && frame == escapeFrame + 2) {
+            quitWhilePaused = game->pilotItf.names.paused != 0;
+            PlayedRun::key('q');
+            qFrame = frame;
+        }
+    };
+    ASSERT_EQ(run.run(400), 0) << run.output;
+    EXPECT_TRUE(selectRaised);
+    EXPECT_FALSE(quitWhilePaused);
+    ASSERT_NE(qFrame, 0);
+    EXPECT_LE(lastFrame, qFrame + 2) << "the hub's quit stops the run at once";
 }
 
 TEST(KeepAwake, WithoutAWindowTheDisplayCallDoesNothing) {

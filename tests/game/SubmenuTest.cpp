@@ -508,7 +508,7 @@ TEST(Submenu, TheFadeOutVeilCoversTheWindow) {
         {"fading in: no veil", 1, 5.0f, 4.0f, 1.0f, -1},
         {"running: no veil", 2, 5.0f, 4.0f, 1.0f, -1},
         {"first frame of the fade-out, start unset", 3, 5.0f, -1.0f, 1.0f, 0},
-        {"half way", 3, 5.0f, 4.5f, 1.0f, 127},
+        {"half way (rounded)", 3, 5.0f, 4.5f, 1.0f, 128},
         {"past the end", 3, 9.0f, 4.0f, 1.0f, 255},
         {"length 0", 3, 5.0f, 5.0f, 0.0f, 255},
         {"clock behind the start", 3, 3.0f, 4.0f, 1.0f, 0},

@@ -43,6 +43,9 @@ void Zelvane::clearInstance() {
 }
 
 void Zelvane::fatalError(const std::string& reason) {
+    if (theGame != nullptr) {
+        theGame->keyManager.writeLogEntries();
+    }
     consoleLine("Zelvane FAILURE!!!");
     consoleLine("  " + reason);
     consoleLine("  Press enter to quit.");
@@ -73,6 +76,8 @@ Zelvane::Zelvane(const std::vector<std::string>& volumeRoots) {
 }
 
 Zelvane::~Zelvane() {
+    // Entries still pending reach the log at a normal exit and when the window is closed.
+    keyManager.writeLogEntries();
     // Removing a listener that was never added (the window closed during the first load) does
     // nothing; the keyboard is gone when the environment was never set up or already destroyed.
     if (Tarn::Keyboard* keyboard = Tarn::env().getKeyboard(0)) {
@@ -91,6 +96,12 @@ Zelvane::~Zelvane() {
     delete[] pilotItf.plots;
 }
 
+void Zelvane::setUserProfile(const UserProfile& profile) {
+    userProfile = profile;
+    keyManager.setProfile(profile.userKey, profile.userName, profile.email, profile.userId,
+                          profile.feedbackCode);
+}
+
 void Zelvane::load() {
     Tarn::ResourceManager* resources = Tarn::env().getResourceManager();
     resources->parseResourceFile(programFolder + "res/resources.xml", programFolder, nullptr);
@@ -105,7 +116,13 @@ void Zelvane::loadComplete() {
 
     const bool musicOn = readMusicOn(dataFolder);
 
-    // The research log opens here (key manager).
+    // The research log, with the course's cipher table when it has one. The program ends
+    // before any record is written when the table or the log cannot be used.
+    if (!keyManager.readCipherTable(programFolder) || !keyManager.setLogFileName(dataFolder)) {
+        consoleLine("Press Enter to quit.");
+        waitForKey();
+        std::exit(1);
+    }
 
     Tarn::Graphics* graphics = Tarn::env().getGraphics();
     screenWidth = graphics->getWidth();
@@ -128,7 +145,8 @@ void Zelvane::loadComplete() {
     boundary.view = &view;
     boundary.soundPlayer = &boundarySounds;
 
-    // The milestones are set up here (key manager, width, folders, mouse, random generator).
+    mileStone.initTools(mouse, &random, &keyManager, screenWidthF, programFolder, dataFolder);
+    mileStone.startUp();
 
     imageManager.view = &view;
 

@@ -118,7 +118,13 @@ protected:
         folder.write("media/stick/zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
         folder.write("media/stick/zelNoDelete/dirLabel.txt", "directory:zelNoDelete\n");
         folder.write("media/stick/zelNoDelete/persistence/settings.txt", settings);
-        return new Zelvane(std::vector<std::string>{folder.file("media/")});
+        auto* game = new Zelvane(std::vector<std::string>{folder.file("media/")});
+        // The research log that load complete opens names the user's key.
+        UserProfile profile;
+        profile.userKey = "TESTKEY0TESTKEY0";
+        profile.userName = "Tester";
+        game->setUserProfile(profile);
+        return game;
     }
 };
 

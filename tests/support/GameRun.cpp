@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -100,10 +101,15 @@ int GameRun::run(int frames, const std::vector<std::string>& arguments) {
     {
         ScopedCwd cwd(programFolder());
         StdinAtEnd noInput;
-        StdoutCapture capture;
+        std::optional<StdoutCapture> capture;
+        if (captureOutput) {
+            capture.emplace();
+        }
         result =
             zelvaneMain(static_cast<int>(words.size()), argv.data(), {volumeRoot().string() + "/"});
-        output = withoutTimePrefixes(capture.text());
+        if (capture) {
+            output = withoutTimePrefixes(capture->text());
+        }
     }
     platform::setVideoDeviceFactory(nullptr);
     return result;

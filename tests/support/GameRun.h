@@ -63,6 +63,9 @@ public:
     std::function<void(int frame)> onFrame;
 
     std::string output;
+    // Whether run captures what the game prints into output. A run inside zeltest::runInChild
+    // that may end the process leaves it to the child's own capture.
+    bool captureOutput = true;
     // The device of the last run; null before the first.
     FrameCountingVideoDevice* device() const { return device_.get(); }
 

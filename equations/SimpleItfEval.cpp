@@ -131,6 +131,7 @@ int SimpleItf::eval(const SimpleVarVals& values, double* inputResults, int* disc
         fill(triggerBuffer_, values.trigVals);
     }
     if (!displays_.empty()) {
+        displayValues.resize(displays_.size());
         fill(displayBuffer_, values.dispVals);
         for (std::size_t d = 0; d < displays_.size(); ++d) {
             displayValues[d] = displays_[d]->Eval(displayBuffer_.values.data());

@@ -5,10 +5,11 @@
 // there, in bounded memory.
 #include "equations/SimpleItf.h"
 #include "framework/TextNumbers.h"
+#include "platform/Calendar.h"
 #include "toolkit/FieldList.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cstdio>
 #include <fparser.hh>
 #include <iostream>
 #include <type_traits>
@@ -25,6 +26,19 @@ void splitInner(const std::string& value, std::string& first, std::string& secon
     first.clear();
     second.clear();
     splitKeyValue(value, first, second);
+}
+
+// The C library's asctime form of a moment ("Mon Dec 14 09:05:03 2026"), ending with its line
+// break.
+std::string asctimeText(const platform::CalendarTime& t) {
+    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n",
+                  weekdays[std::clamp(t.weekday, 0, 6)], months[std::clamp(t.month, 0, 11)],
+                  t.dayOfMonth, t.hour, t.minute, t.second, t.year);
+    return text;
 }
 
 std::string indexed(const char* key, int index) {
@@ -571,15 +585,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     if (!log_.is_open()) {
         std::cout << "SimpleItf::parse: unable to open parse log: " << logPath << std::endl;
     }
-    {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        char text[64] = "\n";
-        if (localtime_r(&now, &local) != nullptr) {
-            asctime_r(&local, text);
-        }
-        log_ << "Log file created: " << text << "\n";
-    }
+    log_ << "Log file created: " << asctimeText(platform::calendar().now()) << "\n";
 
     std::ifstream file;
     if (tryCustom) {

@@ -65,11 +65,9 @@ bool readXml(TiXmlDocument& document, const std::string& path, const char* ciphe
         if (!readFileDecrypted(shown.c_str(), cipherKey, bytes)) {
             return false;
         }
-        bytes.push_back(0);
-        document.Clear();
-        document.Parse(reinterpret_cast<const char*>(bytes.data()), nullptr,
-                       TIXML_DEFAULT_ENCODING);
-        read = !document.Error();
+        // The one parsing routine, which pads the bytes for the parser's look-ahead.
+        read = parseXml(
+            document, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     if (!read && document.Error() && document.ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE) {
         std::printf("%s: %s is not well-formed XML (%s, line %d); not read.\n", who, shown.c_str(),

@@ -17,14 +17,23 @@ public:
 
 IdleGame game;
 
+void initEnvironment() {
+    Tarn::winEnv().init(&game, 968, 726, false, "fuzz", Tarn::WideString("zelvane.dat"), nullptr);
+}
+
 } // namespace
 
 void startEnvironment() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("XDG_DATA_HOME", scratchFolder().c_str(), 1);
-    Tarn::winEnv().init(&game, 968, 726, false, "fuzz", Tarn::WideString("zelvane.dat"), nullptr);
+    initEnvironment();
     std::atexit([] { Tarn::winEnv().destroy(); });
+}
+
+void restartEnvironment() {
+    Tarn::winEnv().destroy();
+    initEnvironment();
 }
 
 } // namespace zelfuzz

@@ -26,6 +26,10 @@ std::string enciphered(const std::string& source);
 // folder in the scratch folder, the game's window size, a game that does nothing) and
 // destroyed when the process ends normally.
 void startEnvironment();
+// Destroys the environment and makes it again, as a new start of the game does: it reads the
+// settings of "config.txt" in the working folder anew, opens its window at their size and takes
+// its languages from them.
+void restartEnvironment();
 
 // Ends the process with the message when a property that must hold does not: libFuzzer keeps
 // the input that broke it, as for a crash.

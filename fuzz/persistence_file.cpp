@@ -33,5 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     store.getKeyAt(-1);
     store.getKeyAt(count);
+    // A damaged file is kept whole beside the store; removed here so each input starts afresh.
+    const std::string kept = file + ".bad";
+    if (std::filesystem::exists(kept)) {
+        zelfuzz::check(std::filesystem::file_size(kept) == size, "the damaged file is kept whole");
+        std::filesystem::remove(kept);
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
-// The resource manifest and the string tables on any content: the input is both
-// "res/resources.xml" and "properties/text.xml" in the working folder. A manager made as the
-// environment makes it reads the string table at construction and the manifest as the game's
-// load does; then every group loads and unloads (no device and no sound engine: nothing is
-// decoded, every load fails and is reported).
+// The resource manifest and the string tables on any content: the input is "res/resources.xml"
+// and each of the string tables in the working folder ("properties/text.xml",
+// "properties/profanity.xml" and the language's "properties/text.de.xml"). A manager made as
+// the environment makes it reads the string tables at construction, in that order, and the
+// manifest as the game's load does; then every group loads and unloads (no device and no sound
+// engine: nothing is decoded, every load fails and is reported). The texts are looked up as
+// the game does, by the language, its fallback and the plain text.
 #include "framework/Resource.h"
 #include "framework/ResourceGroup.h"
 #include "framework/ResourceManager.h"
@@ -25,12 +27,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zelfuzz::writeFile("res/resources.xml", data, size);
-    zelfuzz::writeFile("properties/text.xml", data, size);
+    for (const char* table :
+         {"properties/text.xml", "properties/profanity.xml", "properties/text.de.xml"}) {
+        zelfuzz::writeFile(table, data, size);
+    }
 
     Tarn::WinResourceLoader loader("de", "en", nullptr);
     Tarn::ResourceManager resources(&loader, nullptr, "de", "en");
-    resources.hasString("HELLO");
-    resources.getString("HELLO");
+    for (const char* id : {"HELLO", "BAD_WORD", "STRING_TITLE"}) {
+        resources.hasString(id);
+        resources.getString(id);
+    }
     resources.parseResourceFile("res/resources.xml", "base/", nullptr);
     for (const std::string& id : resources.getGroupIds()) {
         Tarn::ResourceGroup* group = resources.findGroup(id);

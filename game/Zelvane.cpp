@@ -136,6 +136,11 @@ void Zelvane::loadComplete() {
 
     imageManager.view = &view;
 
+    // The equation interface's folders and arrow keys, so that a world entered without the hub
+    // (which hands them over again at every entry) finds its parse files.
+    simpleItf.setFolders(programFolder, dataFolder);
+    simpleItf.keyState = &keyState;
+
     registerWorlds();
 
     installCallbacks();

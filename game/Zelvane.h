@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equations/SimpleItf.h"
 #include "framework/Game.h"
 #include "framework/KeyboardListener.h"
 #include "game/Fade.h"
@@ -177,6 +178,7 @@ public:
 
     float nextControlTick = kFirstControlTick; // seconds of the environment's clock
     float controlTickPeriod = kControlTickPeriod;
+    SimpleItf simpleItf; // the equation interface
     WorldRegistry registry;
     bool worldLive = false;
 

@@ -224,10 +224,11 @@ bool BdyChainClosed::checkCircle(double px, double py, double r, int& flags) {
         }
     }
 
-    // Touching needs a feature closer than the radius, so a circle whose nearest feature lies
-    // exactly at its radius (or with no feature in range at all) is clear.
+    // The circle is closed: one whose nearest feature lies exactly at its radius touches, with
+    // no terrain of its own (only features nearer than the radius are in contact). With no
+    // feature in range at all it is clear.
     const double d = nearestSigned;
-    if (nearestIndex < 0 || d >= r) {
+    if (nearestIndex < 0 || d > r) {
         return true;
     }
     auto rejected = [d](double dist) { return (d > 0.0 && dist < 0.0) || (d < 0.0 && dist < d); };

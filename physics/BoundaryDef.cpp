@@ -63,12 +63,14 @@ public:
     // colon, or with the colon first, reads as keyword and value "NULL". False at the end of the
     // file and for a line the cipher cannot decipher: a damaged line fails the load rather than
     // vanish as if it were short.
+    // A number that is not finite ("nan", "inf", an overflow) fails the load too.
     bool next(std::string& keyword, std::string& value) {
         while (next_ < stored_.size()) {
             const std::string& line = stored_[next_++];
+            line_ = static_cast<int>(next_) + 1;
             if (!cipher_.decode(line)) {
                 std::fflush(stdout);
-                return false;
+                return fail("the line cannot be deciphered");
             }
             const std::string plain = cipher_.getResult();
             if (plain.size() < 2) {
@@ -77,30 +79,56 @@ public:
             keyword = "NULL";
             value = "NULL";
             splitKeyValue(plain, keyword, value);
+            std::string bad;
+            if (!finiteNumbers(value, bad)) {
+                return fail("not a finite number: " + bad);
+            }
             return true;
         }
-        return false;
+        line_ = static_cast<int>(stored_.size()) + 2;
+        return fail("the file ends before its END line");
     }
 
     // The next line must carry this keyword.
     bool expect(const char* keyword, std::string& value) {
         std::string key;
-        return next(key, value) && key == keyword;
+        if (!next(key, value)) {
+            return false;
+        }
+        return key == keyword || fail(std::string("expected ") + keyword);
     }
 
     // The next line must carry this keyword with the block's number as its value.
     bool expectNumbered(const char* keyword, int number) {
         std::string value;
-        return expect(keyword, value) && toInt(value) == number;
+        if (!expect(keyword, value)) {
+            return false;
+        }
+        return toInt(value) == number ||
+               fail(std::string("expected ") + keyword + ":" + std::to_string(number));
     }
 
     // Stored lines not read yet: an upper bound on the blocks the file can still hold.
     std::size_t remaining() const { return stored_.size() - next_; }
 
+    // Keeps the first reason the load fails for, with the line read last; answers false.
+    bool fail(const std::string& why) {
+        if (why_.empty()) {
+            why_ = why;
+            failedLine_ = line_;
+        }
+        return false;
+    }
+    const std::string& why() const { return why_; }
+    int failedLine() const { return failedLine_; }
+
 private:
     MxCrypt2& cipher_;
     std::vector<std::string> stored_;
     std::size_t next_ = 0;
+    int line_ = 1; // of the line read last; the first line of the file is 1
+    std::string why_;
+    int failedLine_ = 0;
 };
 
 BoundaryDef::BoundaryDef() = default;
@@ -126,8 +154,11 @@ void BoundaryDef::drawPatches(Tarn::Graphics& g) {
 
 bool BoundaryDef::init(const std::string& path) {
     clear();
+    failure.clear();
+    failureLine = 0;
     StoredLines stored;
     if (!readStoredLines(path, stored)) {
+        failure = "the file cannot be opened";
         return false;
     }
     // A line too long ends the reading as the end of the file does: the cut line is not read.
@@ -135,10 +166,21 @@ bool BoundaryDef::init(const std::string& path) {
         stored.lines.pop_back();
     }
     Reader in(cipher, std::move(stored.lines));
+    if (read(in)) {
+        return true;
+    }
+    failure = in.why().empty() ? "the file cannot be read" : in.why();
+    failureLine = in.failedLine();
+    return false;
+}
 
+bool BoundaryDef::read(Reader& in) {
     std::string value;
-    if (!in.expect("Type", value) || value != "BoundaryDef") {
+    if (!in.expect("Type", value)) {
         return false;
+    }
+    if (value != "BoundaryDef") {
+        return in.fail("the type must be BoundaryDef");
     }
     if (!in.expect("Background", value)) {
         return false;
@@ -151,7 +193,7 @@ bool BoundaryDef::init(const std::string& path) {
     // Every block takes a line at least: a count beyond the lines left cannot be met, and is
     // refused before anything is made for it.
     if (chainCount > 0 && static_cast<std::size_t>(chainCount) > in.remaining()) {
-        return false;
+        return in.fail("more chains than the file has lines");
     }
     nChains = chainCount;
     if (nChains > 0) {
@@ -169,7 +211,7 @@ bool BoundaryDef::init(const std::string& path) {
     }
     const int patchCount = toInt(value);
     if (patchCount > 0 && static_cast<std::size_t>(patchCount) > in.remaining()) {
-        return false;
+        return in.fail("more patches than the file has lines");
     }
     nPatches = patchCount;
     if (nPatches > 0) {
@@ -193,7 +235,7 @@ bool BoundaryDef::init(const std::string& path) {
     if (keyword == "nGrips") {
         const int gripCount = toInt(value);
         if (gripCount > 0 && static_cast<std::size_t>(gripCount) > in.remaining()) {
-            return false;
+            return in.fail("more grips than the file has lines");
         }
         nGrips = gripCount;
         if (nGrips > 0) {
@@ -208,7 +250,7 @@ bool BoundaryDef::init(const std::string& path) {
             return false;
         }
     }
-    return keyword == "END";
+    return keyword == "END" || in.fail("expected END");
 }
 
 bool BoundaryDef::readChain(Reader& in, int i) {
@@ -232,7 +274,7 @@ bool BoundaryDef::readChain(Reader& in, int i) {
         }
     }
     if (keyword != "nSegments") {
-        return false;
+        return in.fail("expected nSegments");
     }
     const int n = toInt(value);
     std::printf("############ nSegments = %d\n", n);
@@ -263,12 +305,12 @@ bool BoundaryDef::readChain(Reader& in, int i) {
     if (moving) {
         if (!chain.setDynamicVertices(n, xs.data(), ys.data(), cornerFlags.data(),
                                       segmentFlags.data(), lineMarks)) {
-            return false;
+            return in.fail("the chain's vertices are refused");
         }
         chain.setDynamicRef(refX, refY, refAngle);
     } else if (!chain.setVertices(n, xs.data(), ys.data(), cornerFlags.data(), segmentFlags.data(),
                                   lineMarks)) {
-        return false;
+        return in.fail("the chain's vertices are refused");
     }
     return in.expectNumbered("EndSegmentChain", i);
 }
@@ -296,7 +338,7 @@ bool BoundaryDef::readPatch(Reader& in, int p) {
         patch.rectWidth = std::fabs(w);
         patch.rectHeight = std::fabs(h);
     } else {
-        return false;
+        return in.fail("expected typeCircle or typeRect");
     }
 
     // Attributes, each applied as it is read, up to the first line that is none.
@@ -361,7 +403,8 @@ bool BoundaryDef::readPatch(Reader& in, int p) {
         } else if (keyword == "setLabel") {
             patch.label = value;
         } else {
-            return keyword == "EndPatch" && toInt(value) == p;
+            return (keyword == "EndPatch" && toInt(value) == p) ||
+                   in.fail("expected EndPatch:" + std::to_string(p));
         }
     }
     return false;
@@ -391,7 +434,7 @@ bool BoundaryDef::readGrip(Reader& in, int g) {
         parse4Dbl(value, x, y, w, h);
         grip.initRect(x, y, w, h);
     } else {
-        return false;
+        return in.fail("expected typeCircle or typeRect");
     }
     return in.expectNumbered("EndGrip", g);
 }

@@ -57,8 +57,14 @@ public:
     // resources; an unknown id gives none, and so does every id when the lookup is emptied.
     std::function<Tarn::Image*(const std::string&)> imageLookup = Tarn::getImage;
 
+    // Why the last init failed, and the line of the file it failed on (the first line is 1; 0
+    // when the file could not be opened); empty after a load that succeeded.
+    std::string failure;
+    int failureLine = 0;
+
 private:
     class Reader;
+    bool read(Reader& in);
     bool readChain(Reader& in, int i);
     bool readPatch(Reader& in, int p);
     bool readGrip(Reader& in, int g);

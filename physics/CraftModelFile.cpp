@@ -138,6 +138,11 @@ bool CraftModelReader::readModelLine(std::string& key, std::string& value) {
         key_ = "NULL";
         value_ = "NULL";
         splitKeyValue(text, key_, value_);
+        // A NaN or an overflow in any number would fly as NaN.
+        std::string bad;
+        if (!finiteNumbers(value_, bad)) {
+            return error("Not a finite number: " + bad);
+        }
         key = key_;
         value = value_;
         return true;
@@ -343,6 +348,14 @@ bool CraftModelReader::readBody(int b, double x, double y) {
         return error("massIdxRange out of range: " + std::to_string(first) + ", " +
                      std::to_string(last));
     }
+    // A mass in two bodies would be placed twice and counted in both.
+    for (int earlier = 0; earlier < b; ++earlier) {
+        const auto e = static_cast<std::size_t>(earlier);
+        if (first <= craft_.bodyLast[e] && craft_.bodyFirst[e] <= last) {
+            return error("massIdxRange overlaps body " + std::to_string(earlier) + ": " +
+                         std::to_string(first) + ", " + std::to_string(last));
+        }
+    }
     craft_.bodyFirst[bi] = first;
     craft_.bodyLast[bi] = last;
 
@@ -431,7 +444,8 @@ bool CraftModelReader::readConstraint(int c) {
     TTConstraint& constraint = craft_.constraints[static_cast<std::size_t>(c)];
     const auto validMass = [this](int i) { return i >= 0 && i < craft_.nMasses; };
     const auto mass = [this](int i) { return &craft_.masses[static_cast<std::size_t>(i)]; };
-    // The two masses of a rod, servo or muscle: both must exist, and differ.
+    // The two masses of a rod, servo or muscle: both must exist, differ, lie apart, and not be
+    // joined already (two rows for one distance make the solve singular).
     const auto joinable = [&](int a, int b) {
         if (!validMass(a) || !validMass(b)) {
             return fail("a constraint names a mass that does not exist");
@@ -440,6 +454,19 @@ bool CraftModelReader::readConstraint(int c) {
             return error("Constraint " + std::to_string(c) + " joins mass " + std::to_string(a) +
                          " to itself.");
         }
+        const std::string pair = std::to_string(a) + " and " + std::to_string(b);
+        const TTMass& ma = *mass(a);
+        const TTMass& mb = *mass(b);
+        if (std::hypot(mb.x - ma.x, mb.y - ma.y) < physics::minJoinDistance) {
+            return error("Constraint " + std::to_string(c) + " joins masses " + pair +
+                         ", which lie at one point.");
+        }
+        const auto joined = std::make_pair(std::min(a, b), std::max(a, b));
+        if (std::find(joined_.begin(), joined_.end(), joined) != joined_.end()) {
+            return error("Constraint " + std::to_string(c) + " joins masses " + pair +
+                         ", which another constraint joins already.");
+        }
+        joined_.push_back(joined);
         return true;
     };
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TinkerToy;
@@ -22,9 +23,11 @@ bool isComponents(const std::string& mode);
 // sound, constraints, gyros, gyro associations, carried pads, "END:").
 //
 // A load fails in two ways: a missing body, balloon or pad line, and a value that would make
-// the craft unsound (too many bodies, a rod from a mass to itself, an index outside the craft),
-// print a message through TinkerToy::modelFileError; every other structural problem fails
-// without one. Both leave the reason, with its line number, in the craft's modelFailure.
+// the craft unsound (a number that is not finite, too many or overlapping bodies, a rod from a
+// mass to itself, to a mass at the same point or between masses already joined, an index
+// outside the craft), print a message through
+// TinkerToy::modelFileError; every other structural problem fails without one. Both leave the
+// reason, with its line number, in the craft's modelFailure.
 class CraftModelReader {
 public:
     explicit CraftModelReader(TinkerToy& craft) : craft_(craft) {}
@@ -82,4 +85,5 @@ private:
     int version_ = 1;
     std::vector<double> drawn_;   // the file's random values, R0, R1, ...
     double nominalMassSum_ = 0.0; // kg of every setMass and setRandomMass line, refused or not
+    std::vector<std::pair<int, int>> joined_; // mass pairs of the rods, servos and muscles so far
 };

@@ -54,6 +54,9 @@ inline constexpr int maxPortaPads = 64;        // carried pads of a craft
 inline constexpr int maxSprings = 4096;        // spring-dampers of a craft
 inline constexpr int commandChannels = 128;    // command reals and switch bytes of a pilot block
 inline constexpr int vectorDisplayMasses = 16; // masses that can show craft-set arrows
+// m: a rod, servo or muscle needs its masses at least this far apart when it is made; closer,
+// its row has no direction and the solve fails.
+inline constexpr double minJoinDistance = 1e-4;
 
 // Gains of the constraint solver's feedback on drift: each row asks for
 // C'' = -errorGain C - rateGain C', which pulls a drifted constraint back with roots -2 +- i per

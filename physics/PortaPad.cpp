@@ -2,8 +2,8 @@
 
 #include "physics/PhysicsConstants.h"
 #include "physics/TTMass.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,9 +134,12 @@ bool PortaPad::checkContact(const TTMass& m, bool& resting) const {
     if (s < spanStart - r || s > spanEnd + r) {
         return false;
     }
-    // Beyond an end the disc crashes when it reaches the pad: the corner of the face on its
-    // side, or the end itself when its centre lies level with the pad's thickness.
-    const double h = std::max(std::fabs(g) - halfThickness, 0.0);
+    // Beyond an end the disc crashes when it covers a corner of the end. For a centre level with
+    // the pad's thickness h is negative and |h| is the distance across to the nearer face, so
+    // the disc crashes only once it covers that face's corner, not when it merely reaches the
+    // end between the corners: masses a craft carries just beyond the ends of a pad that spans
+    // the whole gap between its masses stay clear of it.
+    const double h = std::fabs(g) - halfThickness;
     if (s < spanStart) {
         return r * r > h * h + (spanStart - s) * (spanStart - s);
     }

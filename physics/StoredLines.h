@@ -18,3 +18,10 @@ struct StoredLines {
 
 // False when the file can't be opened.
 bool readStoredLines(const std::string& path, StoredLines& stored);
+
+// Whether every number of a plain line's value is finite. The value's comma fields are looked at
+// one by one: a field that starts like a number (a digit, a sign or a point), or that is a number
+// whole ("nan", "inf"), must read as a finite one; "nan", "inf", "1e999" are not, though the
+// number readers would take them (NaN as it is, an overflow as the largest real). Words such as
+// terrain names and image ids are not numbers and pass. The first field that fails is put in bad.
+bool finiteNumbers(const std::string& value, std::string& bad);

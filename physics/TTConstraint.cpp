@@ -2,8 +2,8 @@
 
 #include "physics/BdyGrip.h"
 #include "physics/TTMass.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <cmath>
 #include <iostream>
@@ -226,11 +226,8 @@ void TTConstraint::reassign(TTMass* a, TTMass* b) {
     } else {
         setTypeMuscleLength(a, b, channel, lMin, lMax, stiffness, damping);
     }
-    if (type == unset) {
-        // Refused before anything changed: it stays what it was, so it can be reassigned later.
-        type = oldType;
-        return;
-    }
+    // A refused set-up leaves the type unset: the constraint no longer acts (isActive) and
+    // cannot be reassigned again.
     if (image != nullptr) {
         updateImageScales();
     }
@@ -238,7 +235,8 @@ void TTConstraint::reassign(TTMass* a, TTMass* b) {
 }
 
 bool TTConstraint::isActive() const {
-    if (!active) {
+    // One without a type (a reassignment refused) has no row to give.
+    if (!active || type == unset) {
         return false;
     }
     if (isLengthType(type)) {

@@ -333,6 +333,9 @@ public:
     std::array<double, 16> auxValues{};
     std::array<double, 16> auxTimes{};
     bool intact = true;
+    // Set when a step met a state that is not finite: the step reported it once and left the
+    // state as it was before, and from then on the craft no longer moves (intact is cleared).
+    bool stalled = false;
 
     int nConstraints = 0;
     std::unique_ptr<TTConstraint[]> constraints;
@@ -421,6 +424,10 @@ private:
     void advanceStage(double h, int k, bool withTrackers);
     // State += dt/6 (k1 + 2 k2 + 2 k3 + k4) likewise; actuators add their travel.
     void integrate(double dt, bool withTrackers);
+    // Answers whether integrate would leave every moving state finite.
+    bool integrationFinite(double dt, bool withTrackers) const;
+    // Whether any mass is active, without the intact test's lines.
+    bool anyMassStillActive() const;
     void driveThrustSound();
     bool finishStep();
     // The solver's matrix J M^-1 J^T of every constraint row; the right-hand sides are the
@@ -431,6 +438,9 @@ private:
     // The solved forces onto the masses; in the k1 pass also each constraint's force and the
     // break test.
     void applyConstraintForces(int s, int k);
+    // The solver's system and the masses' state at slot s, once per craft.
+    void reportNonFiniteSolution(int s);
+    bool nanReported = false;
     // The pad acts: it and its carrying constraint are active.
     bool padCarried(const PortaPad& pad) const;
     void breakTest(TTConstraint& c, double lambda, double magnitude);
@@ -443,8 +453,4 @@ private:
     void drawMassArrows(Tarn::Graphics& g) const;
     // Removal of a mass by the contact pass: one death sound, intact cleared.
     void loseMass(int i);
-
-    // Masses the running contact pass has removed, so that destroying the whole craft in the
-    // same pass gives each mass one death sound.
-    std::vector<unsigned char> lostInPass;
 };

@@ -23,8 +23,6 @@ bool has(int bits, int flag) {
 } // namespace
 
 void TinkerToy::processContacts() {
-    lostInPass.assign(static_cast<std::size_t>(nMasses), 0);
-
     // Trigger patches: the craft occupies a patch while every mass lies inside it (with its
     // whole circle under the radius rule), judged at the positions the step ended with.
     if (boundary != nullptr) {
@@ -119,12 +117,10 @@ void TinkerToy::processContacts() {
 
     if (destroyAll) {
         intact = false;
-        // Every mass goes, lost before or not, indestructible or not; those this pass already
-        // took have had their death sound.
+        // Every mass goes, lost before or not, indestructible or not: each one counts once more
+        // in nMassesLost and plays its own death sound, also one this pass has already taken.
         for (int i = 0; i < nMasses; ++i) {
-            if (lostInPass[static_cast<std::size_t>(i)] == 0) {
-                loseMass(i);
-            }
+            loseMass(i);
         }
     }
 }
@@ -138,9 +134,6 @@ void TinkerToy::loseMass(int i) {
         sound->playRandomDeath(1.0f);
     }
     intact = false;
-    if (static_cast<std::size_t>(i) < lostInPass.size()) {
-        lostInPass[static_cast<std::size_t>(i)] = 1;
-    }
 }
 
 void TinkerToy::pruneMass(int i, bool withSound) {

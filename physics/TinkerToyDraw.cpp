@@ -3,8 +3,8 @@
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
 #include "physics/TinkerToy.h"
-#include "toolkit/WorldImage.h"
 #include "toolkit/ViewManager.h"
+#include "toolkit/WorldImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,15 +87,16 @@ void TinkerToy::drawVectorPair(Tarn::Graphics& g, double scale, bool components,
     }
 }
 
-// The arrows of masses 0..15 that the world switched on, from each mass's rim. A lost mass
-// shows none: it no longer moves, and its arrows would hang where it was lost.
+// The arrows of masses 0..15 that the world switched on, from each mass's rim. A lost mass keeps
+// its arrows, drawn where it was lost with its last velocity and acceleration, until the world
+// switches them off.
 void TinkerToy::drawMassArrows(Tarn::Graphics& g) const {
     const float depth = physics::drawing::vectorDepth;
     const int shown = std::min(nMasses, physics::vectorDisplayMasses);
     for (int i = 0; i < shown; ++i) {
         const auto mi = static_cast<std::size_t>(i);
         const TTMass& m = masses[mi];
-        if (!m.active || !(massVelShown[mi] || massAccShown[mi])) {
+        if (!(massVelShown[mi] || massAccShown[mi])) {
             continue;
         }
         if (massVelShown[mi]) {

@@ -76,6 +76,9 @@ double stressRatio(double force, double limit) {
 } // namespace
 
 bool TinkerToy::step(double dt, double newTime) {
+    if (stalled) {
+        return anyMassStillActive();
+    }
     if (debugLevel >= 0) {
         std::cout << "BEGINNING OF STEP "
                      "++++++++++++++++++++++++++++++++++++++++++++++++++++++"
@@ -103,6 +106,9 @@ bool TinkerToy::step(double dt, double newTime) {
 }
 
 void TinkerToy::stepStage1(double dt, double newTime) {
+    if (stalled) {
+        return;
+    }
     startStep(newTime);
     if (commandConstraints()) {
         momentumMap();
@@ -112,16 +118,25 @@ void TinkerToy::stepStage1(double dt, double newTime) {
 }
 
 void TinkerToy::stepStage2(double dt) {
+    if (stalled) {
+        return;
+    }
     computeDerivatives(1, 1);
     advanceStage(dt / 2.0, 1, false);
 }
 
 void TinkerToy::stepStage3(double dt) {
+    if (stalled) {
+        return;
+    }
     computeDerivatives(1, 2);
     advanceStage(dt, 2, false);
 }
 
 bool TinkerToy::stepStage4(double dt, double /*time: the craft keeps the time of stage 1*/) {
+    if (stalled) {
+        return anyMassStillActive();
+    }
     computeDerivatives(1, 3);
     integrate(dt, false);
     return finishStep();
@@ -196,7 +211,67 @@ void TinkerToy::advanceStage(double h, int k, bool withTrackers) {
     }
 }
 
+namespace {
+
+double rk4Sum(double k1, double k2, double k3, double k4) {
+    return k1 + 2.0 * k2 + 2.0 * k3 + k4;
+}
+
+} // namespace
+
+// A state that is no longer finite (a stiff actuator at a large step can make one) would make
+// every later step NaN: the craft keeps the state it had, says so once and stops moving.
+bool TinkerToy::integrationFinite(double dt, bool withTrackers) const {
+    const double h = dt / 6.0;
+    const auto finite = [h](double v, double k1, double k2, double k3, double k4) {
+        return std::isfinite(v + h * rk4Sum(k1, k2, k3, k4));
+    };
+    for (int i = 0; i < nMasses; ++i) {
+        const TTMass& m = masses[static_cast<std::size_t>(i)];
+        const auto& k = m.k;
+        if (m.active && !(finite(m.x, k[0].vx, k[1].vx, k[2].vx, k[3].vx) &&
+                          finite(m.y, k[0].vy, k[1].vy, k[2].vy, k[3].vy) &&
+                          finite(m.vx, k[0].ax, k[1].ax, k[2].ax, k[3].ax) &&
+                          finite(m.vy, k[0].ay, k[1].ay, k[2].ay, k[3].ay))) {
+            return false;
+        }
+    }
+    for (int i = 0; i < nConstraints; ++i) {
+        const TTConstraint& c = constraints[static_cast<std::size_t>(i)];
+        const auto& k = c.k;
+        if (c.dynamic && !(finite(c.q, k[0].qDot, k[1].qDot, k[2].qDot, k[3].qDot) &&
+                           finite(c.qDot, k[0].qDDot, k[1].qDDot, k[2].qDDot, k[3].qDDot))) {
+            return false;
+        }
+    }
+    for (int t = 0; withTrackers && t < nTrackers; ++t) {
+        const TrackedPosition& tr = trackers[static_cast<std::size_t>(t)];
+        const auto& k = tr.k;
+        if (tr.dynamic && !(finite(tr.s, k[0].sDot, k[1].sDot, k[2].sDot, k[3].sDot) &&
+                            finite(tr.sDot, k[0].sDDot, k[1].sDDot, k[2].sDDot, k[3].sDDot))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TinkerToy::anyMassStillActive() const {
+    for (int i = 0; i < nMasses; ++i) {
+        if (masses[static_cast<std::size_t>(i)].active) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TinkerToy::integrate(double dt, bool withTrackers) {
+    if (!integrationFinite(dt, withTrackers)) {
+        std::cout << "TinkerToy::step: the craft's state is no longer finite; it stops."
+                  << std::endl;
+        stalled = true;
+        intact = false;
+        return;
+    }
     const double h = dt / 6.0;
     const auto sum = [](double k1, double k2, double k3, double k4) {
         return k1 + 2.0 * k2 + 2.0 * k3 + k4;
@@ -304,22 +379,10 @@ void TinkerToy::computeDerivatives(int s, int k) {
 }
 
 void TinkerToy::applyConstraintForces(int s, int k) {
-    bool solvedNumber = true;
-    for (int i = 0; i < nConstraints; ++i) {
-        if (constraints[static_cast<std::size_t>(i)].isActive() && std::isnan(solver.getSol(i))) {
-            solvedNumber = false;
-        }
-    }
-    if (!solvedNumber) {
-        // Reported, not repaired: the forces below carry the failure into the state, where the
-        // world sees it.
-        std::cout << "Got a NAN in the constraint solution:" << std::endl;
-        solver.printSystem();
-        for (int i = 0; i < nMasses; ++i) {
-            const MassState st = masses[static_cast<std::size_t>(i)].stateAt(s);
-            std::cout << st.x << "  " << st.y << "  " << st.vx << "  " << st.vy << std::endl;
-        }
-        std::cout << "--------" << std::endl;
+    // The first entry is the one checked: back substitution computes it last, from the others.
+    // Reported once per craft; the integration then keeps the state from taking the failure.
+    if (std::isnan(solver.getSol(0)) && !nanReported) {
+        reportNonFiniteSolution(s);
     }
     for (int i = 0; i < nConstraints; ++i) {
         TTConstraint& c = constraints[static_cast<std::size_t>(i)];
@@ -342,6 +405,17 @@ void TinkerToy::applyConstraintForces(int s, int k) {
             }
         }
     }
+}
+
+void TinkerToy::reportNonFiniteSolution(int s) {
+    nanReported = true;
+    std::cout << "Got a NAN in the constraint solution:" << std::endl;
+    solver.printSystem();
+    for (int i = 0; i < nMasses; ++i) {
+        const MassState st = masses[static_cast<std::size_t>(i)].stateAt(s);
+        std::cout << st.x << "  " << st.y << "  " << st.vx << "  " << st.vy << std::endl;
+    }
+    std::cout << "--------" << std::endl;
 }
 
 // A breakable constraint breaks beyond its tension limit while it pulls (lambda <= 0) and
@@ -385,10 +459,7 @@ int TinkerToy::keepActingRows() {
     for (int i = 0; i < nConstraints; ++i) {
         kept += constraints[static_cast<std::size_t>(i)].isActive() ? 1 : 0;
     }
-    // With nothing acting there is nothing to solve; the solver would keep one row anyway.
-    if (kept == 0) {
-        return 0;
-    }
+    // With nothing acting the solver keeps its last row (and says so); nothing is solved.
     for (int i = 0; i < nConstraints; ++i) {
         if (!constraints[static_cast<std::size_t>(i)].isActive()) {
             solver.ignoreRowColumn(i, i);
@@ -483,10 +554,10 @@ void TinkerToy::driveThrustSound() {
         thrustSum += masses[static_cast<std::size_t>(i)].getThrustSum();
     }
     if (enabled && sound->thrustLoopPlaying()) {
-        // Silent for a craft that cannot thrust; two-way thrusters pushing back make the sum
-        // negative, which is no volume either.
+        // The share of the craft's maximum thrust in use, as it is: the sound engine holds a
+        // volume to [0, 1] itself. Silent for a craft that cannot thrust.
         const double share = maxThrustSum > 0.0 ? thrustSum / maxThrustSum : 0.0;
-        sound->setThrustLoopVolume(static_cast<float>(std::clamp(share, 0.0, 1.0)));
+        sound->setThrustLoopVolume(static_cast<float>(share));
     }
 }
 

@@ -2,29 +2,41 @@
 
 #include <SDL.h>
 #include <SDL_thread.h>
+#include <atomic>
+#include <system_error>
 
 namespace platform {
+
+namespace {
+
+std::atomic<bool> startsRefused{false};
+
+} // namespace
+
+void refuseThreadStarts(bool refuse) {
+    startsRefused = refuse;
+}
 
 Thread::~Thread() {
     join();
 }
 
-int Thread::run(void* self) {
-    static_cast<Thread*>(self)->body_();
-    return 0;
-}
-
 bool Thread::start(std::function<void()> body) {
     join();
-    body_ = std::move(body);
-    thread_ = SDL_CreateThread(&Thread::run, this);
-    return thread_ != nullptr;
+    if (startsRefused) {
+        return false;
+    }
+    try {
+        thread_ = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        return false; // the system has no thread to give
+    }
+    return true;
 }
 
 void Thread::join() {
-    if (thread_ != nullptr) {
-        SDL_WaitThread(thread_, nullptr);
-        thread_ = nullptr;
+    if (thread_.joinable()) {
+        thread_.join();
     }
 }
 

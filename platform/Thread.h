@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <thread>
 
-struct SDL_Thread;
 struct SDL_semaphore;
 
 namespace platform {
 
-// A thread running one function (SDL 1.2 threads). join waits for it; the destructor joins a
-// thread that is still running, so no thread outlives the objects it works on.
+// A thread running one function. join waits for it; the destructor joins a thread that is
+// still running, so no thread outlives the objects it works on. It is a standard thread rather
+// than one of the windowing library's: nothing of that library sits beneath the function, so a
+// leak checker told to pass over the library's own leaks still sees every leak of ours.
 class Thread {
 public:
     Thread() = default;
@@ -18,14 +20,15 @@ public:
 
     bool start(std::function<void()> body);
     void join();
-    bool running() const { return thread_ != nullptr; }
+    bool running() const { return thread_.joinable(); }
 
 private:
-    static int run(void* self);
-
-    SDL_Thread* thread_ = nullptr;
-    std::function<void()> body_;
+    std::thread thread_;
 };
+
+// For tests: while refused, Thread::start starts nothing and answers false, as on a system
+// that has no thread left to give.
+void refuseThreadStarts(bool refuse);
 
 // A counting semaphore (SDL 1.2).
 class Semaphore {

@@ -105,6 +105,10 @@ void Badge::initTwinkle(Random* newRandom) {
                   << std::endl;
         return;
     }
+    if (newRandom == nullptr) {
+        std::cout << "Badge::initTwinkle: no random generator." << std::endl;
+        return;
+    }
     random = newRandom;
     sparkle.initTools(images, random);
     sparkle.init(kSparkleSlot);

@@ -5,6 +5,7 @@
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -393,8 +394,18 @@ bool PowderPath::parsePair(const char* text, double& x, double& y) {
         y = 0.0;
         return false;
     }
-    x = std::atof(std::string(text, comma).c_str());
-    y = std::atof(comma + 1);
+    const double readX = Tarn::toReal(std::string(text, comma));
+    const double readY = Tarn::toReal(comma + 1);
+    // Held at the largest real means the text was beyond range; no point of a path is.
+    auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) < DBL_MAX; };
+    if (!usable(readX) || !usable(readY)) {
+        std::cout << "PowderPath::parsePair: value out of range." << std::endl;
+        x = 0.0;
+        y = 0.0;
+        return false;
+    }
+    x = readX;
+    y = readY;
     return true;
 }
 

@@ -82,16 +82,18 @@ void Sparkler::update(double t) {
     }
     const double due = std::floor((t - lastEmissionTime) / interval);
     if (due > 0.0 && std::isfinite(due)) {
-        // Only the last pool-full of a long gap can still be seen: earlier sparks would be
-        // overwritten in this same update. Skipping them keeps a huge gap (or a tiny
-        // interval) from looping for ever; the ring ends where it would have.
+        // Every spark due is emitted and draws its two random values, as many as the gap
+        // holds, so the shared generator moves on as it would in short steps; sparks of a long
+        // gap overwrite each other in the ring. Only a gap of absurd length (beyond
+        // kMaxEmissions sparks, hours of frames) skips the surplus without drawing, so that it
+        // cannot loop for ever; the ring still ends where it would have.
         double emit = due;
-        if (due > kPoolSize) {
-            const double skipped = due - kPoolSize;
+        if (due > kMaxEmissions) {
+            const double skipped = due - kMaxEmissions;
             next = static_cast<int>(std::fmod(next + skipped, static_cast<double>(kPoolSize)));
-            emit = kPoolSize;
+            emit = kMaxEmissions;
         }
-        for (int k = 0; k < static_cast<int>(emit); ++k) {
+        for (long k = 0; k < static_cast<long>(emit); ++k) {
             Particle& p = pool[static_cast<std::size_t>(next)];
             const float g1 = random->gaussDev();
             const float g2 = random->gaussDev();

@@ -16,6 +16,8 @@
 class Sparkler {
 public:
     static constexpr int kPoolSize = 60;
+    // Sparks emitted (and random values drawn) in one update at most; see update.
+    static constexpr double kMaxEmissions = 1.0e6;
 
     Sparkler() = default;
     ~Sparkler() = default;

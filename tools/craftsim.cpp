@@ -216,8 +216,13 @@ int main(int argc, char** argv) {
     BoundaryDef boundary;
     boundary.view = &view;
     if (!options.boundary.empty() && !boundary.init(options.boundary)) {
-        std::fprintf(stderr, "craftsim: %s: the boundary file cannot be read\n",
-                     options.boundary.c_str());
+        if (boundary.failureLine > 0) {
+            std::fprintf(stderr, "craftsim: %s: line %d: %s\n", options.boundary.c_str(),
+                         boundary.failureLine, boundary.failure.c_str());
+        } else {
+            std::fprintf(stderr, "craftsim: %s: %s\n", options.boundary.c_str(),
+                         boundary.failure.c_str());
+        }
         return 1;
     }
     unsigned char thrustArrows = 0;

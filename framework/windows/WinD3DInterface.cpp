@@ -187,7 +187,10 @@ WinD3DInterface::WinD3DInterface(Game* game, int width, int height, const std::s
         std::printf("WinD3DInterface::WinD3DInterface: could not open the game window (%d x %d).\n",
                     width, height);
         std::fflush(stdout);
-        printResult(result, video_->lastError());
+        const std::string detail = video_->lastError();
+        printResult(result, detail);
+        openFailure_ = std::string(platform::resultName(result)) + ": " +
+                       (detail.empty() ? platform::resultDescription(result) : detail);
         return;
     }
     opened_ = true;

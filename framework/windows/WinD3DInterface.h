@@ -132,6 +132,14 @@ public:
 
     platform::VideoDevice& video() { return *video_; }
     const platform::VideoMode& mode() const { return mode_; }
+    // Whether the window opened at construction (or a later reset made it work).
+    bool isOpen() const { return opened_; }
+    // Why the window did not open: the result's name and the platform's detail; empty when
+    // it opened.
+    const std::string& openFailure() const { return openFailure_; }
+    // The windowed size asked for at construction, after the command line's options.
+    int requestedWidth() const { return windowedWidth_; }
+    int requestedHeight() const { return windowedHeight_; }
 
 private:
     void resetDevice(const platform::VideoMode& mode);
@@ -157,6 +165,7 @@ private:
     std::array<std::uint32_t, platform::kRenderStateCount> states_{};
     bool inScene_ = false;
     bool opened_ = false;
+    std::string openFailure_;
     bool resetFailing_ = false;
     bool togglePending_ = false;
     bool altEnterHeld_ = false;

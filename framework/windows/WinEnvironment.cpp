@@ -45,7 +45,17 @@ WinEnvironment& winEnv() {
 
 WinEnvironment::WinEnvironment() = default;
 
-WinEnvironment::~WinEnvironment() = default;
+// The global object goes at process exit, also when a fatal path calls std::exit with the
+// environment still initialised, or with the initial load still running. It only releases its
+// members, in the order destroy does, so no member outlives one it still uses (sounds stop
+// through the sound player, textures are freed through the device); after destroy there is
+// nothing left to release.
+WinEnvironment::~WinEnvironment() {
+    // The loader thread works on the members released below: it finishes first.
+    loader_.join();
+    delete loadSemaphore_.exchange(nullptr);
+    releaseMembers();
+}
 
 std::uint32_t WinEnvironment::ticks() const {
     return platform::clock().ticks();
@@ -95,13 +105,36 @@ void WinEnvironment::init(Game* gameObject, int width, int height, bool fullscre
     soundPlayer_ = std::make_unique<WinSoundPlayer>();
     savedMasterVolume_ = -1.0f;
 
-    getConfiguredScreenSize(width, height);
+    int configuredWidth = width;
+    int configuredHeight = height;
+    getConfiguredScreenSize(configuredWidth, configuredHeight);
     auto refresh = configuration_.find("refreshrate");
     const int refreshRate =
         refresh == configuration_.end() ? 0 : std::atoi(refresh->second.c_str());
 
-    d3d_ = std::make_unique<WinD3DInterface>(gameObject, width, height, caption, !fullscreen,
-                                             refreshRate);
+    d3d_ = std::make_unique<WinD3DInterface>(gameObject, configuredWidth, configuredHeight, caption,
+                                             !fullscreen, refreshRate);
+    // A size from config.txt that no screen here can take is not the game's fault: the game's
+    // own size is tried instead (unless the command line chose the size).
+    const bool configuredSizeTried =
+        d3d_->requestedWidth() == configuredWidth && d3d_->requestedHeight() == configuredHeight;
+    if (!d3d_->isOpen() && configuredSizeTried &&
+        (configuredWidth != width || configuredHeight != height)) {
+        log("config.txt: the window cannot open at %d x %d; using the game's own size, %d x "
+            "%d\n",
+            configuredWidth, configuredHeight, width, height);
+        d3d_.reset();
+        d3d_ = std::make_unique<WinD3DInterface>(gameObject, width, height, caption, !fullscreen,
+                                                 refreshRate);
+    }
+    // Without a window the game cannot be played; running headless has to be asked for.
+    if (!d3d_->isOpen()) {
+        std::fprintf(stderr,
+                     "The game window cannot open (%s). To run without a window, set "
+                     "ZEL_VIDEO=null.\n",
+                     d3d_->openFailure().c_str());
+        std::exit(1);
+    }
 
     splitLanguages();
     resourceLoader_ = std::make_unique<WinResourceLoader>(language_, fallbackLanguage_, d3d_.get());
@@ -201,6 +234,10 @@ void WinEnvironment::getConfiguredScreenSize(int& width, int& height) {
 
 void WinEnvironment::destroy() {
     Environment::destroy();
+    releaseMembers();
+}
+
+void WinEnvironment::releaseMembers() {
     persistence_.reset();
     for (auto& mouse : mice_) {
         mouse.reset();
@@ -251,10 +288,14 @@ void WinEnvironment::start() {
     loadSemaphore_.store(nullptr);
     initialLoadRunning_ = true;
     Game* loading = game;
-    loader_.start([this, loading] { loaderThread(loading); });
-
+    // The clock starts before the loader thread does: its log lines read the start tick.
     startTick_ = ticks();
     lastReportTick_ = startTick_;
+    if (!loader_.start([this, loading] { loaderThread(loading); })) {
+        // Without the load the game would never complete its start.
+        std::fprintf(stderr, "WinEnvironment::start: the loader thread cannot start.\n");
+        std::exit(1);
+    }
 
     while (!stopping_) {
         const std::uint32_t passStart = ticks();
@@ -548,16 +589,28 @@ void WinEnvironment::toggleFullscreen() {
 }
 
 void WinEnvironment::log(const char* format, ...) {
-    char message[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    va_list again;
+    va_copy(again, args);
+    // Most lines fit the buffer on the stack; a longer one is formatted again whole.
+    char buffer[1024];
+    const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
+    std::string message;
+    if (needed >= static_cast<int>(sizeof buffer)) {
+        message.resize(static_cast<std::size_t>(needed));
+        std::vsnprintf(message.data(), message.size() + 1, format, again);
+    } else if (needed > 0) {
+        message.assign(buffer, static_cast<std::size_t>(needed));
+    }
+    va_end(again);
     // One write per line, so lines of the loader thread and the main thread don't mix.
-    std::fprintf(stdout, "[t=%0.2f] %s", static_cast<double>(getTime()), message);
+    const double time = static_cast<double>(getTime());
+    std::fprintf(stdout, "[t=%0.2f] %s", time, message.c_str());
     std::fflush(stdout);
     if (logFile_ != nullptr) {
-        std::fprintf(logFile_, "[t=%0.2f] %s", static_cast<double>(getTime()), message);
+        std::fprintf(logFile_, "[t=%0.2f] %s", time, message.c_str());
         std::fflush(logFile_);
     }
 }

@@ -165,6 +165,9 @@ private:
     std::uint32_t ticks() const;
     void splitLanguages();
     void resetLoopState();
+    // Releases every member in dependency order: users before what they use, the sound
+    // player (owner of the sound engine) after the resources that hold its sounds.
+    void releaseMembers();
 
     std::unique_ptr<WinPersistenceLayer> persistence_;
     std::unique_ptr<ResourceManager> resourceManager_;
@@ -182,7 +185,8 @@ private:
     bool stopping_ = false;
     bool mouseKeysEnabled_ = false;
     std::FILE* logFile_ = nullptr;
-    std::uint32_t startTick_ = 0;
+    // Read by the log on the loader thread while the main thread moves it past pauses.
+    std::atomic<std::uint32_t> startTick_{0};
     std::uint32_t pauseStartTick_ = 0;
     std::uint32_t pendingPausedTime_ = 0;
     int pauseDepth_ = 0;

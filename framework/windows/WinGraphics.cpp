@@ -22,11 +22,17 @@ float radiansOf(float degrees) {
     return degrees * kPi / 180.0f;
 }
 
-// Compare functions 0..7 are the device's 1..8; anything else goes through unchanged, and
-// the device refuses it with a message.
-std::uint32_t compareFunction(int function) {
-    return function >= 0 && function <= 7 ? static_cast<std::uint32_t>(function + 1)
-                                          : static_cast<std::uint32_t>(function);
+// Compare functions 0..7 are the device's 1..8. Anything else is refused here with a message:
+// passed on, 8 would read as the device's "always".
+bool compareFunction(const char* caller, int function, std::uint32_t& deviceValue) {
+    if (function < 0 || function > 7) {
+        std::printf("WinGraphics::%s: compare function %d out of range (0 to 7); ignored.\n",
+                    caller, function);
+        std::fflush(stdout);
+        return false;
+    }
+    deviceValue = static_cast<std::uint32_t>(function + 1);
+    return true;
 }
 
 } // namespace
@@ -231,7 +237,10 @@ bool WinGraphics::isZWriteEnabled() {
 }
 
 void WinGraphics::setZFunction(int function) {
-    device_->setRenderState(RenderState::ZFunc, compareFunction(function));
+    std::uint32_t value = 0;
+    if (compareFunction("setZFunction", function, value)) {
+        device_->setRenderState(RenderState::ZFunc, value);
+    }
 }
 
 void WinGraphics::setZ(float z) {
@@ -265,7 +274,10 @@ void WinGraphics::setAlphaRef(int reference) {
 }
 
 void WinGraphics::setAlphaFunction(int function) {
-    device_->setRenderState(RenderState::AlphaFunc, compareFunction(function));
+    std::uint32_t value = 0;
+    if (compareFunction("setAlphaFunction", function, value)) {
+        device_->setRenderState(RenderState::AlphaFunc, value);
+    }
 }
 
 void WinGraphics::setBlendMode(int mode) {

@@ -4,10 +4,16 @@
 #include "framework/FileCipher.h"
 #include "framework/Storage.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -31,6 +37,26 @@ int readNumber(const unsigned char* data, int length, int at, long long limit, l
         ++at;
     }
     return at;
+}
+
+// The system's reason for the last failure, or a neutral text when it gave none.
+std::string systemReason(int error) {
+    return error != 0 ? std::strerror(error) : "reason unknown";
+}
+
+// The whole content of a file, or false when it can't be read.
+bool readWhole(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Whether the process is running (or exists under another user).
+bool processRunning(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
 // Pushes what the system holds for the file (or folder) down to the disk.
@@ -78,53 +104,102 @@ WinPersistenceLayer::WinPersistenceLayer(const WideString& fileName, const char*
 }
 
 void WinPersistenceLayer::load() {
+    removeStaleTemporaries();
+    std::error_code error;
+    const auto status = std::filesystem::status(path_, error);
+    if (!std::filesystem::exists(status)) {
+        return; // a missing file is an empty store
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        // Nothing to keep; a save will say why it can't replace it.
+        env().log("persistent data in %s cannot be read (not a file)\n", path_.c_str());
+        return;
+    }
     int handle = 0;
+    errno = 0;
     if (storage_.open(path_.c_str(), Storage::kReadOnly, &handle) != 0) {
+        const std::string reason = systemReason(errno);
+        env().log("persistent data in %s cannot be read (%s)\n", path_.c_str(), reason.c_str());
+        keepDamaged(nullptr);
         return;
     }
     const int size = storage_.getSize(handle);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max(size, 0)));
+    errno = 0;
     const bool read = size == 0 || (size > 0 && storage_.read(handle, bytes.data(), size) == 0);
+    const std::string reason = size < 0 ? std::string("larger than 2 GiB") : systemReason(errno);
     storage_.close(handle);
-    // A file that can't be read holds nothing to parse: it counts as missing.
-    std::vector<unsigned char> plain;
-    if (!read || !decryptBuffer(bytes.data(), bytes.size(), cipherKey_, plain)) {
+    if (!read) {
+        env().log("persistent data in %s cannot be read (%s)\n", path_.c_str(), reason.c_str());
+        keepDamaged(nullptr);
         return;
     }
-    parse(plain.data(), static_cast<int>(plain.size()));
+    std::vector<unsigned char> plain;
+    if (!decryptBuffer(bytes.data(), bytes.size(), cipherKey_, plain)) {
+        return; // the cipher said why; the file is left as it is
+    }
+    // Only the file's own bytes are parsed, never the padding the decipherer added.
+    if (!parse(plain.data(), static_cast<int>(bytes.size()))) {
+        keepDamaged(&bytes);
+    }
 }
 
-void WinPersistenceLayer::parse(const unsigned char* data, int length) {
+bool WinPersistenceLayer::parse(const unsigned char* data, int length) {
     env().log("---------------- loading persistent data ----------------------------\n");
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    auto bad = [&](int position, const char* reason) {
+        env().log("bad data in %s at position %d (%s)\n", path_.c_str(), position, reason);
+        return false;
+    };
     int position = 0;
-    while (position < length && isDigit(data[position])) {
-        long long keyLength = 0;
-        const int keyStart = readNumber(data, length, position, length, keyLength) + 1;
-        if (keyLength == 0) {
+    while (true) {
+        if (position == length) {
+            return bad(position, "no end marker");
+        }
+        if (data[position] == ',') {
+            // The end marker ",0.", then nothing but the zero bytes of the padding.
+            if (length - position < 3 || data[position + 1] != '0' || data[position + 2] != '.') {
+                return bad(position, "not a record or the end marker");
+            }
+            for (int at = position + 3; at < length; ++at) {
+                if (data[at] != 0) {
+                    return bad(at, "bytes after the end marker");
+                }
+            }
             break;
         }
-        // A record that runs past the end of the data (a cut-off file) is bad data too; it is
-        // reported where the data ends.
-        int bad = -1;
+        const int recordStart = position;
+        long long keyLength = 0;
+        const int afterKeyDigits = readNumber(data, length, position, length, keyLength);
+        if (afterKeyDigits == position) {
+            return bad(position, "not a record or the end marker");
+        }
+        if (afterKeyDigits == length || keyLength > length - afterKeyDigits - 1) {
+            return bad(recordStart, "record runs past the end");
+        }
+        if (keyLength == 0) {
+            return bad(recordStart, "zero length key");
+        }
+        if (data[afterKeyDigits] != ',') {
+            return bad(afterKeyDigits, "no comma after the key length");
+        }
+        const int keyStart = afterKeyDigits + 1;
+        const int lengthStart = keyStart + static_cast<int>(keyLength);
         long long valueLength = 0;
-        int valueStart = 0;
-        if (keyStart + keyLength > length) {
-            bad = length;
-        } else {
-            const int lengthStart = keyStart + static_cast<int>(keyLength);
-            const int afterDigits = readNumber(data, length, lengthStart, length, valueLength);
-            valueStart = afterDigits + 1;
-            if (valueLength == 0) {
-                bad = afterDigits;
-            } else if (valueStart + valueLength > length) {
-                bad = length;
-            }
+        const int afterDigits = readNumber(data, length, lengthStart, length, valueLength);
+        if (afterDigits == length) {
+            return bad(recordStart, "record runs past the end");
         }
-        if (bad >= 0) {
-            env().log("bad data in %s at position %d (zero length value)\n", path_.c_str(), bad);
-            return;
+        if (afterDigits == lengthStart || valueLength == 0) {
+            return bad(afterDigits, "zero length value");
         }
-        const auto* bytes = reinterpret_cast<const char*>(data);
+        if (data[afterDigits] != ',') {
+            return bad(afterDigits, "no comma after the value length");
+        }
+        const int valueStart = afterDigits + 1;
+        if (valueLength > length - valueStart) {
+            return bad(recordStart, "record runs past the end");
+        }
         std::string key(bytes + keyStart, static_cast<std::size_t>(keyLength));
         std::string value(bytes + valueStart, static_cast<std::size_t>(valueLength));
         env().log("%s = %s\n", key.c_str(), value.c_str());
@@ -132,6 +207,76 @@ void WinPersistenceLayer::parse(const unsigned char* data, int length) {
         position = valueStart + static_cast<int>(valueLength);
     }
     env().log("%s", kClosingLine);
+    return true;
+}
+
+void WinPersistenceLayer::keepDamaged(const std::vector<unsigned char>* bytes) {
+    const std::string content =
+        bytes != nullptr ? std::string(bytes->begin(), bytes->end()) : std::string();
+    // The first free name of <file>.bad, <file>.bad.2, ...; a copy already kept with the same
+    // bytes (the same damage seen at an earlier start) is not made again.
+    std::string kept;
+    for (int n = 1; n <= 99 && kept.empty(); ++n) {
+        const std::string name = path_ + ".bad" + (n == 1 ? "" : "." + std::to_string(n));
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+            kept = name;
+            break;
+        }
+        std::string earlier;
+        if (bytes != nullptr && readWhole(name, earlier) && earlier == content) {
+            env().log("the damaged file is kept as %s\n", name.c_str());
+            return;
+        }
+    }
+    if (kept.empty()) {
+        env().log("the damaged file cannot be kept: too many damaged copies beside it\n");
+        return;
+    }
+    errno = 0;
+    bool done = false;
+    if (bytes == nullptr) {
+        // Unreadable as it is: it is moved aside whole, so no save replaces it.
+        done = std::rename(path_.c_str(), kept.c_str()) == 0;
+    } else {
+        std::ofstream out(kept, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+        done = !out.fail();
+    }
+    if (done) {
+        env().log("the damaged file is kept as %s\n", kept.c_str());
+    } else {
+        const std::string reason = systemReason(errno);
+        env().log("the damaged file cannot be kept as %s (%s)\n", kept.c_str(), reason.c_str());
+    }
+}
+
+void WinPersistenceLayer::removeStaleTemporaries() {
+    // Saves write <file>.<process id>.tmp; one left by a process that is gone is a save that
+    // never finished.
+    const std::filesystem::path path(path_);
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code error;
+    std::filesystem::directory_iterator it(path.parent_path(), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                return isDigit(static_cast<unsigned char>(c));
+            })) {
+            continue;
+        }
+        const long pid = std::stol(digits);
+        if (pid == ::getpid() || !processRunning(pid)) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
 }
 
 void WinPersistenceLayer::setValue(const std::string& key, const std::string& value, bool saveNow) {
@@ -140,7 +285,8 @@ void WinPersistenceLayer::setValue(const std::string& key, const std::string& va
         return;
     }
     auto it = values_.find(key);
-    if (it != values_.end() && it->second == value) {
+    // A value the file may not hold yet (the last save failed) is saved again when asked.
+    if (it != values_.end() && it->second == value && (savedAll_ || !saveNow)) {
         return;
     }
     values_[key] = value;
@@ -195,27 +341,42 @@ void WinPersistenceLayer::save() {
 }
 
 void WinPersistenceLayer::replaceFile(const std::vector<unsigned char>& content) {
+    savedAll_ = false;
     // Named after the process, so two running copies never write into each other's file.
     const std::string temporary = path_ + "." + std::to_string(::getpid()) + ".tmp";
+    auto failed = [&](const char* step, int error) {
+        const std::string reason = systemReason(error);
+        env().log("persisting data to %s failed: %s (%s); the values are kept for the next "
+                  "save\n",
+                  path_.c_str(), step, reason.c_str());
+    };
     int handle = 0;
+    errno = 0;
     if (storage_.open(temporary.c_str(), Storage::kCreate, &handle) != 0) {
+        failed("cannot create the new file", errno);
         return;
     }
+    errno = 0;
     const bool written =
         storage_.write(handle, content.data(), static_cast<int>(content.size())) == 0;
     const bool closed = storage_.close(handle) == 0;
-    if (!written || !closed || !syncToDisk(temporary)) {
+    const bool synced = written && closed && syncToDisk(temporary);
+    if (!synced) {
+        failed("cannot write the new file", errno);
         std::remove(temporary.c_str());
         return;
     }
     if (beforeReplace_ && !beforeReplace_()) {
         return;
     }
+    errno = 0;
     if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
+        failed("cannot replace the file", errno);
         std::remove(temporary.c_str());
         return;
     }
     syncToDisk(std::filesystem::path(path_).parent_path().string());
+    savedAll_ = true;
 }
 
 } // namespace Tarn

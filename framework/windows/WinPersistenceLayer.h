@@ -21,6 +21,12 @@ class WinPersistenceLayer : public PersistenceLayer {
 public:
     // Builds the path, creates its folders and loads the file through the storage. Without a
     // data folder the store lives in memory only, and says so once in the log.
+    //
+    // Loading removes the temporaries of saves that never finished. A file that does not read
+    // cleanly up to its end marker (and zero padding) logs "bad data" with the position and
+    // the reason; the values read before it are kept, and so is the damaged file, as
+    // <file>.bad (or <file>.bad.2, ...) beside it, before any save can replace it. A file
+    // that exists but cannot be read is logged and moved aside to that name.
     WinPersistenceLayer(const WideString& fileName, const char* cipherKey, Storage& storage);
     // Frees everything without saving.
     ~WinPersistenceLayer() override = default;
@@ -34,7 +40,8 @@ public:
     std::string getKeyAt(int index) override;
     // Writes a temporary file beside the store's file, flushes it to the disk and renames it
     // over the old one, so that the file is always the old or the new one, never a part.
-    // A failure leaves the old file and the values in memory, and is not reported.
+    // A failure is logged with the system's reason; it leaves the old file, and the values in
+    // memory, which the next save writes (an unchanged value set with saveNow saves again).
     void save() override;
 
     // The full path of the file in UTF-8; empty when the store lives in memory only.
@@ -46,7 +53,12 @@ public:
 
 private:
     void load();
-    void parse(const unsigned char* data, int length);
+    // False when the data did not read cleanly to the end marker (the bad data is logged).
+    bool parse(const unsigned char* data, int length);
+    // Keeps a copy of the damaged bytes beside the file, or without bytes moves the file
+    // there.
+    void keepDamaged(const std::vector<unsigned char>* bytes);
+    void removeStaleTemporaries();
     void replaceFile(const std::vector<unsigned char>& content);
 
     const char* cipherKey_;
@@ -56,6 +68,8 @@ private:
     std::string path_;
     Storage& storage_;
     std::function<bool()> beforeReplace_;
+    // False after a save that failed, until one succeeds.
+    bool savedAll_ = true;
 };
 
 // The folder the framework keeps its user data in: $XDG_DATA_HOME when it is set and absolute,

@@ -1,5 +1,6 @@
 // The parse-file reader: its log, its reports and what it stores.
 #include "ParseFixture.h"
+#include "support/ScopedCalendar.h"
 
 #include <functional>
 #include <string>
@@ -10,11 +11,15 @@ namespace {
 using namespace eqntest;
 
 TEST_F(ParseTest, MinimalFileParsesWithItsWholeLog) {
+    zeltest::ScopedCalendar calendar(2026, 3, 5, 9, 7, 3);
     ASSERT_TRUE(parseText(kMinimal));
     EXPECT_TRUE(itf.isParsed());
-    EXPECT_EQ(log().rfind("Log file created: ", 0), 0u);
-    // asctime's own line break, then an empty line.
-    EXPECT_NE(log().find("\n\nUsing default parse file.\n"), std::string::npos);
+    // The time as asctime writes it, its own line break, then an empty line.
+    EXPECT_EQ(log().rfind("Log file created: Thu Mar  5 09:07:03 2026\n\nUsing default parse "
+                          "file.\n",
+                          0),
+              0u)
+        << log();
     EXPECT_EQ(body(), "Using default parse file.\n"
                       "Successfully retreived time tag.\n"
                       "\n"

@@ -564,6 +564,24 @@ TEST_F(DeviceTest, TextureFailuresAreReported) {
                   0u)
             << out;
     }
+    // A small file whose header announces an image too large to decode is refused before
+    // decoding, with its name and size.
+    const std::string huge = folder.file("huge.png");
+    {
+        const std::string path4 = folder.file("small.png");
+        ASSERT_TRUE(zeltest::writeRgbaPng(path4, 4, 4, std::vector<std::uint32_t>(16, 0)));
+        std::string bytes = zeltest::readFile(path4);
+        for (int at : {16, 20}) { // width and height of the header, big-endian
+            bytes.replace(static_cast<std::size_t>(at), 4, std::string("\x00\x00\x80\x00", 4));
+        }
+        folder.write("huge.png", bytes);
+        zeltest::StdoutCapture capture;
+        EXPECT_EQ(d3d().loadTexture(huge, info, scaled), nullptr);
+        EXPECT_EQ(capture.text(), "WARNING: D3DXGetImageInfoFromFile failed for '" + huge +
+                                      "'\nINVALID_DATA\nthe image is too large to decode "
+                                      "(32768 x 32768 pixels; at most 16384 on a side and "
+                                      "67108864 pixels)\n");
+    }
     const std::string path = folder.file("ok.png");
     ASSERT_TRUE(zeltest::writeRgbaPng(path, 4, 4, std::vector<std::uint32_t>(16, 0xFFFFFFFF)));
     device().textureResult = VideoResult::OutOfMemory;

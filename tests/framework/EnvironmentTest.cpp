@@ -40,6 +40,9 @@ public:
         }
     }
     void update(float seconds) override {
+        if (recordFrames) {
+            record("update");
+        }
         steps.push_back(seconds);
         ++updates;
         if (onUpdate) {
@@ -49,7 +52,12 @@ public:
             Tarn::env().stop();
         }
     }
-    void draw(Tarn::Graphics&) override { ++draws; }
+    void draw(Tarn::Graphics&) override {
+        ++draws;
+        if (recordFrames) {
+            record("draw");
+        }
+    }
     void shutdown() override { record("shutdown"); }
     void mouseConnected(int mouse) override {
         record("mouseConnected(" + std::to_string(mouse) + ")");
@@ -68,6 +76,7 @@ public:
     int passesDuringLoad = 3;
     int updatesAtLoadComplete = -1;
     int draws = 0;
+    bool recordFrames = false; // updates and draws join the calls too
     std::vector<float> steps;
     std::function<void(RecordingGame&)> onUpdate;
 };
@@ -107,6 +116,60 @@ TEST_F(EnvironmentTest, CallsTheGameInItsOrder) {
     // The loop ran full passes while the load was in progress.
     EXPECT_GE(game.updatesAtLoadComplete, game.passesDuringLoad);
     EXPECT_EQ(game.draws, game.updates.load());
+}
+
+// The test's clock, telling the game where each pass ends (its closing sleep).
+class PassClock : public platform::ManualClock {
+public:
+    explicit PassClock(RecordingGame& game) : game_(game) {}
+    void sleep(std::uint32_t milliseconds) override {
+        game_.record("sleep");
+        ManualClock::sleep(milliseconds);
+    }
+
+private:
+    RecordingGame& game_;
+};
+
+TEST_F(EnvironmentTest, EachPassCompletesTheLoadBeforeItsUpdateThenDraws) {
+    RecordingGame game;
+    game.recordFrames = true;
+    PassClock passClock(game);
+    platform::setClock(&passClock);
+    init(game);
+    winEnv().setTargetFps(200);
+    winEnv().start();
+    platform::setClock(&clock);
+
+    // The main thread's calls after preLoad, cut into passes at their closing sleeps.
+    std::vector<std::vector<std::string>> passes(1);
+    bool looping = false;
+    for (const std::string& call : game.calls) {
+        if (call == "preLoad") {
+            looping = true;
+        } else if (!looping || call == "load@loader") {
+            continue;
+        } else if (call == "sleep") {
+            passes.emplace_back();
+        } else if (call != "shutdown") {
+            passes.back().push_back(call);
+        }
+    }
+    ASSERT_TRUE(passes.back().empty()); // the last pass ended with its sleep
+    passes.pop_back();
+    const std::vector<std::string> plain = {"update", "draw"};
+    const std::vector<std::string> completing = {"loadComplete", "update", "draw"};
+    int completions = 0;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i));
+        if (passes[i] == completing) {
+            ++completions;
+            EXPECT_GE(i, static_cast<std::size_t>(game.passesDuringLoad));
+        } else {
+            EXPECT_EQ(passes[i], plain);
+        }
+    }
+    EXPECT_EQ(completions, 1);
 }
 
 TEST_F(EnvironmentTest, FramePeriodIsTheIntegerPartOfTheRate) {
@@ -266,7 +329,10 @@ TEST_F(EnvironmentTest, LogPrefixesTheTimeSinceStart) {
     clock.advance(1234);
     zeltest::StdoutCapture capture;
     winEnv().log("value %d\n", 7);
-    EXPECT_EQ(capture.text(), "[t=1.23] value 7\n");
+    // A long line is logged whole, in one piece.
+    const std::string longLine(10000, 'x');
+    winEnv().log("%s|%d\n", longLine.c_str(), 8);
+    EXPECT_EQ(capture.text(), "[t=1.23] value 7\n[t=1.23] " + longLine + "|8\n");
 }
 
 TEST_F(EnvironmentTest, ReadsTheConfigurationFile) {

@@ -567,15 +567,23 @@ TEST_F(GraphicsTest, RenderSwitchesReachTheDevice) {
     g().setAlphaTestEnabled(false);
     EXPECT_FALSE(g().isAlphaTestEnabled());
 
-    // Compare functions outside 0..7 go to the device unchanged, which refuses those it
-    // doesn't know.
+    // Compare functions outside 0..7 are refused with a message and change nothing; 8 is not
+    // taken for the device's "always".
     g().setZFunction(2);
+    g().setAlphaFunction(3);
     zeltest::StdoutCapture capture;
+    g().setZFunction(8);
     g().setZFunction(9);
+    g().setAlphaFunction(8);
     g().setAlphaFunction(-1);
     EXPECT_EQ(capture.text(),
-              "WinD3DInterface::setRenderState: value 9 for ZFUNC out of range.\n"
-              "WinD3DInterface::setRenderState: value 4294967295 for ALPHAFUNC out of range.\n");
+              "WinGraphics::setZFunction: compare function 8 out of range (0 to 7); ignored.\n"
+              "WinGraphics::setZFunction: compare function 9 out of range (0 to 7); ignored.\n"
+              "WinGraphics::setAlphaFunction: compare function 8 out of range (0 to 7); "
+              "ignored.\n"
+              "WinGraphics::setAlphaFunction: compare function -1 out of range (0 to 7); "
+              "ignored.\n");
+    EXPECT_EQ(device().state(RenderState::AlphaFunc), platform::CompareLessEqual);
     EXPECT_EQ(device().state(RenderState::ZFunc), platform::CompareEqual);
 }
 

@@ -4,10 +4,14 @@
 #include "support/Capture.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -111,57 +115,178 @@ TEST_F(PersistenceLayerTest, UnchangedValuesAreNotSavedAgain) {
     EXPECT_FALSE(std::filesystem::exists(storeFile()));
 }
 
-TEST_F(PersistenceLayerTest, BadDataKeepsWhatWasReadBefore) {
+TEST_F(PersistenceLayerTest, BadDataKeepsWhatWasReadBeforeAndTheDamagedFile) {
+    const std::string pad(13, '\0');
     struct Case {
         const char* name;
         std::string content;
-        int position;   // where the bad-data line points; -1: no bad data
-        int valuesKept; // the pairs read before it
+        int position; // where the bad-data line points, inside the file; -1: reads cleanly
+        const char* reason;
+        int valuesKept; // the pairs read before it ("a" = "x" first)
     };
     const Case cases[] = {
-        {"zero value length", std::string("3,abc0,,0."), 6, 0},
-        {"value length not a number", std::string("1,a1,x1,bz"), 9, 1},
-        {"value length missing", std::string("1,a1,x3,abc"), 11, 1},
-        {"value cut off at a block end", std::string("1,a1,x2,bc8,abcd"), 16, 1},
-        {"key cut off", std::string("1,a1,x99,abc"), 16, 1},
-        {"digits run to the end", std::string("1,a1,x1234567890"), 16, 1},
-        {"huge length", std::string("1,a1,x99999999999999999999999999,a"), 48, 1},
-        {"zero key length ends normally", std::string("1,a1,x0,1,b1,y"), -1, 1},
-        {"empty file", std::string(), -1, 0},
+        {"zero value length", "3,abc0,,0.", 6, "zero length value", 0},
+        {"value length not a number", "1,a1,x1,bz", 9, "zero length value", 1},
+        {"value length missing", "1,a1,x3,abc", 6, "record runs past the end", 1},
+        {"value cut off", "1,a1,x2,bc8,abcd", 6, "record runs past the end", 1},
+        {"key cut off", "1,a1,x99,abc", 6, "record runs past the end", 1},
+        {"cut inside a length", "1,a1,x12", 6, "record runs past the end", 1},
+        {"huge length", "1,a1,x99999999999999999999999999,a", 6, "record runs past the end", 1},
+        {"zero key length", "1,a1,x0,1,b1,y,0.", 6, "zero length key", 1},
+        {"damaged record start", "1,a1,xX,b1,y,0.", 6, "not a record or the end marker", 1},
+        {"damaged comma after a key length", "1,a1,x1;b1,y,0.", 7, "no comma after the key length",
+         1},
+        {"damaged comma after a value length", "1,a1;x,0.", 4, "no comma after the value length",
+         0},
+        {"damaged length digit", "2,a1,x,0.", 4, "zero length value", 0},
+        {"damaged end marker", "1,a1,x,1." + pad, 6, "not a record or the end marker", 1},
+        {"no end marker", "1,a1,x", 6, "no end marker", 1},
+        {"empty file", "", 0, "no end marker", 0},
+        {"a byte in the padding", "1,a1,x,0." + std::string(3, '\0') + "z" + pad, 12,
+         "bytes after the end marker", 1},
+        {"clean, padded", "1,a1,x,0." + std::string(7, '\0'), -1, "", 1},
+        {"clean, unpadded", "1,a1,x,0.", -1, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dataFolder());
         writeStore(c.content);
         std::unique_ptr<Tarn::WinPersistenceLayer> layer;
         const std::string logged = loadLogged(layer);
         std::string expected = kOpening + (c.valuesKept > 0 ? "a = x\n" : "");
         if (c.position >= 0) {
+            ASSERT_LE(static_cast<std::size_t>(c.position), c.content.size());
             expected += "bad data in " + storeFile() + " at position " +
-                        std::to_string(c.position) + " (zero length value)\n";
+                        std::to_string(c.position) + " (" + c.reason + ")\n" +
+                        "the damaged file is kept as " + storeFile() + ".bad\n";
+            EXPECT_EQ(zeltest::readFile(storeFile() + ".bad"), c.content);
         } else {
             expected += kClosing;
+            EXPECT_FALSE(std::filesystem::exists(storeFile() + ".bad"));
         }
         EXPECT_EQ(logged, expected);
         EXPECT_EQ(layer->getNumValues(), c.valuesKept);
+        // The next save replaces the file; the damaged copy stays.
+        layer->setValue("k", "v", true);
+        EXPECT_EQ(makeLayer()->getNumValues(), c.valuesKept + 1);
+        if (c.position >= 0) {
+            EXPECT_EQ(zeltest::readFile(storeFile() + ".bad"), c.content);
+        }
     }
 }
 
-TEST_F(PersistenceLayerTest, AMissingOrUnreadableFileLeavesTheStoreEmptySilently) {
+TEST_F(PersistenceLayerTest, TheSameDamageIsKeptOnceAndANewOneBesideIt) {
+    writeStore("1,a1,x!");
+    std::unique_ptr<Tarn::WinPersistenceLayer> layer;
+    EXPECT_NE(loadLogged(layer).find("kept as " + storeFile() + ".bad\n"), std::string::npos);
+    EXPECT_NE(loadLogged(layer).find("kept as " + storeFile() + ".bad\n"), std::string::npos);
+    writeStore("1,a1,x?");
+    EXPECT_NE(loadLogged(layer).find("kept as " + storeFile() + ".bad.2\n"), std::string::npos);
+    EXPECT_EQ(zeltest::readFile(storeFile() + ".bad"), "1,a1,x!");
+    EXPECT_EQ(zeltest::readFile(storeFile() + ".bad.2"), "1,a1,x?");
+    EXPECT_FALSE(std::filesystem::exists(storeFile() + ".bad.3"));
+}
+
+TEST_F(PersistenceLayerTest, AFileTooLargeToReadIsMovedAsideNotOverwritten) {
+    writeStore("1,a1,x,0.");
+    const std::uintmax_t huge = (std::uintmax_t{1} << 31) + 16; // sparse: no disk used
+    std::filesystem::resize_file(storeFile(), huge);
+    std::unique_ptr<Tarn::WinPersistenceLayer> layer;
+    EXPECT_EQ(loadLogged(layer), "persistent data in " + storeFile() +
+                                     " cannot be read (larger than 2 GiB)\n"
+                                     "the damaged file is kept as " +
+                                     storeFile() + ".bad\n");
+    EXPECT_EQ(layer->getNumValues(), 0);
+    EXPECT_EQ(std::filesystem::file_size(storeFile() + ".bad"), huge);
+    layer->setValue("k", "v", true);
+    EXPECT_EQ(makeLayer()->getValue("k"), "v");
+    EXPECT_EQ(std::filesystem::file_size(storeFile() + ".bad"), huge);
+}
+
+TEST_F(PersistenceLayerTest, AMissingFileLeavesTheStoreEmptySilently) {
     std::unique_ptr<Tarn::WinPersistenceLayer> layer;
     EXPECT_EQ(loadLogged(layer), "");
     EXPECT_EQ(layer->getNumValues(), 0);
     // An index at or below 0 asks for the first key; an empty store has none.
     EXPECT_EQ(layer->getKeyAt(-1), "");
     EXPECT_EQ(layer->getKeyAt(0), "");
+}
 
-    std::filesystem::create_directories(storeFile()); // a folder where the file should be
-    EXPECT_EQ(loadLogged(layer), "");
-    layer->setValue("k", "v", true);
-    EXPECT_TRUE(std::filesystem::is_directory(storeFile()));
-    EXPECT_EQ(layer->getValue("k"), "v"); // kept in memory
-    std::filesystem::remove(storeFile());
-    // The failed save left no temporary file behind.
-    EXPECT_TRUE(std::filesystem::is_empty(dataFolder()));
+TEST_F(PersistenceLayerTest, AFailedSaveSaysWhyAndTheNextSaveWritesTheValues) {
+    struct Case {
+        const char* name;
+        std::function<void()> block;   // makes the save fail
+        std::function<void()> unblock; // lets the next one through
+        const char* failure;
+        bool superuserWrites = false; // the superuser gets past the block
+    };
+    const Case cases[] = {
+        {"a folder where the file should be",
+         [&] { std::filesystem::create_directories(storeFile()); },
+         [&] { std::filesystem::remove(storeFile()); }, "cannot replace the file (Is a directory)"},
+        {"a file where the folder should be",
+         [&] {
+             std::filesystem::remove_all(dataFolder());
+             home.write(".local/share/Tarn", "not a folder");
+         },
+         [&] {
+             std::filesystem::remove(dataFolder());
+             std::filesystem::create_directories(dataFolder());
+         },
+         "cannot create the new file (Not a directory)"},
+        {"an unwritable folder",
+         [&] {
+             std::filesystem::permissions(dataFolder(), std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+         },
+         [&] {
+             std::filesystem::permissions(dataFolder(), std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::add);
+         },
+         "cannot create the new file (Permission denied)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dataFolder());
+        auto layer = makeLayer();
+        c.block();
+        if (c.superuserWrites && ::geteuid() == 0) {
+            c.unblock();
+            continue;
+        }
+        zeltest::StdoutCapture capture;
+        layer->setValue("k", "v", true);
+        EXPECT_EQ(zeltest::withoutTimePrefixes(capture.text()),
+                  kPersisting + "k = v\n" + kClosing + "persisting data to " + storeFile() +
+                      " failed: " + c.failure + "; the values are kept for the next save\n");
+        EXPECT_EQ(layer->getValue("k"), "v");
+        c.unblock();
+        // The same value asked to be saved again is written now.
+        layer->setValue("k", "v", true);
+        EXPECT_EQ(makeLayer()->getValue("k"), "v");
+        // No temporary file is left behind.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataFolder()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+TEST_F(PersistenceLayerTest, TemporariesOfUnfinishedSavesAreRemovedAtLoad) {
+    std::filesystem::create_directories(dataFolder());
+    // A process id no process has (above the system's limit), one that runs (this one's
+    // parent), and files that are not temporaries of this store.
+    const std::string gone = storeFile() + ".999999999.tmp";
+    const std::string running = storeFile() + "." + std::to_string(::getppid()) + ".tmp";
+    const std::string other = (dataFolder() / "other.dat.999999999.tmp").string();
+    const std::string notPid = storeFile() + ".x1.tmp";
+    for (const std::string& path : {gone, running, other, notPid}) {
+        std::ofstream(path) << "partial";
+    }
+    makeLayer();
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(notPid));
 }
 
 TEST_F(PersistenceLayerTest, AnInterruptedSaveLeavesTheOldFile) {

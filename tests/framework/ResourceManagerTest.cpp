@@ -1,5 +1,6 @@
 #include "framework/ResourceManager.h"
 
+#include "framework/FileCipher.h"
 #include "framework/Font.h"
 #include "framework/Game.h"
 #include "framework/ResourceGroup.h"
@@ -713,6 +714,41 @@ TEST_F(GameManifestTest, ThePopOfTheCommonGroupPlaysToItsEnd) {
     EXPECT_FALSE(player->isPlaying(pop));
     // The driver takes its first few mixing buffers at once.
     EXPECT_GE(took, length - 0.1);
+}
+
+} // namespace
+
+namespace {
+
+// With a cipher key the manifest is read from its enciphered variant, deciphered and parsed
+// through the same routine as a plain file: a text that fills its last block to the end
+// (no padding zeros after it) parses, and damaged text is reported, not read.
+TEST_F(ResourceTest, AnEncipheredManifestParsesThroughTheOneRoutine) {
+    const char* key = "twenty-four byte key....";
+    const std::string good = R"(<m><resources id="common"/><resources id="brief"/></m>)";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"fills its last block", good + std::string(64 - good.size(), ' '), true},
+        {"padded", good, true},
+        {"ends in a lead byte", good.substr(0, good.size() - 1) + std::string(9, ' ') + "\xF4",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> enciphered;
+        ASSERT_TRUE(Tarn::encryptBuffer(c.text.data(), c.text.size(), key, enciphered));
+        folder.write("res/keyed.xml.bin", std::string(enciphered.begin(), enciphered.end()));
+        ResourceManager& rm = manager();
+        StdoutCapture capture;
+        EXPECT_EQ(rm.parseResourceFile("res/keyed.xml", "", key), c.parses);
+        EXPECT_EQ(rm.getGroupIds().size(), c.parses ? 2u : 0u);
+        EXPECT_EQ(contains(capture.text(), "res/keyed.xml.bin is not well-formed XML"), !c.parses)
+            << capture.text();
+    }
 }
 
 } // namespace

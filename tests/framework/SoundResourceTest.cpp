@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -190,6 +191,14 @@ TEST_F(MixerSound, InstancesOnReusedChannelsStayApart) {
     player->setMasterVolume(1.0f);
     EXPECT_FLOAT_EQ(engine->getVolume(current), 0.7f);
     EXPECT_EQ(engine->mixerVolume(current), 90);
+    // A volume outside [0, 1] (a share of thrust above the most, or a negative one) plays at
+    // the nearest end.
+    const std::pair<float, int> held[] = {
+        {1.6f, 128}, {-0.6f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& [volume, mixer] : held) {
+        player->setVolume(loop.get(), volume);
+        EXPECT_EQ(engine->mixerVolume(current), mixer) << volume;
+    }
 
     player->stopAll();
     EXPECT_FALSE(player->isPlaying(loop.get()));

@@ -40,7 +40,12 @@ TEST(WideString, DecodesEachSequenceToOneUnit) {
         {"two bytes", "\xC3\xA9", {0x00E9}, false, "\xC3\xA9"},
         {"three bytes", "\xE2\x82\xAC", {0x20AC}, false, "\xE2\x82\xAC"},
         {"four bytes keep their low 16 bits", "\xF0\x9F\x98\x80", {0xF600}, false, "\xEF\x98\x80"},
-        {"five bytes use the last three", "\xF8\x88\x80\x80\x80", {0x0000}, true, ""},
+        {"five bytes use the last three", "\xF8\x88\x81\x82\x83", {0x1083}, false, "\xE1\x82\x83"},
+        {"six bytes use the last three",
+         "\xFC\x84\x80\x8A\x8B\x8C",
+         {0xA2CC},
+         false,
+         "\xEA\x8B\x8C"},
         {"stray continuation byte", "a\x80z", {'a', 0xFFFD, 'z'}, false, "a\xEF\xBF\xBDz"},
         {"sequence cut by the end", "a\xE2\x82", {'a', 0xFFFD}, false, "a\xEF\xBF\xBD"},
         {"empty", "", {}, true, ""},
@@ -48,11 +53,6 @@ TEST(WideString, DecodesEachSequenceToOneUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WideString s(c.utf8.c_str());
-        if (c.units.size() == 1 && c.units[0] == 0) {
-            // A five-byte sequence whose low bits are zero gives a zero unit inside the string.
-            EXPECT_EQ(s.length(), 1);
-            continue;
-        }
         EXPECT_EQ(unitsOf(s), c.units);
         EXPECT_EQ(s.isAscii(), c.ascii);
         EXPECT_EQ(std::string(s.utf8()), c.copy);

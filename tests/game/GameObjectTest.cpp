@@ -45,6 +45,7 @@ TEST(GameLoad, CompletesWithTheScreenSizeAndTheLinksBetweenTheMembers) {
         double viewWidth = 0, viewHeight = 0;
         bool boundaryLinked = false, imagesLinked = false, mouseStored = false;
         bool listening = false;
+        bool equationsLinked = false;
     } seen;
     run.onFrame = [&seen](int frame) {
         if (frame != 1) {
@@ -65,6 +66,10 @@ TEST(GameLoad, CompletesWithTheScreenSizeAndTheLinksBetweenTheMembers) {
         seen.imagesLinked = game->imageManager.view == &game->view;
         seen.mouseStored = game->mouse == Tarn::env().getPrimaryMouse() && game->mouse != nullptr;
         seen.listening = listensToKeyboard(game);
+        seen.equationsLinked = game->simpleItf.defaultFolder() == game->programFolder &&
+                               game->simpleItf.dataFolder() == game->dataFolder &&
+                               !game->programFolder.empty() &&
+                               game->simpleItf.keyState == &game->keyState;
         // A key the keyboard delivers goes to the game's listener part.
         Tarn::env().getKeyboard(0)->keyDown('q', -1, 0);
     };
@@ -85,6 +90,7 @@ TEST(GameLoad, CompletesWithTheScreenSizeAndTheLinksBetweenTheMembers) {
     EXPECT_TRUE(seen.imagesLinked);
     EXPECT_TRUE(seen.mouseStored);
     EXPECT_TRUE(seen.listening);
+    EXPECT_TRUE(seen.equationsLinked);
 }
 
 TEST(GameLoad, TakesTheSettingsWidth) {

@@ -1,14 +1,22 @@
 #include "game/PlayClock.h"
 
 #include "framework/Keyboard.h"
+#include "framework/windows/WinEnvironment.h"
 #include "game/KeyInput.h"
+#include "game/PilotCallbacks.h"
 #include "game/PilotItf.h"
+#include "support/Capture.h"
 #include "support/CountKeepAwake.h"
+#include "support/FakeJoysticks.h"
 #include "support/FakePadCallbacks.h"
+#include "support/HeadlessTest.h"
 #include "toolkit/KeyState.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -300,6 +308,65 @@ TEST_F(PlayClockTest, KeepAwakeEveryTwentyFiveSecondsOfPlay) {
     clock.update(100.0);
     EXPECT_EQ(keepAwake.calls(), 2);
     EXPECT_DOUBLE_EQ(clock.nextKeepAwake, 179.0);
+}
+
+// The buttons of a game pad through the environment and the pilot record's own callback table.
+// In the default layout logical button n reads raw button n - 1: the pause button 5 is raw 4,
+// Back (9) raw 8 and Start (10) raw 9.
+class PlayClockJoystickTest : public zeltest::HeadlessTest {
+protected:
+    void SetUp() override {
+        joysticks.system().pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
+        zeltest::StdoutCapture quiet;
+        startEnvironment(968, 726, "caption");
+        quiet.text();
+        clock.link(&pilot, &keys);
+    }
+    // The pad's buttons as the next frame reads them, then one play-clock step.
+    void step(std::initializer_list<int> rawDown) {
+        std::vector<bool>& buttons = joysticks.pad(0).buttons;
+        std::fill(buttons.begin(), buttons.end(), false);
+        for (const int raw : rawDown) {
+            buttons[static_cast<std::size_t>(raw)] = true;
+        }
+        Tarn::winEnv().updateFrame();
+        clock.update(0.01);
+    }
+
+    zeltest::UseFakeJoysticks joysticks;
+    PilotItf pilot;
+    KeyState keys;
+    PlayClock clock;
+};
+
+TEST_F(PlayClockJoystickTest, HoldingThePauseButtonTogglesOnce) {
+    clock.enablePauseAndQuit();
+    for (int i = 0; i < 30; ++i) {
+        step({4});
+        EXPECT_EQ(pilot.names.paused, 1) << "frame " << i;
+    }
+    step({});
+    EXPECT_EQ(pilot.names.paused, 1);
+    step({4});
+    EXPECT_EQ(pilot.names.paused, 0);
+    EXPECT_DOUBLE_EQ(clock.playTime, 0.01) << "only the step that unpaused counts";
+}
+
+TEST_F(PlayClockJoystickTest, BackQuitsWhereEnabledAndStartAlwaysAsksForTheMenu) {
+    step({8, 9});
+    EXPECT_EQ(pilot.names.quitRequest, 0);
+    EXPECT_EQ(pilot.names.selectRequest, 1);
+    clock.enableQuit();
+    step({8});
+    EXPECT_EQ(pilot.names.quitRequest, 1);
+    // Installing the table again, as a world switch does, clears both.
+    PilotItfBlock block{};
+    pilot.craftCount = 1;
+    pilot.blocks = &block;
+    installPilotCallbacks(pilot);
+    EXPECT_EQ(pilot.names.quitRequest, 0);
+    EXPECT_EQ(pilot.names.selectRequest, 0);
+    dropPilotCallbacks();
 }
 
 TEST(KeepAwake, WithoutAWindowTheDisplayCallDoesNothing) {

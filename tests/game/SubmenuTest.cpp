@@ -1,11 +1,14 @@
 #include "game/Submenu.h"
 
 #include "framework/Keyboard.h"
+#include "framework/windows/WinEnvironment.h"
 #include "game/KeyInput.h"
 #include "game/PilotItf.h"
 #include "game/PlayClock.h"
 #include "support/Capture.h"
+#include "support/FakeJoysticks.h"
 #include "support/FakePadCallbacks.h"
+#include "support/HeadlessTest.h"
 #include "support/RecordingGraphics.h"
 #include "toolkit/KeyState.h"
 
@@ -205,6 +208,51 @@ TEST_F(SubmenuTest, ThePadMovesOncePerPressAndButtonEightConfirmsWhileHeld) {
     pad.buttons[8] = false;
     pad.buttons[7] = true;
     EXPECT_FALSE(menu.update(0.01));
+}
+
+// The direction pad (hat 0) and logical button 8 (raw 7 in the default layout) of a game pad,
+// through the environment and the pilot record's own callback table.
+class SubmenuJoystickTest : public zeltest::HeadlessTest {
+protected:
+    void SetUp() override {
+        joysticks.system().pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
+        zeltest::StdoutCapture quiet;
+        startEnvironment(968, 726, "caption");
+        quiet.text();
+        menu.initTools(&pilot, &keys, nullptr, nullptr);
+        menu.setNumberOfCategories(1);
+        menu.setCategory(0, "Level", 4);
+        for (int i = 0; i < 4; ++i) {
+            menu.setElement(0, i, "L", i, true);
+        }
+    }
+    bool step(unsigned char hat, bool button8) {
+        joysticks.pad(0).hats[0] = hat;
+        joysticks.pad(0).buttons[7] = button8;
+        Tarn::winEnv().updateFrame();
+        return menu.update(0.01);
+    }
+
+    zeltest::UseFakeJoysticks joysticks;
+    PilotItf pilot;
+    KeyState keys;
+    Submenu menu;
+};
+
+TEST_F(SubmenuJoystickTest, AHeldPadMovesOnceAndAHeldButtonConfirmsEveryUpdate) {
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(step(4, false));
+    }
+    EXPECT_EQ(menu.categories[0].selected, 1);
+    step(0, false);
+    step(4, false);
+    EXPECT_EQ(menu.categories[0].selected, 2);
+    step(1, false);
+    EXPECT_EQ(menu.categories[0].selected, 1);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(step(0, true));
+    }
+    EXPECT_FALSE(step(0, false));
 }
 
 // The list position p follows the selection s as a damped oscillator,

@@ -144,9 +144,12 @@ TEST(BdyChainClosed, ClearCircleHoldsNoContacts) {
     EXPECT_EQ(wall->findContacts(5, 5, 1), 0);
     EXPECT_EQ(wall->nContacts, 0);
     EXPECT_DOUBLE_EQ(wall->nearestDist, 5);
-    // Resting exactly at its radius is not touching.
-    EXPECT_TRUE(wall->checkCircle(5, 1, 1, flags));
+    // Resting exactly at its radius touches, though no feature is in contact: no terrain and
+    // no contact to push back.
+    EXPECT_FALSE(wall->checkCircle(5, 1, 1, flags));
+    EXPECT_EQ(flags, 0);
     EXPECT_EQ(wall->findContacts(5, 1, 1), 0);
+    EXPECT_TRUE(wall->checkCircle(5, 1.000001, 1, flags));
 }
 
 TEST(BdyChainClosed, FeaturesOnTheFarSideOfAThinWallDoNotCount) {

@@ -202,6 +202,8 @@ TEST_F(BoundaryDefTest, BrokenFilesFail) {
         const char* name;
         std::vector<std::string> lines;
         std::string message; // printed besides the chains' traces
+        std::string reason;  // kept for tools, with the line it failed on
+        int line;
     };
     const std::vector<std::string> degenerate = {"NewSegmentChain:0", "nSegments:2",
                                                  "vertex:0,0,Rock,Rock,No",
@@ -214,48 +216,61 @@ TEST_F(BoundaryDefTest, BrokenFilesFail) {
     const std::vector<Case> cases = {
         {"wrong type",
          {"Type:Boundary", "Background:x", "nSegmentChains:0", "nPatches:0", "END:"},
-         ""},
+         "",
+         "the type must be BoundaryDef",
+         2},
         {"background without a colon",
          {"Type:BoundaryDef", "Background", "nSegmentChains:0", "nPatches:0", "END:"},
-         ""},
-        {"no END", boundary({}, 0, {}, 0, {}), ""},
-        {"something else after the patches", boundary({}, 0, {}, 0, {"nPatches:0", "END:"}), ""},
+         "",
+         "expected Background",
+         3},
+        {"no END", boundary({}, 0, {}, 0, {}), "", "the file ends before its END line", 6},
+        {"something else after the patches", boundary({}, 0, {}, 0, {"nPatches:0", "END:"}), "",
+         "expected END", 6},
         {"first chain numbered 1",
          boundary({"NewSegmentChain:1", "nSegments:3", "vertex:0,0,Rock,Rock,No",
                    "vertex:1,0,Rock,Rock,No", "vertex:0,1,Rock,Rock,No", "EndSegmentChain:1"},
                   1, {}, 0),
-         ""},
+         "", "expected NewSegmentChain:0", 5},
         {"chain closed with the wrong number",
          boundary({"NewSegmentChain:0", "nSegments:3", "vertex:0,0,Rock,Rock,No",
                    "vertex:0,1,Rock,Rock,No", "vertex:1,0,Rock,Rock,No", "EndSegmentChain:3"},
                   1, {}, 0),
-         "############ nSegments = 3\n"},
+         "############ nSegments = 3\n", "expected EndSegmentChain:0", 10},
         {"missing vertex line",
          boundary({"NewSegmentChain:0", "nSegments:3", "vertex:0,0,Rock,Rock,No",
                    "vertex:0,1,Rock,Rock,No", "EndSegmentChain:0"},
                   1, {}, 0),
-         "############ nSegments = 3\n"},
+         "############ nSegments = 3\n", "expected vertex", 9},
         {"two vertices", boundary(degenerate, 1, {}, 0),
          "############ nSegments = 2\n"
-         "BdyChainClosed::setVertices: Need at least three vertices (2).\n"},
+         "BdyChainClosed::setVertices: Need at least three vertices (2).\n",
+         "the chain's vertices are refused", 8},
         {"zero-length segment", boundary(repeated, 1, {}, 0),
          "############ nSegments = 3\n"
-         "BdyChainClosed::setVertices: Segment 1 has zero length.\n"},
+         "BdyChainClosed::setVertices: Segment 1 has zero length.\n",
+         "the chain's vertices are refused", 9},
         {"negative vertex count", boundary(negative, 1, {}, 0),
          "############ nSegments = -3\n"
-         "BdyChainClosed::setVertices: Need positive number of vertices.\n"},
-        {"more chains than the file holds", boundary({}, 1000000000, {}, 0), ""},
+         "BdyChainClosed::setVertices: Need positive number of vertices.\n",
+         "the chain's vertices are refused", 6},
+        {"more chains than the file holds", boundary({}, 1000000000, {}, 0), "",
+         "more chains than the file has lines", 4},
         {"patch without a shape",
-         boundary({}, 0, {"NewPatch:0", "setEventFlag:1", "EndPatch:0"}, 1), ""},
+         boundary({}, 0, {"NewPatch:0", "setEventFlag:1", "EndPatch:0"}, 1), "",
+         "expected typeCircle or typeRect", 7},
         {"patch with an unknown attribute",
-         boundary({}, 0, {"NewPatch:0", "typeCircle:0,0,1", "colour:red", "EndPatch:0"}, 1), ""},
+         boundary({}, 0, {"NewPatch:0", "typeCircle:0,0,1", "colour:red", "EndPatch:0"}, 1), "",
+         "expected EndPatch:0", 8},
         {"patch closed with the wrong number",
-         boundary({}, 0, {"NewPatch:0", "typeCircle:0,0,1", "EndPatch:1"}, 1), ""},
+         boundary({}, 0, {"NewPatch:0", "typeCircle:0,0,1", "EndPatch:1"}, 1), "",
+         "expected EndPatch:0", 8},
         {"grip without a shape",
-         boundary({}, 0, {}, 0, {"nGrips:1", "NewGrip:0", "EndGrip:0", "END:"}), ""},
+         boundary({}, 0, {}, 0, {"nGrips:1", "NewGrip:0", "EndGrip:0", "END:"}), "",
+         "expected typeCircle or typeRect", 8},
         {"grip numbered wrongly",
          boundary({}, 0, {}, 0, {"nGrips:1", "NewGrip:1", "typeCircle:0,0,1", "EndGrip:1", "END:"}),
-         ""},
+         "", "expected NewGrip:0", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +287,8 @@ TEST_F(BoundaryDefTest, BrokenFilesFail) {
             at = end;
         }
         EXPECT_EQ(messages, c.message);
+        EXPECT_EQ(bnd.failure, c.reason);
+        EXPECT_EQ(bnd.failureLine, c.line);
         bnd.clear();
     }
 }
@@ -289,6 +306,8 @@ TEST_F(BoundaryDefTest, DamagedLineFailsTheLoad) {
     zeltest::StdoutCapture out;
     EXPECT_FALSE(bnd.init(damaged));
     EXPECT_EQ(out.text(), "MxCrypt::decode: Input is not a valid size.\n");
+    EXPECT_EQ(bnd.failure, "the line cannot be deciphered");
+    EXPECT_EQ(bnd.failureLine, 4);
     EXPECT_EQ(bnd.nChains, 0);
 }
 
@@ -366,6 +385,8 @@ TEST_F(BoundaryDefTest, FixtureArenaLoadsWithItsChainsPatchesAndGrips) {
 
 TEST_F(BoundaryDefTest, MissingFileFailsAndClearEmpties) {
     EXPECT_FALSE(bnd.init(dir.file("none.bnd")));
+    EXPECT_EQ(bnd.failure, "the file cannot be opened");
+    EXPECT_EQ(bnd.failureLine, 0);
     ASSERT_TRUE(
         load(boundary(squareChain, 1, {"NewPatch:0", "typeCircle:0,0,1", "EndPatch:0"}, 1)));
     EXPECT_EQ(bnd.nChains, 1);

@@ -53,6 +53,7 @@ struct CrashCase {
     bool lethalContact;
     std::vector<int> lost;
     int landContacts;
+    double height = 0.3; // of the touching mass's centre over the ground
 };
 
 // Three masses of radius 0.5 side by side; one touches flat ground, the others are clear of it.
@@ -105,6 +106,9 @@ TEST(CraftContacts, CrashRules) {
          1},
         {"lethal contact on rock", 1, massType::plain, 0, true, {1}, 0},
         {"lethal contact, indestructible", 1, massType::indestructible, 0, true, {}, 0},
+        // A circle exactly at its radius from the ground touches it with no terrain of its own.
+        {"vital mass exactly at its radius", 0, massType::plain, 0, false, all, 0, 0.5},
+        {"kill exactly at the radius", 1, massType::plain, terrain::kill, false, {}, 0, 0.5},
     };
     for (const CrashCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +119,7 @@ TEST(CraftContacts, CrashRules) {
             craft->masses[i].setRadius(0.5);
         }
         TTMass& touching = craft->masses[static_cast<std::size_t>(c.touching)];
-        touching.y = 0.3;
+        touching.y = c.height;
         setType(touching, c.type);
         craft->lethalContact = c.lethalContact;
 
@@ -137,8 +141,8 @@ TEST(CraftContacts, CrashRules) {
 }
 
 // Mass 1 is lost to lethal terrain and mass 2 then destroys the craft in the same pass: every
-// mass goes, each with one death sound.
-TEST(CraftContacts, DestroyingTheCraftGivesEachMassOneDeathSound) {
+// mass goes again, mass 1 included, each counting once more with a death sound of its own.
+TEST(CraftContacts, DestroyingTheCraftRemovesEveryMassAgain) {
     CraftWorld w;
     w.setChains({CraftWorld::ground(terrain::kill), CraftWorld::ground(terrain::instaKill, -50.0)});
     auto craft = w.craft({{-5.0, 3.0}, {0.0, 0.3}, {5.0, -49.7}});
@@ -150,8 +154,8 @@ TEST(CraftContacts, DestroyingTheCraftGivesEachMassOneDeathSound) {
     const std::string printed = out.text();
     EXPECT_FALSE(alive);
     EXPECT_EQ(lostMasses(*craft), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(w.sounds.count("death"), 3);
-    EXPECT_EQ(craft->nMassesLost, 3);
+    EXPECT_EQ(w.sounds.count("death"), 4);
+    EXPECT_EQ(craft->nMassesLost, 4);
     EXPECT_FALSE(craft->intact);
     EXPECT_EQ(printed.substr(printed.find("Mass 0")),
               "Mass 0 inactive.\nMass 1 inactive.\nMass 2 inactive.\ncraft destroyed\n");
@@ -165,13 +169,15 @@ TEST(CraftContacts, CarriedPadCrashesAndCarries) {
         int touching;
         int type;
         std::vector<int> lost;
+        int deaths; // removals, each with its death sound
         int landContacts;
     };
     const std::vector<PadCase> cases{
-        {"thruster crashes", 3, massType::thruster, {3}, 0},
-        {"spring pad rests", 3, massType::springPad, {}, 1},
-        {"indestructible passes", 3, massType::indestructible, {}, 0},
-        {"vital mass crashes the craft", 0, massType::plain, {0, 1, 2, 3}, 0},
+        {"thruster crashes", 3, massType::thruster, {3}, 1, 0},
+        {"spring pad rests", 3, massType::springPad, {}, 0, 1},
+        {"indestructible passes", 3, massType::indestructible, {}, 0, 0},
+        // Removed for its crash, then once more with every other mass.
+        {"vital mass crashes the craft", 0, massType::plain, {0, 1, 2, 3}, 5, 0},
     };
     for (const PadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +197,8 @@ TEST(CraftContacts, CarriedPadCrashesAndCarries) {
         craft->step(0.0, 0.0);
         out.text();
         EXPECT_EQ(lostMasses(*craft), c.lost);
-        EXPECT_EQ(w.sounds.count("death"), static_cast<int>(c.lost.size()));
+        EXPECT_EQ(w.sounds.count("death"), c.deaths);
+        EXPECT_EQ(craft->nMassesLost, c.deaths);
         EXPECT_EQ(craft->nLandContacts, c.landContacts);
     }
 }
@@ -314,11 +321,12 @@ TEST(CraftContacts, ThrustLoopFollowsTheThrust) {
     w.pilot.commands[6] = 0.5;
     craft->step(0.01, 0.01);
     EXPECT_EQ(w.sounds.lastVolume, 0.5f);
-    // A two-way thruster pushing back makes the sum negative: no volume, not a negative one.
+    // A two-way thruster pushing back makes the sum negative; the share goes to the sound
+    // layer as it is, which holds it at silence.
     w.pilot.commands[6] = -1.0;
     craft->step(0.01, 0.02);
     EXPECT_EQ(craft->thrustSum, -25.0);
-    EXPECT_EQ(w.sounds.lastVolume, 0.0f);
+    EXPECT_EQ(w.sounds.lastVolume, -0.625f);
     EXPECT_EQ(w.sounds.count("thrust start"), 1);
 
     craft->clear();

@@ -429,14 +429,20 @@ TEST_F(CraftDrawingTest, TheCraftLayersItsPartsAtFixedDepths) {
     EXPECT_EQ(found[10].draw->primitiveCount, 4);
     EXPECT_EQ(found[11].draw->primitiveCount, 2);
 
-    // A lost mass takes its picture, its arrows and the rod and tray it carried with it, and the
-    // tray stays off for good; its springs let go of it at their next evaluation, in the step.
+    // A lost mass takes its picture and the rod and tray it carried with it, and the tray stays
+    // off for good; its springs let go of it at their next evaluation, in the step. Its arrows
+    // stay until the world switches them off, drawn where it was lost.
     craft->masses[0].active = false;
     craft->masses[2].active = false;
     craft->draw(g());
     const std::vector<Shot> after = shots();
-    EXPECT_EQ(names(after), (std::vector<std::string>{"SPRING", "BODY", "SPRING", "CG", "strip",
-                                                      "strip", "strip", "strip"}));
+    EXPECT_EQ(names(after),
+              (std::vector<std::string>{"SPRING", "BODY", "SPRING", "CG", "strip", "strip", "strip",
+                                        "strip", "strip", "strip"}));
+    EXPECT_EQ(after[8].draw->vertices[0].colour, 0xFF00FFFFu);
+    craft->switchDisplayVelVector(2, false);
+    craft->draw(g());
+    EXPECT_EQ(shots().size(), 8u);
     EXPECT_FALSE(craft->portaPads[0].active);
 }
 

@@ -581,6 +581,25 @@ TEST_F(CraftModelFile, ConstraintBlocks) {
     EXPECT_EQ(c.nPortaPads, 0) << "a count above 64 makes no pads";
 }
 
+// 1 kg at (0, 0) and 3 kg at (2, 0): the centre of mass at (1.5, 0). Turned a quarter turn
+// anticlockwise about it, the masses sit at (1.5, -1.5) and (1.5, 0.5); then mass 1 is shifted
+// onto the place given to the reader, (10, 20).
+TEST_F(CraftModelFile, BodyTurnedAboutItsCentreAndShiftedToTheReadersPlace) {
+    Lines lines = edited(base, "shiftPtTo:0,0,0", {"shiftPtToArg:1"});
+    lines = edited(lines, "rotateCG:0", {"rotateCG:1.5707963267948966"});
+    lines = edited(lines, "setPosition:2,0", {"setPosition:2,0", "setMass:3"});
+    Load& l = load(lines, 10, 20);
+    ASSERT_TRUE(l.ok) << l.printed << l.craft->modelFailure;
+    const TinkerToy& c = *l.craft;
+    EXPECT_TRUE(zeltest::near(c.masses[1].x, 10, 1e-12));
+    EXPECT_TRUE(zeltest::near(c.masses[1].y, 20, 1e-12));
+    EXPECT_TRUE(zeltest::near(c.masses[0].x, 10, 1e-12));
+    EXPECT_TRUE(zeltest::near(c.masses[0].y, 18, 1e-12));
+    EXPECT_TRUE(zeltest::near(c.bodyCGx[0], 10, 1e-12));
+    EXPECT_TRUE(zeltest::near(c.bodyCGy[0], 19.5, 1e-12));
+    EXPECT_TRUE(zeltest::near(c.constraints[0].length, 2, 1e-12));
+}
+
 TEST_F(CraftModelFile, Version1PlacesTheCraftByItsCentreOfMass) {
     // A 1 kg payload 2 m below a 0.5 kg balloon: C = (0, 2/3). A quarter turn anticlockwise
     // about C, then C onto (10, 20).

@@ -472,6 +472,45 @@ TEST(CraftStep, ServoFollowsItsCommand) {
     EXPECT_EQ(servo.u, 0.0);
 }
 
+// A muscle with lMin 1 and lMax 3 between masses 2 m apart keeps the q its set-up gave it, 0, so
+// it wants L = lMax - 2 q = 3: with u = 0 the rod's error feedback pushes the masses out to 3 m.
+// Under u = 1, q follows the critically damped 1 - (1 + 5 t) exp(-5 t) and the masses are pulled
+// in to 1 m.
+TEST(CraftStep, MusclePushesToItsLongestAndPullsToItsShortest) {
+    CraftWorld w;
+    auto craft = w.craft({{0.0, 0.0}, {2.0, 0.0}});
+    craft->makeConstraints(3, 0);
+    TTConstraint& muscle = craft->constraints[0];
+    muscle.setTypeMuscleLength(&craft->masses[0], &craft->masses[1], 4, 1.0, 3.0, 25.0, 10.0);
+    craft->constraints[1].setTypeFixedSlot(&craft->masses[0], 0.0, -1);
+    craft->constraints[2].setTypeFixedSlot(&craft->masses[0], std::numbers::pi / 2.0, -1);
+    ASSERT_EQ(muscle.type, TTConstraint::muscle);
+    ASSERT_EQ(muscle.q, 0.0);
+    const double dt = 0.005;
+    const auto length = [&] {
+        return std::hypot(craft->masses[1].x - craft->masses[0].x,
+                          craft->masses[1].y - craft->masses[0].y);
+    };
+    int n = 0;
+    w.pilot.commands[4] = 0.0;
+    for (; n * dt < 8.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+    }
+    EXPECT_EQ(muscle.q, 0.0);
+    EXPECT_NEAR(length(), 3.0, 1e-4);
+
+    // A muscle follows |u|: -1 pulls as 1 does.
+    w.pilot.commands[4] = -1.0;
+    const int start = n;
+    for (; (n - start) * dt < 8.0; ++n) {
+        ASSERT_TRUE(craft->step(dt, n * dt));
+        const double t = (n - start + 1) * dt;
+        ASSERT_NEAR(muscle.q, 1.0 - (1.0 + 5.0 * t) * std::exp(-5.0 * t), 1e-8);
+    }
+    EXPECT_NEAR(length(), 1.0, 1e-4);
+    EXPECT_NEAR(craft->masses[0].x, 0.0, 1e-9) << "held by its slots";
+}
+
 // A tracker on the line from (10, -2) to (35, -2), critically damped like the servo above,
 // moves along it as s(t) = 1 - (1 + 5 t) exp(-5 t) under command 1; one-sided it ignores a
 // negative command; the split step leaves it where it is.
@@ -565,20 +604,82 @@ TEST(CraftStep, StepOfNoTimeAndTheDebugDumps) {
     EXPECT_EQ(craft->time, 1.5);
 }
 
-// Two rods between the same masses make the system singular: the step reports it and goes on.
-TEST(CraftStep, ReportsASolutionThatIsNotANumber) {
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Two rods between the same masses make the system singular. The solution is reported once,
+// when its first entry is not a number, and the craft stops where it was, no longer intact;
+// later steps leave it there and say nothing more.
+TEST(CraftStep, ASolutionThatIsNotANumberStopsTheCraft) {
+    struct Case {
+        const char* name;
+        bool firstRowOff; // a first rod that has lost a mass: its entry is not solved
+        int reports;
+    };
+    const std::vector<Case> cases{{"singular", false, 1}, {"singular behind a row off", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CraftWorld w;
+        auto craft = w.craft({{0.0, 0.0}, {2.0, 0.0}, {5.0, 0.0}, {6.0, 0.0}});
+        craft->makeConstraints(3, 0);
+        craft->constraints[0].setTypeConstLength(&craft->masses[2], &craft->masses[3]);
+        for (int r = 1; r < 3; ++r) {
+            craft->constraints[r].setTypeConstLength(&craft->masses[0], &craft->masses[1]);
+        }
+        craft->masses[3].active = !c.firstRowOff;
+        zeltest::StdoutCapture out;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(craft->step(0.01, 0.01 * i));
+        }
+        const std::string printed = out.text();
+        EXPECT_EQ(occurrences(printed, "Got a NAN in the constraint solution:"), c.reports);
+        if (c.reports > 0) {
+            const std::size_t at =
+                printed.find("Got a NAN in the constraint solution:\n\nCoefficient");
+            ASSERT_NE(at, std::string::npos) << printed;
+            EXPECT_NE(
+                printed.find("0  0  0  0\n2  0  0  0\n5  0  0  0\n6  0  0  0\n--------\n", at),
+                std::string::npos);
+        }
+        EXPECT_EQ(occurrences(printed, "the craft's state is no longer finite"), 1);
+        EXPECT_TRUE(craft->stalled);
+        EXPECT_FALSE(craft->intact);
+        const std::vector<std::pair<double, double>> start{{0, 0}, {2, 0}, {5, 0}, {6, 0}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(craft->masses[i].x, start[i].first);
+            EXPECT_EQ(craft->masses[i].y, start[i].second);
+            EXPECT_EQ(craft->masses[i].vy, 0.0);
+        }
+    }
+}
+
+// With every constraint off the solver keeps its last row and says so at each pass (five a
+// step, one more for the impulse of a change); nothing is solved and the masses fall freely.
+TEST(CraftStep, NothingToSolveWhenEveryConstraintIsOff) {
     CraftWorld w;
     auto craft = w.craft({{0.0, 0.0}, {2.0, 0.0}});
     craft->makeConstraints(2, 0);
-    for (int c = 0; c < 2; ++c) {
-        craft->constraints[c].setTypeConstLength(&craft->masses[0], &craft->masses[1]);
+    for (int r = 0; r < 2; ++r) {
+        craft->constraints[r].setTypeConstLength(&craft->masses[0], &craft->masses[1]);
     }
+    craft->deactivateConstraint(0);
+    craft->deactivateConstraint(1);
+    craft->setGravity(-2.0);
     zeltest::StdoutCapture out;
-    EXPECT_TRUE(craft->step(0.01, 0.0));
-    const std::string printed = out.text();
-    const std::size_t at = printed.find("Got a NAN in the constraint solution:\n\nCoefficient");
-    ASSERT_NE(at, std::string::npos) << printed;
-    EXPECT_NE(printed.find("0  0  0  0\n2  0  0  0\n--------\n", at), std::string::npos);
+    EXPECT_TRUE(craft->step(0.1, 0.0));
+    EXPECT_EQ(occurrences(out.text(), "LinAlgEq::ignoreRowColumn:  cannot eliminate any more "
+                                      "eqns.\n"),
+              5);
+    EXPECT_EQ(occurrences(out.text(), "Got a NAN"), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(craft->masses[i].y, 0.5 * -2.0 * 0.1 * 0.1, 1e-12);
+        EXPECT_EQ(craft->masses[i].fCon.y, 0.0);
+    }
 }
 
 // A rod reassigned to two masses flying apart stops them moving apart at the next step; the

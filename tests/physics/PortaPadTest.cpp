@@ -217,7 +217,7 @@ TEST(PortaPad, OnlyOtherSpringPadMassesFeelIt) {
     EXPECT_FALSE(p.pad().checkContact(m, resting));
 }
 
-TEST(PortaPad, BeyondAnEndOnlyTheCornerCounts) {
+TEST(PortaPad, BeyondAnEndOnlyTheCornersCount) {
     // The pad spans 0.5..1.5 along x with faces at y = +-0.25; the mass has radius 0.3.
     struct Case {
         const char* name;
@@ -231,7 +231,9 @@ TEST(PortaPad, BeyondAnEndOnlyTheCornerCounts) {
         {"misses the right corner", 1.7, 0.5, false},
         {"covers the left corner from below", 0.3, -0.4, true},
         {"misses the left corner from below", 0.25, -0.45, false},
-        {"level with the end, inside", 1.7, 0.0, true},
+        // Level with the pad only the corners count, not the end between them.
+        {"level with the end, within the radius", 1.7, 0.0, false},
+        {"level with the end, closer than the corners", 1.52, 0.0, true},
         {"far beyond the end", 1.81, 0.0, false},
     };
     for (const Case& c : cases) {

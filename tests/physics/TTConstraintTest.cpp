@@ -337,22 +337,39 @@ TEST(TTConstraint, ReassignedRodTakesItsNewMasses) {
     EXPECT_DOUBLE_EQ(rod.length, std::sqrt(5.0));
     EXPECT_TRUE(rod.changed);
 
-    // A refused set-up keeps the constraint as it was, so it can be reassigned again.
+    // A refused set-up leaves the type cleared and the masses as they were: the constraint
+    // stops acting, still counts as changed, and cannot be reassigned again.
     rod.changed = false;
     craft->masses[0].active = false;
     craft->reassignConstraint(0, 0, 2);
-    EXPECT_EQ(rod.type, TTConstraint::rod);
+    EXPECT_EQ(rod.type, TTConstraint::unset);
     EXPECT_EQ(rod.massA, &craft->masses[1]);
-    EXPECT_FALSE(rod.changed);
+    EXPECT_TRUE(rod.changed);
+    EXPECT_TRUE(rod.active);
+    EXPECT_FALSE(rod.isActive());
+    craft->masses[0].active = true;
+    craft->reassignConstraint(0, 0, 2);
+    EXPECT_EQ(rod.type, TTConstraint::unset);
 
     craft->reassignConstraint(0, 2, 2);
     craft->reassignConstraint(1, 0, 1);
     craft->reassignConstraint(0, 0, 3);
     EXPECT_EQ(out.text(), "###########   1  0  0  2\n"
                           "TTConstraint::setTypeConstLength: both masses must be active\n"
+                          "TTConstraint::reassign: Cannot reassign this type (-1)\n"
                           "TinkerToy::reassignConstraint: index out of range\n"
                           "TinkerToy::reassignConstraint: index out of range\n"
                           "TinkerToy::reassignConstraint: index out of range\n");
+
+    // The step takes no force from it: the masses fall freely.
+    craft->masses[1].vy = 0.0;
+    craft->masses[2].vy = 0.0;
+    {
+        zeltest::StdoutCapture stepping;
+        craft->step(0.0, 0.0);
+    }
+    EXPECT_EQ(craft->masses[1].fCon.x, 0.0);
+    EXPECT_EQ(craft->masses[1].fCon.y, 0.0);
 }
 
 TEST(TTConstraint, OnlyLengthConstraintsCanBeReassigned) {

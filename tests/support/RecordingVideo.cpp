@@ -7,6 +7,11 @@ using platform::VideoResult;
 VideoResult RecordingVideoDevice::open(const platform::VideoMode& mode,
                                        const std::string& caption) {
     modes.push_back(mode);
+    if ((largestWidth > 0 && mode.width > largestWidth) ||
+        (largestHeight > 0 && mode.height > largestHeight)) {
+        lastError_ = openError;
+        return VideoResult::NotAvailable;
+    }
     return NullVideoDevice::open(mode, caption);
 }
 
@@ -124,6 +129,9 @@ void RecordingVideoDevice::forget() {
 UseRecordingVideo::UseRecordingVideo() {
     platform::setVideoDeviceFactory([this] {
         last_ = std::make_shared<RecordingVideoDevice>();
+        if (setUp) {
+            setUp(*last_);
+        }
         return last_;
     });
 }

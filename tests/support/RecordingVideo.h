@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,6 +48,7 @@ public:
     platform::VideoResult open(const platform::VideoMode& mode,
                                const std::string& caption) override;
     platform::VideoResult setMode(const platform::VideoMode& mode) override;
+    std::string lastError() const override { return lastError_; }
     platform::VideoResult testCooperativeLevel() override { return cooperativeLevel; }
     platform::VideoResult clear(std::uint32_t argb, float depth) override;
     platform::VideoResult present() override;
@@ -74,6 +76,11 @@ public:
     platform::VideoResult textureResult = platform::VideoResult::Ok;
     // Makes setMode fail with this result while it isn't Ok.
     platform::VideoResult modeResult = platform::VideoResult::Ok;
+    // open refuses a mode wider or taller than this with NotAvailable and the error text
+    // below (0: any size opens).
+    int largestWidth = 0;
+    int largestHeight = 0;
+    std::string openError = "no screen takes this size";
 
     std::vector<platform::VideoMode> modes; // every mode opened or set, in order
     std::vector<Draw> draws;
@@ -87,6 +94,9 @@ public:
     platform::Matrix world = platform::Matrix::identity();
     platform::Matrix view = platform::Matrix::identity();
     platform::Matrix projection = platform::Matrix::identity();
+
+private:
+    std::string lastError_;
 };
 
 // Makes every drawing device created while it lives a recording one; the last one made is
@@ -100,6 +110,8 @@ public:
 
     RecordingVideoDevice& device() { return *last_; }
     bool made() const { return last_ != nullptr; }
+    // Runs on every device made, before its owner uses it.
+    std::function<void(RecordingVideoDevice&)> setUp;
 
 private:
     std::shared_ptr<RecordingVideoDevice> last_;

@@ -359,6 +359,26 @@ TEST_F(SparklerTest, EmitsOneSparkPerIntervalAndDropsTheRemainder) {
     EXPECT_EQ(sparkler.next, (3 + 140) % 60);
 }
 
+// A long frame emits every spark it is due, drawing their random values, so the shared
+// generator ends where frames of one interval each would leave it, and so does the ring.
+TEST_F(SparklerTest, ALongFrameDrawsTheRandomValuesOfEverySparkDue) {
+    const int due = 3 * Sparkler::kPoolSize + 7; // intervals of 0.01 s; steps a hair longer
+    auto run = [&](int steps) {
+        random.reseed(-17);
+        Sparkler s;
+        s.init(kImage, &view, &random, 0.6, 2.0, 0.08, 8.0, 0.0);
+        s.start(0.0);
+        for (int i = 1; i <= steps; ++i) {
+            s.update(due * 0.0100001 * i / steps);
+        }
+        return std::make_pair(s.next, random.uniform());
+    };
+    const auto longFrame = run(1);
+    const auto shortFrames = run(due);
+    EXPECT_EQ(longFrame.first, (due % Sparkler::kPoolSize));
+    EXPECT_EQ(longFrame, shortFrames);
+}
+
 TEST_F(SparklerTest, SparksLeaveWithGaussianVelocitiesOfReachOverLifetime) {
     sparkler.start(0.0);
     std::vector<double> vx;

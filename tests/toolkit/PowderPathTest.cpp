@@ -195,9 +195,9 @@ TEST_F(PowderPathTest, ADegenerateSegmentKeepsThePathOnItsStartPoint) {
     }
     EXPECT_EQ(at(0.5), std::make_pair(3.0, 0.0));
     // A segment whose length doesn't settle counts with length 0.
-    EXPECT_EQ(
-        load(pathFile({{"nan,0", "1,0", "2,0", "3,0"}, {"3,0", "4,0", "5,0", "6,0"}}, kNoBrackets)),
-        "PowderPath::qtrapLen: Too many steps; does not converge.\n");
+    EXPECT_EQ(load(pathFile({{"-1e308,0", "1,0", "2,0", "3,0"}, {"3,0", "4,0", "5,0", "6,0"}},
+                            kNoBrackets)),
+              "PowderPath::qtrapLen: Too many steps; does not converge.\n");
     EXPECT_EQ(path.segments[0].length, 0.0);
     EXPECT_TRUE(near(path.totalLength, 3.0, 1e-9));
     EXPECT_TRUE(near(at(0.5).first, 4.5, 1e-9));
@@ -208,18 +208,26 @@ TEST_F(PowderPathTest, PointLinesSplitAtTheirFirstComma) {
         const char* text;
         bool ok;
         double x, y;
+        const char* refusal = "string not in proper format";
     };
-    const Case cases[] = {{"3.5,-2", true, 3.5, -2.0},  {"1,2,3", true, 1.0, 2.0},
-                          {" 7 , 8 m", true, 7.0, 8.0}, {"x,1e2", true, 0.0, 100.0},
-                          {",5", false, 0.0, 0.0},      {"35", false, 0.0, 0.0},
-                          {"", false, 0.0, 0.0}};
+    const Case cases[] = {{"3.5,-2", true, 3.5, -2.0},
+                          {"1,2,3", true, 1.0, 2.0},
+                          {" 7 , 8 m", true, 7.0, 8.0},
+                          {"x,1e2", true, 0.0, 100.0},
+                          {",5", false, 0.0, 0.0},
+                          {"35", false, 0.0, 0.0},
+                          {"", false, 0.0, 0.0},
+                          {"1e999,0", false, 0.0, 0.0, "value out of range"},
+                          {"1,-1e999", false, 0.0, 0.0, "value out of range"},
+                          {"nan,1", false, 0.0, 0.0, "value out of range"},
+                          {"1,inf", false, 0.0, 0.0, "value out of range"}};
     for (const Case& c : cases) {
         double x = -1.0;
         double y = -1.0;
         zeltest::StdoutCapture capture;
         EXPECT_EQ(PowderPath::parsePair(c.text, x, y), c.ok) << c.text;
         EXPECT_EQ(capture.text(),
-                  c.ok ? "" : "PowderPath::parsePair: string not in proper format.\n");
+                  c.ok ? "" : std::string("PowderPath::parsePair: ") + c.refusal + ".\n");
         EXPECT_EQ(x, c.x) << c.text;
         EXPECT_EQ(y, c.y) << c.text;
     }

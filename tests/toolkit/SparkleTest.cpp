@@ -355,6 +355,16 @@ TEST_F(BadgeTest, ActiveTokensSpinAndStayWithinHalfATurn) {
     EXPECT_EQ(capture.text(), "Badge::drawTokens: not initialized.\n"
                               "Badge::initTwinkle: badge must be initialized before its twinkle\n");
     EXPECT_FALSE(bare.sparkleOn);
+
+    // A twinkle needs its generator.
+    Badge fresh;
+    std::array<int, Badge::kTokens> slots;
+    slots.fill(kCoinSlot);
+    fresh.initTools(&images, slots, slots);
+    zeltest::StdoutCapture refused;
+    fresh.initTwinkle(nullptr);
+    EXPECT_EQ(refused.text(), "Badge::initTwinkle: no random generator.\n");
+    EXPECT_FALSE(fresh.sparkleOn);
 }
 
 TEST_F(BadgeTest, TheSparkleWaitsLongerTheFewerTokensRemain) {

@@ -2,13 +2,16 @@
 #include "support/StoredFile.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,7 +138,10 @@ TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
         craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
                           dir.file("none.bnd"));
     EXPECT_EQ(noBoundary.status, 1);
-    EXPECT_NE(noBoundary.errors.find("the boundary file cannot be read"), std::string::npos);
+    EXPECT_NE(noBoundary.errors.find("craftsim: " + dir.file("none.bnd") +
+                                     ": the file cannot be opened\n"),
+              std::string::npos)
+        << noBoundary.errors;
 
     const std::string pendulum = "--craft " + program + "/res/fixtures/pendulum.ttm ";
     for (const std::string& arguments :
@@ -146,6 +152,138 @@ TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
         const Flight bad = craftsim(dir, arguments);
         EXPECT_EQ(bad.status, 2) << arguments;
         EXPECT_NE(bad.errors.find("usage: craftsim"), std::string::npos) << arguments;
+    }
+}
+
+// The lines of a readable data source; its first line is the one kept in the clear.
+std::vector<std::string> sourceLines(const std::string& name) {
+    std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/fixtures/" + name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A fixture with some of its lines replaced, each by the lines given for it, stored as the game
+// ships it; `at` is the number of the line (the first is 1) that holds `failing` after the change.
+using Changes = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+struct Changed {
+    std::string path;
+    int at = 0;
+};
+
+Changed changedFixture(const zeltest::TempDir& dir, const std::string& name, const Changes& changes,
+                       const std::string& failing) {
+    const std::vector<std::string> source = sourceLines(name);
+    std::vector<std::string> lines;
+    for (std::size_t i = 1; i < source.size(); ++i) {
+        const auto change = std::find_if(changes.begin(), changes.end(),
+                                         [&](const auto& c) { return c.first == source[i]; });
+        if (change != changes.end()) {
+            lines.insert(lines.end(), change->second.begin(), change->second.end());
+        } else {
+            lines.push_back(source[i]);
+        }
+    }
+    Changed changed;
+    const auto found = std::find(lines.begin(), lines.end(), failing);
+    changed.at = found == lines.end() ? 0 : static_cast<int>(found - lines.begin()) + 2;
+    changed.path = dir.write("changed-" + name, zeltest::storedFile(source[0], lines, 7u));
+    return changed;
+}
+
+struct Unflyable {
+    const char* name;
+    Changes changes;
+    std::string failing; // the line the reader stops at
+    std::string reason;
+};
+
+// Craft files that would load and then fly as NaN: each is refused with its reason and line.
+TEST(Craftsim, UnflyableCraftFilesAreRefusedWithTheirLine) {
+    const std::vector<Unflyable> cases{
+        {"NaN position",
+         {{"setPosition:1.5,0", {"setPosition:1.5,nan"}}},
+         "setPosition:1.5,nan",
+         "Not a finite number: nan"},
+        {"overflowing mass",
+         {{"setMass:2.0", {"setMass:1e999"}}},
+         "setMass:1e999",
+         "Not a finite number: 1e999"},
+        {"infinite angle",
+         {{"rotateCG:0", {"rotateCG:inf"}}},
+         "rotateCG:inf",
+         "Not a finite number: inf"},
+        {"random bound",
+         {{"nRandom:0", {"nRandom:1", "R0:nan,1"}}},
+         "R0:nan,1",
+         "Not a finite number: nan"},
+        {"rod of no length",
+         {{"setPosition:1.5,0", {"setPosition:0,0"}}},
+         "typeConstLength:0,1",
+         "Constraint 0 joins masses 0 and 1, which lie at one point."},
+        {"second rod on the same masses",
+         {{"typeSlotSwitched:0,0,0", {"typeConstLength:1,0"}}},
+         "typeConstLength:1,0",
+         "Constraint 1 joins masses 1 and 0, which another constraint joins already."},
+        {"overlapping bodies",
+         {{"nBodies:1", {"nBodies:2"}},
+          {"EndBody:0",
+           {"EndBody:0", "NewBody:1", "massIdxRange:1,1", "rotateCG:0", "shiftPtToArg:1",
+            "EndBody:1"}}},
+         "massIdxRange:1,1",
+         "massIdxRange overlaps body 0: 1, 1"},
+    };
+    zeltest::TempDir dir;
+    for (const Unflyable& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Changed craft = changedFixture(dir, "pendulum.ttm.txt", c.changes, c.failing);
+        ASSERT_GT(craft.at, 0);
+        const Flight flight = craftsim(dir, "--craft " + craft.path + " --time 0.1");
+        EXPECT_EQ(flight.status, 1);
+        EXPECT_EQ(flight.out, "");
+        EXPECT_NE(flight.errors.find("craftsim: " + craft.path + ": line " +
+                                     std::to_string(craft.at) + ": " + c.reason + "\n"),
+                  std::string::npos)
+            << flight.errors;
+    }
+}
+
+// Boundary files with numbers that are not finite: refused with the reason and the line.
+TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
+    const std::vector<Unflyable> cases{
+        {"vertex",
+         {{"vertex:100,75,Rock,Rock,Line", {"vertex:100,nan,Rock,Rock,Line"}}},
+         "vertex:100,nan,Rock,Rock,Line",
+         "not a finite number: nan"},
+        {"moving chain's place",
+         {{"dynamicRef:20,40,0", {"dynamicRef:20,40,-nan"}}},
+         "dynamicRef:20,40,-nan",
+         "not a finite number: -nan"},
+        {"patch",
+         {{"typeCircle:80,60,5", {"typeCircle:80,60,inf"}}},
+         "typeCircle:80,60,inf",
+         "not a finite number: inf"},
+        {"grip",
+         {{"typeCircle:30,60,1", {"typeCircle:30,1e400,1"}}},
+         "typeCircle:30,1e400,1",
+         "not a finite number: 1e400"},
+    };
+    zeltest::TempDir dir;
+    for (const Unflyable& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Changed boundary = changedFixture(dir, "arena.bnd.txt", c.changes, c.failing);
+        ASSERT_GT(boundary.at, 0);
+        const Flight flight =
+            craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
+                              boundary.path + " --time 0.1");
+        EXPECT_EQ(flight.status, 1);
+        EXPECT_NE(flight.errors.find("craftsim: " + boundary.path + ": line " +
+                                     std::to_string(boundary.at) + ": " + c.reason + "\n"),
+                  std::string::npos)
+            << flight.errors;
     }
 }
 

@@ -1,0 +1,81 @@
+// The game's pictures and sounds on any content: the input is an image file read by the
+// platform's image loader (as an image resource loads) and a sound file decoded by the sound
+// engine's loader (SDL_mixer's, as a sound resource loads), both from the scratch folder.
+//
+// The game ships PNG pictures and Ogg Vorbis sounds only, so each decoder takes the bytes when
+// they open as its format does (the PNG signature, "OggS"). A PNG header asks for at most
+// maxSide pixels a side: the decoder allocates the whole picture before it reads a row, so a
+// header of a few bytes could ask for gigabytes, which the loader is to refuse before decoding.
+#include "fuzz/FuzzSupport.h"
+#include "platform/ImageFile.h"
+#include "platform/MixerSoundEngine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t maxSide = 4096;
+
+std::unique_ptr<platform::MixerSoundEngine> engine;
+
+bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t n) {
+    return size >= n &&
+           std::string(reinterpret_cast<const char*>(data), n) == std::string(magic, n);
+}
+
+std::uint32_t bigEndian(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// The size the first chunk (IHDR, right after the signature) gives, within the limit.
+bool pngSizeWithinLimit(const std::uint8_t* data, std::size_t size) {
+    if (size < 24) {
+        return true; // too short to decode anything
+    }
+    return bigEndian(data + 16) <= maxSide && bigEndian(data + 20) <= maxSide;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::initImageLoading();
+    engine = platform::MixerSoundEngine::open();
+    zelfuzz::check(engine != nullptr, "the sound engine opens on the dummy driver");
+    std::atexit([] { engine.reset(); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string imagePath = zelfuzz::scratchFolder() + "/image.png";
+    static const std::string soundPath = zelfuzz::scratchFolder() + "/sound.ogg";
+
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8) && pngSizeWithinLimit(data, size)) {
+        zelfuzz::writeFile(imagePath, data, size);
+        platform::ImageFile image;
+        std::string error;
+        if (platform::loadImageFile(imagePath, image, error)) {
+            zelfuzz::check(image.width > 0 && image.height > 0 &&
+                               image.rgba.size() == static_cast<std::size_t>(image.width) *
+                                                        static_cast<std::size_t>(image.height) * 4,
+                           "a decoded picture holds its pixels");
+        } else {
+            zelfuzz::check(!error.empty(), "a picture that does not decode says why");
+        }
+    }
+
+    if (startsWith(data, size, "OggS", 4)) {
+        zelfuzz::writeFile(soundPath, data, size);
+        if (platform::SoundSource* source = engine->addSource(soundPath)) {
+            zelfuzz::check(source->seconds() >= 0.0f, "a decoded sound lasts no less than nothing");
+            engine->removeSource(source);
+        }
+        zelfuzz::check(engine->findSource(soundPath) == nullptr, "a removed sound is gone");
+    }
+    return 0;
+}

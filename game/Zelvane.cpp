@@ -7,6 +7,8 @@
 #include "game/Console.h"
 #include "game/FolderSearch.h"
 #include "game/KeyInput.h"
+#include "game/PilotCallbacks.h"
+#include "game/PilotModule.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "physics/TinkerToy.h"
@@ -94,6 +96,9 @@ Zelvane::~Zelvane() {
     }
     delete[] pilotItf.blocks;
     delete[] pilotItf.plots;
+    // The callbacks' context reaches into this object's pilot record: it goes with it, so the
+    // table never reaches a record that is gone. The module itself is not told.
+    dropCallbackContext();
 }
 
 void Zelvane::setUserProfile(const UserProfile& profile) {
@@ -157,10 +162,11 @@ void Zelvane::loadComplete() {
 
     registerWorlds();
 
-    // The pilot callback table is installed here.
+    installCallbacks();
     linkPlayClock();
-    // The controller mode of joystick 0 is asked for here ("===> Gamepad type = ").
-    // The pilot module is loaded and its init called here.
+    gamepadType = pilotItf.callbacks.pilotJoystickMode(0);
+    consoleLine("===> Gamepad type = " + std::to_string(gamepadType));
+    loadPilotModule(pilotItf, programFolder, &Zelvane::fatalError);
 
     loadCompleted_ = true;
 }
@@ -245,8 +251,10 @@ void Zelvane::initNewWorld(int index) {
 
 void Zelvane::switchWorld() {
     registry.destroy[currentWorld](*this);
-    moduleDestroy();
+    // The context goes before the module's destroy: it still points at the blocks that the
+    // world's Destroy has just freed.
     dropCallbackContext();
+    moduleDestroy();
     resetPlayClock();
 
     int index = nextWorld;
@@ -292,12 +300,11 @@ void Zelvane::moduleInit() {
 }
 
 void Zelvane::dropCallbackContext() {
-    // The callbacks' context is dropped here, with its installed mark.
+    dropPilotCallbacks();
 }
 
 void Zelvane::installCallbacks() {
-    // The callback table is installed here (which clears the pause, quit and selection-menu
-    // requests).
+    installPilotCallbacks(pilotItf);
 }
 
 void Zelvane::resetPlayClock() {

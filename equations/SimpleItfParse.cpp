@@ -618,14 +618,8 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     log_.close();
 
     makeBuffers();
-    for (Input& input : inputs_) {
-        input.active = 0;
-    }
-    for (DiscreteInput& input : discreteInputs_) {
-        input.active = input.defaultCategory;
-    }
+    resetInputs();
     for (Trigger& trigger : triggers_) {
-        trigger.armed = false;
         for (Action& action : trigger.scriptActions) {
             action.pending = false;
         }

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Tarn {
@@ -27,6 +28,12 @@ double toReal(const char* text) {
 
 double toReal(const std::string& text) {
     return toReal(text.c_str());
+}
+
+std::string realText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 } // namespace Tarn

@@ -13,4 +13,8 @@ int toInt(const std::string& text);
 double toReal(const char* text);
 double toReal(const std::string& text);
 
+// A real as a default-formatted stream writes it: six significant digits, trailing zeros
+// dropped, the exponent form below 1e-4 and from 1e6. The game's records write reals so.
+std::string realText(double value);
+
 } // namespace Tarn

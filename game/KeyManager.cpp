@@ -1,6 +1,7 @@
 #include "game/KeyManager.h"
 
 #include "framework/TextNumbers.h"
+#include "game/Console.h"
 #include "platform/Calendar.h"
 #include "toolkit/ReplaceFile.h"
 
@@ -12,20 +13,6 @@
 #include <ostream>
 
 namespace {
-
-void say(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-// Reals as a default-formatted stream writes them: six significant digits, trailing zeros
-// dropped, exponent form below 1e-4 and from 1e6.
-std::string real(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // Every line of a file, a trailing carriage return dropped; a last line without a line feed
 // counts, and a file ending in a line feed has no empty line after it.
@@ -67,8 +54,8 @@ private:
 };
 
 void sayLogNotOpen(const char* where, const std::string& path) {
-    say(std::string("KeyManager::") + where + ": unable to open log file");
-    say("  File = " + path);
+    consoleLine(std::string("KeyManager::") + where + ": unable to open log file");
+    consoleLine("  File = " + path);
 }
 
 } // namespace
@@ -94,7 +81,7 @@ bool KeyManager::readCipherTable(const std::string& programFolder) {
     case MxCrypt2::TableFile::Invalid:
         break;
     }
-    say("KeyManager::readCipherTable: invalid cipher table: " + path);
+    consoleLine("KeyManager::readCipherTable: invalid cipher table: " + path);
     return false;
 }
 
@@ -109,18 +96,18 @@ std::int32_t KeyManager::logTimeTag() {
 bool KeyManager::setLogFileName(const std::string& folder) {
     logPath_ = folder + "log.txt";
     pending_.clear();
-    say("Seconds of zel: " + std::to_string(logTimeTag()));
+    consoleLine("Seconds of zel: " + std::to_string(logTimeTag()));
 
     std::error_code error;
     const auto status = std::filesystem::status(logPath_, error);
     if (status.type() == std::filesystem::file_type::not_found) {
-        say("Log file not found. Creating a new one.");
+        consoleLine("Log file not found. Creating a new one.");
         logId_ = logTimeTag();
         const std::string header = userKey_ + "," + std::to_string(logId_) + "," + email_;
-        say("Log string: " + header);
+        consoleLine("Log string: " + header);
         // Written whole or not at all: a half header would end every later start.
         if (!Tarn::replaceFile(logPath_, encode(header) + "\n")) {
-            say("KeyManager::setLogFileName: unable to create log file: " + logPath_);
+            consoleLine("KeyManager::setLogFileName: unable to create log file: " + logPath_);
             return false;
         }
         ready_ = true;
@@ -145,18 +132,18 @@ bool KeyManager::setLogFileName(const std::string& folder) {
     const std::size_t first = header.find(',');
     const std::size_t second = first == std::string::npos ? first : header.find(',', first + 1);
     if (first == std::string::npos || first == 0 || second == std::string::npos) {
-        say("KeyManager::setLogFileName: log file format error.");
+        consoleLine("KeyManager::setLogFileName: log file format error.");
         return false;
     }
     const std::string key = header.substr(0, first);
     if (key != userKey_) {
-        say("KeyManager::setLogFileName: user key mismatch.");
-        say(std::string(28, ' ') + key);
-        say(std::string(28, ' ') + userKey_);
+        consoleLine("KeyManager::setLogFileName: user key mismatch.");
+        consoleLine(std::string(28, ' ') + key);
+        consoleLine(std::string(28, ' ') + userKey_);
         return false;
     }
     logId_ = Tarn::toInt(header.substr(first + 1, second - first - 1));
-    say("Found log file.");
+    consoleLine("Found log file.");
     ready_ = true;
     return true;
 }
@@ -196,7 +183,7 @@ void KeyManager::addEntry(const std::string& tail, bool writeNow) {
 
 void KeyManager::createLogEntryStart(int world, int level, int variant, bool writeNow) {
     if (!ready_) {
-        say("KeyManager::createLogEntry___: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntry___: Log file not initialized.");
         return;
     }
     world_ = world;
@@ -206,17 +193,18 @@ void KeyManager::createLogEntryStart(int world, int level, int variant, bool wri
 
 void KeyManager::createLogEntryCoords(int code, bool writeNow, double a, double b, double c) {
     if (!ready_) {
-        say("KeyManager::createLogEntry___: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntry___: Log file not initialized.");
         return;
     }
-    addEntry(",C," + std::to_string(code) + "," + real(a) + "," + real(b) + "," + real(c),
+    addEntry(",C," + std::to_string(code) + "," + Tarn::realText(a) + "," + Tarn::realText(b) +
+                 "," + Tarn::realText(c),
              writeNow);
 }
 
 void KeyManager::createLogEntryParseCode(int tag, const std::string& path, int lineCount,
                                          int valueCount, const int* values) {
     if (!ready_) {
-        say("KeyManager::createLogEntryParseCode: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntryParseCode: Log file not initialized.");
         return;
     }
     const int lines = std::max(lineCount, 0);
@@ -230,7 +218,7 @@ void KeyManager::createLogEntryParseCode(int tag, const std::string& path, int l
 
     std::vector<std::string> text;
     if (!readLines(path, text)) {
-        say("KeyManager::createLogEntryParseCode: unable to open file: " + path);
+        consoleLine("KeyManager::createLogEntryParseCode: unable to open file: " + path);
         return;
     }
     // Straight to the file after the P entry, never through the pending buffer.
@@ -252,7 +240,7 @@ void KeyManager::createLogEntryParseCode(int tag, const std::string& path, int l
 
 void KeyManager::createLogEntryParseError() {
     if (!ready_) {
-        say("KeyManager::createLogEntryParseError: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntryParseError: Log file not initialized.");
         return;
     }
     addEntry(",R", true);
@@ -260,7 +248,7 @@ void KeyManager::createLogEntryParseError() {
 
 void KeyManager::createLogEntrySurveyCall(int kind) {
     if (!ready_) {
-        say("KeyManager::createLogEntrySurveyCall: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntrySurveyCall: Log file not initialized.");
         return;
     }
     addEntry(",L," + std::to_string(kind), true);
@@ -268,7 +256,7 @@ void KeyManager::createLogEntrySurveyCall(int kind) {
 
 void KeyManager::createLogEntrySurveyResult(int who, int kind, const std::array<int, 9>& answers) {
     if (!ready_) {
-        say("KeyManager::createLogEntrySurveyCall: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntrySurveyCall: Log file not initialized.");
         return;
     }
     std::string tail = ",V," + std::to_string(who) + "," + std::to_string(kind);
@@ -280,7 +268,7 @@ void KeyManager::createLogEntrySurveyResult(int who, int kind, const std::array<
 
 void KeyManager::createLogEntryExit() {
     if (!ready_) {
-        say("KeyManager::createLogEntryExit: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntryExit: Log file not initialized.");
         return;
     }
     addEntry(",X,0", true);
@@ -288,16 +276,16 @@ void KeyManager::createLogEntryExit() {
 
 void KeyManager::createLogEntryEvent(int code, bool writeNow, double value) {
     if (!ready_) {
-        say("KeyManager::createLogEntryEvent: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntryEvent: Log file not initialized.");
         return;
     }
-    addEntry(",E," + std::to_string(code) + ",0," + real(value), writeNow);
+    addEntry(",E," + std::to_string(code) + ",0," + Tarn::realText(value), writeNow);
 }
 
 void KeyManager::createLogEntryMission(int count1, const int* list1, int count2, const int* list2,
                                        int count3, const double* list3, bool writeNow) {
     if (!ready_) {
-        say("KeyManager::createLogEntryMission: Log file not initialized.");
+        consoleLine("KeyManager::createLogEntryMission: Log file not initialized.");
         return;
     }
     auto size = [](int count, const void* list) {
@@ -316,14 +304,14 @@ void KeyManager::createLogEntryMission(int count1, const int* list1, int count2,
     }
     tail += "," + std::to_string(n3);
     for (int i = 0; i < n3; ++i) {
-        tail += "," + real(list3[i]);
+        tail += "," + Tarn::realText(list3[i]);
     }
     addEntry(tail, writeNow);
 }
 
 void KeyManager::createLogEntry(const std::string& text) {
-    say("*** KeyManager::createLogEntry: Depricated. Ignoring.");
-    say("*** " + text);
+    consoleLine("*** KeyManager::createLogEntry: Depricated. Ignoring.");
+    consoleLine("*** " + text);
 }
 
 void KeyManager::writeLogEntries() {
@@ -347,8 +335,8 @@ int KeyManager::checkFileToLog(const std::string& path, int& mask) {
     mask = 0;
     std::vector<std::string> lines;
     if (!readLines(path, lines)) {
-        say("KeyManager::checkFileToLog: file not found.");
-        say("      " + path);
+        consoleLine("KeyManager::checkFileToLog: file not found.");
+        consoleLine("      " + path);
         return 0;
     }
     struct Stick {
@@ -375,7 +363,7 @@ int KeyManager::checkFileToLog(const std::string& path, int& mask) {
 void KeyManager::addFileToLog(const std::string& path, const std::string& tag) {
     std::vector<std::string> lines;
     if (!readLines(path, lines)) {
-        say("KeyManager::addFileToLog: Unable to open file: " + path);
+        consoleLine("KeyManager::addFileToLog: Unable to open file: " + path);
         return;
     }
     LogAppender log(logPath_);
@@ -418,7 +406,7 @@ std::string KeyManager::passCodeLine(const std::string& text) {
 
 bool KeyManager::genPassCodeDefault(const std::string& text) {
     if (!Tarn::replaceFile("passcode.txt", encode(passCodeLine(text)) + "\n")) {
-        say("KeyManager::genPassCodeDefault: Unable to open file: passcode.txt");
+        consoleLine("KeyManager::genPassCodeDefault: Unable to open file: passcode.txt");
         return false;
     }
     return true;
@@ -437,11 +425,11 @@ bool KeyManager::genPassCode(const std::string& file, const std::string& text,
     }
     // The file holds one whole code, the latest, or keeps the one before.
     if (!Tarn::replaceFile(file, content)) {
-        say("KeyManager::genPassCode(3): Unable to open file: " + file);
+        consoleLine("KeyManager::genPassCode(3): Unable to open file: " + file);
         return false;
     }
     if (!included) {
-        say("KeyManager::genPassCode(3): Unable to include file: " + include);
+        consoleLine("KeyManager::genPassCode(3): Unable to include file: " + include);
     }
     return true;
 }

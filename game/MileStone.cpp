@@ -1,6 +1,7 @@
 #include "game/MileStone.h"
 
 #include "framework/TextNumbers.h"
+#include "game/Console.h"
 #include "game/KeyManager.h"
 #include "platform/Calendar.h"
 #include "toolkit/FieldList.h"
@@ -14,19 +15,6 @@
 #include <sstream>
 
 namespace {
-
-void say(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-// Six significant digits, as a default-formatted stream writes a real.
-std::string real(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // Counts read from a file may be anything: they wrap instead of overflowing.
 void countOnce(int& count) {
@@ -87,20 +75,20 @@ bool MileStone::expect(std::istream& in, const char* key, std::string& value) {
 
 void MileStone::startUp() {
     if (keys_ == nullptr) {
-        say("MileStone::startUp: initTools has not been called.");
+        consoleLine("MileStone::startUp: initTools has not been called.");
         return;
     }
     std::ifstream in(mainPath(), std::ios::binary);
     if (!in) {
-        say("Making main persistence file.");
+        consoleLine("Making main persistence file.");
         writeMainPST();
         return;
     }
     std::string stored;
     keys_->readCodedLine(in, stored);
-    say("MileStone::startUp::User Name: " + userName());
+    consoleLine("MileStone::startUp::User Name: " + userName());
     if (stored != userName()) {
-        say("MileStone::startUp: user name mismatch, creating new persistence file.");
+        consoleLine("MileStone::startUp: user name mismatch, creating new persistence file.");
         in.close();
         writeMainPST();
         return;
@@ -135,7 +123,7 @@ void MileStone::startUp() {
 
 bool MileStone::writeMainPST() {
     if (keys_ == nullptr) {
-        say("MileStone::writeMainPST: initTools has not been called.");
+        consoleLine("MileStone::writeMainPST: initTools has not been called.");
         return false;
     }
     std::ostringstream out;
@@ -147,8 +135,8 @@ bool MileStone::writeMainPST() {
                               out);
     }
     if (!Tarn::replaceFile(mainPath(), out.str())) {
-        say("MileStone::writeMainPST: unable to open persistence file for writing.");
-        say(mainPath());
+        consoleLine("MileStone::writeMainPST: unable to open persistence file for writing.");
+        consoleLine(mainPath());
         return false;
     }
     return true;
@@ -165,7 +153,7 @@ void MileStone::addEvComplete(int world, int level) {
 
 int MileStone::getCompletionIdx(int index) const {
     if (index < 0 || index >= getCompletionCount()) {
-        say("MileStone::getCompletionIdx: index out of range.");
+        consoleLine("MileStone::getCompletionIdx: index out of range.");
         return 0;
     }
     return completed_[static_cast<std::size_t>(index)].first;
@@ -173,7 +161,7 @@ int MileStone::getCompletionIdx(int index) const {
 
 int MileStone::getCompletionLevel(int index) const {
     if (index < 0 || index >= getCompletionCount()) {
-        say("MileStone::getCompletionLevel: index out of range.");
+        consoleLine("MileStone::getCompletionLevel: index out of range.");
         return 0;
     }
     return completed_[static_cast<std::size_t>(index)].second;
@@ -208,7 +196,7 @@ void MileStone::setLocScores(const std::vector<double>& realScores,
 
 void MileStone::readLocData(const std::string& path) {
     locPath_ = path;
-    say("fName = " + path);
+    consoleLine("fName = " + path);
     for (Milestone& milestone : milestones_) {
         milestone.achieved = 0;
         milestone.surveys = 0;
@@ -217,7 +205,7 @@ void MileStone::readLocData(const std::string& path) {
     }
     locLastSurvey_ = 0;
     if (keys_ == nullptr) {
-        say("MileStone::readLocData: initTools has not been called.");
+        consoleLine("MileStone::readLocData: initTools has not been called.");
         return;
     }
 
@@ -227,13 +215,13 @@ void MileStone::readLocData(const std::string& path) {
         secondsSincePrevious_ = 0;
         unsaved_ = true;
         writeLocData();
-        say("Creating new local persistence data file: " + path);
+        consoleLine("Creating new local persistence data file: " + path);
         return;
     }
     std::string stored;
     keys_->readCodedLine(in, stored);
     if (stored != userName()) {
-        say("MileStone::readLocData: user name mismatch, creating new persistence file.");
+        consoleLine("MileStone::readLocData: user name mismatch, creating new persistence file.");
         // Another user's clock says nothing about this one's entries: this entry starts afresh.
         locPlayTimeTag_ = timeTag();
         secondsSincePrevious_ = 0;
@@ -326,7 +314,7 @@ void MileStone::writeLocData() {
         return;
     }
     if (keys_ == nullptr) {
-        say("MileStone::writeLocData: initTools has not been called.");
+        consoleLine("MileStone::writeLocData: initTools has not been called.");
         return;
     }
     std::ostringstream out;
@@ -346,14 +334,14 @@ void MileStone::writeLocData() {
     }
     keys_->writeCodedLine("nLocDScore:" + std::to_string(realScores_.size()), out);
     for (const double score : realScores_) {
-        keys_->writeCodedLine("val:" + real(score), out);
+        keys_->writeCodedLine("val:" + Tarn::realText(score), out);
     }
     keys_->writeCodedLine("nLocIScore:" + std::to_string(intScores_.size()), out);
     for (const int score : intScores_) {
         keys_->writeCodedLine("val:" + std::to_string(score), out);
     }
     if (!Tarn::replaceFile(locPath_, out.str())) {
-        say("MileStone::writeLocData: unable to open persistence file for writing.");
+        consoleLine("MileStone::writeLocData: unable to open persistence file for writing.");
         return;
     }
     unsaved_ = false;
@@ -378,14 +366,15 @@ void MileStone::enterWorld(const WorldProgress& world) {
 
 void MileStone::addLocAchievement(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= milestones_.size()) {
-        say("MileStone::addLocAchievement: index (" + std::to_string(index) + ") out of range.");
-        say("           Maximum = " + std::to_string(milestones_.size()));
+        consoleLine("MileStone::addLocAchievement: index (" + std::to_string(index) +
+                    ") out of range.");
+        consoleLine("           Maximum = " + std::to_string(milestones_.size()));
         return;
     }
     Milestone& milestone = milestones_[static_cast<std::size_t>(index)];
     countOnce(milestone.achieved);
     countOnce(milestone.visitAchievements);
-    say("*** addLocAchievement: " + std::to_string(index));
+    consoleLine("*** addLocAchievement: " + std::to_string(index));
     unsaved_ = true;
 }
 
@@ -409,7 +398,7 @@ bool MileStone::setParseTimeTag(int index, int tag) {
 
 double MileStone::getLocDScore(int index) const {
     if (index < 0 || index >= getLocNDScore()) {
-        say("MileStone::getLocDScore: index out of range");
+        consoleLine("MileStone::getLocDScore: index out of range");
         return 0.0;
     }
     return realScores_[static_cast<std::size_t>(index)];
@@ -417,7 +406,7 @@ double MileStone::getLocDScore(int index) const {
 
 int MileStone::getLocIScore(int index) const {
     if (index < 0 || index >= getLocNIScore()) {
-        say("MileStone::getLocIScore: index out of range");
+        consoleLine("MileStone::getLocIScore: index out of range");
         return 0;
     }
     return intScores_[static_cast<std::size_t>(index)];
@@ -425,7 +414,7 @@ int MileStone::getLocIScore(int index) const {
 
 void MileStone::setLocDScore(int index, double value) {
     if (index < 0 || index >= getLocNDScore()) {
-        say("MileStone::setLocDScore: index out of range");
+        consoleLine("MileStone::setLocDScore: index out of range");
         return;
     }
     realScores_[static_cast<std::size_t>(index)] = value;
@@ -434,7 +423,7 @@ void MileStone::setLocDScore(int index, double value) {
 
 void MileStone::setLocIScore(int index, int value) {
     if (index < 0 || index >= getLocNIScore()) {
-        say("MileStone::setLocIScore: index out of range");
+        consoleLine("MileStone::setLocIScore: index out of range");
         return;
     }
     intScores_[static_cast<std::size_t>(index)] = value;
@@ -443,7 +432,8 @@ void MileStone::setLocIScore(int index, int value) {
 
 void MileStone::addLocSvyComplete(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= milestones_.size()) {
-        say("MileStone::addLocSvyComplete: index (" + std::to_string(index) + ") out of range.");
+        consoleLine("MileStone::addLocSvyComplete: index (" + std::to_string(index) +
+                    ") out of range.");
         return;
     }
     Milestone& milestone = milestones_[static_cast<std::size_t>(index)];
@@ -461,11 +451,11 @@ void MileStone::fatalError(const std::string& text, bool quit) {
     if (keys_ != nullptr) {
         keys_->writeLogEntries();
     }
-    say("MileStone Error: " + text);
+    consoleLine("MileStone Error: " + text);
     if (!quit) {
         return;
     }
-    say("  Press q to quit.");
+    consoleLine("  Press q to quit.");
     if (fatalHandler()) {
         fatalHandler()(text);
         return;

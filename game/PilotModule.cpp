@@ -1,6 +1,5 @@
 #include "game/PilotModule.h"
 
-#include "game/PilotCallbacks.h"
 #include "platform/SharedLibrary.h"
 
 #include <filesystem>
@@ -80,24 +79,4 @@ bool loadPilotModule(PilotItf& pilot, const std::string& programFolder,
     }
     fatalError("Pilot module failed to load.");
     return false;
-}
-
-void leavePilotWorld(PilotItf& pilot) {
-    dropPilotCallbacks();
-    if (pilot.destroyItf != nullptr) {
-        pilot.destroyItf();
-    }
-}
-
-void enterPilotWorld(PilotItf& pilot) {
-    installPilotCallbacks(pilot);
-    if (pilot.initItf != nullptr) {
-        pilot.initItf(&pilot.callbacks);
-    }
-}
-
-void updatePilotModule(PilotItf& pilot) {
-    if (pilot.updateItf != nullptr) {
-        pilot.updateItf();
-    }
 }

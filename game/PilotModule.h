@@ -25,13 +25,3 @@ extern const PilotModuleFile pilotModuleFiles[3];
 // to load." and, should that return, answers false.
 bool loadPilotModule(PilotItf& pilot, const std::string& programFolder,
                      const std::function<void(const std::string&)>& fatalError);
-
-// The module's part of a world switch, after the old world's Destroy: the callback context is
-// dropped, then destroyItf runs. The context goes first because it still points at the blocks
-// that Destroy has freed; destroyItf therefore sees no world (its reads answer 0).
-void leavePilotWorld(PilotItf& pilot);
-// The module's part of a world entry, after the new world's Init: the table installed again
-// (clearing the pause, quit and selection requests), then initItf.
-void enterPilotWorld(PilotItf& pilot);
-// The module's update at a control tick whose world asked for it.
-void updatePilotModule(PilotItf& pilot);

@@ -7,6 +7,8 @@
 #include "game/Console.h"
 #include "game/FolderSearch.h"
 #include "game/KeyInput.h"
+#include "game/PilotCallbacks.h"
+#include "game/PilotModule.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "physics/TinkerToy.h"
@@ -43,6 +45,9 @@ void Zelvane::clearInstance() {
 }
 
 void Zelvane::fatalError(const std::string& reason) {
+    if (theGame != nullptr) {
+        theGame->keyManager.writeLogEntries();
+    }
     consoleLine("Zelvane FAILURE!!!");
     consoleLine("  " + reason);
     consoleLine("  Press enter to quit.");
@@ -73,6 +78,8 @@ Zelvane::Zelvane(const std::vector<std::string>& volumeRoots) {
 }
 
 Zelvane::~Zelvane() {
+    // Entries still pending reach the log at a normal exit and when the window is closed.
+    keyManager.writeLogEntries();
     // Removing a listener that was never added (the window closed during the first load) does
     // nothing; the keyboard is gone when the environment was never set up or already destroyed.
     if (Tarn::Keyboard* keyboard = Tarn::env().getKeyboard(0)) {
@@ -89,6 +96,15 @@ Zelvane::~Zelvane() {
     }
     delete[] pilotItf.blocks;
     delete[] pilotItf.plots;
+    // The callbacks' context reaches into this object's pilot record: it goes with it, so the
+    // table never reaches a record that is gone. The module itself is not told.
+    dropCallbackContext();
+}
+
+void Zelvane::setUserProfile(const UserProfile& profile) {
+    userProfile = profile;
+    keyManager.setProfile(profile.userKey, profile.userName, profile.email, profile.userId,
+                          profile.feedbackCode);
 }
 
 void Zelvane::load() {
@@ -105,7 +121,13 @@ void Zelvane::loadComplete() {
 
     const bool musicOn = readMusicOn(dataFolder);
 
-    // The research log opens here (key manager).
+    // The research log, with the course's cipher table when it has one. The program ends
+    // before any record is written when the table or the log cannot be used.
+    if (!keyManager.readCipherTable(programFolder) || !keyManager.setLogFileName(dataFolder)) {
+        consoleLine("Press Enter to quit.");
+        waitForKey();
+        std::exit(1);
+    }
 
     Tarn::Graphics* graphics = Tarn::env().getGraphics();
     screenWidth = graphics->getWidth();
@@ -128,7 +150,8 @@ void Zelvane::loadComplete() {
     boundary.view = &view;
     boundary.soundPlayer = &boundarySounds;
 
-    // The milestones are set up here (key manager, width, folders, mouse, random generator).
+    mileStone.initTools(mouse, &random, &keyManager, screenWidthF, programFolder, dataFolder);
+    mileStone.startUp();
 
     imageManager.view = &view;
 
@@ -139,10 +162,11 @@ void Zelvane::loadComplete() {
 
     registerWorlds();
 
-    // The pilot callback table is installed here.
+    installCallbacks();
     linkPlayClock();
-    // The controller mode of joystick 0 is asked for here ("===> Gamepad type = ").
-    // The pilot module is loaded and its init called here.
+    gamepadType = pilotItf.callbacks.pilotJoystickMode(0);
+    consoleLine("===> Gamepad type = " + std::to_string(gamepadType));
+    loadPilotModule(pilotItf, programFolder, &Zelvane::fatalError);
 
     loadCompleted_ = true;
 }
@@ -227,8 +251,10 @@ void Zelvane::initNewWorld(int index) {
 
 void Zelvane::switchWorld() {
     registry.destroy[currentWorld](*this);
-    moduleDestroy();
+    // The context goes before the module's destroy: it still points at the blocks that the
+    // world's Destroy has just freed.
     dropCallbackContext();
+    moduleDestroy();
     resetPlayClock();
 
     int index = nextWorld;
@@ -274,12 +300,11 @@ void Zelvane::moduleInit() {
 }
 
 void Zelvane::dropCallbackContext() {
-    // The callbacks' context is dropped here, with its installed mark.
+    dropPilotCallbacks();
 }
 
 void Zelvane::installCallbacks() {
-    // The callback table is installed here (which clears the pause, quit and selection-menu
-    // requests).
+    installPilotCallbacks(pilotItf);
 }
 
 void Zelvane::resetPlayClock() {

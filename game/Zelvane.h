@@ -6,6 +6,8 @@
 #include "game/Fade.h"
 #include "game/GameBoundarySounds.h"
 #include "game/GameConstants.h"
+#include "game/KeyManager.h"
+#include "game/MileStone.h"
 #include "game/PilotItf.h"
 #include "game/PlayClock.h"
 #include "game/UserProfile.h"
@@ -51,8 +53,9 @@ public:
     // Forgets the stored object; the program entry calls it after deleting the object.
     static void clearInstance();
 
-    // Prints "Zelvane FAILURE!!!", the reason and "Press enter to quit.", each on a line of its
-    // own, waits for the key and ends the process with exit code 1.
+    // Writes the research log's pending entries, prints "Zelvane FAILURE!!!", the reason and
+    // "Press enter to quit.", each on a line of its own, waits for the key and ends the process
+    // with exit code 1.
     [[noreturn]] static void fatalError(const std::string& reason);
 
     // Runs before the environment exists: finds the program and data folders (the working
@@ -60,7 +63,8 @@ public:
     // ends the program through fatalError when a label is wrong or a data folder is missing.
     Zelvane();
     explicit Zelvane(const std::vector<std::string>& volumeRoots);
-    // Leaves keyboard 0's listeners; runs no world's destroy and does not call the pilot module.
+    // Writes the research log's pending entries and leaves keyboard 0's listeners; runs no
+    // world's destroy and does not call the pilot module.
     ~Zelvane() override;
     Zelvane(const Zelvane&) = delete;
     Zelvane& operator=(const Zelvane&) = delete;
@@ -73,8 +77,8 @@ public:
     void keyUp(int character, int keyCode, int modifiers) override;
     void keyDown(int character, int keyCode, int modifiers) override;
 
-    // The user profile the program entry read; kept here until the key manager takes it.
-    void setUserProfile(const UserProfile& profile) { userProfile = profile; }
+    // The user profile the program entry read; the key manager holds it for the run.
+    void setUserProfile(const UserProfile& profile);
     // Whether loadComplete has run to its end.
     bool isLoadComplete() const { return loadCompleted_; }
 
@@ -141,7 +145,9 @@ public:
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;
     ViewManager view;
+    KeyManager keyManager; // the profile, the research log and the pass codes
     KeyState keyState;
+    MileStone mileStone;                            // the user's progress and the current world's
     SoundPlayer soundPlayer;                        // the sound tables
     GameCraftSounds craftSounds{soundPlayer};       // handed to every craft
     GameBoundarySounds boundarySounds{soundPlayer}; // linked to the boundary at load complete

@@ -147,8 +147,29 @@ TEST_F(MixerSound, AGeneratedSoundPlaysToItsEnd) {
     const double took = secondsUntilQuiet(sound.get());
     ASSERT_GE(took, 0.0) << "still playing";
     // The audio thread plays in real time, though the driver takes its first few mixing
-    // buffers (23 ms each) at once and the end is seen as the last buffer is mixed.
+    // buffers (23 ms each) at once and the end is seen as the last buffer is mixed. The upper
+    // bound leaves room for a loaded machine, yet a sound played twice or never seen to end
+    // falls outside it.
     EXPECT_GE(took, length - 0.1);
+    EXPECT_LE(took, 2.0 * length + 1.0);
+    sound->release();
+}
+
+TEST_F(MixerSound, ALoopingSoundOutlivesItsLength) {
+    std::unique_ptr<Tarn::Sound> sound = generated("pop");
+    const double length = static_cast<Tarn::WinSound&>(*sound).getSource()->seconds();
+    player->play(sound.get(), 1.0f, true);
+    // Three lengths of real time, updated as the game does: the loop is still going.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+           3.0 * length) {
+        player->update();
+        ASSERT_TRUE(player->isPlaying(sound.get()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(engine->isFinished(static_cast<Tarn::WinSound&>(*sound).currentInstance));
+    player->stop(sound.get());
+    EXPECT_FALSE(player->isPlaying(sound.get()));
     sound->release();
 }
 

@@ -118,7 +118,14 @@ protected:
         folder.write("media/stick/zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
         folder.write("media/stick/zelNoDelete/dirLabel.txt", "directory:zelNoDelete\n");
         folder.write("media/stick/zelNoDelete/persistence/settings.txt", settings);
-        return new Zelvane(std::vector<std::string>{folder.file("media/")});
+        zeltest::copyShippedPilotModule(folder.file("media/stick/zelvane101"));
+        auto* game = new Zelvane(std::vector<std::string>{folder.file("media/")});
+        // The research log that load complete opens names the user's key.
+        UserProfile profile;
+        profile.userKey = "TESTKEY0TESTKEY0";
+        profile.userName = "Tester";
+        game->setUserProfile(profile);
+        return game;
     }
 };
 
@@ -165,6 +172,7 @@ TEST_F(GameObject, ConstructorValuesAndTheListenerLeavingWithTheObject) {
     EXPECT_EQ(game->dataFolder, "");
 
     startEnvironment(968, 726, "caption", game);
+    zeltest::copyShippedPilotModule(folder.path()); // the working folder is the program folder
     // No manifest in the working folder: the resource manager says so and loading goes on.
     game->load();
     game->loadComplete();

@@ -1,6 +1,9 @@
 #include "game/KeyManager.h"
 
+#include "game/Zelvane.h"
 #include "support/Capture.h"
+#include "support/ChildProcess.h"
+#include "support/GameRun.h"
 #include "support/ScopedCalendar.h"
 #include "support/TempDir.h"
 #include "toolkit/ReplaceFile.h"
@@ -517,6 +520,108 @@ TEST_F(KeyManagerTest, MalformedTableSettingsAreRefused) {
         EXPECT_FALSE(keys.readCipherTable(program.path().string() + "/"));
         EXPECT_EQ(capture.text(),
                   "KeyManager::readCipherTable: invalid cipher table: " + path + "\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The game run headless: the research log opens at load complete and keeps what the worlds
+// write, also when the run ends early.
+struct LoggedRun : zeltest::GameRun {
+    LoggedRun() {
+        ready = [] {
+            return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
+        };
+    }
+    std::string logPath() const { return (dataFolder() / "log.txt").string(); }
+    // The run inside a child process, with what it printed and how it ended.
+    zeltest::ChildRun runInChild(int frames) {
+        captureOutput = false;
+        return zeltest::runInChild([&] { run(frames); });
+    }
+    // The program folder's res/ as a folder of its own (links to the build's resources), so a
+    // test can add the course's cipher table.
+    void writeCipherTable(const std::string& content) {
+        const std::filesystem::path res = programFolder() / "res";
+        const std::filesystem::path shipped = std::filesystem::read_symlink(res);
+        std::filesystem::remove(res);
+        std::filesystem::create_directory(res);
+        for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+            std::filesystem::create_symlink(entry.path(), res / entry.path().filename());
+        }
+        tree.write("zelvane101/res/cipher.txt", content);
+    }
+};
+
+TEST(ResearchLogInTheGame, PendingEntriesReachTheLogWhenTheWindowCloses) {
+    LoggedRun run;
+    run.onFrame = [](int frame) {
+        if (frame == 1) {
+            Zelvane::current()->keyManager.createLogEntryEvent(3, false, 2.5);
+        }
+    };
+    ASSERT_EQ(run.run(2), 0);
+    EXPECT_NE(run.output.find("Log file not found. Creating a new one.\n"), std::string::npos);
+    EXPECT_NE(run.output.find("Making main persistence file.\n"), std::string::npos);
+    const std::vector<std::string> lines = plainLines(run.logPath());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",E,3,0,2.5");
+    EXPECT_TRUE(std::filesystem::exists(run.dataFolder() / "persistence" / "main.zvp"));
+}
+
+TEST(ResearchLogInTheGame, PendingEntriesReachTheLogBeforeAFatalError) {
+    LoggedRun run;
+    run.onFrame = [](int frame) {
+        if (frame == 1) {
+            Zelvane::current()->keyManager.createLogEntryEvent(4, false, 0.5);
+            Zelvane::fatalError("test reason");
+        }
+    };
+    const zeltest::ChildRun child = run.runInChild(3);
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_NE(child.output.find("Zelvane FAILURE!!!\n  test reason\n"), std::string::npos);
+    const std::vector<std::string> lines = plainLines(run.logPath());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",E,4,0,0.5");
+}
+
+TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {
+    LoggedRun run;
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        Tarn::setBeforeReplace([](const std::string&) { return false; });
+        run.captureOutput = false;
+        run.run(3);
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_NE(child.output.find("KeyManager::setLogFileName: unable to create log file: "
+                                "../zelNoDelete/log.txt\nPress Enter to quit.\n"),
+              std::string::npos)
+        << child.output;
+    EXPECT_FALSE(std::filesystem::exists(run.logPath()));
+}
+
+TEST(ResearchLogInTheGame, MalformedCipherTableEndsTheStartBeforeAnyRecord) {
+    std::string good;
+    for (int k = 0; k < MxCrypt2::kAlphabet; ++k) {
+        good += (k == 0 ? "" : ",") + std::to_string(94 - k);
+    }
+    for (const std::string& setting : {std::string(), good.substr(0, good.rfind(',')), good + ",0",
+                                       "95" + good.substr(2), "93" + good.substr(2), "a," + good}) {
+        SCOPED_TRACE(setting);
+        LoggedRun run;
+        run.writeCipherTable(setting + "\n");
+        const zeltest::ChildRun child = run.runInChild(3);
+        EXPECT_TRUE(child.exited);
+        EXPECT_EQ(child.status, 1);
+        EXPECT_NE(child.output.find("KeyManager::readCipherTable: invalid cipher table: "
+                                    "./res/cipher.txt\nPress Enter to quit.\n"),
+                  std::string::npos)
+            << child.output;
+        EXPECT_FALSE(std::filesystem::exists(run.logPath()));
     }
 }
 

@@ -4,12 +4,16 @@
 #include "game/Zelvane.h"
 #include "platform/SharedLibrary.h"
 #include "support/Capture.h"
+#include "support/FakeJoysticks.h"
+#include "support/GameRun.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -171,24 +175,135 @@ TEST_F(PilotModuleTest, AnEmptyProgramFolderIsTheWorkingFolder) {
     fs::current_path(elsewhere.path());
 }
 
-TEST_F(PilotModuleTest, WorldSwitchAndControlTick) {
-    place(kRecording, "dynPilot.so");
-    load();
-    updatePilotModule(pilot);
-    // Leaving: the context goes before destroyItf, whose reads then find no world.
-    leavePilotWorld(pilot);
-    EXPECT_EQ(pilotCallbackContext(), nullptr);
-    pilot.names.paused = pilot.names.quitRequest = pilot.names.selectRequest = 1;
-    pilot.names.names[0] = "scratch";
-    pilot.names.names[1] = "Scratch";
-    block.sensors[255] = 0.25;
-    enterPilotWorld(pilot);
-    EXPECT_NE(pilotCallbackContext(), nullptr);
-    EXPECT_EQ(pilot.names.paused + pilot.names.quitRequest + pilot.names.selectRequest, 0);
-    EXPECT_EQ(record(), "initItf names=2 menu Menu sensor255=4.5 mode=-99\n"
-                        "updateItf\n"
-                        "destroyItf sensor255=0\n"
-                        "initItf names=2 scratch Scratch sensor255=0.25 mode=-99\n");
+// A run whose frames count from the first frame after load complete.
+struct LoadedRun : zeltest::GameRun {
+    LoadedRun() {
+        ready = [] {
+            return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
+        };
+    }
+};
+
+// The game's calls through the headless runner, with the recording module as "lib/dynPilot.so"
+// beside the shipped one.
+struct ModuleRun : LoadedRun {
+    ModuleRun() { fs::copy_file(kRecording, programFolder() / "lib" / "dynPilot.so"); }
+    // The record of the loaded recording module; the module outlives the game.
+    std::string record() const {
+        using Record = const char* (*)();
+        const auto get =
+            reinterpret_cast<Record>(platform::libraryFunction(module, "recordingPilotRecord"));
+        return get != nullptr ? get() : "(not the recording module)";
+    }
+    // The lines of the record that begin with the word.
+    std::vector<std::string> calls() const {
+        std::vector<std::string> lines;
+        std::istringstream in(record());
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line.substr(0, line.find(' ')));
+        }
+        return lines;
+    }
+    void* module = nullptr;
+};
+
+TEST(PilotModuleGame, LoadCompleteAsksForTheGamepadThenLoadsTheModule) {
+    ModuleRun run;
+    std::string names;
+    run.onFrame = [&](int) {
+        Zelvane* game = Zelvane::current();
+        run.module = game->pilotItf.module;
+        names = game->pilotItf.names.names[0];
+    };
+    ASSERT_EQ(run.run(1), 0);
+    EXPECT_NE(run.output.find("===> Gamepad type = -99\nPilot module (DYN) loaded!!!!\n"),
+              std::string::npos)
+        << run.output;
+    // Its initItf already saw world 0 (the hub): its names and its block.
+    EXPECT_EQ(run.record().rfind("initItf names=1 " + names + " sensor255=", 0), 0u)
+        << run.record();
+    EXPECT_EQ(names, "menu");
+}
+
+TEST(PilotModuleGame, AKnownPadReadsMode1) {
+    zeltest::UseFakeJoysticks joysticks;
+    joysticks.system().pads = {zeltest::FakePad::make("Microsoft X-Box 360 pad", 6, 11, 1)};
+    ModuleRun run;
+    ASSERT_EQ(run.run(1), 0);
+    EXPECT_NE(run.output.find("===> Gamepad type = 1\nPilot module (DYN) loaded!!!!\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(PilotModuleGame, UpdateOnTrueTicksAndDestroyThenInitAtEverySwitch) {
+    ModuleRun run;
+    int trueTicks = 0;
+    bool answer = false;
+    std::vector<int> requestsAfterSwitch;
+    run.onFrame = [&](int frame) {
+        Zelvane* game = Zelvane::current();
+        run.module = game->pilotItf.module;
+        if (frame == 1) {
+            // A world of the test's own whose control tick answers true every other time.
+            WorldRegistry::World world;
+            world.init = std::function<void()>([game] {
+                game->setUpPilotBlock(false);
+                game->setWorldNames({"w40"});
+                game->firstFamilyFade().setState(2);
+                game->worldLive = true;
+            });
+            world.preItf = std::function<bool(double)>([&](double) {
+                answer = !answer;
+                trueTicks += answer ? 1 : 0;
+                return answer;
+            });
+            world.destroy = std::function<void()>([game] { game->destroyWorldCommon("", ""); });
+            game->registry.file(40, world);
+        }
+        // Switches at frames 1 (to the test's world), 40 (to an index without a world, which
+        // enters the hub) and 41 (to the hub again), each with every request raised before.
+        const int to = frame == 1 ? 40 : frame == 40 ? 28 : frame == 41 ? 0 : -1;
+        if (to >= 0) {
+            PilotItfNames& n = game->pilotItf.names;
+            n.paused = n.quitRequest = n.selectRequest = 1;
+            game->nextWorld = to;
+            game->switchWorld();
+            requestsAfterSwitch.push_back(n.paused + n.quitRequest + n.selectRequest);
+        }
+    };
+    ASSERT_EQ(run.run(50), 0);
+
+    EXPECT_EQ(requestsAfterSwitch, (std::vector<int>{0, 0, 0}));
+    std::vector<std::string> expected = {"initItf", "destroyItf", "initItf"};
+    for (int i = 0; i < trueTicks; ++i) {
+        expected.push_back("updateItf");
+    }
+    for (const char* call : {"destroyItf", "initItf", "destroyItf", "initItf"}) {
+        expected.push_back(call);
+    }
+    EXPECT_GT(trueTicks, 5);
+    EXPECT_EQ(run.calls(), expected) << run.record();
+    EXPECT_NE(run.record().find("initItf names=1 w40 "), std::string::npos);
+    // The hub's control tick answers false: no update after the last switches.
+}
+
+TEST(PilotModuleGame, WithoutAModuleTheGameEndsWithCode1) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            LoadedRun run;
+            fs::remove(run.programFolder() / "lib" / "cpuPilotF17.so");
+            run.run(1);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST(PilotModuleGame, TheShippedModuleRunsTheHub) {
+    LoadedRun run;
+    ASSERT_TRUE(fs::exists(run.programFolder() / "lib" / "cpuPilotF17.so"));
+    ASSERT_EQ(run.run(1000), 0);
+    EXPECT_NE(run.output.find("Pilot module (CPU) loaded!!!!\n"), std::string::npos) << run.output;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -54,15 +55,22 @@ platform::VideoResult FrameCountingVideoDevice::present() {
     return result;
 }
 
+void copyShippedPilotModule(const std::filesystem::path& programFolder) {
+    const std::filesystem::path shipped =
+        std::filesystem::path(ZEL_PROGRAM_DIR) / "lib" / "cpuPilotF17.so";
+    if (!std::filesystem::exists(shipped)) {
+        return;
+    }
+    std::filesystem::create_directories(programFolder / "lib");
+    // An existing copy is kept: it may be loaded, and a loaded library is never rewritten.
+    std::filesystem::copy_file(shipped, programFolder / "lib" / "cpuPilotF17.so",
+                               std::filesystem::copy_options::skip_existing);
+}
+
 GameRun::GameRun() : home_("HOME", tree.path().c_str()) {
     std::filesystem::create_directories(programFolder() / "parseDefaults");
     std::filesystem::create_directories(programFolder() / "lib");
-    // The shipped pilot module, copied (a test may put other modules beside it, or remove it).
-    const std::filesystem::path shipped =
-        std::filesystem::path(ZEL_PROGRAM_DIR) / "lib" / "cpuPilotF17.so";
-    if (std::filesystem::exists(shipped)) {
-        std::filesystem::copy_file(shipped, programFolder() / "lib" / "cpuPilotF17.so");
-    }
+    copyShippedPilotModule(programFolder());
     std::filesystem::create_directories(volumeRoot());
     tree.write("zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
     std::filesystem::create_directory_symlink(std::filesystem::path(ZEL_PROGRAM_DIR) / "res",
@@ -100,10 +108,15 @@ int GameRun::run(int frames, const std::vector<std::string>& arguments) {
     {
         ScopedCwd cwd(programFolder());
         StdinAtEnd noInput;
-        StdoutCapture capture;
+        std::optional<StdoutCapture> capture;
+        if (captureOutput) {
+            capture.emplace();
+        }
         result =
             zelvaneMain(static_cast<int>(words.size()), argv.data(), {volumeRoot().string() + "/"});
-        output = withoutTimePrefixes(capture.text());
+        if (capture) {
+            output = withoutTimePrefixes(capture->text());
+        }
     }
     platform::setVideoDeviceFactory(nullptr);
     return result;

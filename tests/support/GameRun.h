@@ -11,6 +11,11 @@
 
 namespace zeltest {
 
+// Puts a copy of the shipped pilot module (the build's "lib/cpuPilotF17.so") into the program
+// folder's "lib/", without which the game does not finish loading. A copy, so the test may put
+// other modules beside it or remove it.
+void copyShippedPilotModule(const std::filesystem::path& programFolder);
+
 // A drawing device that counts the frames it shows and, once it has shown the frames asked for,
 // posts the window's close event (SDL_QUIT), so the frame loop ends as when a player closes the
 // window. Frames count only while ready answers true (always, when it is empty); until then each
@@ -63,6 +68,9 @@ public:
     std::function<void(int frame)> onFrame;
 
     std::string output;
+    // Whether run captures what the game prints into output. A run inside zeltest::runInChild
+    // that may end the process leaves it to the child's own capture.
+    bool captureOutput = true;
     // The device of the last run; null before the first.
     FrameCountingVideoDevice* device() const { return device_.get(); }
 

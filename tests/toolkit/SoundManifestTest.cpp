@@ -1,8 +1,13 @@
+#include "framework/ResourceManager.h"
+#include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinResourceLoader.h"
 #include "framework/windows/WinSound.h"
 #include "framework/windows/WinSoundPlayer.h"
 #include "platform/MixerSoundEngine.h"
 #include "support/Capture.h"
+#include "support/IdleGame.h"
+#include "support/RecordingVideo.h"
+#include "support/TempDir.h"
 #include "toolkit/SoundPlayer.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +84,42 @@ TEST(SoundManifest, EveryIdTheTablesFetchHasItsFile) {
         EXPECT_GT(source->seconds(), 0.1f) << id;
         sound->release();
     }
+}
+
+// The game calls loadSounds without arguments once the group "common" is loaded: the tables
+// then fetch from the environment's resources and play through its player.
+TEST(SoundManifest, TheGamesOwnLoadTakesTheEnvironmentsSounds) {
+    zeltest::TempDir folder{true};
+    zeltest::ScopedEnv home{"HOME", folder.path().c_str()};
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
+    zeltest::UseRecordingVideo video;
+    zeltest::IdleGame game;
+    Tarn::winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
+                        nullptr);
+    Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
+    const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
+    ASSERT_TRUE(resources.parseResourceFile(program + "res/resources.xml", program, nullptr));
+    ASSERT_TRUE(resources.loadResourceGroup("common"));
+
+    {
+        SoundPlayer tables;
+        zeltest::StdoutCapture output;
+        tables.loadSounds();
+        EXPECT_EQ(tables.player, Tarn::env().getSoundPlayer());
+        ASSERT_NE(tables.thrustLoop, nullptr);
+        EXPECT_EQ(tables.thrustLoop, resources.getSound("SOUND_THRUST"));
+        EXPECT_EQ(tables.hydraulicSounds,
+                  (std::vector<Tarn::Sound*>{resources.getSound("SOUND_HYDRAULICSTART"),
+                                             resources.getSound("SOUND_HYDRAULICLOOP")}));
+
+        tables.play("Motor1", 1.0f, false, true);
+        Tarn::Sound* motor = resources.getSound("SOUND_TRAINMOTORIDLE");
+        ASSERT_NE(motor, nullptr);
+        EXPECT_TRUE(Tarn::env().getSoundPlayer()->isPlaying(motor));
+        tables.stopAll();
+        EXPECT_FALSE(Tarn::env().getSoundPlayer()->isPlaying(motor));
+    }
+    Tarn::winEnv().destroy();
 }
 
 } // namespace

@@ -30,9 +30,10 @@ TEST(Fontgen, TheGameFontsReadCleanlyWithFullHeightRectanglesOnTheirSheets) {
     struct Case {
         const char* name;
         int lineHeight;
+        int outline; // whole pixels of outline on each side of the advance
     };
-    for (const Case& c : {Case{"WhiteOnBlack18", 18}, Case{"WhiteOnBlack26", 26},
-                          Case{"BlackOnGray36", 36}, Case{"White52", 52}}) {
+    for (const Case& c : {Case{"WhiteOnBlack18", 18, 2}, Case{"WhiteOnBlack26", 26, 2},
+                          Case{"BlackOnGray36", 36, 3}, Case{"White52", 52, 0}}) {
         SCOPED_TRACE(c.name);
         const std::string path = std::string(ZEL_PROGRAM_DIR) + "/res/fonts/" + c.name;
         int sheetWidth = 0;
@@ -53,9 +54,11 @@ TEST(Fontgen, TheGameFontsReadCleanlyWithFullHeightRectanglesOnTheirSheets) {
             const Tarn::Font::Glyph* glyph = font.findGlyph(ch);
             ASSERT_NE(glyph, nullptr) << "character " << static_cast<int>(ch);
             const TarnLib::Rect& r = glyph->source;
-            // Each rectangle spans the full line and exactly its advance, on the sheet.
+            // Each rectangle spans the full line and its advance with the outline on both
+            // sides (drawn centred on the advance, the outline reaches into the neighbours'
+            // margins), on the sheet.
             EXPECT_FLOAT_EQ(r.bottom - r.top, static_cast<float>(c.lineHeight));
-            EXPECT_FLOAT_EQ(r.right - r.left, static_cast<float>(glyph->advance));
+            EXPECT_FLOAT_EQ(r.right - r.left, static_cast<float>(glyph->advance + 2 * c.outline));
             EXPECT_GT(glyph->advance, 0);
             EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= static_cast<float>(sheetWidth) &&
                         r.bottom <= static_cast<float>(sheetHeight));

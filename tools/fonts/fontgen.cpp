@@ -10,9 +10,9 @@
 // background.
 //
 // The game draws each glyph centred on its advance and on the line's vertical centre, and never
-// uses the offsets, so every glyph rectangle spans the full line height and exactly its advance,
-// with the ink at its bearing inside; the offsets are written as zero. Kerning pairs of the font
-// that round to a whole pixel or more are written as well.
+// uses the offsets, so every glyph rectangle spans the full line height and its advance (with
+// the edge on both sides), with the ink at its bearing inside; the offsets are written as zero.
+// Kerning pairs of the font that round to a whole pixel or more are written as well.
 //
 // On success the exit status is 0; otherwise one line on standard error says why.
 #include <ft2build.h>
@@ -54,7 +54,8 @@ struct Style {
 // One glyph's coverage as FreeType rendered it, and where it goes on the sheet.
 struct Glyph {
     char32_t ch = 0;
-    int advance = 0; // the rectangle's width: the font's advance plus the edge on both sides
+    int advance = 0; // the pen's step: the font's advance, widened only for overhanging ink
+    int cell = 0;    // the rectangle's width: the advance plus the edge on both sides
     int left = 0;    // bearing of the rendered bitmap from the pen, pixels
     int top = 0;     // rise of the bitmap's top row above the baseline, pixels
     int width = 0;
@@ -135,12 +136,14 @@ bool renderFitting(FT_Face face, const Style& style, std::vector<Glyph>& glyphs,
     return false;
 }
 
-// The rectangle spans the advance widened by the edge on both sides; ink that would still
-// stick out (a negative bearing, an overhang) moves right or widens the rectangle rather than
-// being cut.
+// The pen steps by the font's own advance, so an outlined font is spaced as the plain one; ink
+// that would stick out of it (a negative bearing, an overhang) moves right or widens the
+// advance rather than being cut. The rectangle adds the edge on both sides: drawn centred on
+// the advance, the outline reaches into the neighbours' margins.
 void placeInk(Glyph& glyph, int pad) {
     glyph.inkX = std::max(0, glyph.left);
-    glyph.advance = std::max(glyph.advance + 2 * pad, glyph.inkX + glyph.width + 2 * pad);
+    glyph.advance = std::max(glyph.advance, glyph.inkX + glyph.width);
+    glyph.cell = glyph.advance + 2 * pad;
 }
 
 // Lays the rectangles out in rows on the narrowest power-of-two square-ish sheet that holds
@@ -150,13 +153,13 @@ void layOut(std::vector<Glyph>& glyphs, int lineHeight, int& sheetWidth, int& sh
         int x = kGap;
         int y = kGap;
         for (Glyph& glyph : glyphs) {
-            if (x + glyph.advance + kGap > sheetWidth) {
+            if (x + glyph.cell + kGap > sheetWidth) {
                 x = kGap;
                 y += lineHeight + kGap;
             }
             glyph.sheetX = x;
             glyph.sheetY = y;
-            x += glyph.advance + kGap;
+            x += glyph.cell + kGap;
         }
         const int used = y + lineHeight + kGap;
         if (used <= sheetWidth) {
@@ -211,7 +214,7 @@ std::vector<std::uint8_t> paint(const std::vector<Glyph>& glyphs, const Style& s
                 }
                 const int sx = originX + x;
                 const int sy = originY + y;
-                if (sx < glyph.sheetX || sx >= glyph.sheetX + glyph.advance || sy < glyph.sheetY ||
+                if (sx < glyph.sheetX || sx >= glyph.sheetX + glyph.cell || sy < glyph.sheetY ||
                     sy >= glyph.sheetY + style.lineHeight) {
                     continue; // cannot happen with the layout above; never paint a neighbour
                 }
@@ -268,7 +271,7 @@ std::string describe(FT_Face face, const std::vector<Glyph>& glyphs, const Style
         chars.append(separator).append(charEntry(glyph.ch));
         widths.append(separator).append(std::to_string(glyph.advance));
         rects += std::string(rects.empty() ? "" : ",") + "(" + std::to_string(glyph.sheetX) + "," +
-                 std::to_string(glyph.sheetY) + "," + std::to_string(glyph.advance) + "," +
+                 std::to_string(glyph.sheetY) + "," + std::to_string(glyph.cell) + "," +
                  std::to_string(style.lineHeight) + ")";
         offsets += std::string(offsets.empty() ? "" : ",") + "(0,0)";
     }

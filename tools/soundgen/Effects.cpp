@@ -203,18 +203,33 @@ Buffer tickTock() {
 }
 
 Buffer motorIdle() {
+    // Every part repeats after exactly one loop, so the loop's end runs on into its start: the
+    // hum's partials and the firing make whole cycles in it, and the noise is one loop of
+    // white noise played twice through the filter, keeping the second pass (the filter has
+    // settled into the same periodic state by then).
     Noise noise(19);
-    const double length = 2.0; // whole cycles of every part below
+    const double length = 2.0;
+    const std::size_t samples = samplesOf(length);
+    std::vector<double> white(samples);
+    for (double& value : white) {
+        value = noise.white();
+    }
     Biquad low;
     low.lowpass(250.0, 1.0);
-    Buffer out = render(length + 0.1, [&](double t) {
+    for (double value : white) {
+        low.process(value);
+    }
+    std::size_t index = 0;
+    Buffer out = render(length, [&](double t) {
         const double hum = std::sin(kTwoPi * 40.0 * t) + 0.5 * std::sin(kTwoPi * 80.0 * t) +
                            0.25 * std::sin(kTwoPi * 120.0 * t);
-        double firing = std::fmod(t * 12.0, 1.0);
-        firing = std::exp(-firing * 6.0);
-        return 0.4 * hum * (0.6 + 0.4 * firing) + 1.5 * low.process(noise.white()) * firing;
+        // A firing every twelfth of a second: a 2 ms rise, then a decay.
+        const double phase = std::fmod(t * 12.0, 1.0);
+        const double firing = std::exp(-phase * 6.0) * std::min(1.0, phase / (12.0 * 0.002));
+        return 0.4 * hum * (0.6 + 0.4 * firing) + 1.5 * low.process(white[index++]) * firing;
     });
-    return finishLoop(out, length);
+    level(out, 0.7);
+    return out;
 }
 
 Buffer warning() {

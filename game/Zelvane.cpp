@@ -98,7 +98,7 @@ Zelvane::~Zelvane() {
     delete[] pilotItf.plots;
     // The callbacks' context reaches into this object's pilot record: it goes with it, so the
     // table never reaches a record that is gone. The module itself is not told.
-    dropCallbackContext();
+    dropPilotCallbacks();
 }
 
 void Zelvane::setUserProfile(const UserProfile& profile) {
@@ -162,8 +162,8 @@ void Zelvane::loadComplete() {
 
     registerWorlds();
 
-    installCallbacks();
-    linkPlayClock();
+    installPilotCallbacks(pilotItf);
+    playClock.link(&pilotItf, &keyState);
     gamepadType = pilotItf.callbacks.pilotJoystickMode(0);
     consoleLine("===> Gamepad type = " + std::to_string(gamepadType));
     loadPilotModule(pilotItf, programFolder, &Zelvane::fatalError);
@@ -206,7 +206,7 @@ void Zelvane::update(float seconds) {
     }
     if (!surveyActive()) {
         playClock.gameTime += step;
-        stepPlayClock(step);
+        playClock.update(step);
     }
 }
 
@@ -253,9 +253,9 @@ void Zelvane::switchWorld() {
     registry.destroy[currentWorld](*this);
     // The context goes before the module's destroy: it still points at the blocks that the
     // world's Destroy has just freed.
-    dropCallbackContext();
+    dropPilotCallbacks();
     moduleDestroy();
-    resetPlayClock();
+    playClock.reset();
 
     int index = nextWorld;
     if (restartWorld) {
@@ -272,9 +272,9 @@ void Zelvane::switchWorld() {
         initNewWorld(0);
     }
 
-    installCallbacks();
+    installPilotCallbacks(pilotItf);
     moduleInit();
-    linkPlayClock();
+    playClock.link(&pilotItf, &keyState);
 }
 
 void Zelvane::worldNoOp(double step) {
@@ -297,26 +297,6 @@ void Zelvane::moduleInit() {
     if (pilotItf.initItf != nullptr) {
         pilotItf.initItf(&pilotItf.callbacks);
     }
-}
-
-void Zelvane::dropCallbackContext() {
-    dropPilotCallbacks();
-}
-
-void Zelvane::installCallbacks() {
-    installPilotCallbacks(pilotItf);
-}
-
-void Zelvane::resetPlayClock() {
-    playClock.reset();
-}
-
-void Zelvane::linkPlayClock() {
-    playClock.link(&pilotItf, &keyState);
-}
-
-void Zelvane::stepPlayClock(double step) {
-    playClock.update(step);
 }
 
 // The modifiers play no part: Shift shows in the character the keyboard delivers.

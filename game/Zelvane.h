@@ -197,14 +197,6 @@ private:
     void moduleUpdate();
     void moduleDestroy();
     void moduleInit();
-    // The callback table's context: dropped before a switch, installed anew after it.
-    void dropCallbackContext();
-    void installCallbacks();
-    // The play clock's reset at a switch, its links to the pilot record and the key-state
-    // record, and its step.
-    void resetPlayClock();
-    void linkPlayClock();
-    void stepPlayClock(double step);
 
     // Stops the environment after this frame when a stop signal has arrived.
     void actOnStopSignal();

@@ -1,18 +1,19 @@
 // The menu hub (world 0): its entry with the shipped room and craft, the badges, the doors with
 // their timers and sounds, crashes, the pause switch, the control tick's sensor items, the
 // requests, the scene and the fatal paths. Each game runs from a removable volume of the test's
-// own whose program folder links the build's resources, with the shipped pilot module.
+// own (zeltest::VolumeGame) whose program folder links the build's resources, with the shipped
+// pilot module.
 #include "framework/Environment.h"
 #include "framework/ResourceManager.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
-#include "support/GameRun.h"
 #include "support/HeadlessTest.h"
 #include "support/RecordingBoundarySounds.h"
 #include "support/RecordingGraphics.h"
 #include "support/StoredFile.h"
+#include "support/VolumeGame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using zeltest::RecordingGraphics;
-
-const fs::path kBuildResources = fs::path(ZEL_PROGRAM_DIR) / "res";
 
 // A room of the test's own: the shipped room's walls and `doors` circular doors, each with
 // eight door pictures except door 1, which has `doorOneImages`; door k leads to world 13 + k.
@@ -103,63 +102,21 @@ protected:
         HeadlessTest::TearDown();
     }
 
-    // Lays out a volume of its own and starts a game from it up to the end of load complete,
-    // which enters the hub. The room is the shipped one unless a stored room is given; a craft
-    // text replaces the shipped craft. console holds what load complete printed.
+    // A game from a volume of its own, up to the end of load complete, which enters the hub.
+    // The room is the shipped one unless a stored room is given; a stored craft replaces the
+    // shipped craft. console holds what the start printed.
     Zelvane& loadGame(const std::string& room = "", const std::string& craft = "",
                       bool capture = true) {
-        // A volume not used before (by this test or by a child process it ran).
-        int n = 0;
-        while (fs::exists(folder.path() / ("volume" + std::to_string(n)))) {
-            ++n;
-        }
-        const std::string root = "volume" + std::to_string(n) + "/";
-        const fs::path program = folder.path() / root / "stick" / "zelvane101";
-        const fs::path data = folder.path() / root / "stick" / "zelNoDelete";
-        folder.write(root + "stick/zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
-        folder.write(root + "stick/zelNoDelete/dirLabel.txt", "directory:zelNoDelete\n");
-        folder.write(root + "stick/zelNoDelete/persistence/settings.txt",
-                     "ResolutionWidth:968\nBkgdMusic:Y\n");
-        for (const fs::directory_entry& entry : fs::directory_iterator(kBuildResources)) {
-            if (entry.path().filename() != "menu") {
-                fs::create_directories(program / "res");
-                fs::create_directory_symlink(entry.path(),
-                                             program / "res" / entry.path().filename());
-            }
-        }
-        fs::create_directories(program / "res" / "menu");
-        if (room.empty()) {
-            fs::create_symlink(kBuildResources / "menu" / "boundary.bnd",
-                               program / "res" / "menu" / "boundary.bnd");
-        } else {
-            folder.write(root + "stick/zelvane101/res/menu/boundary.bnd", room);
-        }
-        if (craft.empty()) {
-            fs::create_symlink(kBuildResources / "menu" / "craft.ttm",
-                               program / "res" / "menu" / "craft.ttm");
-        } else {
-            folder.write(root + "stick/zelvane101/res/menu/craft.ttm", craft);
-        }
-        zeltest::copyShippedPilotModule(program);
-
-        std::unique_ptr<zeltest::StdoutCapture> out;
-        if (capture) {
-            out = std::make_unique<zeltest::StdoutCapture>();
-        }
-        auto* game = new Zelvane(std::vector<std::string>{folder.file(root)});
-        games_.emplace_back(game);
-        UserProfile profile;
-        profile.userKey = "TESTKEY0TESTKEY0";
-        profile.userName = "Tester";
-        game->setUserProfile(profile);
+        zeltest::VolumeGame volume;
+        volume.room = room;
+        volume.craft = craft;
+        volume.capture = capture;
         // The manifest and the group "common" once for the environment.
-        if (!resourcesLoaded_) {
-            game->load();
-            resourcesLoaded_ = true;
-        }
-        game->loadComplete();
-        console = out ? out->text() : "";
-        return *game;
+        volume.loadResources = !resourcesLoaded_;
+        resourcesLoaded_ = true;
+        games_.push_back(volume.start(folder));
+        console = volume.console;
+        return *games_.back();
     }
 
     // An update a frame (5 ms) later.

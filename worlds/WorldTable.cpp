@@ -32,6 +32,10 @@ void Zelvane::registerWorlds() {
                             &Zelvane::placeholderUpdate,      &Zelvane::placeholderDraw,
                             &Zelvane::placeholderDrawOverlay, &Zelvane::placeholderDestroy};
 
+    const World menu{&Zelvane::wMenuEnter,       &Zelvane::worldNoOp,   &Zelvane::wMenuPreItf,
+                     &Zelvane::worldNoOp,        &Zelvane::wMenuUpdate, &Zelvane::wMenuDraw,
+                     &Zelvane::wMenuDrawOverlay, &Zelvane::wMenuDestroy};
+
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
     // scratch world's post-tick step); 17 and 21 share the RotaTool overlay.
     const World practiceSquare = placeholder;
@@ -44,7 +48,7 @@ void Zelvane::registerWorlds() {
     World scratch = placeholder;
     scratch.drawOverlay = &Tarn::emptyHandler;
 
-    registry.file(0, placeholder);    // "menu"
+    registry.file(0, menu);           // "menu"
     registry.file(1, placeholder);    // "freeFall"
     registry.file(2, placeholder);    // "Skeet"
     registry.file(3, practiceSquare); // "prSquare"

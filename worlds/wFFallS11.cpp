@@ -25,10 +25,6 @@ constexpr float kIntroSeconds = 3.0f;
 constexpr float kOutroSeconds = 1.0f;
 constexpr int kPauseButton = 5;
 
-// The screen images of the menu: its cursor and its badge.
-constexpr int kMarkerSlot = 16;
-constexpr int kBadgeSlot = 17;
-
 // The scene's image slots: world images with their width in metres and pixels, and where one
 // turns about a fixed axis, the axis and the image centre's offset from it.
 struct SceneImage {
@@ -176,6 +172,22 @@ BestLines bestLines(double stored) {
     lines.priorBest = percent(stored);
     lines.bestLine = "Best: " + lines.priorBest;
     return lines;
+}
+
+void setUpMenu(Submenu& menu, StartLocation selected, bool badges) {
+    menu.setNumberOfCategories(1);
+    menu.setCategory(0, "Starting Location:", 2);
+    menu.setElement(0, Top, "Top", Top, true);
+    menu.setElement(0, Bridge, "Bridge", Bridge, true);
+    if (badges) {
+        for (int element : {Top, Bridge}) {
+            menu.addBadge(0, element, kBadgeSlot, 0.13, 0.13, 0.6, 0.8);
+        }
+    }
+    menu.selectElement(0, selected);
+    menu.animate = true;
+    menu.cursorImage = kMarkerSlot;
+    menu.cursorX[0] = 0.05;
 }
 
 bool boundaryUsable(const BoundaryDef& boundary) {
@@ -370,22 +382,10 @@ void Zelvane::wFFallS11Init() {
     w.menu = std::make_unique<Submenu>();
     w.menuShowing = selectOnEntry;
     if (w.menuShowing) {
-        Submenu& menu = *w.menu;
-        menu.setNumberOfCategories(1);
-        menu.initTools(&pilotItf, &keyState, &screenWriter, &imageManager);
-        menu.setCategory(0, "Starting Location:", 2);
-        menu.setElement(0, Top, "Top", Top, true);
-        menu.setElement(0, Bridge, "Bridge", Bridge, true);
         const auto& milestones = mileStone.getMilestones();
-        if (milestones.size() > LandOnPad && milestones[LandOnPad].achieved > 0) {
-            for (int element : {Top, Bridge}) {
-                menu.addBadge(0, element, kBadgeSlot, 0.13, 0.13, 0.6, 0.8);
-            }
-        }
-        menu.selectElement(0, w.start);
-        menu.animate = true;
-        menu.cursorImage = kMarkerSlot;
-        menu.cursorX[0] = 0.05;
+        const bool badges = milestones.size() > LandOnPad && milestones[LandOnPad].achieved > 0;
+        setUpMenu(*w.menu, w.start, badges);
+        w.menu->initTools(&pilotItf, &keyState, &screenWriter, &imageManager);
     }
 
     playClock.enablePauseAndQuit(kPauseButton);

@@ -89,6 +89,13 @@ struct BestLines {
 };
 BestLines bestLines(double stored);
 
+// The starting-location menu: one category "Starting Location:" with "Top" and "Bridge", both
+// selectable, the stored one selected, badges (image slot 17) on both when asked, sliding, its
+// cursor the image of slot 16 at x 0.05. The caller hands it the game's tools (initTools).
+void setUpMenu(Submenu& menu, StartLocation selected, bool badges);
+constexpr int kMarkerSlot = 16;
+constexpr int kBadgeSlot = 17;
+
 // Whether a boundary has what the world indexes: chain 1 (the bridge), a moving chain 2 (the
 // roof) and patch 0 (the spark patch).
 bool boundaryUsable(const BoundaryDef& boundary);

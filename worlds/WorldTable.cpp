@@ -47,6 +47,10 @@ void Zelvane::registerWorlds() {
     // handler and is never called.
     World scratch = placeholder;
     scratch.drawOverlay = &Tarn::emptyHandler;
+    const World landing{&Zelvane::wFFallS11Init,        &Zelvane::worldNoOp,
+                        &Zelvane::wFFallS11PreItf,      &Zelvane::worldNoOp,
+                        &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,
+                        &Zelvane::wFFallS11DrawOverlay, &Zelvane::wFFallS11Destroy};
 
     registry.file(0, menu);           // "menu"
     registry.file(1, placeholder);    // "freeFall"
@@ -61,7 +65,7 @@ void Zelvane::registerWorlds() {
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"
     registry.file(12, placeholder);   // "swing2"
-    registry.file(13, placeholder);   // "freeFallS11"
+    registry.file(13, landing);       // "freeFallS11"
     registry.file(14, placeholder);   // "swingPractice"
     registry.file(15, placeholder);   // "spiro"
     registry.file(16, placeholder);   // "Zig"

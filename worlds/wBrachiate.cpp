@@ -506,6 +506,10 @@ bool Zelvane::wBrachiatePreItf(double step) {
         return false;
     }
 
+    // A robot that is lost has nothing left to measure (the world is fading out).
+    if (!world.intact) {
+        return false;
+    }
     TinkerToy& craft = *crafts[0];
     double* sensor = &block.sensors[kFirstSensor];
     craft.getCGDat(0, sensor[0], sensor[1], sensor[2], sensor[3], sensor[4], sensor[5]);

@@ -179,6 +179,20 @@ public:
     void wFFallS11DrawOverlay(Tarn::Graphics& graphics);
     void wFFallS11Destroy();
 
+    // World 9, "brachiate" (Sling): a robot swinging by its grippers through a course of rails,
+    // on the first family's frame, with its own parse file of triggers and displays
+    // (worlds/wBrachiate.cpp).
+    void wBrachiateInit();
+    void wBrachiateReadParseFile();
+    bool wBrachiatePreItf(double step);
+    void wBrachiateUpdate(double step);
+    void wBrachiateTestTriggers();
+    void wBrachiateSetGripH(int value);
+    void wBrachiateSetGripV(int value);
+    void wBrachiateDraw(Tarn::Graphics& graphics);
+    void wBrachiateDrawOverlay(Tarn::Graphics& graphics);
+    void wBrachiateDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

@@ -52,6 +52,11 @@ void Zelvane::registerWorlds() {
                         &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,
                         &Zelvane::wFFallS11DrawOverlay, &Zelvane::wFFallS11Destroy};
 
+    const World brachiate{&Zelvane::wBrachiateInit,        &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiatePreItf,      &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
+                          &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
+
     registry.file(0, menu);           // "menu"
     registry.file(1, placeholder);    // "freeFall"
     registry.file(2, placeholder);    // "Skeet"
@@ -61,7 +66,7 @@ void Zelvane::registerWorlds() {
     registry.file(6, placeholder);    // "prCircle"
     registry.file(7, freeFall303);    // "freeFall303B"
     registry.file(8, placeholder);    // "rollo"
-    registry.file(9, placeholder);    // "brachiate"
+    registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"
     registry.file(12, placeholder);   // "swing2"

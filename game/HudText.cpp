@@ -30,6 +30,23 @@ int formatHudText(char* buffer, std::size_t size, const char* format, ...) {
     return kept;
 }
 
+std::string formatHudLine(const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int wanted = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text;
+    if (wanted > 0) {
+        text.resize(static_cast<std::size_t>(wanted) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(wanted));
+    }
+    va_end(again);
+    return text;
+}
+
 int HudLine::format(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);

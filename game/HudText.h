@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Texts of the worlds' heads-up displays, formatted as printf formats them into buffers of a
 // fixed size that are never overrun: a text longer than the buffer is cut at its end, and the
@@ -11,6 +12,10 @@
 // leaves the empty text.
 int formatHudText(char* buffer, std::size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Formats into a text of whatever length the result needs, so nothing is cut (a text handed in by
+// a pilot module or a parse file may be long); a format that fails gives the empty text.
+std::string formatHudLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // One line of a mission world's heads-up display: 31 characters at most.
 class HudLine {

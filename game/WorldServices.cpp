@@ -101,7 +101,9 @@ void Zelvane::destroyWorldCommon(const std::string& group, const std::string& un
     if (!restartWorld && !group.empty()) {
         Tarn::env().getResourceManager()->unloadResourceGroup(group);
         mustLoad = true;
-        consoleLine(unloadingLine);
+        if (!unloadingLine.empty()) { // a world may leave without a line
+            consoleLine(unloadingLine);
+        }
     }
     // The crafts hold pointers to the blocks and the boundary: they go first.
     if (crafts != nullptr) {
@@ -124,6 +126,11 @@ void Zelvane::destroyWorldCommon(const std::string& group, const std::string& un
 void Zelvane::drawFadeVeil(Tarn::Graphics& graphics, const Fade& fade) {
     if (*fade.state == 2) {
         return; // running: no veil
+    }
+    // A fade-in still unstamped after the world's first Update belongs to a world that holds
+    // its fade-in (a failed parse): no veil may hide what it shows then.
+    if (*fade.state == 1 && *fade.introStart < 0.0f && worldUpdates > 0) {
+        return;
     }
     ::drawFadeVeil(graphics, fade.veilAlpha(playClock.worldClock));
 }

@@ -201,6 +201,7 @@ void Zelvane::update(float seconds) {
     }
 
     registry.update[world](*this, step);
+    ++worldUpdates;
     if (worldState == 4) {
         switchWorld();
     }
@@ -246,6 +247,7 @@ void Zelvane::initNewWorld(int index) {
         return;
     }
     currentWorld = index;
+    worldUpdates = 0;
     registry.init[index](*this);
 }
 

@@ -46,6 +46,7 @@ class TinkerToy;
 class Zelvane : public Tarn::Game, public Tarn::KeyboardListener {
 public:
     static constexpr int kBillboards = 32;
+    static constexpr int kHudLines = 64;
 
     // The one game object; the first call constructs and stores it (searching the removable
     // volumes under the given roots, by default the user's).
@@ -129,8 +130,8 @@ public:
     // Sets restartWorld, nextWorld and selectOnEntry for the cause and starts the fade-out.
     void leaveWorld(const Fade& fade, Leave cause, int doorWorld = 0);
     // What every world's Destroy does: unless restarting, unloads the group (when it has one),
-    // sets mustLoad and prints the unloading line; frees the crafts, the block and the plots;
-    // clears the boundary; the world is no longer live.
+    // sets mustLoad and prints the unloading line (when it has one); frees the crafts, the block
+    // and the plots; clears the boundary; the world is no longer live.
     void destroyWorldCommon(const std::string& group, const std::string& unloadingLine);
     // The fade veil over the whole window for the fade's state and the world clock.
     void drawFadeVeil(Tarn::Graphics& graphics, const Fade& fade);
@@ -237,8 +238,19 @@ public:
     float nextControlTick = kFirstControlTick; // seconds of the environment's clock
     float controlTickPeriod = kControlTickPeriod;
     SimpleItf simpleItf; // the equation interface
+    // Whether the current world's last parse of its parse file succeeded: set by the world's
+    // interface loader, never by SimpleItf::clear; read by the parse-gated quit, the equation
+    // step and the parse-error overlay.
+    bool parseOk = false;
     WorldRegistry registry;
     bool worldLive = false;
+    // Updates the current world has had since its Init (the veil of a fade-in that no Update
+    // has stamped is drawn only before the first).
+    int worldUpdates = 0;
+
+    // The mission worlds' heads-up lines: empty at start, never cleared by a world or a switch,
+    // so each keeps what its last writer put there (formatHudLine writes them whole).
+    std::string hudLines[kHudLines];
 
     UserProfile userProfile;
 

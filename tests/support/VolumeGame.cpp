@@ -42,6 +42,9 @@ std::unique_ptr<Zelvane> VolumeGame::start(const TempDir& folder) {
             folder.write(root + "stick/zelvane101/res/menu/" + file.name, file.stored);
         }
     }
+    if (fixtures) {
+        fs::create_directory_symlink(fs::path(ZEL_FIXTURE_DIR), program / "res" / "fixtures");
+    }
     copyShippedPilotModule(program);
 
     std::unique_ptr<StdoutCapture> out;

@@ -20,6 +20,8 @@ struct VolumeGame {
     std::string craft; // "res/menu/craft.ttm" as stored; empty: the shipped one
     // Whether to parse the manifest and load the group "common" (once per environment).
     bool loadResources = true;
+    // Whether to link the tests' fixture folder into the program folder as "res/fixtures/".
+    bool fixtures = false;
     // Whether to capture what the start prints (into console); a start that may end the
     // process (in a child) leaves the output alone.
     bool capture = true;

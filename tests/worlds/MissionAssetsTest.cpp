@@ -1,0 +1,131 @@
+// The assets of the mission worlds: one row per world with its resource group, every image id it
+// sets in a slot or looks up by id, and its boundary and craft files. Each id must be found once
+// "common" and the world's group are loaded (an id any other world uses belongs in "common", one
+// only this world uses in its group), and each file must load. A new mission world adds its row.
+#include "framework/Environment.h"
+#include "framework/ResourceManager.h"
+#include "physics/BoundaryDef.h"
+#include "physics/CraftFixture.h"
+#include "physics/TinkerToy.h"
+#include "support/Capture.h"
+#include "support/Fixtures.h"
+#include "support/HeadlessTest.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WorldAssets {
+    std::string world;
+    std::string group;
+    std::vector<std::string> images;
+    // Paths below the program folder; "res/fixtures/" is the tests' fixture folder.
+    std::vector<std::string> boundaries;
+    std::vector<std::string> crafts;
+};
+
+const std::vector<WorldAssets>& missionWorlds() {
+    static const std::vector<WorldAssets> rows = {
+        {"frameTest",
+         "frameTest",
+         {"IMAGE_FRAMETEST_FLAG"},
+         {"res/fixtures/arena.bnd"},
+         {"res/fixtures/lander.ttm"}},
+    };
+    return rows;
+}
+
+std::string pathOf(const std::string& programPath) {
+    const std::string fixtures = "res/fixtures/";
+    if (programPath.rfind(fixtures, 0) == 0) {
+        return zeltest::fixture(programPath.substr(fixtures.size()));
+    }
+    return std::string(ZEL_PROGRAM_DIR) + "/" + programPath;
+}
+
+bool warnsOfMissingImage(const std::string& printed) {
+    return printed.find("not found") != std::string::npos;
+}
+
+// Loads the row's groups and checks every id and file; the failure names what is wrong.
+testing::AssertionResult assetsPresent(const WorldAssets& row) {
+    Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
+    std::string wrong;
+    {
+        zeltest::StdoutCapture quiet;
+        if (!resources.loadResourceGroup("common") || !resources.loadResourceGroup(row.group)) {
+            wrong += " group " + row.group + " does not load;";
+        }
+    }
+    for (const std::string& id : row.images) {
+        zeltest::StdoutCapture printed;
+        const bool found = resources.getImage(id) != nullptr;
+        if (!found || warnsOfMissingImage(printed.text())) {
+            wrong += " image " + id + " not found;";
+        }
+    }
+    for (const std::string& path : row.boundaries) {
+        zeltest::StdoutCapture printed;
+        BoundaryDef boundary;
+        if (!boundary.init(pathOf(path)) || warnsOfMissingImage(printed.text())) {
+            wrong += " boundary " + path + " does not load: " + printed.text() + ";";
+        }
+    }
+    for (const std::string& path : row.crafts) {
+        zeltest::StdoutCapture printed;
+        zeltest::CraftWorld w;
+        std::unique_ptr<TinkerToy> craft = w.emptyCraft(-9.8);
+        craft->quitPrompt = false;
+        if (!craft->readModelFile(pathOf(path), 0.0, 0.0, 0.0) ||
+            warnsOfMissingImage(printed.text())) {
+            wrong += " craft " + path + " does not load: " + craft->modelFailure + " " +
+                     printed.text() + ";";
+        }
+    }
+    {
+        zeltest::StdoutCapture quiet;
+        resources.unloadResourceGroup(row.group);
+        resources.unloadResourceGroup("common");
+    }
+    if (!wrong.empty()) {
+        return testing::AssertionFailure() << row.world << ":" << wrong;
+    }
+    return testing::AssertionSuccess();
+}
+
+class MissionAssets : public zeltest::HeadlessTest {
+protected:
+    MissionAssets() {
+        startEnvironment(968, 726, "caption");
+        Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
+        const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
+        zeltest::StdoutCapture quiet;
+        manifestRead =
+            resources.parseResourceFile(program + "res/resources.xml", program, nullptr) &&
+            zeltest::addFixtureGroups(resources);
+    }
+    bool manifestRead = false;
+};
+
+TEST_F(MissionAssets, EveryWorldFindsItsImagesBoundariesAndCrafts) {
+    ASSERT_TRUE(manifestRead);
+    for (const WorldAssets& row : missionWorlds()) {
+        EXPECT_TRUE(assetsPresent(row));
+    }
+}
+
+TEST_F(MissionAssets, AnIdTheManifestLacksFailsWithItsName) {
+    ASSERT_TRUE(manifestRead);
+    WorldAssets row = missionWorlds().front();
+    row.images.push_back("IMAGE_FRAMETEST_NOWHERE");
+    const testing::AssertionResult result = assetsPresent(row);
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("IMAGE_FRAMETEST_NOWHERE"), std::string::npos)
+        << result.message();
+    EXPECT_EQ(std::string(result.message()).find("IMAGE_FRAMETEST_FLAG"), std::string::npos)
+        << result.message();
+}
+
+} // namespace

@@ -1,42 +1,100 @@
 #include "support/FrameTestWorld.h"
 
+#include "equations/SimpleItf.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "toolkit/DataPlot.h"
 
 namespace zeltest {
 
 WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
     WorldRegistry::World w;
-    w.init = std::function<void()>([this, &game] {
-        ++inits;
-        firstStepClock = -1.0;
-        game.initItfData();
-        game.setWorldNames({"frameTest", "FrameTest"});
-        game.loadWorldGroup(kGroup, "Loading FrameTest resources");
-        game.view.setDomain(100.0, 75.0);
+    const auto secondStage = [this, &game] {
+        ++secondStages;
+        level = game.mileStone.getLocIScore(0);
         mission::readBoundary(game, kArena, "wFrameTestInit: Unable to load boundary init file.");
         TinkerToy& craft = mission::readCraft(
             game, kLander, 0.0, 0.0, 0.0, "wFrameTestInit: Unable to load TinkerToy init file.");
         craft.setGravity(kGravity);
         game.imageManager.setImage(1, kImage, 2.0, 32.0);
         mission::writeFrameDefaults(game, lengths);
+    };
+    w.init = std::function<void()>([this, &game, secondStage] {
+        ++inits;
+        firstStepClock = -1.0;
+        passLine.clear();
+        game.initItfData();
+        game.setWorldNames({"frameTest", "FrameTest"});
+        MileStone::WorldProgress progress;
+        progress.milestones = {"Crash", "PassCode"};
+        progress.intScores = {0};
+        progress.fileName = kMilestoneFile;
+        progress.surveyQuestions = MileStone::standardSurveyQuestions();
+        game.mileStone.enterWorld(progress);
+        game.loadWorldGroup(kGroup, "Loading FrameTest resources");
+        game.view.setDomain(100.0, 75.0);
+        game.pilotItf.plotCount = 1;
+        game.pilotItf.plots = new DataPlot[1];
+        game.pilotItf.plots[0].init(game.screenWidthF, game.screenHeightF, 0.9f, true, 0.6f, 0.02f,
+                                    0.98f, 0.15f);
+        game.pilotItf.plots[0].traces[0].name = "y";
+        if (loadsInterface) {
+            mission::Interface itf;
+            itf.parseFile = kParseFile;
+            itf.constantNames = {"g"};
+            itf.constantValues = {-kGravity};
+            itf.sections = {{mission::InterfaceSection::Main, "y,vy", 2},
+                            {mission::InterfaceSection::Displays, "y,vy", 2}};
+            itf.maxDisplays = 2;
+            itf.logParseError = true;
+            mission::loadInterface(game, itf);
+        }
+        if (rules.submenu && game.selectOnEntry) {
+            mission::setUpLevelMenu(game, menu, levelMenu());
+        } else {
+            menu.active = false;
+            secondStage();
+        }
         game.worldLive = true;
     });
     w.preUpdate = &Zelvane::worldNoOp;
     w.preItf = std::function<bool(double)>([this, &game](double) {
+        if (game.crafts == nullptr) {
+            return false; // the submenu shows
+        }
+        mission::publishKeys(game);
         PilotItfBlock& block = game.pilotItf.blocks[0];
         const KeyState& keys = game.keyState;
         block.commands[0] = keys.held(KeyState::Up) ? 1.0 : 0.0;
         block.commands[1] =
             (keys.held(KeyState::Right) ? 1.0 : 0.0) - (keys.held(KeyState::Left) ? 1.0 : 0.0);
-        if (game.crafts != nullptr && game.crafts[0]->checkMassActive(0)) {
+        if (game.crafts[0]->checkMassActive(0)) {
             block.sensors[0] = game.crafts[0]->masses[0].y;
             block.sensors[1] = game.crafts[0]->masses[0].vy;
         }
         return moduleFlown && game.worldState == 2;
     });
-    w.postItf = &Zelvane::worldNoOp;
-    w.update = std::function<void(double)>([this, &game](double step) {
+    w.postItf = std::function<void(double)>([this, &game](double) {
+        if (game.crafts == nullptr) {
+            return;
+        }
+        DataPlot& plot = game.pilotItf.plots[0];
+        if (game.worldState == 2) {
+            plot.input(0, static_cast<float>(game.playClock.playTime),
+                       static_cast<float>(game.crafts[0]->masses[0].y));
+        }
+        mission::runDumpButton(game, dump, plot, kDumpPattern, level);
+        if (passLine.empty() && game.crafts[0]->masses[0].y > passHeight) {
+            const bool written =
+                mission::writePassCode(game, kPassCodeFile, "FrameTest," + std::to_string(level));
+            passLine = mission::passCodeLine(kPassCodeFile, written);
+        }
+    });
+    w.update = std::function<void(double)>([this, &game, secondStage](double step) {
+        if (menu.active) {
+            mission::runLevelStep(game, menu, levelMenu(), step, secondStage);
+            return;
+        }
         mission::FrameHooks hooks;
         hooks.firstUpdate = [this] { ++firstUpdates; };
         hooks.enterRunning = [this, &game] {
@@ -47,6 +105,17 @@ WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
         hooks.pendingLog = [this] { ++pendingLogs; };
         const mission::Ending ending = mission::runUpdate(game, rules, hooks, [&] {
             ++craftSteps;
+            if (loadsInterface) {
+                double values[2] = {game.crafts[0]->masses[0].y, game.crafts[0]->masses[0].vy};
+                SimpleVarVals vals;
+                vals.inpVals = values;
+                vals.dispVals = values;
+                double results[1] = {game.pilotItf.blocks[0].commands[0]};
+                int discrete[1] = {0};
+                mission::equationStep(game, vals, results, discrete, true);
+                equationResult = results[0];
+                game.pilotItf.blocks[0].commands[0] = results[0];
+            }
             if (firstStepClock < 0.0) {
                 firstStepClock = game.playClock.worldClock;
             }
@@ -59,18 +128,46 @@ WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
             endings.push_back(ending);
         }
     });
-    w.draw = std::function<void(Tarn::Graphics&)>([&game](Tarn::Graphics& graphics) {
-        if (game.surveyActive()) {
-            game.mileStone.drawSurvey(graphics, &game.screenWriter);
+    w.draw = std::function<void(Tarn::Graphics&)>([this, &game](Tarn::Graphics& graphics) {
+        if (menu.active) {
+            menu.menu.draw(graphics, game.playClock, game.gamepadType);
+            return;
         }
+        mission::drawSurveyPage(game, graphics, nullptr);
     });
-    w.drawOverlay = std::function<void(Tarn::Graphics&)>(
-        [&game](Tarn::Graphics& graphics) { mission::drawMissionVeil(game, graphics, false); });
+    w.drawOverlay = std::function<void(Tarn::Graphics&)>([this, &game](Tarn::Graphics& graphics) {
+        if (menu.active) {
+            return; // the submenu draws its own veil
+        }
+        if (loadsInterface && !game.parseOk) {
+            mission::drawTexts(game, graphics, mission::parseErrorTexts());
+        }
+        if (!passLine.empty()) {
+            mission::drawTexts(game, graphics, {{passLine, "WhiteOnBlack18", 0.5, 0.9, 1.0}});
+        }
+        mission::drawMissionVeil(game, graphics, false);
+    });
     w.destroy = std::function<void()>([this, &game] {
-        mission::destroyMission(game, kGroup, "Unloading FrameTest resources",
-                                [this] { ++destroys; });
+        mission::destroyMission(game, kGroup, "Unloading FrameTest resources", [this] {
+            ++destroys;
+            menu.active = false;
+        });
     });
     return w;
+}
+
+mission::LevelMenu FrameTestWorld::levelMenu() {
+    mission::LevelMenu description;
+    mission::LevelCategory levels;
+    levels.heading = "Level:";
+    levels.choices = {{"Easy", 0, true}, {"Hard", 1, true}, {"Locked", 2, false}};
+    levels.columnX = 0.3;
+    levels.cursorX = 0.08;
+    levels.scoreIndex = 0;
+    description.categories = {levels};
+    description.cursorImage = 1;
+    description.lengths = {0.1f, 0.5f};
+    return description;
 }
 
 void FrameTestWorld::file(Zelvane& game) {

@@ -21,6 +21,7 @@
 #include "support/HeadlessTest.h"
 #include "support/RecordingGraphics.h"
 #include "support/VolumeGame.h"
+#include "worlds/MissionGame.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -31,75 +32,11 @@
 namespace {
 
 using mission::Ending;
+using zeltest::countOf;
 using zeltest::FrameTestWorld;
 using zeltest::RecordingGraphics;
 
-int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
-
-class MissionFrame : public zeltest::HeadlessTest {
-protected:
-    MissionFrame() { startEnvironment(968, 726, "caption"); }
-
-    void TearDown() override {
-        game_.reset();
-        HeadlessTest::TearDown();
-    }
-
-    // The game on a fresh volume with the fixtures, the hub entered, the test world filed.
-    Zelvane& loadGame() {
-        zeltest::VolumeGame volume;
-        volume.fixtures = true;
-        game_ = volume.start(folder);
-        EXPECT_TRUE(zeltest::addFixtureGroups(*Tarn::env().getResourceManager()));
-        world.file(*game_);
-        return *game_;
-    }
-
-    // An update a frame (5 ms) later; what it printed is added to console.
-    void frame(int frames = 1) {
-        zeltest::StdoutCapture out;
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(5);
-            game_->update(0.005f);
-        }
-        console += out.text();
-    }
-    template <class Condition> int runUntil(Condition condition, int most = 2000) {
-        int frames = 0;
-        while (!condition() && frames < most) {
-            frame();
-            ++frames;
-        }
-        EXPECT_TRUE(condition());
-        return frames;
-    }
-
-    // The switch into the test world from wherever the game is.
-    void enterTestWorld() {
-        zeltest::StdoutCapture out;
-        game_->nextWorld = FrameTestWorld::kIndex;
-        game_->restartWorld = false;
-        game_->switchWorld();
-        console += out.text();
-        ASSERT_EQ(game_->currentWorld, FrameTestWorld::kIndex);
-    }
-    void runUntilRunning() {
-        runUntil([&] { return game_->worldState == 2; });
-    }
-
-    FrameTestWorld world;
-    std::string console;
-
-private:
-    std::unique_ptr<Zelvane> game_;
-};
+class MissionFrame : public zeltest::MissionGame {};
 
 TEST_F(MissionFrame, FadeInStampsOnTheFirstUpdateAndStepsTheCraftAfterItsLength) {
     Zelvane& game = loadGame();
@@ -207,24 +144,26 @@ TEST_F(MissionFrame, TheRunningStepEndsByQuitSelectionMenuOrCrashInThatOrder) {
          0},
     };
     Zelvane& game = loadGame();
+    std::vector<std::unique_ptr<FrameTestWorld>> worlds; // each case on a fresh record
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world = FrameTestWorld{};
-        world.lengths.intro = 0.0f;
-        world.rules.submenu = c.submenu;
-        world.rules.parseGated = c.parseGated;
-        world.file(game);
+        worlds.push_back(std::make_unique<FrameTestWorld>());
+        FrameTestWorld& w = *worlds.back();
+        w.lengths.intro = 0.0f;
+        w.rules.submenu = c.submenu;
+        w.rules.parseGated = c.parseGated;
+        w.file(game);
         enterTestWorld();
         game.parseOk = c.parseOk;
         frame();
         ASSERT_EQ(game.worldState, 2);
         game.pilotItf.names.quitRequest = c.quit ? 1 : 0;
         game.pilotItf.names.selectRequest = c.select ? 1 : 0;
-        world.crashNextStep = c.crash;
+        w.crashNextStep = c.crash;
         frame();
-        EXPECT_EQ(world.endings.empty() ? Ending::None : world.endings.back(), c.ending);
-        EXPECT_EQ(world.quitWrites, c.quitWrites);
-        EXPECT_EQ(world.pendingLogs, c.pendingLogs);
+        EXPECT_EQ(w.endings.empty() ? Ending::None : w.endings.back(), c.ending);
+        EXPECT_EQ(w.quitWrites, c.quitWrites);
+        EXPECT_EQ(w.pendingLogs, c.pendingLogs);
         if (c.ending == Ending::None) {
             EXPECT_EQ(game.worldState, 2);
             game.pilotItf.names.quitRequest = 0;
@@ -241,7 +180,7 @@ TEST_F(MissionFrame, TheRunningStepEndsByQuitSelectionMenuOrCrashInThatOrder) {
         // The fade-out ends after its length on the world clock, paused or not.
         game.pilotItf.names.paused = 1;
         const float start = game.playClock.outroStart;
-        runUntil([&] { return game.currentWorld != FrameTestWorld::kIndex || world.inits > 1; });
+        runUntil([&] { return game.currentWorld != FrameTestWorld::kIndex || w.inits > 1; });
         EXPECT_NEAR(game.playClock.worldClock - start, 1.0f, 0.006f);
         EXPECT_EQ(game.currentWorld, c.restart ? FrameTestWorld::kIndex : 0);
         game.pilotItf.names.paused = 0;

@@ -1,0 +1,87 @@
+#pragma once
+
+// The fixture of the mission-world suites: the game on a volume of the test's own with the
+// fixtures linked in, the hub entered and the frame test world filed, driven a 5 ms frame at a
+// time on the test's clock.
+#include "framework/Environment.h"
+#include "framework/ResourceManager.h"
+#include "game/Zelvane.h"
+#include "support/Capture.h"
+#include "support/Fixtures.h"
+#include "support/FrameTestWorld.h"
+#include "support/HeadlessTest.h"
+#include "support/VolumeGame.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace zeltest {
+
+inline int countOf(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos;
+         at = text.find(line, at + line.size())) {
+        ++n;
+    }
+    return n;
+}
+
+class MissionGame : public zeltest::HeadlessTest {
+protected:
+    MissionGame() { startEnvironment(968, 726, "caption"); }
+
+    void TearDown() override {
+        game_.reset();
+        HeadlessTest::TearDown();
+    }
+
+    // The game on a fresh volume with the fixtures, the hub entered, the test world filed.
+    Zelvane& loadGame() {
+        zeltest::VolumeGame volume;
+        volume.fixtures = true;
+        game_ = volume.start(folder);
+        EXPECT_TRUE(zeltest::addFixtureGroups(*Tarn::env().getResourceManager()));
+        world.file(*game_);
+        return *game_;
+    }
+
+    // An update a frame (5 ms) later; what it printed is added to console.
+    void frame(int frames = 1) {
+        zeltest::StdoutCapture out;
+        for (int i = 0; i < frames; ++i) {
+            clock.advance(5);
+            game_->update(0.005f);
+        }
+        console += out.text();
+    }
+    template <class Condition> int runUntil(Condition condition, int most = 2000) {
+        int frames = 0;
+        while (!condition() && frames < most) {
+            frame();
+            ++frames;
+        }
+        EXPECT_TRUE(condition());
+        return frames;
+    }
+
+    // The switch into the test world from wherever the game is.
+    void enterTestWorld() {
+        zeltest::StdoutCapture out;
+        game_->nextWorld = FrameTestWorld::kIndex;
+        game_->restartWorld = false;
+        game_->switchWorld();
+        console += out.text();
+        ASSERT_EQ(game_->currentWorld, FrameTestWorld::kIndex);
+    }
+    void runUntilRunning() {
+        runUntil([&] { return game_->worldState == 2; });
+    }
+
+    FrameTestWorld world;
+    std::string console;
+
+    std::unique_ptr<Zelvane> game_;
+};
+
+} // namespace zeltest

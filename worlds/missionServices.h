@@ -1,0 +1,184 @@
+#pragma once
+
+#include "game/Submenu.h"
+#include "worlds/missionFrame.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DataPlot;
+class Random;
+struct SimpleVarVals;
+
+namespace Tarn {
+class Graphics;
+} // namespace Tarn
+
+// The services the mission worlds add to their frame (worlds/missionFrame.h): the level submenu
+// with its second-stage init, the interface loader and the equation step, the parse-error
+// overlay, the survey page and the survey minder, pass codes, data dumps on the right shoulder,
+// the "Data from Pilot" panel and the published key flags. Each is a pattern a world fills with
+// its own values.
+namespace mission {
+
+// ---- Level submenu ----
+
+struct LevelChoice {
+    std::string text;
+    int value = 0;
+    bool enabled = true;
+};
+struct LevelCategory {
+    std::string heading;
+    std::vector<LevelChoice> choices;
+    double columnX = -1.0; // screen fraction; below 0 keeps the widget's own column
+    double cursorX = -1.0; // screen fraction of the cursor beside the selected row
+    int scoreIndex = 0;    // the milestone integer score that keeps the choice
+};
+struct LevelMenu {
+    std::vector<LevelCategory> categories;
+    int cursorImage = 0;                  // image slot of the cursor
+    FrameLengths lengths;                 // the frame's lengths while the submenu shows
+    std::function<void(Submenu&)> badges; // adds the world's badges (Submenu::addBadge)
+};
+
+// The world's submenu and whether it shows.
+struct LevelMenuState {
+    Submenu menu;
+    bool active = false;
+};
+
+// Sets the submenu up from the description: categories and choices, the tools, animation, the
+// cursor and columns, badges, the stored choices selected (a stored value no choice has selects
+// choice 0), the submenu made active; then the frame defaults with the menu's lengths and
+// selectOnEntry cleared.
+void setUpLevelMenu(Zelvane& game, LevelMenuState& state, const LevelMenu& description);
+
+// One Update while the submenu shows: state 1 becomes 2 at once; on a choice each category's
+// value is stored as its milestone integer score, the file written, the submenu made inactive and
+// the second-stage init run; without one a quit or a selection-menu request leaves for the hub
+// (restart cleared; the selection menu also clears selectOnEntry); the fade-out runs as in the
+// frame. Answers whether a choice was made.
+bool runLevelStep(Zelvane& game, LevelMenuState& state, const LevelMenu& description, double step,
+                  const std::function<void()>& secondStageInit);
+
+// ---- Interface loader and equation step ----
+
+struct InterfaceSection {
+    enum Kind { Main, Functions, Triggers, Displays };
+    Kind kind = Main;
+    std::string variables; // comma-separated names
+    int variableCount = 0;
+};
+struct Interface {
+    std::string parseFile;
+    std::vector<std::string> constantNames; // given to every section listed
+    std::vector<double> constantValues;
+    std::vector<InterfaceSection> sections;
+    int maxDisplays = 4;
+    int inputs = 1;
+    int discreteInputs = 0;
+    bool customFirst = true;
+    bool logParseError = false; // the R entry on a failed parse
+    std::string successLine;    // printed on success when not empty
+};
+
+// Clears the interface, gives each section its constants and variables, the pilot record and the
+// display maximum, parses the file, and keeps the answer in the parse-OK flag. On failure prints
+// "Unable to load interface." (and writes the R entry where the world asks). Answers the flag.
+bool loadInterface(Zelvane& game, const Interface& description);
+
+// The equation step: with the parse-OK flag set, evaluates with the world's values and writes the
+// results; with it clear leaves them as they are and prints idleLine when it is not empty.
+// Answers eval's result bits (0 when not evaluated).
+int equationStep(Zelvane& game, const SimpleVarVals& values, double* results, int* discrete,
+                 bool inputEnabled, const std::string& idleLine = "");
+
+// ---- Texts on the screen ----
+
+struct ScreenText {
+    std::string text;
+    std::string font;
+    double x = 0.5; // screen fractions, y from the bottom; centred on x
+    double y = 0.5;
+    double scale = 1.0;
+};
+
+// The parse-error overlay's texts; a world gives its own y positions where it moves them.
+std::vector<ScreenText> parseErrorTexts(double headingY = 0.75, double firstLineY = 0.7,
+                                        double pitch = 0.04);
+// Draws the texts centred with the game's screen writer (skipped without fonts).
+void drawTexts(Zelvane& game, Tarn::Graphics& graphics, const std::vector<ScreenText>& texts);
+
+// While a survey shows: the plot (when given), then the survey page; answers true so the world's
+// Draw returns without its scene.
+bool drawSurveyPage(Zelvane& game, Tarn::Graphics& graphics, DataPlot* plot);
+
+// ---- Survey minder ----
+
+struct MinderFacts {
+    int plays = 0;
+    int secondsSinceSurvey = 0;
+    std::vector<int> achieved; // per event
+    std::vector<int> surveys;  // per event
+};
+enum class SurveyAsked { None, Short, Full };
+using MinderDecision = std::function<SurveyAsked(int event, const MinderFacts&, Random&)>;
+
+// Prints "NPlay = " and "Time since last survey = ", returns while the play counter is below
+// minPlays, else asks the world's decision and starts the survey it names. Answers what started.
+SurveyAsked runSurveyMinder(Zelvane& game, int event, int minPlays, const MinderDecision& decide);
+
+// ---- Pass codes ----
+
+// Writes the data folder's file (for example "passcodes/passZag.txt") with the text; answers
+// whether it was written.
+bool writePassCode(Zelvane& game, const std::string& file, const std::string& text);
+// The overlay line: "Pass Code File: " and the short name, or "Pass Code File: not written".
+std::string passCodeLine(const std::string& file, bool written);
+
+// ---- Data dumps ----
+
+struct DumpRecord {
+    char letter = 'a';
+    bool buttonDown = false;
+};
+constexpr int kDumpButton = 6; // the right shoulder of controller 0
+
+// The first free name, from the letter given to "z", of the pattern (with %i for the level and
+// %c for the letter) in the data folder, with its letter; none when every letter is taken.
+struct DumpName {
+    std::string path;
+    char letter;
+};
+std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::string& pattern,
+                                     int level, char from);
+// Reads the dump button; on its press writes the plot's current run with its header to the next
+// free name ("Dump Data: " and the path on the console), advancing the letter past it even when
+// the write fails. Answers whether a file was written.
+bool runDumpButton(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
+                   int level);
+
+// ---- The "Data from Pilot" panel ----
+
+// Display slots 0 to 3 whose type is 1.
+int pilotDisplayCount(const Zelvane& game);
+struct PilotPanel {
+    double headingX = 0.8;
+    double headingY = 0.5;
+    double headingScale = 1.0;
+    double labelX = 0.8;
+    double firstLabelY = 0.46;
+    double labelScale = 1.0;
+};
+// The heading and the label of every slot of type 1, 0.032 of the screen lower each.
+std::vector<ScreenText> pilotPanelTexts(const Zelvane& game, const PilotPanel& panel);
+
+// ---- Keys for the pilot module ----
+
+// sensorFlags 59 to 63 from the held Space, Left, Right, Down and Up.
+void publishKeys(Zelvane& game);
+
+} // namespace mission

@@ -449,11 +449,14 @@ TEST(PlayClockInTheGame, QuitInTheHubEndsTheRunAndEscapeAsksForTheMenu) {
             PlayedRun::key('p');
         } else if (escapeFrame != 0 && frame == escapeFrame + 2) {
             quitWhilePaused = game->pilotItf.names.paused != 0;
+        } else if (qFrame == 0 && escapeFrame != 0 && frame > escapeFrame + 2 &&
+                   game->selectOnEntry && game->worldState == 2) {
+            // The hub has faded out and entered itself again with the menu flag: running.
             PlayedRun::key('q');
             qFrame = frame;
         }
     };
-    ASSERT_EQ(run.run(400), 0) << run.output;
+    ASSERT_EQ(run.run(800), 0) << run.output;
     EXPECT_TRUE(selectRaised);
     EXPECT_FALSE(quitWhilePaused);
     ASSERT_NE(qFrame, 0);

@@ -22,6 +22,7 @@
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
+#include "worlds/wFFallS11.h"
 
 #include <initializer_list>
 #include <string>
@@ -162,6 +163,36 @@ public:
     void placeholderDrawOverlay(Tarn::Graphics& graphics);
     void placeholderDestroy();
 
+    // World 13, the landing mission (worlds/wFFallS11.cpp). Init draws the masses, loads the
+    // interface and the milestones and either shows the starting-location menu or runs Init2,
+    // the second stage (boundary, craft, images, effects, best force, research log).
+    void wFFallS11Init();
+    void wFFallS11Init2();
+    void wFFallS11LevelSelect(double step);
+    void wFFallS11CraftHardCode();
+    void wFFallS11LoadItf();
+    void wFFallS11InitMileStone();
+    void wFFallS11SurveyMinder(int event);
+    bool wFFallS11PreItf(double step);
+    void wFFallS11Update(double step);
+    void wFFallS11Draw(Tarn::Graphics& graphics);
+    void wFFallS11DrawOverlay(Tarn::Graphics& graphics);
+    void wFFallS11Destroy();
+
+    // World 9, "brachiate" (Sling): a robot swinging by its grippers through a course of rails,
+    // on the first family's frame, with its own parse file of triggers and displays
+    // (worlds/wBrachiate.cpp).
+    void wBrachiateInit();
+    void wBrachiateReadParseFile();
+    bool wBrachiatePreItf(double step);
+    void wBrachiateUpdate(double step);
+    void wBrachiateTestTriggers();
+    void wBrachiateSetGripH(int value);
+    void wBrachiateSetGripV(int value);
+    void wBrachiateDraw(Tarn::Graphics& graphics);
+    void wBrachiateDrawOverlay(Tarn::Graphics& graphics);
+    void wBrachiateDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;
@@ -235,6 +266,9 @@ public:
     int bestBadge[kHubWorlds] = {};   // best badge level shown for the world
     HubPropeller hubPropellers[kHubPropellers];
     Tarn::Image* hubBackground = nullptr;
+
+    // The landing mission's state for the current entry.
+    LandingMission landingMission;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

@@ -47,6 +47,15 @@ void Zelvane::registerWorlds() {
     // handler and is never called.
     World scratch = placeholder;
     scratch.drawOverlay = &Tarn::emptyHandler;
+    const World landing{&Zelvane::wFFallS11Init,        &Zelvane::worldNoOp,
+                        &Zelvane::wFFallS11PreItf,      &Zelvane::worldNoOp,
+                        &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,
+                        &Zelvane::wFFallS11DrawOverlay, &Zelvane::wFFallS11Destroy};
+
+    const World brachiate{&Zelvane::wBrachiateInit,        &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiatePreItf,      &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
+                          &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
 
     registry.file(0, menu);           // "menu"
     registry.file(1, placeholder);    // "freeFall"
@@ -57,11 +66,11 @@ void Zelvane::registerWorlds() {
     registry.file(6, placeholder);    // "prCircle"
     registry.file(7, freeFall303);    // "freeFall303B"
     registry.file(8, placeholder);    // "rollo"
-    registry.file(9, placeholder);    // "brachiate"
+    registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"
     registry.file(12, placeholder);   // "swing2"
-    registry.file(13, placeholder);   // "freeFallS11"
+    registry.file(13, landing);       // "freeFallS11"
     registry.file(14, placeholder);   // "swingPractice"
     registry.file(15, placeholder);   // "spiro"
     registry.file(16, placeholder);   // "Zig"

@@ -95,8 +95,9 @@ public:
     // A world slot that does nothing.
     void worldNoOp(double step);
 
-    // While a survey is on the screen the crafts are not drawn and the game time stands still.
-    bool surveyActive() const { return surveyShowing; }
+    // While a survey is on the screen (the milestones' survey-active flag) the crafts are not
+    // drawn and the game time and the play clock stand still.
+    bool surveyActive() const { return mileStone.isSurveyActive(); }
 
     // Services every world shares.
     //
@@ -206,8 +207,6 @@ public:
     bool worldLive = false;
 
     UserProfile userProfile;
-    // Set while a survey is on the screen.
-    bool surveyShowing = false;
 
     // The landing mission's state for the current entry.
     LandingMission landingMission;

@@ -545,6 +545,8 @@ void Zelvane::wFFallS11InitMileStone() {
     progress.realScores = {0.0};
     progress.intScores = {0};
     progress.fileName = landing::kMilestoneFile;
+    progress.surveyQuestions = MileStone::standardSurveyQuestions();
+    progress.surveyMinder = [this](MileStone&, int event) { wFFallS11SurveyMinder(event); };
     mileStone.enterWorld(progress);
 }
 
@@ -556,8 +558,16 @@ void Zelvane::wFFallS11SurveyMinder(int event) {
         facts.achieved.push_back(milestone.achieved);
         facts.surveys.push_back(milestone.surveys);
     }
-    const landing::Survey survey = landing::minderDecision(event, facts, random);
-    (void)survey;
+    switch (landing::minderDecision(event, facts, random)) {
+    case landing::Survey::Full:
+        mileStone.startFullSurvey(event);
+        break;
+    case landing::Survey::Short:
+        mileStone.startShortSurvey(event);
+        break;
+    case landing::Survey::None:
+        break;
+    }
 }
 
 bool Zelvane::wFFallS11PreItf(double step) {

@@ -160,6 +160,8 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
         bool menuOnRestart = true;
         double yRestart = -1;
         int skipsRestart = -1, playsRestart = -1;
+        bool survey = false;
+        int questions = 0;
     } seen;
     run.script[1] = [](Zelvane& game) { enterLanding(game, true); };
     run.script[2] = [&seen](Zelvane& game) {
@@ -193,6 +195,11 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
         }
         seen.skipsRestart = game.mileStone.getMilestones()[16].achieved;
         seen.playsRestart = game.mileStone.getLocNPlay();
+        // The world's minder is installed: a first landing on the pad, on a second play, asks
+        // the full survey.
+        game.mileStone.surveyMinder(landing::LandOnPad);
+        seen.survey = game.mileStone.isSurveyActive();
+        seen.questions = game.mileStone.survey().questionCount;
     };
     ASSERT_EQ(run.run(10), 0) << run.output;
 
@@ -209,6 +216,8 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
     EXPECT_DOUBLE_EQ(seen.yRestart, 248.0);
     EXPECT_EQ(seen.skipsRestart, 2); // every Bridge entry counts, restarts included
     EXPECT_EQ(seen.playsRestart, 2);
+    EXPECT_TRUE(seen.survey);
+    EXPECT_EQ(seen.questions, 8);
     EXPECT_EQ(count(run.output, "Loading FreeFall resources\n"), 1u);
 
     const std::vector<std::string> milestones = run.record("persistence/freeFall.zvp");

@@ -581,6 +581,11 @@ const ImageRow kImages[] = {
     {"IMAGE_CG_SYMBOLGW", "common", 48},
     {"IMAGE_SPARK8YW", "common", 8},
     {"IMAGE_SPARK8PP", "common", 8},
+    {"IMAGE_PROP", "common", 256},
+    {"IMAGE_POKEY", "common", 64},
+    {"IMAGE_NOZZLE", "common", 64},
+    {"IMAGE_FLAMEG", "common", 64},
+    {"IMAGE_MARKER_O", "common", 64},
 };
 
 // The width in a PNG file's header, or -1.

@@ -86,7 +86,7 @@ std::size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(FreeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
+TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
     LandingRun run;
     struct Seen {
         int world = -1;
@@ -148,7 +148,7 @@ TEST(FreeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
     EXPECT_EQ(starts, 1);
 }
 
-TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
+TEST(freeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
     LandingRun run;
     struct Seen {
         bool menu = false;
@@ -230,7 +230,7 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
     EXPECT_EQ(bridgeStarts, 2);
 }
 
-TEST(FreeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
+TEST(freeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
     LandingRun run;
     int badges = -1;
     run.script[1] = [](Zelvane& game) { enterLanding(game, false); };
@@ -252,7 +252,7 @@ TEST(FreeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
     EXPECT_EQ(badges, 2);
 }
 
-TEST(FreeFallS11Game, EscapeInTheMenuGoesToTheHub) {
+TEST(freeFallS11Game, EscapeInTheMenuGoesToTheHub) {
     LandingRun run;
     int world = -1;
     bool select = true;

@@ -32,6 +32,10 @@ void Zelvane::registerWorlds() {
                             &Zelvane::placeholderUpdate,      &Zelvane::placeholderDraw,
                             &Zelvane::placeholderDrawOverlay, &Zelvane::placeholderDestroy};
 
+    const World menu{&Zelvane::wMenuEnter,       &Zelvane::worldNoOp,   &Zelvane::wMenuPreItf,
+                     &Zelvane::worldNoOp,        &Zelvane::wMenuUpdate, &Zelvane::wMenuDraw,
+                     &Zelvane::wMenuDrawOverlay, &Zelvane::wMenuDestroy};
+
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
     // scratch world's post-tick step); 17 and 21 share the RotaTool overlay.
     const World practiceSquare = placeholder;
@@ -48,7 +52,12 @@ void Zelvane::registerWorlds() {
                         &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,
                         &Zelvane::wFFallS11DrawOverlay, &Zelvane::wFFallS11Destroy};
 
-    registry.file(0, placeholder);    // "menu"
+    const World brachiate{&Zelvane::wBrachiateInit,        &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiatePreItf,      &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
+                          &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
+
+    registry.file(0, menu);           // "menu"
     registry.file(1, placeholder);    // "freeFall"
     registry.file(2, placeholder);    // "Skeet"
     registry.file(3, practiceSquare); // "prSquare"
@@ -57,7 +66,7 @@ void Zelvane::registerWorlds() {
     registry.file(6, placeholder);    // "prCircle"
     registry.file(7, freeFall303);    // "freeFall303B"
     registry.file(8, placeholder);    // "rollo"
-    registry.file(9, placeholder);    // "brachiate"
+    registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"
     registry.file(12, placeholder);   // "swing2"

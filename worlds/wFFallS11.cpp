@@ -570,41 +570,6 @@ void Zelvane::wFFallS11SurveyMinder(int event) {
     }
 }
 
-bool Zelvane::wFFallS11PreItf(double step) {
-    (void)step;
-    return false; // flown by the parse file's equations, never by the pilot module
-}
-
-void Zelvane::wFFallS11Update(double step) {
-    LandingMission& w = landingMission;
-    if (w.menuShowing) {
-        wFFallS11LevelSelect(step);
-        return;
-    }
-    const Fade fade = secondFamilyFade();
-    fade.run(playClock.worldClock);
-    if (worldState == 2) {
-        if (pilotItf.names.selectRequest != 0) {
-            leaveWorld(fade, Leave::SelectionMenu);
-        } else if (pilotItf.names.quitRequest != 0) {
-            leaveWorld(fade, Leave::Quit);
-        }
-    }
-}
-
-void Zelvane::wFFallS11Draw(Tarn::Graphics& graphics) {
-    LandingMission& w = landingMission;
-    if (w.menuShowing) {
-        w.menu->draw(graphics, playClock, gamepadType);
-    }
-}
-
-void Zelvane::wFFallS11DrawOverlay(Tarn::Graphics& graphics) {
-    if (!landingMission.menuShowing) {
-        drawFadeVeil(graphics, secondFamilyFade());
-    }
-}
-
 void Zelvane::wFFallS11Destroy() {
     LandingMission& w = landingMission;
     const bool secondStage = w.secondStage;

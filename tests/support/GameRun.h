@@ -4,6 +4,7 @@
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,18 @@ namespace zeltest {
 // folder's "lib/", without which the game does not finish loading. A copy, so the test may put
 // other modules beside it or remove it.
 void copyShippedPilotModule(const std::filesystem::path& programFolder);
+
+// The run's clock: a ManualClock whose sleep can be held still, so that the frames a run shows
+// while the loader thread works (on real time, a varying number of them) move no time.
+class RunClock : public platform::ManualClock {
+public:
+    void sleep(std::uint32_t milliseconds) override {
+        if (!held) {
+            ManualClock::sleep(milliseconds);
+        }
+    }
+    std::atomic<bool> held{false};
+};
 
 // A drawing device that counts the frames it shows and, once it has shown the frames asked for,
 // posts the window's close event (SDL_QUIT), so the frame loop ends as when a player closes the
@@ -75,7 +88,7 @@ public:
     FrameCountingVideoDevice* device() const { return device_.get(); }
 
     TempDir tree;
-    platform::ManualClock clock;
+    RunClock clock;
 
 private:
     ScopedEnv home_;

@@ -9,6 +9,10 @@ namespace {
 
 using namespace e2e;
 
+// The log time tag of the fixed calendar, 12:00 on 15 March 2017: seconds since 1 January 2010
+// with its two leap days, 2630 days and 12 hours.
+const std::string kLogTimeTag = std::to_string(2630 * 86400 + 12 * 3600);
+
 // Splits a file's text into lines, the last one without a line feed included.
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -37,7 +41,7 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
     ASSERT_EQ(log.header.size(), 3u);
     EXPECT_EQ(log.header[0], user);
     EXPECT_EQ(log.header[2], run.profile.email);
-    EXPECT_EQ(log.kinds(), "SP" + std::string(parse.size(), '_') + "E") << log.kinds();
+    EXPECT_EQ(log.kinds(), "SP" + std::string(parse.size(), '_') + "EE") << log.kinds();
     for (const zeltest::LogEntry& entry : log.entries) {
         if (!entry.isEntry()) {
             continue;
@@ -45,6 +49,7 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
         EXPECT_EQ(entry.fields[0], user);
         EXPECT_EQ(entry.fields[1], std::to_string(run.profile.userId));
         EXPECT_EQ(entry.fields[2], log.header[1]);
+        EXPECT_EQ(entry.fields[3], kLogTimeTag);
         EXPECT_EQ(entry.world(), testworld::kIndex) << entry.text;
         EXPECT_EQ(entry.level(), testworld::kLevel) << entry.text;
     }
@@ -54,7 +59,9 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
     EXPECT_EQ(parseEntry.rest(),
               (std::vector<std::string>{"20170315", std::to_string(parse.size()), "0"}));
     EXPECT_EQ(log.parseLines(), parse);
-    const zeltest::LogEntry event = log.ofKind('E').at(0);
+    // The T key's entry waited for the goal's, which wrote it first.
+    EXPECT_EQ(log.ofKind('E').at(0).rest().at(0), std::to_string(testworld::kKeyEventCode));
+    const zeltest::LogEntry event = log.ofKind('E').at(1);
     ASSERT_EQ(event.rest().size(), 3u);
     EXPECT_EQ(event.rest()[0], std::to_string(testworld::kEventCode));
     EXPECT_GT(std::stod(event.rest()[2]), testworld::kGoalHeight);

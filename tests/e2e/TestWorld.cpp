@@ -146,6 +146,7 @@ void update(Zelvane& game, State& s, double step) {
         game.keyState.clearHeld(KeyState::T);
         game.mileStone.addLocAchievement(kKeyMilestone);
         game.mileStone.writeLocData();
+        game.keyManager.createLogEntryEvent(kKeyEventCode, false, game.playClock.gameTime);
     }
     if (!s.reached && hullHeight(game) > kGoalHeight) {
         s.reached = true;

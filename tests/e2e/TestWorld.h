@@ -17,7 +17,8 @@ class Zelvane;
 //          file's lines, a strip chart armed to dump "data/testDat?.txt";
 //   tick:  the equations into command 0, the height into the chart; true lets the pilot
 //          module's update run while the world runs (not during its fades);
-//   T:     milestone 1 achieved, the world's file written;
+//   T:     milestone 1 achieved, the world's file written, an E entry left pending (the next
+//          entry written at once, or the end of the run, writes it);
 //   above kGoalHeight: the completion (world, level 1), an E entry, the pass code
 //          "passcodes/passTest.txt" including the parse file, a dump of the chart;
 //   Q: back to world 0; Escape: the world again with its selection menu asked for.
@@ -25,7 +26,8 @@ namespace testworld {
 
 constexpr int kIndex = 40;
 constexpr int kLevel = 1;
-constexpr int kEventCode = 7;
+constexpr int kEventCode = 7;       // the goal's event entry, written at once
+constexpr int kKeyEventCode = 3;    // the T key's event entry, left pending
 constexpr double kGoalHeight = 9.0; // metres, the hull's height
 constexpr double kGravity = -9.81;
 constexpr const char* kParseFile = "testWorld.txt";

@@ -74,7 +74,7 @@ std::string RunOutcome::tail(int n) const {
 ::testing::AssertionResult RunOutcome::endedWith(int code) const {
     std::ostringstream how;
     if (overBudget) {
-        how << "stopped at its frame budget of " << frames << " frames";
+        how << "stopped at its frame budget of " << budget << " frames";
     } else if (!exited) {
         how << "ended by signal " << signal << " after " << frames << " frames";
     } else if (exitCode != code) {
@@ -368,6 +368,7 @@ RunOutcome ScriptedRun::play(int frameBudget) {
     outcome.loaded = status->loaded != 0;
     outcome.frames = status->frames;
     outcome.overBudget = status->overBudget != 0;
+    outcome.budget = frameBudget;
     outcome.lastWorld = status->world;
     outcome.lastWorldLive = status->live != 0;
     outcome.console = withoutTimePrefixes(child.output);

@@ -27,7 +27,8 @@ struct RunOutcome {
     bool loaded = false;     // load complete was reached
     int frames = 0;          // frames shown after load complete
     bool overBudget = false; // the harness stopped it at its frame budget
-    int lastWorld = -1;      // the current world and whether it was live at the last frame
+    int budget = 0;
+    int lastWorld = -1; // the current world and whether it was live at the last frame
     bool lastWorldLive = false;
     std::string console; // what it printed on standard output, time prefixes removed
     std::string errors;  // what it printed on standard error (sanitizer reports, for one)
@@ -127,8 +128,8 @@ public:
     std::string kept(const std::string& name) const;
 
     // Runs the game in a child process until it ends on its own, the script closes the window,
-    // endWhen holds, or `frameBudget` frames have been shown (then the harness closes the window
-    // and the outcome says so).
+    // endWhen holds, or `frameBudget` frames have been shown: the harness then closes the
+    // window (the next frame's pump ends the run) and the outcome says so.
     RunOutcome play(int frameBudget);
 
     // The record of the recording module after the run (empty with another module).

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -176,7 +177,11 @@ void MileStone::clearLoc() {
     locPrevParseTimeTag_ = 0;
     locLastSurvey_ = 0;
     unsaved_ = false;
-    survey_ = SurveyState();
+    // The survey ends without an entry or credit; the minder and the mouse button's state stay.
+    SurveyState cleared;
+    cleared.buttonWasDown = survey_.buttonWasDown;
+    cleared.buttonDown = survey_.buttonDown;
+    survey_ = std::move(cleared);
 }
 
 void MileStone::setLocMilestones(const std::vector<std::string>& names) {
@@ -361,6 +366,8 @@ void MileStone::enterWorld(const WorldProgress& world) {
     setLocMilestones(world.milestones);
     setLocScores(world.realScores, world.intScores);
     readLocData(dataFolder_ + "persistence/" + world.fileName);
+    setSurveyQuestions(world.surveyQuestions);
+    setSurveyMinder(world.surveyMinder);
     addLocPlay();
 }
 

@@ -8,9 +8,11 @@
 
 class KeyManager;
 class Random;
+class ScreenWriter;
 namespace Tarn {
+class Graphics;
 class Mouse;
-}
+} // namespace Tarn
 
 // Each user's progress between runs. The main file "persistence/main.zvp" in the data folder
 // keeps the last survey and the completed (world, level) records; the file of the world being
@@ -19,10 +21,21 @@ class Mouse;
 // line goes through the key manager's coded lines, and every file is replaced whole (written
 // beside it, then renamed), so a killed run leaves the old file or the new one.
 //
+// It also runs the surveys: short questionnaires answered by mouse clicks in the middle of play.
+// A world installs its question texts and its survey minder (a function the world calls after
+// its events that decides whether a survey starts now); while a survey is active the world
+// draws its pages with drawSurvey in place of its scene, and the game's running time stands
+// still. The finished survey goes to the research log as one V entry and is credited to the
+// milestone that triggered it, unless the user refused consent.
+//
 // A file whose keys are not the expected ones ends the program through fatalError. Messages
 // go to standard output. Main thread only.
 class MileStone {
 public:
+    // The world's survey minder: called with the milestones and an event number (a milestone
+    // number); it may start a survey.
+    using SurveyMinder = std::function<void(MileStone& milestones, int event)>;
+
     // One milestone of the world being played, referred to by its number from 0.
     struct Milestone {
         std::string name;
@@ -38,6 +51,9 @@ public:
         std::vector<double> realScores;
         std::vector<int> intScores;
         std::string fileName; // below the data folder's "persistence/", e.g. "drop.zvp"
+        // The survey set-up: the question texts and the minder (none: a world without surveys).
+        std::vector<std::string> surveyQuestions{};
+        SurveyMinder surveyMinder{};
     };
 
     MileStone() = default;
@@ -70,7 +86,8 @@ public:
     void readLocData(const std::string& path);
     void addLocPlay();
     // clearLoc, setLocMilestones, setLocScores, readLocData with the data folder's
-    // "persistence/" and the file name, then addLocPlay.
+    // "persistence/" and the file name, the survey set-up (setSurveyQuestions and
+    // setSurveyMinder), then addLocPlay.
     void enterWorld(const WorldProgress& world);
 
     // Writes the world's file when something is unsaved; a failed write keeps it unsaved.
@@ -112,17 +129,87 @@ public:
     Random* getRandom() const { return random_; }
     Tarn::Mouse* getMouse() const { return mouse_; }
 
-    // The survey state the world's set-up clears; the surveys fill it.
+    // Surveys.
+    //
+    // Pages: 0 to Q - 1 ask the survey's questions in order, Q is the work-or-play page, Q + 1
+    // the who page and Q + 2 the consent page. Answer codes: a question 0 "Not at all" to
+    // 4 "Very much"; work or play 0 WORK, 1 PLAY, 2 both, 3 neither; who kUserRow or 0 "Someone
+    // Else"; consent 1 "YES.", 0 "No.".
+    static constexpr int kUserRow = 999999;
+    // The V entry's answer slots: one per question number 0 to 7, then the work-or-play answer.
+    static constexpr int kSurveySlots = 9;
+    static constexpr int kWorkPlaySlot = 8;
+    static constexpr int kShortSurvey = 1;
+    static constexpr int kFullSurvey = 2;
+
     struct SurveyState {
-        std::vector<std::string> questionTexts;
-        std::vector<int> questions;
-        std::vector<int> answers;
+        std::vector<std::string>
+            questionTexts;          // the world's list; a question's number is its place
+        std::vector<int> questions; // the question numbers asked, in order (Q of them)
+        std::vector<int> answers;   // one slot per page; room for the list plus 3
         bool active = false;
+        int trigger = 0; // the milestone credited at the end
         int page = 0;
         int questionCount = 0;
         bool workOrPlay = false;
+        // The mouse's left button at the previous drawSurvey and now; a click is a release.
+        bool buttonWasDown = false;
+        bool buttonDown = false;
     };
     const SurveyState& survey() const { return survey_; }
+    // Read by the game and the world every frame.
+    bool isSurveyActive() const { return survey_.active; }
+
+    // The eight questions every standard survey asks, numbers 0 to 7.
+    static const std::vector<std::string>& standardSurveyQuestions();
+
+    // Stores the world's question list and sizes the answers to its length plus 3.
+    void setSurveyQuestions(const std::vector<std::string>& texts);
+    // Installs the world's minder; an empty one does nothing. It stays installed until the
+    // next world installs its own.
+    void setSurveyMinder(SurveyMinder minder);
+    // Runs the installed minder with the event number.
+    void surveyMinder(int event);
+
+    // Starts a survey of the question numbers (in the order asked), with or without the
+    // work-or-play page, and writes the research log's L entry with the kind (kShortSurvey or
+    // kFullSurvey). Earlier answers and the button state are kept. A question number that is
+    // not in the world's list, or more questions than the list holds, prints
+    // "MileStone::startSurvey: question index out of range." and starts nothing: false.
+    bool startSurvey(int trigger, const std::vector<int>& questions, bool workOrPlay, int kind);
+    // The two standard shapes, over the standard questions. Short: questions 0, 1, 2 or 3, 4, 5
+    // without the work-or-play page, or 6, 7 with it, one of the three chosen with equal chance
+    // by the game's random generator; kind 1. Full: 0 to 7 with the work-or-play page; kind 2.
+    bool startShortSurvey(int trigger);
+    bool startFullSurvey(int trigger);
+
+    // Once per frame while the survey is active: reads a click (on the release of the left
+    // button, at the mouse position) and answers the page, then draws the page now current,
+    // centred texts in "WhiteOnBlack26", leaving "WhiteOnBlack18" selected. After the consent
+    // page the survey is recorded and ends, and nothing is drawn. Without a mouse or a text
+    // writer it prints one line and does nothing.
+    void drawSurvey(Tarn::Graphics& graphics, ScreenWriter* writer);
+    // One text of a survey page: centred on x, at y (screen fractions, y from the bottom),
+    // the font's size times scale.
+    struct SurveyText {
+        std::string text;
+        double x;
+        double y;
+        double scale;
+    };
+    // What drawSurvey draws for the page now current; nothing while no survey is active.
+    std::vector<SurveyText> surveyPage() const;
+    // Writes the V entry of the finished survey and, unless consent was refused, credits the
+    // trigger (addLocSvyComplete). Answers to question numbers of 8 and above have no slot
+    // and are left out.
+    void recordSurvey();
+
+    // The answer code at (x, y) in screen fractions (y from the bottom), or -1: each choice is
+    // an open box of fixed fractions of the screen.
+    static int hitLikertChoice(double x, double y);
+    static int hitWorkPlayChoice(double x, double y);
+    static int hitWhoChoice(double x, double y);
+    static int hitConsentChoice(double x, double y);
 
 private:
     std::string mainPath() const;
@@ -155,4 +242,5 @@ private:
     bool unsaved_ = false;
 
     SurveyState survey_;
+    SurveyMinder minder_;
 };

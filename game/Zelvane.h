@@ -94,8 +94,9 @@ public:
     // A world slot that does nothing.
     void worldNoOp(double step);
 
-    // While a survey is on the screen the crafts are not drawn and the game time stands still.
-    bool surveyActive() const { return surveyShowing; }
+    // While a survey is on the screen (the milestones' survey-active flag) the crafts are not
+    // drawn and the game time and the play clock stand still.
+    bool surveyActive() const { return mileStone.isSurveyActive(); }
 
     // Services every world shares.
     //
@@ -189,8 +190,6 @@ public:
     bool worldLive = false;
 
     UserProfile userProfile;
-    // Set while a survey is on the screen.
-    bool surveyShowing = false;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

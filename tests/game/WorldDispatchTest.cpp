@@ -188,7 +188,9 @@ TEST_F(WorldDispatch, SurveyStopsTheGameTimeAndHidesTheCrafts) {
     const std::size_t craftCalls = shown.calls.size();
     ASSERT_GT(craftCalls, 0u) << "the craft draws something";
 
-    game.surveyShowing = true;
+    game.mileStone.setSurveyQuestions(MileStone::standardSurveyQuestions());
+    ASSERT_TRUE(game.mileStone.startFullSurvey(0));
+    ASSERT_TRUE(game.surveyActive());
     record.calls.clear();
     const double before = game.playClock.gameTime;
     frame(20);

@@ -12,6 +12,8 @@ using namespace e2e;
 // The log time tag of the fixed calendar, 12:00 on 15 March 2017: seconds since 1 January 2010
 // with its two leap days, 2630 days and 12 hours.
 const std::string kLogTimeTag = std::to_string(2630 * 86400 + 12 * 3600);
+// The milestones' time tag of the same moment: years of 366 days since 2011, day 73, 12 hours.
+const std::string kMileStoneTimeTag = std::to_string((6 * 366 + 73) * 86400 + 12 * 3600);
 
 // Splits a file's text into lines, the last one without a line feed included.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -41,7 +43,7 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
     ASSERT_EQ(log.header.size(), 3u);
     EXPECT_EQ(log.header[0], user);
     EXPECT_EQ(log.header[2], run.profile.email);
-    EXPECT_EQ(log.kinds(), "SP" + std::string(parse.size(), '_') + "EE") << log.kinds();
+    EXPECT_EQ(log.kinds(), "SP" + std::string(parse.size(), '_') + "EELV") << log.kinds();
     for (const zeltest::LogEntry& entry : log.entries) {
         if (!entry.isEntry()) {
             continue;
@@ -66,11 +68,19 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
     EXPECT_EQ(event.rest()[0], std::to_string(testworld::kEventCode));
     EXPECT_GT(std::stod(event.rest()[2]), testworld::kGoalHeight);
 
-    // The main file: the completion of the test world's level.
+    // The survey: its call (short) and its answers, by the user, in the slots of questions 6
+    // and 7 and the work-or-play slot.
+    EXPECT_EQ(log.ofKind('L').at(0).rest(), std::vector<std::string>{"1"});
+    EXPECT_EQ(
+        log.ofKind('V').at(0).rest(),
+        (std::vector<std::string>{"-1", "1", "-1", "-1", "-1", "-1", "-1", "-1", "4", "1", "1"}));
+
+    // The main file: the completion of the test world's level and the survey's time.
     const zeltest::KeyValueFile main = run.persistence("main.zvp");
     ASSERT_TRUE(main.read);
     EXPECT_EQ(main.damaged, 0);
     EXPECT_EQ(main.lines.at(0).first, run.profile.userName);
+    EXPECT_EQ(main.value("LastSurvey"), kMileStoneTimeTag);
     EXPECT_EQ(main.value("nComplete"), "1");
     EXPECT_EQ(main.values("evComplete"),
               std::vector<std::string>{std::to_string(testworld::kIndex) + ":" +
@@ -84,6 +94,9 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
     EXPECT_EQ(world.values("locDescr"),
               (std::vector<std::string>{"0:newParse", "1:keyT", "2:goal"}));
     EXPECT_EQ(world.values("locNAchieved"), (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(world.values("locNSvy"), (std::vector<std::string>{"0", "0", "1"}));
+    EXPECT_EQ(world.values("locSvyTime"), (std::vector<std::string>{"0", "0", kMileStoneTimeTag}));
+    EXPECT_EQ(world.value("locLastSurvey"), kMileStoneTimeTag);
 
     // The pass code: when (the fixed calendar: day 73 of the year counted from 0, March as
     // month 2 counted from 0, a Wednesday), who, what, and the parse file's every line.

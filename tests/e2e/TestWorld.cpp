@@ -69,7 +69,18 @@ void enter(Zelvane& game, State& s) {
     }
     craft->setGravity(kGravity);
 
-    game.mileStone.enterWorld({{"newParse", "keyT", "goal"}, {}, {0}, kWorldFile});
+    // Its survey: at the goal, the last two standard questions and the work-or-play page.
+    game.mileStone.enterWorld({{"newParse", "keyT", "goal"},
+                               {},
+                               {0},
+                               kWorldFile,
+                               MileStone::standardSurveyQuestions(),
+                               [](MileStone& milestones, int event) {
+                                   if (event == kGoalMilestone) {
+                                       milestones.startSurvey(kGoalMilestone, kSurveyQuestions,
+                                                              true, MileStone::kShortSurvey);
+                                   }
+                               }});
     game.keyManager.createLogEntryStart(kIndex, kLevel, 0, true);
 
     SimpleItf& itf = game.simpleItf;
@@ -136,6 +147,10 @@ bool tick(Zelvane& game, State& s) {
 void update(Zelvane& game, State& s, double step) {
     const Fade fade = game.firstFamilyFade();
     fade.run(game.playClock.worldClock);
+    // A survey on the screen holds the world still.
+    if (game.surveyActive()) {
+        return;
+    }
     if (step > 0.0 && game.crafts[0] != nullptr) {
         game.crafts[0]->step(step, game.playClock.gameTime);
     }
@@ -156,6 +171,8 @@ void update(Zelvane& game, State& s, double step) {
         game.keyManager.createLogEntryEvent(kEventCode, true, hullHeight(game));
         game.keyManager.genPassCode(game.dataFolder + kPassCode, kPassText, parseFilePath(game));
         game.pilotItf.plots[0].saveRun(game.playClock.gameTime);
+        game.mileStone.surveyMinder(kGoalMilestone);
+        return;
     }
     if (game.pilotItf.names.quitRequest != 0) {
         game.leaveWorld(fade, Zelvane::Leave::Quit);
@@ -219,7 +236,9 @@ WorldRegistry::World make(Zelvane& game, std::shared_ptr<Observed> seen) {
     w.postItf = &Zelvane::worldNoOp;
     w.update = std::function<void(double)>([g, s](double step) { update(*g, *s, step); });
     w.draw = std::function<void(Tarn::Graphics&)>([g](Tarn::Graphics& graphics) {
-        if (g->pilotItf.plots != nullptr) {
+        if (g->surveyActive()) {
+            g->mileStone.drawSurvey(graphics, &g->screenWriter);
+        } else if (g->pilotItf.plots != nullptr) {
             g->pilotItf.plots[0].draw(graphics);
         }
     });

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class Zelvane;
 
@@ -20,7 +21,9 @@ class Zelvane;
 //   T:     milestone 1 achieved, the world's file written, an E entry left pending (the next
 //          entry written at once, or the end of the run, writes it);
 //   above kGoalHeight: the completion (world, level 1), an E entry, the pass code
-//          "passcodes/passTest.txt" including the parse file, a dump of the chart;
+//          "passcodes/passTest.txt" including the parse file, a dump of the chart, and a survey
+//          started by the world's minder (standard questions 6 and 7 and the work-or-play
+//          page), drawn in place of the chart while it is answered; the world stands still;
 //   Q: back to world 0; Escape: the world again with its selection menu asked for.
 namespace testworld {
 
@@ -35,6 +38,7 @@ constexpr const char* kWorldFile = "testWorld.zvp";
 constexpr const char* kPassCode = "passcodes/passTest.txt";
 constexpr const char* kPassText = "testWorld complete";
 constexpr const char* kDumpBase = "data/testDat";
+inline const std::vector<int> kSurveyQuestions = {6, 7};
 
 // What a run of the world saw, for tests that look inside the child; as text (one number per
 // field, in order) so that the child can keep it for the test.

@@ -5,6 +5,7 @@
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <sstream>
@@ -189,37 +190,50 @@ void ScriptedRun::hat(int frame, int pad, int hat, std::uint8_t bits) {
     });
 }
 
+void ScriptedRun::postMouseMove(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.type = SDL_MOUSEMOTION;
+    event.motion.x = static_cast<Uint16>(x);
+    event.motion.y = static_cast<Uint16>(y);
+    event.motion.state = mouseDown_ ? SDL_BUTTON_LMASK : 0;
+    post(event);
+}
+
+void ScriptedRun::postMouseLeft(bool down) {
+    mouseDown_ = down;
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.type = event.type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = static_cast<Uint16>(mouseX_);
+    event.button.y = static_cast<Uint16>(mouseY_);
+    post(event);
+}
+
 void ScriptedRun::mouseMove(int frame, int x, int y) {
-    at(frame, [this, x, y](Zelvane&) {
-        mouseX_ = x;
-        mouseY_ = y;
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.type = SDL_MOUSEMOTION;
-        event.motion.x = static_cast<Uint16>(x);
-        event.motion.y = static_cast<Uint16>(y);
-        event.motion.state = mouseDown_ ? SDL_BUTTON_LMASK : 0;
-        post(event);
-    });
+    at(frame, [this, x, y](Zelvane&) { postMouseMove(x, y); });
 }
 
 void ScriptedRun::mouseLeft(int frame, bool down) {
-    at(frame, [this, down](Zelvane&) {
-        mouseDown_ = down;
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.type = event.type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.x = static_cast<Uint16>(mouseX_);
-        event.button.y = static_cast<Uint16>(mouseY_);
-        post(event);
-    });
+    at(frame, [this, down](Zelvane&) { postMouseLeft(down); });
 }
 
 void ScriptedRun::click(int frame, int x, int y) {
     mouseMove(frame, x, y);
     mouseLeft(frame, true);
+    mouseLeft(frame + 1, false);
+}
+
+void ScriptedRun::clickAt(int frame, double fx, double fy) {
+    at(frame, [this, fx, fy](Zelvane& game) {
+        postMouseMove(static_cast<int>(std::lround(fx * game.screenWidth)),
+                      static_cast<int>(std::lround((1.0 - fy) * game.screenHeight)));
+        postMouseLeft(true);
+    });
     mouseLeft(frame + 1, false);
 }
 

@@ -100,6 +100,9 @@ public:
     void mouseMove(int frame, int x, int y);
     void mouseLeft(int frame, bool down);
     void click(int frame, int x, int y);
+    // A click at screen fractions (x from the left, y from the bottom, as the game's menus
+    // place their choices), in pixels of the run's window.
+    void clickAt(int frame, double fx, double fy);
     // A switch to the world, asked for as a hub door asks: the restart flag cleared, the next
     // world set and the state 4, so the game's own switch runs at its next update.
     void enterWorld(int frame, int index);
@@ -151,6 +154,8 @@ public:
 private:
     void runScript(Zelvane& game, int frame);
     void post(const SDL_Event& event);
+    void postMouseMove(int x, int y);
+    void postMouseLeft(bool down);
 
     std::multimap<int, Action> script_;
     std::vector<std::pair<int, WorldMaker>> worlds_;

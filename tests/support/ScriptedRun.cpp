@@ -117,6 +117,20 @@ void ScriptedRun::writeProgram(const std::string& relative, const std::string& c
     tree.write("zelvane101/" + relative, content);
 }
 
+void ScriptedRun::writeCodedData(const std::string& relative, const std::vector<std::string>& lines,
+                                 const MxCrypt2::Table* table) const {
+    MxCrypt2 cipher(11);
+    if (table != nullptr) {
+        cipher.useTable(*table);
+    }
+    std::string content;
+    for (const std::string& line : lines) {
+        cipher.encode(line);
+        content += cipher.getResult() + "\n";
+    }
+    writeData(relative, content);
+}
+
 void ScriptedRun::ownResourceFolder() {
     const fs::path res = programFolder() / "res";
     if (!fs::is_symlink(res)) {
@@ -156,12 +170,20 @@ void ScriptedRun::post(const SDL_Event& event) {
     }
 }
 
+void ScriptedRun::sendKey(bool down, SDLKey key, char typed) {
+    post(keyEvent(down, key, down ? typed : 0));
+}
+
+FakePad& ScriptedRun::pad(int index) {
+    return joysticks_->pads.at(static_cast<std::size_t>(index));
+}
+
 void ScriptedRun::keyDown(int frame, SDLKey key, char typed) {
-    at(frame, [this, key, typed](Zelvane&) { post(keyEvent(true, key, typed)); });
+    at(frame, [this, key, typed](Zelvane&) { sendKey(true, key, typed); });
 }
 
 void ScriptedRun::keyUp(int frame, SDLKey key) {
-    at(frame, [this, key](Zelvane&) { post(keyEvent(false, key, 0)); });
+    at(frame, [this, key](Zelvane&) { sendKey(false, key); });
 }
 
 void ScriptedRun::holdKey(int frame, int frames, SDLKey key, char typed) {
@@ -171,26 +193,23 @@ void ScriptedRun::holdKey(int frame, int frames, SDLKey key, char typed) {
 
 void ScriptedRun::axis(int frame, int pad, int axis, std::int16_t value) {
     at(frame, [this, pad, axis, value](Zelvane&) {
-        joysticks_->pads.at(static_cast<std::size_t>(pad)).axes.at(static_cast<std::size_t>(axis)) =
-            value;
+        this->pad(pad).axes.at(static_cast<std::size_t>(axis)) = value;
     });
 }
 
 void ScriptedRun::button(int frame, int pad, int button, bool down) {
     at(frame, [this, pad, button, down](Zelvane&) {
-        joysticks_->pads.at(static_cast<std::size_t>(pad))
-            .buttons.at(static_cast<std::size_t>(button)) = down;
+        this->pad(pad).buttons.at(static_cast<std::size_t>(button)) = down;
     });
 }
 
 void ScriptedRun::hat(int frame, int pad, int hat, std::uint8_t bits) {
     at(frame, [this, pad, hat, bits](Zelvane&) {
-        joysticks_->pads.at(static_cast<std::size_t>(pad)).hats.at(static_cast<std::size_t>(hat)) =
-            bits;
+        this->pad(pad).hats.at(static_cast<std::size_t>(hat)) = bits;
     });
 }
 
-void ScriptedRun::postMouseMove(int x, int y) {
+void ScriptedRun::sendMouseMove(int x, int y) {
     mouseX_ = x;
     mouseY_ = y;
     SDL_Event event{};
@@ -202,7 +221,7 @@ void ScriptedRun::postMouseMove(int x, int y) {
     post(event);
 }
 
-void ScriptedRun::postMouseLeft(bool down) {
+void ScriptedRun::sendMouseLeft(bool down) {
     mouseDown_ = down;
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -215,11 +234,11 @@ void ScriptedRun::postMouseLeft(bool down) {
 }
 
 void ScriptedRun::mouseMove(int frame, int x, int y) {
-    at(frame, [this, x, y](Zelvane&) { postMouseMove(x, y); });
+    at(frame, [this, x, y](Zelvane&) { sendMouseMove(x, y); });
 }
 
 void ScriptedRun::mouseLeft(int frame, bool down) {
-    at(frame, [this, down](Zelvane&) { postMouseLeft(down); });
+    at(frame, [this, down](Zelvane&) { sendMouseLeft(down); });
 }
 
 void ScriptedRun::click(int frame, int x, int y) {
@@ -230,9 +249,9 @@ void ScriptedRun::click(int frame, int x, int y) {
 
 void ScriptedRun::clickAt(int frame, double fx, double fy) {
     at(frame, [this, fx, fy](Zelvane& game) {
-        postMouseMove(static_cast<int>(std::lround(fx * game.screenWidth)),
+        sendMouseMove(static_cast<int>(std::lround(fx * game.screenWidth)),
                       static_cast<int>(std::lround((1.0 - fy) * game.screenHeight)));
-        postMouseLeft(true);
+        sendMouseLeft(true);
     });
     mouseLeft(frame + 1, false);
 }

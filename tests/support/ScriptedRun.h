@@ -77,6 +77,11 @@ public:
     // The folders: files a test places before the run.
     void writeData(const std::string& relative, const std::string& content) const;
     void writeProgram(const std::string& relative, const std::string& content) const;
+    // A file of the data folder whose lines are enciphered with the game's line cipher (the
+    // built-in table unless one is given), as the game keeps its persistence files: a seeded
+    // "persistence/main.zvp" with completion records, say.
+    void writeCodedData(const std::string& relative, const std::vector<std::string>& lines,
+                        const MxCrypt2::Table* table = nullptr) const;
     // The program folder's res/ becomes a folder of its own (each entry linked to the build's),
     // so a test can add or replace a setting such as "res/cipher.txt".
     void ownResourceFolder();
@@ -113,8 +118,15 @@ public:
     // worlds (the registry is filled at load complete, so not earlier).
     void fileWorld(int index, WorldMaker maker);
     // Runs after every frame, after the frame's script, with the frame number: a closed-loop
-    // script reads the game and sets inputs (pads() for the sticks) for the next frame.
+    // script reads the game (its world, pilot record, crafts, play clock) and sets the inputs
+    // of the next frame with the send functions and pad below.
     std::function<void(Zelvane& game, int frame)> everyFrame;
+    // Inputs for the next frame, from inside the run (everyFrame or a step of at).
+    void sendKey(bool down, SDLKey key, char typed = 0);
+    void sendMouseMove(int x, int y);
+    void sendMouseLeft(bool down);
+    // A live pad of the fake joystick system (its axes, buttons and hats), inside the run.
+    FakePad& pad(int index);
     // Runs in the child after the game has ended normally (not after a fatal path), to keep
     // what the test wants to see of the child's memory (see keep).
     std::function<void()> afterRun;
@@ -154,8 +166,6 @@ public:
 private:
     void runScript(Zelvane& game, int frame);
     void post(const SDL_Event& event);
-    void postMouseMove(int x, int y);
-    void postMouseLeft(bool down);
 
     std::multimap<int, Action> script_;
     std::vector<std::pair<int, WorldMaker>> worlds_;

@@ -37,7 +37,7 @@ struct FixtureCraft {
         craft->quitPrompt = false;
     }
     bool read(const std::string& name) {
-        const std::string path = std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/" + name;
+        const std::string path = std::string(ZEL_FIXTURE_DIR) + "/" + name;
         if (!craft->readModelFile(path, 0, 0, 0)) {
             ADD_FAILURE() << name << ": " << craft->modelFailure;
             return false;
@@ -62,7 +62,7 @@ protected:
         // The landing pad's 20 m across: 80 pixels a metre.
         view.adjustFOV(5, 51, 2.5);
         boundary.view = &view;
-        ASSERT_TRUE(boundary.init(std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/arena.bnd"));
+        ASSERT_TRUE(boundary.init(std::string(ZEL_FIXTURE_DIR) + "/arena.bnd"));
         random.reseed(-2017);
     }
 

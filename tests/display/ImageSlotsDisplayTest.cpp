@@ -4,6 +4,7 @@
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "support/DisplayWindow.h"
+#include "support/Fixtures.h"
 #include "toolkit/ImageManager.h"
 #include "toolkit/ViewManager.h"
 
@@ -115,7 +116,10 @@ constexpr std::uint32_t kDark = 0x1E2430, kLight = 0xC8CDD4;
 TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
     const std::string program = std::string(ZEL_PROGRAM_DIR) + "/";
     const std::vector<std::string> groups = {"common", "fixtures"};
-    const std::vector<std::string> ids = imageIds(program + "res/resources.xml", groups);
+    std::vector<std::string> ids = imageIds(program + "res/resources.xml", groups);
+    for (const std::string& id : imageIds(zeltest::fixtureManifest(), groups)) {
+        ids.push_back(id);
+    }
     ASSERT_GE(ids.size(), 19u);
     ASSERT_LT(ids.size(), 100u);
 

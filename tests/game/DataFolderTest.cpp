@@ -3,9 +3,12 @@
 
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using zeltest::readFile;
@@ -19,6 +22,28 @@ void expectDataFolder(const fs::path& folder) {
     for (const char* sub : {"persistence", "parseFiles", "passcodes", "data"}) {
         EXPECT_TRUE(fs::is_directory(folder / sub)) << folder / sub;
     }
+}
+
+// The program folder holds only what the game uses: none of the fixture worlds the tests share
+// (a folder "fixtures", a file named as a fixture craft or boundary), and its manifest names no
+// group "fixtures".
+void expectNoFixtures(const fs::path& program) {
+    std::vector<std::string> fixtureNames;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ZEL_FIXTURE_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".ttm" || extension == ".bnd") {
+            fixtureNames.push_back(entry.path().filename().string());
+        }
+    }
+    EXPECT_GE(fixtureNames.size(), 5u);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(program)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name, "fixtures") << entry.path();
+        EXPECT_EQ(std::count(fixtureNames.begin(), fixtureNames.end(), name), 0) << entry.path();
+    }
+    const std::string manifest = readFile((program / "res" / "resources.xml").string());
+    EXPECT_NE(manifest.find("<resources id=\"common\">"), std::string::npos);
+    EXPECT_EQ(manifest.find("\"fixtures\""), std::string::npos);
 }
 
 TEST(DataFolderLayout, MakesWhatIsMissingAndKeepsWhatExists) {
@@ -55,6 +80,7 @@ TEST(StagedFolders, HoldTheirLabelsAndTheDefaultSettings) {
     EXPECT_EQ(readFile((program / "dirLabel.txt").string()), "directory:zelvaneXXX\n");
     EXPECT_TRUE(fs::is_directory(program / "parseDefaults"));
     EXPECT_TRUE(fs::is_directory(program / "lib"));
+    expectNoFixtures(program);
     const fs::path data = program.parent_path() / "zelNoDelete";
     expectDataFolder(data);
     EXPECT_FALSE(readFile((data / "persistence/settings.txt").string()).empty());
@@ -78,6 +104,7 @@ TEST(Installation, LaysOutBothFoldersAndKeepsTheSettings) {
     EXPECT_TRUE(fs::is_directory(program / "parseDefaults"));
     EXPECT_TRUE(fs::is_directory(program / "lib"));
     EXPECT_FALSE(fs::exists(program / "datalayout"));
+    expectNoFixtures(program);
     const fs::path data = prefix.path() / "zelNoDelete";
     expectDataFolder(data);
     EXPECT_EQ(readFile((data / "persistence/settings.txt").string()), kSettings);

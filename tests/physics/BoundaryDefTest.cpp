@@ -334,7 +334,7 @@ TEST_F(BoundaryDefTest, SkipsShortLinesAndReadsWindowsLineEnds) {
 }
 
 TEST_F(BoundaryDefTest, FixtureArenaLoadsWithItsChainsPatchesAndGrips) {
-    const std::string path = std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/arena.bnd";
+    const std::string path = std::string(ZEL_FIXTURE_DIR) + "/arena.bnd";
     ASSERT_NE(zeltest::readFile(path).find("arena"), std::string::npos)
         << "the build enciphers the fixture with its first line in the clear";
     zeltest::StdoutCapture out;

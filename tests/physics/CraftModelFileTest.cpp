@@ -33,7 +33,7 @@ Tarn::Image* image(const std::string& id) {
 }
 
 std::string fixture(const std::string& name) {
-    return std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/" + name;
+    return std::string(ZEL_FIXTURE_DIR) + "/" + name;
 }
 
 // Stores the lines as the game ships them: a first line in the clear, then each line through

@@ -41,15 +41,14 @@ struct Flight {
     bool read(const std::string& name, double x, double y, double gravity) {
         world->boundary.view = &world->view;
         world->boundary.imageLookup = [](const std::string&) { return stand(); };
-        if (!world->boundary.init(std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/arena.bnd")) {
+        if (!world->boundary.init(std::string(ZEL_FIXTURE_DIR) + "/arena.bnd")) {
             return false;
         }
         craft = world->craft(gravity);
         craft->plainStep = plainStep;
         craft->quitPrompt = false;
         craft->imageLookup = [](const std::string&) { return stand(); };
-        if (!craft->readModelFile(std::string(ZEL_PROGRAM_DIR) + "/res/fixtures/" + name, x, y,
-                                  0.0)) {
+        if (!craft->readModelFile(std::string(ZEL_FIXTURE_DIR) + "/" + name, x, y, 0.0)) {
             return false;
         }
         craft->setGravity(gravity);

@@ -5,6 +5,7 @@
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "support/Capture.h"
+#include "support/Fixtures.h"
 #include "support/PngWriter.h"
 
 #include <cstdio>
@@ -41,6 +42,10 @@ testing::AssertionResult DisplayWindow::loadGroups(const std::vector<std::string
     StdoutCapture printed;
     if (!resources.parseResourceFile(path, program, nullptr)) {
         return testing::AssertionFailure() << "cannot parse " << path << "\n" << printed.text();
+    }
+    if (manifest.empty() && !addFixtureGroups(resources)) {
+        return testing::AssertionFailure() << "cannot parse " << fixtureManifest() << "\n"
+                                           << printed.text();
     }
     for (const std::string& group : groups) {
         if (!resources.loadResourceGroup(group)) {

@@ -32,7 +32,8 @@ public:
     // Destroys the environment if it was started; the window can be opened again.
     void close();
     // Parses the manifest (by default the program's "res/resources.xml", its paths taken from
-    // the program folder) and loads the groups. Fails, with what the loading printed, when one
+    // the program folder, and the fixture folder's, which adds the image group "fixtures") and
+    // loads the groups. Fails, with what the loading printed, when one
     // of them does not load or a texture could not be made.
     testing::AssertionResult loadGroups(const std::vector<std::string>& groups,
                                         const std::string& manifest = "");

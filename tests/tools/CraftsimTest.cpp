@@ -23,6 +23,7 @@ struct Flight {
 };
 
 const std::string program = ZEL_PROGRAM_DIR;
+const std::string fixtures = ZEL_FIXTURE_DIR;
 
 Flight craftsim(const zeltest::TempDir& dir, const std::string& arguments) {
     const std::string out = dir.file("out.csv");
@@ -62,8 +63,8 @@ TEST(Craftsim, PendulumSwingsWithItsClosedFormPeriod) {
     const double pivot = 1.0;
     const double energy0 = (bob + pivot) * g * 60.0; // both at rest, 60 m up
     const Flight run =
-        craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " + program +
-                          "/res/fixtures/arena.bnd --gravity -7.5 --dt 0.005 "
+        craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --boundary " + fixtures +
+                          "/arena.bnd --gravity -7.5 --dt 0.005 "
                           "--time 12 --every 0.005 --switch 0=1 --switch 1=1");
     ASSERT_EQ(run.status, 0) << run.errors;
     std::string header;
@@ -96,8 +97,8 @@ TEST(Craftsim, PendulumSwingsWithItsClosedFormPeriod) {
 // body, from where --place put its centre of mass, along y = y0 - g t^2 / 2.
 TEST(Craftsim, PlacedCraftFallsFreely) {
     zeltest::TempDir dir;
-    const Flight run = craftsim(dir, "--craft " + program +
-                                         "/res/fixtures/balloon.ttm --place 20,50 --gravity -4 "
+    const Flight run = craftsim(dir, "--craft " + fixtures +
+                                         "/balloon.ttm --place 20,50 --gravity -4 "
                                          "--dt 0.01 --time 2 --every 0.5");
     ASSERT_EQ(run.status, 0) << run.errors;
     std::string header;
@@ -110,6 +111,38 @@ TEST(Craftsim, PlacedCraftFallsFreely) {
         const double x = (1.0 * row[1] + 0.5 * row[5]) / 1.5;
         EXPECT_NEAR(x, 20.0, 1e-8) << t;
         EXPECT_NEAR(y, 50.0 - 2.0 * t * t, 1e-8) << t;
+    }
+}
+
+// The hub's craft in the hub's room without gravity, as a world would fly it: at rest without
+// a command, and under full thrust along +x or -y moving with the file's 1.3 m/s^2 from its
+// start (8, 7) for 3 s without touching a wall.
+TEST(Craftsim, HubCraftRestsAndAcceleratesAlongItsCommandedAxis) {
+    zeltest::TempDir dir;
+    const double a = 1.3;
+    const struct {
+        const char* command;
+        double ax;
+        double ay;
+    } cases[] = {{"", 0.0, 0.0}, {" --set 0=1", a, 0.0}, {" --set 1=-1", 0.0, -a}};
+    for (const auto& c : cases) {
+        const Flight run =
+            craftsim(dir, "--craft " + program + "/res/menu/craft.ttm --boundary " + program +
+                              "/res/menu/boundary.bnd --gravity 0 --place 8,7 "
+                              "--time 3 --every 0.5" +
+                              c.command);
+        ASSERT_EQ(run.status, 0) << c.command << run.errors;
+        EXPECT_EQ(run.errors.find("every mass is gone"), std::string::npos) << c.command;
+        std::string header;
+        const auto rows = rowsOf(run.out, header);
+        ASSERT_EQ(rows.size(), 7u) << c.command;
+        for (const auto& row : rows) {
+            const double t = row[0];
+            EXPECT_NEAR(row[1], 8.0 + 0.5 * c.ax * t * t, 1e-9) << c.command << " " << t;
+            EXPECT_NEAR(row[2], 7.0 + 0.5 * c.ay * t * t, 1e-9) << c.command << " " << t;
+            EXPECT_NEAR(row[3], c.ax * t, 1e-9) << c.command << " " << t;
+            EXPECT_NEAR(row[4], c.ay * t, 1e-9) << c.command << " " << t;
+        }
     }
 }
 
@@ -135,15 +168,14 @@ TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
     EXPECT_NE(missing.errors.find("the file cannot be opened"), std::string::npos);
 
     const Flight noBoundary =
-        craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
-                          dir.file("none.bnd"));
+        craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --boundary " + dir.file("none.bnd"));
     EXPECT_EQ(noBoundary.status, 1);
     EXPECT_NE(noBoundary.errors.find("craftsim: " + dir.file("none.bnd") +
                                      ": the file cannot be opened\n"),
               std::string::npos)
         << noBoundary.errors;
 
-    const std::string pendulum = "--craft " + program + "/res/fixtures/pendulum.ttm ";
+    const std::string pendulum = "--craft " + fixtures + "/pendulum.ttm ";
     for (const std::string& arguments :
          {std::string("--time 1"), pendulum + "--dt 0", pendulum + "--set 128=1",
           pendulum + "--switch 0=256", pendulum + "--set 3", pendulum + "--gravity x",
@@ -163,8 +195,8 @@ TEST(Craftsim, HelpVerboseAndAFlightThatStopsBeingFinite) {
     EXPECT_EQ(help.errors, "");
 
     // The game's diagnostics reach standard error only when asked for; the CSV is the same.
-    const std::string flight = "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
-                               program + "/res/fixtures/arena.bnd --time 0.5 --switch 0=1";
+    const std::string flight = "--craft " + fixtures + "/pendulum.ttm --boundary " + fixtures +
+                               "/arena.bnd --time 0.5 --switch 0=1";
     const Flight quiet = craftsim(dir, flight);
     const Flight verbose = craftsim(dir, flight + " --verbose");
     ASSERT_EQ(quiet.status, 0) << quiet.errors;
@@ -175,8 +207,7 @@ TEST(Craftsim, HelpVerboseAndAFlightThatStopsBeingFinite) {
 
     // Gravity past what a double can hold overflows the first step: the flight stops there,
     // naming the time and the mass, with no row of values that are not finite.
-    const Flight overflow =
-        craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --gravity -1e308");
+    const Flight overflow = craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --gravity -1e308");
     EXPECT_EQ(overflow.status, 2);
     EXPECT_EQ(overflow.errors,
               "craftsim: the flight stops at t = 0.005 s: mass 0 is no longer finite\n");
@@ -309,9 +340,8 @@ TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
         SCOPED_TRACE(c.name);
         const Changed boundary = changedFixture(dir, "arena.bnd.txt", c.changes, c.failing);
         ASSERT_GT(boundary.at, 0);
-        const Flight flight =
-            craftsim(dir, "--craft " + program + "/res/fixtures/pendulum.ttm --boundary " +
-                              boundary.path + " --time 0.1");
+        const Flight flight = craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --boundary " +
+                                                boundary.path + " --time 0.1");
         EXPECT_EQ(flight.status, 1);
         EXPECT_NE(flight.errors.find("craftsim: " + boundary.path + ": line " +
                                      std::to_string(boundary.at) + ": " + c.reason + "\n"),
@@ -320,20 +350,22 @@ TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
     }
 }
 
-// Every craftsim example of the README runs as written, from the program folder.
+// Every craftsim example of the README runs as written, from the build folder (where the
+// program folder is "dist/zelvane101" and the fixture folder "tests/fixtures").
 TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
+    const std::string tool = "dist/zelvane101/craftsim ";
     std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
     std::vector<std::string> examples;
     bool continued = false;
     for (std::string line; std::getline(readme, line);) {
-        const bool starts = line.rfind("    craftsim ", 0) == 0;
+        const bool starts = line.rfind("    " + tool, 0) == 0;
         if (!starts && !continued) {
             continue;
         }
         std::string part = line.substr(line.find_first_not_of(' '));
         if (starts) {
             examples.push_back("");
-            part = part.substr(std::string("craftsim ").size());
+            part = part.substr(tool.size());
         }
         continued = !part.empty() && part.back() == '\\';
         if (continued) {
@@ -347,7 +379,7 @@ TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
         SCOPED_TRACE(arguments);
         const std::string out = dir.file("out.csv");
         const std::string errors = dir.file("errors.txt");
-        const std::string command = "cd " + program + " && ./craftsim " + arguments + " >" + out +
+        const std::string command = "cd " ZEL_BINARY_DIR " && ./" + tool + arguments + " >" + out +
                                     " 2>" + errors + " </dev/null";
         const int result = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(result));

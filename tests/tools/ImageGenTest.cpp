@@ -1,3 +1,4 @@
+#include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "tools/imagegen/Canvas.h"
 #include "tools/imagegen/ImageDescription.h"
@@ -169,11 +170,19 @@ std::map<std::string, ManifestImage> manifestImages(const std::string& manifest,
     return images;
 }
 
-// Every image the game's manifest names is a PNG that decodes to 8-bit RGBA; the ones
-// described here have their described size, group and transparent margin.
+// Every image the game's manifest and the fixture folder's manifest name is a PNG that decodes
+// to 8-bit RGBA; the ones described here have their described size, group and transparent
+// margin. The group "fixtures" is named by the fixture folder's manifest alone.
 TEST(GameImages, EveryNamedImageIsAnRgbaPngOfItsDescribedSize) {
     std::map<std::string, ManifestImage> images =
         manifestImages(ZEL_PROGRAM_DIR "/res/resources.xml", ZEL_PROGRAM_DIR "/");
+    for (const auto& [id, image] : images) {
+        EXPECT_NE(image.group, "fixtures") << id << " is in the game's manifest";
+    }
+    for (auto& [id, image] : manifestImages(zeltest::fixtureManifest(), ZEL_FIXTURE_DIR "/")) {
+        EXPECT_EQ(image.group, "fixtures") << id;
+        EXPECT_TRUE(images.emplace(id, image).second) << id << " is named twice";
+    }
 
     std::map<std::string, Decoded> decoded;
     for (const auto& [id, image] : images) {
@@ -182,7 +191,8 @@ TEST(GameImages, EveryNamedImageIsAnRgbaPngOfItsDescribedSize) {
     }
 
     for (const char* source :
-         {ZEL_SOURCE_DIR "/data/images/common.txt", ZEL_SOURCE_DIR "/data/fixtures/images.txt"}) {
+         {ZEL_SOURCE_DIR "/data/images/common.txt", ZEL_SOURCE_DIR "/data/fixtures/images.txt",
+          ZEL_SOURCE_DIR "/data/menu/images.txt"}) {
         const imagegen::Description description =
             imagegen::parseDescription(zeltest::readFile(source), source);
         ASSERT_EQ(description.error, "");

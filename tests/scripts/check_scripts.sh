@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Checks the build scripts without building anything: scripts/play, scripts/test and
+# scripts/fuzz run from a copy of the repository's scripts, with scripts/deps and the commands
+# they start (cmake, xvfb-run, nproc, the fuzz targets, the game) replaced by stand-ins that
+# record how they were called. Each script must print its stage headers in order and pass the
+# job limit (ZEL_JOBS, else the core count) to every stage; scripts/fuzz must refuse an unknown
+# target before anything runs.
+#
+#   check_scripts.sh SOURCE_FOLDER
+set -uo pipefail
+source_folder=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+for script in "$source_folder"/scripts/*; do
+    [[ "$script" == *.txt ]] && continue
+    bash -n "$script" || fail "bash -n $script"
+done
+
+# The copy: the real scripts and the fuzz target list, a deps that installs nothing.
+tree=$work/tree
+mkdir -p "$tree/scripts" "$tree/fuzz" "$work/bin"
+cp "$source_folder"/scripts/{play,test,fuzz} "$tree/scripts/"
+cp "$source_folder/fuzz/CMakeLists.txt" "$tree/fuzz/"
+printf '#!/usr/bin/env bash\necho "deps ran"\n' >"$tree/scripts/deps"
+chmod +x "$tree/scripts/deps"
+
+# Stand-ins on the PATH. cmake records its arguments and lays out what a build would leave:
+# the fuzz build's target list and one target, the release build's game.
+calls=$work/calls
+cat >"$work/bin/cmake" <<EOF
+#!/usr/bin/env bash
+echo "cmake \$*" >>"$calls"
+while ((\$# > 0)); do
+    [[ "\$1" == -B ]] && mkdir -p "\$2"
+    shift
+done
+set -- \$(tail -n 1 "$calls" | cut -d' ' -f2-)
+if [[ "\$1" == --build && "\$2" == */build/fuzz ]]; then
+    mkdir -p "\$2/fuzz"
+    echo field_list >"\$2/fuzz/targets.txt"
+    printf '#!/usr/bin/env bash\necho "stat::number_of_executed_units: 7"\n' >"\$2/fuzz/fuzz_field_list"
+    chmod +x "\$2/fuzz/fuzz_field_list"
+fi
+if [[ "\$1" == --build && "\$2" == build/release ]]; then
+    mkdir -p build/release/dist/zelvane101
+    printf '#!/usr/bin/env bash\necho "zelvane \$*" >>"$calls"\n' >build/release/dist/zelvane101/zelvane
+    chmod +x build/release/dist/zelvane101/zelvane
+fi
+EOF
+printf '#!/usr/bin/env bash\necho "xvfb-run $*" >>"%s"\n' "$calls" >"$work/bin/xvfb-run"
+printf '#!/usr/bin/env bash\necho 5\n' >"$work/bin/nproc"
+chmod +x "$work/bin"/*
+export PATH="$work/bin:$PATH"
+
+# Runs a script of the copy: "status", "out", "err" and "calls" describe the run.
+run() {
+    rm -f "$calls"
+    touch "$calls"
+    "$@" >"$work/out" 2>"$work/err" </dev/null
+    status=$?
+}
+headers() { grep '^== ' "$work/out"; }
+expect_headers() {
+    local expected=$1 what=$2
+    if [[ "$(headers)" != "$expected" ]]; then
+        fail "$what: stage headers"
+        printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$(headers)" >&2
+    fi
+}
+expect_call() {
+    grep -qF -- "$1" "$calls" || fail "$2: no call '$1' in: $(cat "$calls")"
+}
+
+# An unknown fuzz target: refused with the list of targets, status 2, before any stage.
+run env ZEL_JOBS=3 "$tree/scripts/fuzz" 1 field_list nosuch
+[[ $status == 2 ]] || fail "fuzz nosuch: status $status"
+grep -qx 'scripts/fuzz: no such target: nosuch' "$work/err" || fail "fuzz nosuch: $(cat "$work/err")"
+grep -q '^targets: .*field_list.*craft_model' "$work/err" || fail "fuzz nosuch: no target list"
+[[ -z "$(headers)" && ! -s "$calls" ]] || fail "fuzz nosuch: a stage ran"
+
+# scripts/test with a job limit: every stage, every build and the tests at 3 jobs.
+run env ZEL_JOBS=3 "$tree/scripts/test"
+[[ $status == 0 ]] || fail "test: status $status: $(cat "$work/err")"
+expect_headers "== install ==
+== configure ==
+== build (-j 3) ==
+== test (-j 3) ==
+== optimised build, warnings as errors (-j 3) ==
+== fuzz ==
+== install ==
+== configure ==
+== build (-j 3) ==
+== fuzz: 1 targets, 20s each, 3 at once ==" "test with ZEL_JOBS=3"
+expect_call "cmake --build build/test -j 3" "test"
+expect_call "ctest --output-on-failure -j 3" "test"
+expect_call "cmake --build build/release-check -j 3" "test"
+expect_call "build/fuzz -j 3 --target zel_fuzzers" "test"
+grep -q '^fuzz: field_list: no finding in 20s (7 inputs)' "$work/out" || fail "test: fuzz report"
+
+# Without a limit: the core count.
+run "$tree/scripts/test" -R Nothing
+[[ $status == 0 ]] || fail "test -R: status $status"
+expect_headers "== install ==
+== configure ==
+== build (-j 5) ==
+== test (-j 5) ==" "test without ZEL_JOBS"
+expect_call "ctest --output-on-failure -j 5 -R Nothing" "test -R"
+
+# scripts/play: the game, its tools and data only, then the game with the arguments given.
+run env ZEL_JOBS=2 "$tree/scripts/play" -windowed
+[[ $status == 0 ]] || fail "play: status $status: $(cat "$work/err")"
+expect_headers "== install ==
+== configure ==
+== build (-j 2) ==
+== play ==" "play with ZEL_JOBS=2"
+expect_call "-DZEL_TESTS=OFF" "play"
+expect_call "cmake --build build/release -j 2" "play"
+expect_call "zelvane -windowed" "play"
+
+if ((failures > 0)); then
+    echo "$failures check(s) of the scripts failed" >&2
+    exit 1
+fi
+echo "the scripts print their stages, honour ZEL_JOBS and refuse unknown fuzz targets"

@@ -4,8 +4,8 @@
 #include "physics/TinkerToy.h"
 
 #include <algorithm>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 

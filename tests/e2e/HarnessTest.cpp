@@ -16,7 +16,10 @@ TEST(Harness, ARunBeyondItsFrameBudgetIsStoppedAndFailsWithItsLastConsoleLines) 
     const std::string message = ended.message();
     EXPECT_NE(message.find("stopped at its frame budget of 30 frames"), std::string::npos)
         << message;
-    EXPECT_NE(message.find("  | Pilot module (CPU) loaded!!!!\n"), std::string::npos) << message;
+    // The last console lines close the message.
+    const std::string tail = outcome.tail();
+    ASSERT_FALSE(tail.empty());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
 }
 
 TEST(Harness, EndWhenClosesTheWindowAfterTheFrameItHolds) {

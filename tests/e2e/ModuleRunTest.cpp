@@ -38,20 +38,37 @@ TEST(ModuleRun, InitAtLoadUpdateOnTrueTicksDestroyAndInitAtEverySwitch) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_NE(outcome.console.find("Pilot module (DYN) loaded!!!!\n"), std::string::npos);
 
-    // World 0's control tick answers false; the test world's answers true while it runs, not
-    // during its fades.
+    // The test world's control tick answers true while it runs, not during its fades.
     const testworld::Observed seen = world.observed();
     EXPECT_GT(seen.trueTicks, 10);
     EXPECT_LT(seen.trueTicks, seen.ticks);
-    std::vector<std::string> got = calls(run.moduleRecord());
-    ASSERT_GE(got.size(), 3u) << run.moduleRecord();
-    std::vector<std::string> expected = {got[0], "destroyItf",
-                                         "initItf names=2 testWorld TestWorld"};
+    // Init at load in world 0 (whose own ticks may update the module), destroy and init at the
+    // switch, an update for each true tick of the test world, destroy and init at the switch
+    // back, then world 0's own.
+    const std::vector<std::string> got = calls(run.moduleRecord());
+    ASSERT_FALSE(got.empty());
+    const std::string hubInit = got[0];
+    EXPECT_EQ(hubInit.rfind("initItf names=", 0), 0u);
+    EXPECT_NE(hubInit.find(" menu"), std::string::npos) << hubInit;
+    std::size_t at = 1;
+    auto skipUpdates = [&] {
+        while (at < got.size() && got[at] == "updateItf") {
+            ++at;
+        }
+    };
+    skipUpdates();
+    std::vector<std::string> expected = {"destroyItf", "initItf names=2 testWorld TestWorld"};
     expected.insert(expected.end(), static_cast<std::size_t>(seen.trueTicks), "updateItf");
     expected.push_back("destroyItf");
-    expected.push_back(got[0]);
-    EXPECT_EQ(got, expected) << run.moduleRecord();
-    EXPECT_NE(got[0].find(" menu"), std::string::npos) << got[0];
+    expected.push_back(hubInit);
+    ASSERT_GE(got.size(), at + expected.size()) << run.moduleRecord();
+    EXPECT_EQ(
+        std::vector<std::string>(got.begin() + static_cast<std::ptrdiff_t>(at),
+                                 got.begin() + static_cast<std::ptrdiff_t>(at + expected.size())),
+        expected);
+    at += expected.size();
+    skipUpdates();
+    EXPECT_EQ(at, got.size()) << run.moduleRecord();
 }
 
 TEST(ModuleRun, TheShippedModuleFliesTwoThousandFramesThroughTwoSwitchesCleanly) {

@@ -1,9 +1,11 @@
 #include "support/ScriptedRun.h"
 
+#include "framework/Environment.h"
 #include "game/Zelvane.h"
 #include "platform/SharedLibrary.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/Fixtures.h"
 
 #include <cmath>
 #include <csignal>
@@ -99,6 +101,10 @@ ScriptedRun::ScriptedRun() {
     profile.email = "pilot@example.org";
     profile.userId = 42;
     profile.feedbackCode = 0;
+    // The fixtures beside the tests (crafts, arena) reach the run as the program folder's
+    // "res/fixtures/"; their image group joins the game's manifest at load complete.
+    ownResourceFolder();
+    fs::create_directory_symlink(fs::path(ZEL_FIXTURE_DIR), programFolder() / "res" / "fixtures");
     // The shipped parse files beside the program, as the build stages them.
     const fs::path defaults = fs::path(ZEL_PROGRAM_DIR) / "parseDefaults";
     if (fs::is_directory(defaults)) {
@@ -349,6 +355,9 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                 device()->forget();
                 if (frame == 1) {
                     clock.held = false;
+                    if (!addFixtureGroups(*Tarn::env().getResourceManager())) {
+                        ADD_FAILURE() << "the fixture manifest does not read";
+                    }
                     module = game.pilotItf.module;
                     for (const auto& [index, maker] : worlds_) {
                         game.registry.file(index, maker(game));

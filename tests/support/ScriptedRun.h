@@ -49,7 +49,10 @@ enum class PilotChoice {
 
 // The real game, run headless by the program entry's own steps in a child process of its own,
 // driven by a script of inputs by frame number and checked afterwards against the files it
-// wrote into its temporary tree (GameRun's tree: program folder, data folder, HOME).
+// wrote into its temporary tree (GameRun's tree: program folder, data folder, HOME). The program
+// folder's "res/" links every entry of the staged one, and "res/fixtures/" the tests' fixture
+// folder (the crafts and the arena); the image group "fixtures" joins the game's manifest at
+// load complete, so a test world can load it as a world loads its own.
 //
 //   zeltest::ScriptedRun run;
 //   run.fileWorld(40, [](Zelvane& game) { return myWorld(game); });

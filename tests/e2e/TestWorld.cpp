@@ -57,7 +57,9 @@ void enter(Zelvane& game, State& s) {
     game.setWorldNames({"testWorld", "TestWorld"});
     game.loadWorldGroup("fixtures", "Loading the test world...");
 
+    // The arena, seen 33 m across about the landing pad and the height of the goal.
     game.view.setDomain(100.0, 75.0);
+    game.view.setFOV(100.0, 3.0, 50.0, 10.0);
     if (!game.boundary.init(game.programFolder + "res/fixtures/arena.bnd")) {
         Zelvane::fatalError("testWorld: Unable to load boundary init file.");
     }

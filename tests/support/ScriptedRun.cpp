@@ -2,10 +2,12 @@
 
 #include "framework/Environment.h"
 #include "game/Zelvane.h"
+#include "platform/GlVideoDevice.h"
 #include "platform/SharedLibrary.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/PngWriter.h"
 
 #include <cmath>
 #include <csignal>
@@ -59,6 +61,78 @@ SDL_Event keyEvent(bool down, SDLKey key, char typed) {
 
 } // namespace
 
+// The real window for runs with screenshots: OpenGL, counting its frames as the headless device
+// does, taking the run's screenshots before each swap and drawing nothing before drawFrom.
+// Events of the script go to SDL's own queue, which the window's pump reads.
+class WindowRunDevice : public platform::GlVideoDevice, public FrameCount {
+public:
+    WindowRunDevice(ScriptedRun& run, const FrameCount& counting) : run_(run) {
+        static_cast<FrameCount&>(*this) = counting;
+    }
+    platform::VideoResult draw(platform::Primitive primitive, int primitiveCount,
+                               const platform::Vertex* vertices, int vertexCount,
+                               platform::TextureId texture) override {
+        if (framesShown + 1 < run_.drawFrom) {
+            return platform::VideoResult::Ok;
+        }
+        return GlVideoDevice::draw(primitive, primitiveCount, vertices, vertexCount, texture);
+    }
+    platform::VideoResult present() override {
+        if (counts()) {
+            run_.shoot(framesShown + 1, *this);
+        }
+        const platform::VideoResult result = GlVideoDevice::present();
+        presented([](const SDL_Event& event) {
+            SDL_Event copy = event;
+            SDL_PushEvent(&copy);
+        });
+        return result;
+    }
+
+private:
+    ScriptedRun& run_;
+};
+
+std::uint32_t ScriptedRun::Shot::rgb(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return 0;
+    }
+    return argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)] &
+           0xFFFFFFu;
+}
+
+void ScriptedRun::screenshot(int frame, const std::string& name, ShotCheck check) {
+    shots_.push_back({frame, name, std::move(check)});
+}
+
+void ScriptedRun::shoot(int frame, platform::VideoDevice& device) {
+    for (const ShotRequest& request : shots_) {
+        if (request.frame != frame) {
+            continue;
+        }
+        Shot shot;
+        shot.width = device.width();
+        shot.height = device.height();
+        if (device.readPixels(0, 0, shot.width, shot.height, shot.argb) !=
+            platform::VideoResult::Ok) {
+            failInRun("the frame of " + request.name + " does not read back");
+            continue;
+        }
+        for (std::uint32_t& pixel : shot.argb) {
+            pixel |= 0xFF000000u;
+        }
+        const fs::path path = fs::path(ZEL_BINARY_DIR) / "artefacts" / (request.name + ".png");
+        fs::create_directories(path.parent_path());
+        if (!writeRgbaPng(path.string(), shot.width, shot.height, shot.argb)) {
+            failInRun("cannot write " + path.string());
+        }
+        if (request.check && Zelvane::current() != nullptr) {
+            request.check(*Zelvane::current(), shot);
+        }
+    }
+}
+
 std::string RunOutcome::tail(int n) const {
     std::vector<std::string> lines;
     std::istringstream in(console);
@@ -83,6 +157,8 @@ std::string RunOutcome::tail(int n) const {
     } else if (exitCode != code) {
         how << "ended with exit code " << exitCode << " (expected " << code << ") after " << frames
             << " frames";
+    } else if (!failures.empty()) {
+        how << "ended with exit code " << exitCode << " but failed inside: " << failures;
     } else {
         return ::testing::AssertionSuccess();
     }
@@ -171,7 +247,10 @@ void ScriptedRun::at(int frame, Action action) {
 }
 
 void ScriptedRun::post(const SDL_Event& event) {
-    if (FrameCountingVideoDevice* shown = device()) {
+    if (!shots_.empty()) {
+        SDL_Event copy = event;
+        SDL_PushEvent(&copy);
+    } else if (FrameCountingVideoDevice* shown = device()) {
         shown->post(event);
     }
 }
@@ -290,6 +369,10 @@ std::string ScriptedRun::kept(const std::string& name) const {
     return readFile(tree.file("harness/" + name));
 }
 
+void ScriptedRun::failInRun(const std::string& message) const {
+    keep("failures", kept("failures") + message + "\n");
+}
+
 ResearchLog ScriptedRun::researchLog(const MxCrypt2::Table* table) const {
     return readResearchLog((dataFolder() / "log.txt").string(), table);
 }
@@ -352,11 +435,13 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                 status->frames = frame;
                 // Nothing looks at the frames' drawing: the recording device forgets it, so
                 // long runs stay small.
-                device()->forget();
+                if (device() != nullptr) {
+                    device()->forget();
+                }
                 if (frame == 1) {
                     clock.held = false;
                     if (!addFixtureGroups(*Tarn::env().getResourceManager())) {
-                        ADD_FAILURE() << "the fixture manifest does not read";
+                        failInRun("the fixture manifest does not read");
                     }
                     module = game.pilotItf.module;
                     for (const auto& [index, maker] : worlds_) {
@@ -379,6 +464,11 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                     status->overBudget = 1;
                 }
             };
+            if (!shots_.empty()) {
+                deviceFactory = [this](const FrameCount& counting) {
+                    return std::make_shared<WindowRunDevice>(*this, counting);
+                };
+            }
             clock.held = true;
             int code = run(frameBudget);
             if (afterRun) {
@@ -415,6 +505,7 @@ RunOutcome ScriptedRun::play(int frameBudget) {
     outcome.lastWorldLive = status->live != 0;
     outcome.console = withoutTimePrefixes(child.output);
     outcome.errors = child.errors;
+    outcome.failures = kept("failures");
     ::munmap(shared, sizeof(SharedStatus));
     return outcome;
 }

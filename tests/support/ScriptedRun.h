@@ -30,13 +30,15 @@ struct RunOutcome {
     int budget = 0;
     int lastWorld = -1; // the current world and whether it was live at the last frame
     bool lastWorldLive = false;
-    std::string console; // what it printed on standard output, time prefixes removed
-    std::string errors;  // what it printed on standard error (sanitizer reports, for one)
+    std::string console;  // what it printed on standard output, time prefixes removed
+    std::string errors;   // what it printed on standard error (sanitizer reports, for one)
+    std::string failures; // what the harness found wrong inside the run (failInRun), a line each
 
     // The last n console lines, for failure messages.
     std::string tail(int n = 15) const;
     // Success when the run ended on its own (not at its frame budget, not by a signal) with the
-    // exit code; otherwise the failure says how it ended and shows the last console lines.
+    // exit code and nothing failed inside it; otherwise the failure says how it ended and shows
+    // the last console lines.
     ::testing::AssertionResult endedWith(int code) const;
 };
 
@@ -141,9 +143,28 @@ public:
     std::vector<FakePad> pads;
     FakeJoystickSystem* joysticks() { return joysticks_; }
 
+    // Screenshots, for display suites: a run with one uses the real window (OpenGL, under the X
+    // display that scripts/test provides) instead of the null device, reads the frame back
+    // before its swap and saves it as "artefacts/<name>.png" below the build folder. The check,
+    // when given, looks at the frame inside the run (with the game as it drew it).
+    struct Shot {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> argb; // top row first, opaque
+        std::uint32_t rgb(int x, int y) const;
+    };
+    using ShotCheck = std::function<void(Zelvane& game, const Shot& shot)>;
+    void screenshot(int frame, const std::string& name, ShotCheck check = {});
+    // With the window, frames before this one draw nothing (the game still makes them), so a
+    // long flight to the frame stays fast; 0 draws every frame.
+    int drawFrom = 0;
+
     // Keeps a text from inside the run (the child) for the test to read afterwards with kept.
     void keep(const std::string& name, const std::string& text) const;
     std::string kept(const std::string& name) const;
+    // Inside the run, a test's assertion would not reach the test (the child ends on its own):
+    // a fault found there is kept with this, and the outcome's endedWith fails with it.
+    void failInRun(const std::string& message) const;
 
     // Runs the game in a child process until it ends on its own, the script closes the window,
     // endWhen holds, or `frameBudget` frames have been shown: the harness then closes the
@@ -167,11 +188,20 @@ public:
     ScopedCalendar calendar{2017, 3, 15, 12, 0, 0};
 
 private:
+    friend class WindowRunDevice;
+    struct ShotRequest {
+        int frame;
+        std::string name;
+        ShotCheck check;
+    };
+    // Takes the frame's screenshots from the device, before its swap.
+    void shoot(int frame, platform::VideoDevice& device);
     void runScript(Zelvane& game, int frame);
     void post(const SDL_Event& event);
 
     std::multimap<int, Action> script_;
     std::vector<std::pair<int, WorldMaker>> worlds_;
+    std::vector<ShotRequest> shots_;
     FakeJoystickSystem* joysticks_ = nullptr;
     int mouseX_ = 0;
     int mouseY_ = 0;

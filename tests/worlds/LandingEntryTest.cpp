@@ -5,9 +5,9 @@
 #include "framework/Keyboard.h"
 #include "game/KeyManager.h"
 #include "game/Zelvane.h"
-#include "worlds/wFFallS11.h"
 #include "physics/TinkerToy.h"
 #include "support/GameRun.h"
+#include "worlds/wFFallS11.h"
 
 #include <filesystem>
 #include <fstream>

@@ -298,8 +298,9 @@ TEST_F(Hub, DoorLeadsToItsWorldOnceTheCraftStayedForItsTimer) {
     EXPECT_EQ(game.currentWorld, 13);
     EXPECT_EQ(game.keyManager.pendingCount(), 0u);
     const std::vector<std::string> entries = logEntries(game);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_TRUE(endsWith(entries.back(), ",M,0,1,13,0")) << entries.back();
+    // The mission entry is written at the end of the fade-out, before world 13 logs its own.
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const std::string& e) { return endsWith(e, ",M,0,1,13,0"); }));
 }
 
 TEST_F(Hub, TwoDoorsCompletedInOneStepTheHigherDecides) {

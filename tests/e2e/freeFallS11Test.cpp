@@ -79,7 +79,10 @@ TEST(freeFallS11E2e, FallFromTheBridgeCrashesOnThePadAndReenters) {
     EXPECT_EQ(achieved[landing::SkipBridge], "2");
     const zeltest::ResearchLog log = run.researchLog();
     ASSERT_EQ(log.ofKind('C').size(), 1u);
-    EXPECT_EQ(log.ofKind('C')[0].rest()[0], "6");
+    // On the pad with the roof still open (6), or, for the lightest bodies, just closed past
+    // 0.93 rad (12).
+    const std::string code = log.ofKind('C')[0].rest()[0];
+    EXPECT_TRUE(code == "6" || code == "12") << code;
     ASSERT_EQ(log.ofKind('E').size(), 1u);
     EXPECT_EQ(log.ofKind('E')[0].rest()[0], "2");
     EXPECT_EQ(log.ofKind('S').size(), 2u);

@@ -62,6 +62,13 @@ struct Cell {
     double x, y, w, h;
 };
 
+// The share of its size an image is drawn at: 1, or less for an image wider than a cell can
+// be in the window (a background as wide as a large window).
+double shownShare(int width, double margin) {
+    const double room = kWidth - 2 * margin - 24.0;
+    return width > room ? room / width : 1.0;
+}
+
 // Cells left to right, row by row, for images of the given sizes.
 std::vector<Cell> layOut(const std::vector<std::pair<int, int>>& sizes, double margin) {
     std::vector<Cell> cells;
@@ -69,8 +76,9 @@ std::vector<Cell> layOut(const std::vector<std::pair<int, int>>& sizes, double m
     double y = margin;
     double rowHeight = 0;
     for (const auto& [width, height] : sizes) {
-        const double w = std::max(width + 24.0, 96.0);
-        const double h = std::max(height + 24.0, 96.0);
+        const double share = shownShare(width, margin);
+        const double w = std::max(width * share + 24.0, 96.0);
+        const double h = std::max(height * share + 24.0, 96.0);
         if (x + w > kWidth - margin) {
             x = margin;
             y += rowHeight + margin;
@@ -155,9 +163,10 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
         const int width = sizes[slot].first;
         box(c.x, c.y, c.x + c.w / 2, c.y + c.h, kDark);
         box(c.x + c.w / 2, c.y, c.x + c.w, c.y + c.h, kLight);
-        // At its own pixel size: as many metres as it has pixels at this view.
+        // At its own pixel size (one wider than the window shrunk to fit): as many metres as
+        // it has pixels at this view.
         const int n = static_cast<int>(slot);
-        slots.setImage(n, ids[slot], width / kPixelsPerMetre, width);
+        slots.setImage(n, ids[slot], width * shownShare(width, margin) / kPixelsPerMetre, width);
         slots.draw(g(), n, 0, worldX(c.x + c.w / 2), worldY(c.y + c.h / 2), 0);
     }
     ASSERT_TRUE(slots.checkImageSet(0));

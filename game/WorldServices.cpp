@@ -1,5 +1,5 @@
-// The services every world shares: pilot set-up, names, resource group, fades, hand-over and
-// the common part of leaving.
+// The services every world shares: pilot set-up, names, resource group, fades, hand-over, the
+// common part of leaving, and the controller pause switch.
 #include "framework/Environment.h"
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kClearedDisplaySlots = 4;
+// The logical controller button of the worlds' own pause switch (the left shoulder).
+constexpr int kPauseSwitchButton = 5;
 
 } // namespace
 
@@ -124,4 +126,20 @@ void Zelvane::drawFadeVeil(Tarn::Graphics& graphics, const Fade& fade) {
         return; // running: no veil
     }
     ::drawFadeVeil(graphics, fade.veilAlpha(playClock.worldClock));
+}
+
+void Zelvane::runPauseSwitch() {
+    const unsigned char down = pilotItf.callbacks.pilotJoystickButton(0, kPauseSwitchButton);
+    if (down != 0) {
+        hubPauseButtonDown = 1;
+    } else if (hubPauseButtonDown != 0) {
+        hubPauseToggle = 1 - hubPauseToggle;
+        hubPauseButtonDown = 0;
+    }
+    pilotItf.names.paused = static_cast<unsigned char>(hubPauseToggle);
+}
+
+void Zelvane::resetPauseSwitch() {
+    hubPauseToggle = 0;
+    hubPauseButtonDown = 0;
 }

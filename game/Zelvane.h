@@ -17,16 +17,19 @@
 #include "toolkit/Billboard.h"
 #include "toolkit/ImageManager.h"
 #include "toolkit/KeyState.h"
+#include "toolkit/LocRecorder.h"
 #include "toolkit/Random.h"
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
+#include "worlds/wFFallS11.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace Tarn {
+class Image;
 class Mouse;
 } // namespace Tarn
 
@@ -131,6 +134,24 @@ public:
     void destroyWorldCommon(const std::string& group, const std::string& unloadingLine);
     // The fade veil over the whole window for the fade's state and the world clock.
     void drawFadeVeil(Tarn::Graphics& graphics, const Fade& fade);
+    // The controller pause switch of the worlds that pause themselves (the hub, the practice
+    // worlds, worlds 1, 5 and 7) with logical button 5 of controller 0: holding the button
+    // changes nothing, its release flips hubPauseToggle, and the pilot record's pause flag is
+    // set to the switch at every call, whatever else set it. resetPauseSwitch turns it off.
+    void runPauseSwitch();
+    void resetPauseSwitch();
+
+    // The menu hub, world 0 (worlds/wMenu.cpp): a weightless room whose doors lead to the other
+    // worlds. wMenuEnter is its Init and ends with wMenuInit (badges, doors, craft, images,
+    // propellers); wMenuInitMileStone keeps its milestone file.
+    void wMenuEnter();
+    void wMenuInit();
+    void wMenuInitMileStone();
+    bool wMenuPreItf(double step);
+    void wMenuUpdate(double step);
+    void wMenuDraw(Tarn::Graphics& graphics);
+    void wMenuDrawOverlay(Tarn::Graphics& graphics);
+    void wMenuDestroy();
 
     // The world that stands in for every world not built yet: a first-family world that sets up
     // its pilot record, fades in and out over 0.5 s and shows its name and "not built yet". A
@@ -141,6 +162,37 @@ public:
     void placeholderDraw(Tarn::Graphics& graphics);
     void placeholderDrawOverlay(Tarn::Graphics& graphics);
     void placeholderDestroy();
+
+    // World 13, the landing mission (worlds/wFFallS11.cpp). Init draws the masses, loads the
+    // interface and the milestones and either shows the starting-location menu or runs Init2,
+    // the second stage (boundary, craft, images, effects, best force, research log).
+    void wFFallS11Init();
+    void wFFallS11Init2();
+    void wFFallS11LevelSelect(double step);
+    void wFFallS11CraftHardCode();
+    void wFFallS11LoadItf();
+    void wFFallS11InitMileStone();
+    void wFFallS11SurveyMinder(int event);
+    bool wFFallS11PreItf(double step);
+    void wFFallS11EvalItf();
+    void wFFallS11Update(double step);
+    void wFFallS11Draw(Tarn::Graphics& graphics);
+    void wFFallS11DrawOverlay(Tarn::Graphics& graphics);
+    void wFFallS11Destroy();
+
+    // World 9, "brachiate" (Sling): a robot swinging by its grippers through a course of rails,
+    // on the first family's frame, with its own parse file of triggers and displays
+    // (worlds/wBrachiate.cpp).
+    void wBrachiateInit();
+    void wBrachiateReadParseFile();
+    bool wBrachiatePreItf(double step);
+    void wBrachiateUpdate(double step);
+    void wBrachiateTestTriggers();
+    void wBrachiateSetGripH(int value);
+    void wBrachiateSetGripV(int value);
+    void wBrachiateDraw(Tarn::Graphics& graphics);
+    void wBrachiateDrawOverlay(Tarn::Graphics& graphics);
+    void wBrachiateDestroy();
 
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
@@ -190,6 +242,34 @@ public:
     bool worldLive = false;
 
     UserProfile userProfile;
+
+    // The controller pause switch (runPauseSwitch): 0 or 1 each.
+    int hubPauseToggle = 0;
+    int hubPauseButtonDown = 0;
+    // The point recorder, a layout tool the hub arms for the mouse.
+    LocRecorder locRecorder;
+
+    // The hub's state. lastCraftX and lastCraftY keep the craft's position after the hub's
+    // last successful step across entries (0 at program start); the rest is set at every entry.
+    static constexpr int kHubWorlds = 512;
+    static constexpr int kHubPropellers = 4;
+    struct HubPropeller {
+        float x = 0.0f; // screen point, pixels from the top left
+        float y = 0.0f;
+        float scale = 1.0f;
+        float spin = 0.0f; // its angle is spin times propAngle
+        Tarn::Image* image = nullptr;
+    };
+    double propAngle = 0.0;
+    double lastCraftX = 0.0;
+    double lastCraftY = 0.0;
+    int doorOfWorld[kHubWorlds] = {}; // world index to door patch, -1 without a door
+    int bestBadge[kHubWorlds] = {};   // best badge level shown for the world
+    HubPropeller hubPropellers[kHubPropellers];
+    Tarn::Image* hubBackground = nullptr;
+
+    // The landing mission's state for the current entry.
+    LandingMission landingMission;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

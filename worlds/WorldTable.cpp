@@ -32,6 +32,10 @@ void Zelvane::registerWorlds() {
                             &Zelvane::placeholderUpdate,      &Zelvane::placeholderDraw,
                             &Zelvane::placeholderDrawOverlay, &Zelvane::placeholderDestroy};
 
+    const World menu{&Zelvane::wMenuEnter,       &Zelvane::worldNoOp,   &Zelvane::wMenuPreItf,
+                     &Zelvane::worldNoOp,        &Zelvane::wMenuUpdate, &Zelvane::wMenuDraw,
+                     &Zelvane::wMenuDrawOverlay, &Zelvane::wMenuDestroy};
+
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
     // scratch world's post-tick step); 17 and 21 share the RotaTool overlay.
     const World practiceSquare = placeholder;
@@ -43,8 +47,17 @@ void Zelvane::registerWorlds() {
     // handler and is never called.
     World scratch = placeholder;
     scratch.drawOverlay = &Tarn::emptyHandler;
+    const World landing{&Zelvane::wFFallS11Init,        &Zelvane::worldNoOp,
+                        &Zelvane::wFFallS11PreItf,      &Zelvane::worldNoOp,
+                        &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,
+                        &Zelvane::wFFallS11DrawOverlay, &Zelvane::wFFallS11Destroy};
 
-    registry.file(0, placeholder);    // "menu"
+    const World brachiate{&Zelvane::wBrachiateInit,        &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiatePreItf,      &Zelvane::worldNoOp,
+                          &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
+                          &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
+
+    registry.file(0, menu);           // "menu"
     registry.file(1, placeholder);    // "freeFall"
     registry.file(2, placeholder);    // "Skeet"
     registry.file(3, practiceSquare); // "prSquare"
@@ -53,11 +66,11 @@ void Zelvane::registerWorlds() {
     registry.file(6, placeholder);    // "prCircle"
     registry.file(7, freeFall303);    // "freeFall303B"
     registry.file(8, placeholder);    // "rollo"
-    registry.file(9, placeholder);    // "brachiate"
+    registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"
     registry.file(12, placeholder);   // "swing2"
-    registry.file(13, placeholder);   // "freeFallS11"
+    registry.file(13, landing);       // "freeFallS11"
     registry.file(14, placeholder);   // "swingPractice"
     registry.file(15, placeholder);   // "spiro"
     registry.file(16, placeholder);   // "Zig"

@@ -432,9 +432,11 @@ TEST(PlayClockInTheGame, QuitInAWorldGoesBackToTheHub) {
 TEST(PlayClockInTheGame, QuitInTheHubEndsTheRunAndEscapeAsksForTheMenu) {
     PlayedRun run;
     int escapeFrame = 0;
+    int pFrame = 0;
     int qFrame = 0;
     int lastFrame = 0;
     bool selectRaised = false;
+    bool leftRunning = false;
     bool quitWhilePaused = false;
     run.onFrame = [&](int frame) {
         Zelvane* game = Zelvane::current();
@@ -445,16 +447,22 @@ TEST(PlayClockInTheGame, QuitInTheHubEndsTheRunAndEscapeAsksForTheMenu) {
             escapeFrame = frame;
         } else if (escapeFrame != 0 && frame == escapeFrame + 1) {
             selectRaised = game->pilotItf.names.selectRequest != 0;
+        } else if (escapeFrame != 0 && !leftRunning) {
+            // The hub answers the menu request by fading out and entering itself again.
+            leftRunning = game->worldState != 2;
+        } else if (leftRunning && pFrame == 0 && game->worldState == 2) {
             // The hub switches on quitting only: P does not pause it.
             PlayedRun::key('p');
-        } else if (escapeFrame != 0 && frame == escapeFrame + 2) {
+            pFrame = frame;
+        } else if (pFrame != 0 && frame == pFrame + 1) {
             quitWhilePaused = game->pilotItf.names.paused != 0;
             PlayedRun::key('q');
             qFrame = frame;
         }
     };
-    ASSERT_EQ(run.run(400), 0) << run.output;
+    ASSERT_EQ(run.run(1000), 0) << run.output;
     EXPECT_TRUE(selectRaised);
+    EXPECT_TRUE(leftRunning);
     EXPECT_FALSE(quitWhilePaused);
     ASSERT_NE(qFrame, 0);
     EXPECT_LE(lastFrame, qFrame + 2) << "the hub's quit stops the run at once";

@@ -278,6 +278,14 @@ TEST_F(WorldDispatch, SwitchToAnIndexWithoutAWorldEntersTheHub) {
 }
 
 TEST_F(WorldDispatch, RegistryTable) {
+    // The hub that registering enters reads its room and craft from the program folder and
+    // keeps its milestone file in the data folder.
+    game.programFolder = std::string(ZEL_PROGRAM_DIR) + "/";
+    game.dataFolder = folder.path().string() + "/";
+    folder.write("persistence/settings.txt", "ResolutionWidth:968\n");
+    game.boundary.view = &game.view;
+    game.mileStone.initTools(nullptr, &game.random, &game.keyManager, 968.0f, game.programFolder,
+                             game.dataFolder);
     zeltest::StdoutCapture out;
     game.registerWorlds();
     const WorldRegistry& r = game.registry;
@@ -304,7 +312,7 @@ TEST_F(WorldDispatch, RegistryTable) {
     // It ends by entering world 0.
     EXPECT_EQ(game.currentWorld, 0);
     EXPECT_TRUE(game.worldLive);
-    EXPECT_EQ(game.pilotItf.names.nameCount, 1);
+    EXPECT_EQ(game.pilotItf.names.nameCount, 2);
     EXPECT_EQ(game.pilotItf.names.names[0], "menu");
 }
 
@@ -534,7 +542,7 @@ TEST(FadeVeil, AlphaFollowsTheFade) {
     }
 }
 
-TEST(HeadlessGame, LoadCompleteEntersTheHubAndDrawsItsText) {
+TEST(HeadlessGame, LoadCompleteEntersTheHubAndDrawsIt) {
     zeltest::GameRun run;
     run.ready = [] {
         return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
@@ -557,7 +565,7 @@ TEST(HeadlessGame, LoadCompleteEntersTheHubAndDrawsItsText) {
     EXPECT_EQ(world, 0);
     EXPECT_TRUE(live);
     ASSERT_FALSE(drawsPerFrame.empty());
-    // "menu" and "not built yet" at least, a glyph a draw or more; past the fade-in no veil.
+    // The hub's background and propellers at least; past the fade-in no veil.
     for (std::size_t draws : drawsPerFrame) {
         EXPECT_GE(draws, 2u);
     }

@@ -9,9 +9,10 @@
 
 namespace zeltest {
 
-ChildRun runInChild(const std::function<void()>& body) {
+ChildRun runInChild(const std::function<void()>& body, bool captureErrors) {
     TempDir dir;
     const std::string outputPath = dir.file("stdout.txt");
+    const std::string errorsPath = dir.file("stderr.txt");
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = ::fork();
@@ -20,6 +21,12 @@ ChildRun runInChild(const std::function<void()>& body) {
         const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0) {
             ::_exit(99);
+        }
+        if (captureErrors) {
+            const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (errors < 0 || ::dup2(errors, 2) < 0) {
+                ::_exit(99);
+            }
         }
         std::clearerr(stdin);
         body();
@@ -31,8 +38,10 @@ ChildRun runInChild(const std::function<void()>& body) {
     if (child > 0 && ::waitpid(child, &status, 0) == child) {
         run.exited = WIFEXITED(status);
         run.status = run.exited ? WEXITSTATUS(status) : -1;
+        run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     run.output = readFile(outputPath);
+    run.errors = readFile(errorsPath);
     return run;
 }
 

@@ -37,11 +37,10 @@ private:
 
 } // namespace
 
-platform::VideoResult FrameCountingVideoDevice::present() {
-    const platform::VideoResult result = RecordingVideoDevice::present();
-    if (ready && !ready()) {
+void FrameCount::presented(const std::function<void(const SDL_Event&)>& post) {
+    if (!counts()) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return result;
+        return;
     }
     ++framesShown;
     if (onFrame) {
@@ -52,6 +51,11 @@ platform::VideoResult FrameCountingVideoDevice::present() {
         quit.type = SDL_QUIT;
         post(quit);
     }
+}
+
+platform::VideoResult FrameCountingVideoDevice::present() {
+    const platform::VideoResult result = RecordingVideoDevice::present();
+    presented([this](const SDL_Event& event) { post(event); });
     return result;
 }
 
@@ -97,11 +101,17 @@ int GameRun::run(int frames, const std::vector<std::string>& arguments) {
     }
     argv.push_back(nullptr);
 
-    platform::setVideoDeviceFactory([this, frames] {
+    device_.reset();
+    platform::setVideoDeviceFactory([this, frames]() -> std::shared_ptr<platform::VideoDevice> {
+        FrameCount counting;
+        counting.framesToShow = frames;
+        counting.ready = ready;
+        counting.onFrame = onFrame;
+        if (deviceFactory) {
+            return deviceFactory(counting);
+        }
         device_ = std::make_shared<FrameCountingVideoDevice>();
-        device_->framesToShow = frames;
-        device_->ready = ready;
-        device_->onFrame = onFrame;
+        static_cast<FrameCount&>(*device_) = counting;
         return device_;
     });
     int result = 0;

@@ -4,6 +4,7 @@
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,19 +17,40 @@ namespace zeltest {
 // other modules beside it or remove it.
 void copyShippedPilotModule(const std::filesystem::path& programFolder);
 
-// A drawing device that counts the frames it shows and, once it has shown the frames asked for,
-// posts the window's close event (SDL_QUIT), so the frame loop ends as when a player closes the
-// window. Frames count only while ready answers true (always, when it is empty); until then each
-// present yields the processor a moment, so a loop waiting for the loader thread does not spin.
-class FrameCountingVideoDevice : public RecordingVideoDevice {
+// The run's clock: a ManualClock whose sleep can be held still, so that the frames a run shows
+// while the loader thread works (on real time, a varying number of them) move no time.
+class RunClock : public platform::ManualClock {
 public:
-    platform::VideoResult present() override;
+    void sleep(std::uint32_t milliseconds) override {
+        if (!held) {
+            ManualClock::sleep(milliseconds);
+        }
+    }
+    std::atomic<bool> held{false};
+};
 
+// The frame counting of a run's drawing device, done at each present. Frames count only while
+// ready answers true (always, when it is empty); until then the present yields the processor a
+// moment, so a loop waiting for the loader thread does not spin. Once framesToShow frames have
+// been shown it posts the window's close event (SDL_QUIT), so the frame loop ends as when a
+// player closes the window.
+struct FrameCount {
     int framesToShow = 1;
     int framesShown = 0;
     std::function<bool()> ready;
     // Called after each counted frame, with its number from 1.
     std::function<void(int frame)> onFrame;
+
+    // Whether the frame being presented will count (ready holds).
+    bool counts() const { return !ready || ready(); }
+    // At a present: counts the frame, calls onFrame and posts the close event when it is due.
+    void presented(const std::function<void(const SDL_Event&)>& post);
+};
+
+// A headless drawing device that counts the frames it shows (see FrameCount).
+class FrameCountingVideoDevice : public RecordingVideoDevice, public FrameCount {
+public:
+    platform::VideoResult present() override;
 };
 
 // The game run headless from the program entry's steps (zelvaneMain), as a player starts it from
@@ -62,6 +84,10 @@ public:
     // output then holds what the run printed, the framework's time prefixes removed.
     int run(int frames, const std::vector<std::string>& arguments = {});
 
+    // A drawing device of the test's own for the next runs (a window, say), which must count
+    // its frames with the given FrameCount's fields; empty: a FrameCountingVideoDevice.
+    std::function<std::shared_ptr<platform::VideoDevice>(const FrameCount& counting)> deviceFactory;
+
     // When frames start to count; empty counts from the first frame.
     std::function<bool()> ready;
     // Called after each counted frame, with its number from 1.
@@ -71,11 +97,11 @@ public:
     // Whether run captures what the game prints into output. A run inside zeltest::runInChild
     // that may end the process leaves it to the child's own capture.
     bool captureOutput = true;
-    // The device of the last run; null before the first.
+    // The headless device of the last run; null before the first and with a deviceFactory.
     FrameCountingVideoDevice* device() const { return device_.get(); }
 
     TempDir tree;
-    platform::ManualClock clock;
+    RunClock clock;
 
 private:
     ScopedEnv home_;

@@ -114,6 +114,38 @@ TEST(Craftsim, PlacedCraftFallsFreely) {
     }
 }
 
+// The hub's craft in the hub's room without gravity, as a world would fly it: at rest without
+// a command, and under full thrust along +x or -y moving with the file's 1.3 m/s^2 from its
+// start (8, 7) for 3 s without touching a wall.
+TEST(Craftsim, HubCraftRestsAndAcceleratesAlongItsCommandedAxis) {
+    zeltest::TempDir dir;
+    const double a = 1.3;
+    const struct {
+        const char* command;
+        double ax;
+        double ay;
+    } cases[] = {{"", 0.0, 0.0}, {" --set 0=1", a, 0.0}, {" --set 1=-1", 0.0, -a}};
+    for (const auto& c : cases) {
+        const Flight run =
+            craftsim(dir, "--craft " + program + "/res/menu/craft.ttm --boundary " + program +
+                              "/res/menu/boundary.bnd --gravity 0 --place 8,7 "
+                              "--time 3 --every 0.5" +
+                              c.command);
+        ASSERT_EQ(run.status, 0) << c.command << run.errors;
+        EXPECT_EQ(run.errors.find("every mass is gone"), std::string::npos) << c.command;
+        std::string header;
+        const auto rows = rowsOf(run.out, header);
+        ASSERT_EQ(rows.size(), 7u) << c.command;
+        for (const auto& row : rows) {
+            const double t = row[0];
+            EXPECT_NEAR(row[1], 8.0 + 0.5 * c.ax * t * t, 1e-9) << c.command << " " << t;
+            EXPECT_NEAR(row[2], 7.0 + 0.5 * c.ay * t * t, 1e-9) << c.command << " " << t;
+            EXPECT_NEAR(row[3], c.ax * t, 1e-9) << c.command << " " << t;
+            EXPECT_NEAR(row[4], c.ay * t, 1e-9) << c.command << " " << t;
+        }
+    }
+}
+
 TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
     zeltest::TempDir dir;
     const std::string brokenPath =

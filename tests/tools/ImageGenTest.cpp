@@ -191,7 +191,8 @@ TEST(GameImages, EveryNamedImageIsAnRgbaPngOfItsDescribedSize) {
     }
 
     for (const char* source :
-         {ZEL_SOURCE_DIR "/data/images/common.txt", ZEL_SOURCE_DIR "/data/fixtures/images.txt"}) {
+         {ZEL_SOURCE_DIR "/data/images/common.txt", ZEL_SOURCE_DIR "/data/fixtures/images.txt",
+          ZEL_SOURCE_DIR "/data/menu/images.txt"}) {
         const imagegen::Description description =
             imagegen::parseDescription(zeltest::readFile(source), source);
         ASSERT_EQ(description.error, "");

@@ -1,0 +1,77 @@
+// How runs end: the fatal paths of the start, each ending at once with its message and exit
+// code 1, and the window closed in the middle of a world.
+#include "e2e/Scenario.h"
+#include "toolkit/MxCrypt2.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace e2e;
+
+struct FatalCase {
+    const char* name;
+    std::function<void(zeltest::ScriptedRun&)> arrange;
+    std::string message;
+};
+
+std::string enciphered(const std::string& text) {
+    MxCrypt2 cipher(7);
+    cipher.encode(text);
+    return cipher.getResult() + "\n";
+}
+
+TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
+    const std::vector<FatalCase> cases = {
+        {"no pilot module",
+         [](zeltest::ScriptedRun& run) { run.usePilot(zeltest::PilotChoice::None); },
+         "Pilot module failed to load.\n"},
+        {"a damaged main file",
+         [](zeltest::ScriptedRun& run) {
+             run.writeData("persistence/main.zvp",
+                           enciphered(run.profile.userName) + enciphered("Nonsense:1"));
+         },
+         "MileStone Error: "},
+        {"a log of another user",
+         [](zeltest::ScriptedRun& run) {
+             run.writeData("log.txt", enciphered("SOMEONEELSE00001,12345,other@example.org"));
+         },
+         "KeyManager::setLogFileName: user key mismatch.\n"},
+        {"a malformed cipher table",
+         [](zeltest::ScriptedRun& run) {
+             run.ownResourceFolder();
+             run.writeProgram("res/cipher.txt", "1,2,3\n");
+         },
+         "KeyManager::readCipherTable: invalid cipher table: ./res/cipher.txt\n"},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::ScriptedRun run;
+        c.arrange(run);
+        const zeltest::RunOutcome outcome = run.play(100);
+        EXPECT_TRUE(outcome.endedWith(1));
+        EXPECT_EQ(outcome.frames, 0) << "no frame after load complete";
+        EXPECT_NE(outcome.console.find(c.message), std::string::npos) << outcome.tail();
+    }
+}
+
+TEST(Ending, ClosingTheWindowMidWorldWritesEveryPendingEntry) {
+    WithTestWorld world;
+    zeltest::ScriptedRun& run = world.run;
+    run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
+    run.enterWorld(kEnter, testworld::kIndex);
+    run.tapKey(kPressT, SDLK_t, 't');
+    run.closeWindow(kPressT + 20);
+    const zeltest::RunOutcome outcome = run.play(kBudget);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(outcome.lastWorld, testworld::kIndex);
+    const zeltest::ResearchLog log = run.researchLog();
+    ASSERT_FALSE(log.entries.empty());
+    const zeltest::LogEntry last = log.entries.back();
+    EXPECT_EQ(last.kind(), 'E') << last.text;
+    EXPECT_EQ(last.rest().at(0), std::to_string(testworld::kKeyEventCode));
+    EXPECT_EQ(run.persistence(testworld::kWorldFile).values("locNAchieved"),
+              (std::vector<std::string>{"1", "1", "0"}));
+}
+
+} // namespace

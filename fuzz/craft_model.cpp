@@ -8,10 +8,15 @@
 //
 // Most inputs are made by a mutator that knows the source's shape: it keeps the keys and the
 // order of the lines and changes the numbers in them (small steps, sign flips, now and then an
-// extreme or non-finite value), and only now and then duplicates or drops a line or leaves the
-// bytes to libFuzzer's own mutations. So most inputs still load and the fuzzer spends its time
-// on the craft's set-up and step, not only on the reader's refusals. Set ZEL_FUZZ_REPORT to have
-// each input print whether it loaded (to count how much of a corpus loads).
+// extreme or non-finite value; indices, counts and channels less often), now and then sets a
+// mass index to the edge of the masses (first, last, one past the last, -1) or grows the craft
+// by a copy of one of its masses (renumbered, moved aside and held to its original by a new
+// rod), and only now and then duplicates or drops a line or leaves a line's bytes to
+// libFuzzer's own mutations. What it makes is always printable text: a stored line the cipher
+// cannot take is the line_cipher target's matter, and here reaches the reader only through the
+// seeds that hold one. So most inputs still load and the fuzzer spends its time on the craft's
+// set-up and step, not only on the reader's refusals. Set ZEL_FUZZ_REPORT to have each input
+// print whether it loaded (to count how much of a corpus loads).
 #include "fuzz/FuzzSupport.h"
 #include "physics/BoundaryDef.h"
 #include "physics/PilotItfBlock.h"
@@ -19,6 +24,7 @@
 #include "toolkit/Random.h"
 #include "toolkit/ViewManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -224,7 +230,10 @@ std::string perturbed(const std::string& old, bool index, std::mt19937& rng) {
         return whole ? std::string("0") : std::string("0.0");
     }
     if (whole) {
-        return numberText(value + std::uniform_int_distribution<int>(-2, 2)(rng), true);
+        // One or two up or down: an index one past the last, or before the first, is the
+        // reader's edge.
+        static const int steps[] = {-2, -1, 1, 2};
+        return numberText(value + steps[std::uniform_int_distribution<int>(0, 3)(rng)], true);
     }
     if (choice < 70) {
         // A small relative change.
@@ -254,7 +263,7 @@ bool mutateNumber(Lines& lines, std::mt19937& rng) {
         }
     }
     std::uniform_int_distribution<int> pick(0, 99);
-    const std::vector<Place>& from = free.empty() || (!rare.empty() && pick(rng) < 3) ? rare : free;
+    const std::vector<Place>& from = free.empty() || (!rare.empty() && pick(rng) < 4) ? rare : free;
     if (from.empty()) {
         return false;
     }
@@ -288,16 +297,169 @@ bool printable(const std::string& line) {
     return true;
 }
 
-// libFuzzer's own mutations, kept inside one line so that the others stay as they are.
+// libFuzzer's own mutations, kept inside one line so that the others stay as they are, and
+// inside its value where it has a key (a line whose key is broken is a refusal the line drops,
+// the duplicates and the whole-input mutations reach already).
 void mutateInsideLine(Lines& lines, std::mt19937& rng) {
     std::string& line = lines[std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(rng)];
-    std::vector<std::uint8_t> bytes(line.begin(), line.end());
-    bytes.resize(line.size() + 16);
-    const std::size_t length = LLVMFuzzerMutate(bytes.data(), line.size(), bytes.size());
-    line.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    const auto colon = line.find(':');
+    const std::size_t start = colon == std::string::npos ? 0 : colon + 1;
+    std::string value = line.substr(start);
+    if (value.empty()) {
+        value = "0";
+    }
+    const std::size_t size = value.size();
+    value.resize(size + 16);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(value.data());
+    value.resize(LLVMFuzzerMutate(bytes, size, value.size()));
+    // A line end made here would cut the line in two: it becomes a blank.
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    line.replace(start, std::string::npos, value);
 }
 
-std::size_t copyOut(const std::string& text, std::uint8_t* data, std::size_t maxSize) {
+// The line of `lines` (after the first) that reads "<key>:<whole number>", from `from` on; the
+// number goes to `value`. lines.size() when there is none.
+std::size_t findKeyed(const Lines& lines, const std::string& key, std::size_t from, long& value) {
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < lines.size(); ++i) {
+        if (lines[i].size() > key.size() && lines[i].compare(0, key.size(), key) == 0 &&
+            lines[i][key.size()] == ':') {
+            char* rest = nullptr;
+            const char* number = lines[i].c_str() + key.size() + 1;
+            value = std::strtol(number, &rest, 10);
+            if (rest != number && *rest == '\0') {
+                return i;
+            }
+        }
+    }
+    return lines.size();
+}
+
+// The line "<key>:<index>" from `from` on; lines.size() when there is none.
+std::size_t findIndexed(const Lines& lines, const std::string& key, long index, std::size_t from) {
+    const std::string wanted = key + ":" + std::to_string(index);
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < lines.size(); ++i) {
+        if (lines[i] == wanted) {
+            return i;
+        }
+    }
+    return lines.size();
+}
+
+// Grows the craft by a copy of one of its masses: the block NewMass:k..EndMass:k is copied after
+// the last mass as mass n (nMasses becomes n + 1), its position moved aside, and, where the craft
+// has constraints, a rod joins it to mass k. The result is a craft the reader still takes, with
+// one more mass and rod for the step. False when the lines are not such a craft.
+bool growCraft(Lines& lines, std::mt19937& rng) {
+    long masses = 0;
+    const std::size_t countLine = findKeyed(lines, "nMasses", 1, masses);
+    if (countLine == lines.size() || masses < 1 || masses >= 24) {
+        return false;
+    }
+    const long k = std::uniform_int_distribution<long>(0, masses - 1)(rng);
+    const std::size_t first = findIndexed(lines, "NewMass", k, countLine);
+    const std::size_t last = findIndexed(lines, "EndMass", k, first);
+    const std::size_t lastOfAll = findIndexed(lines, "EndMass", masses - 1, countLine);
+    if (first == lines.size() || last == lines.size() || lastOfAll == lines.size()) {
+        return false;
+    }
+    Lines block(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                lines.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    block.front() = "NewMass:" + std::to_string(masses);
+    block.back() = "EndMass:" + std::to_string(masses);
+    // Aside by 0.5 to 2 in x and y: numbers move, a random value's name stays (then the copy may
+    // lie on its original, and gets no rod).
+    bool moved = false;
+    std::uniform_real_distribution<double> aside(0.5, 2.0);
+    for (std::string& line : block) {
+        if (keyOf(line) != "setPosition") {
+            continue;
+        }
+        const std::vector<Field> fields = numberFields(line);
+        for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+            const double value =
+                std::strtod(line.substr(field->start, field->length).c_str(), nullptr);
+            line.replace(field->start, field->length, numberText(value + aside(rng), false));
+            moved = true;
+        }
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastOfAll) + 1, block.begin(),
+                 block.end());
+    lines[countLine] = "nMasses:" + std::to_string(masses + 1);
+
+    long constraints = 0;
+    const std::size_t constraintLine = findKeyed(lines, "nConstraints", lastOfAll, constraints);
+    if (!moved || constraintLine == lines.size() || constraints < 1) {
+        return true;
+    }
+    const std::size_t lastConstraint =
+        findIndexed(lines, "EndConstraint", constraints - 1, constraintLine);
+    if (lastConstraint == lines.size()) {
+        return true;
+    }
+    const Lines rod = {"NewConstraint:" + std::to_string(constraints),
+                       "typeConstLength:" + std::to_string(k) + "," + std::to_string(masses),
+                       "EndConstraint:" + std::to_string(constraints)};
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastConstraint) + 1, rod.begin(),
+                 rod.end());
+    lines[constraintLine] = "nConstraints:" + std::to_string(constraints + 1);
+    return true;
+}
+
+// Whether field `index` of a line with the key names a mass.
+bool massField(const std::string& key, std::size_t index, std::size_t count) {
+    if (key == "typeConstLength" || key == "connect" || key == "massIdxRange") {
+        return index < 2;
+    }
+    if (key == "typeVarLength" || key == "typeMuscleLength") {
+        return index < 2 && count > 2;
+    }
+    return (key == "typeSlotSwitched" && index == 1) || (key == "shiftPtTo" && index == 0) ||
+           (key == "associate" && index == 0) || key == "shiftPtToArg";
+}
+
+// Sets one field that names a mass to the reader's edge: the first mass, the last, one past the
+// last (the count of masses) or -1. False when the lines hold no such field or no count.
+bool edgeMassIndex(Lines& lines, std::mt19937& rng) {
+    long masses = 0;
+    if (findKeyed(lines, "nMasses", 1, masses) == lines.size()) {
+        return false;
+    }
+    struct Place {
+        std::size_t line;
+        Field field;
+    };
+    std::vector<Place> places;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string key = keyOf(lines[i]);
+        for (const Field& field : numberFields(lines[i])) {
+            if (massField(key, field.index, field.count)) {
+                places.push_back({i, field});
+            }
+        }
+    }
+    if (places.empty()) {
+        return false;
+    }
+    const Place place =
+        places[std::uniform_int_distribution<std::size_t>(0, places.size() - 1)(rng)];
+    const long edges[] = {0, masses - 1, masses, -1};
+    lines[place.line].replace(place.field.start, place.field.length,
+                              std::to_string(edges[std::uniform_int_distribution<int>(0, 3)(rng)]));
+    return true;
+}
+
+// Printable text only (line ends kept): any other byte becomes a printable one.
+void makePrintable(std::string& text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c != '\n' && (byte < ' ' || byte > '~')) {
+            c = static_cast<char>(' ' + byte % 95);
+        }
+    }
+}
+
+std::size_t copyOut(std::string text, std::uint8_t* data, std::size_t maxSize) {
+    makePrintable(text);
     if (text.size() > maxSize) {
         return 0;
     }
@@ -312,14 +474,26 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     std::mt19937 rng(seed);
     const int choice = std::uniform_int_distribution<int>(0, 199)(rng);
     if (choice < 2) {
-        return LLVMFuzzerMutate(data, size, maxSize);
+        return copyOut(
+            std::string(reinterpret_cast<const char*>(data), LLVMFuzzerMutate(data, size, maxSize)),
+            data, maxSize);
     }
     Lines lines = splitLines(data, size);
+    // Per 200 calls: 4 change bytes inside a line, 2 duplicate or drop a line, 4 set a mass index
+    // to an edge, 6 grow the craft; the rest (and those that find nothing to do) change numbers.
+    bool done = true;
     if (choice < 6) {
         mutateInsideLine(lines, rng);
     } else if (choice < 8) {
         mutateLine(lines, rng);
+    } else if (choice < 12) {
+        done = edgeMassIndex(lines, rng);
+    } else if (choice < 18) {
+        done = growCraft(lines, rng);
     } else {
+        done = false;
+    }
+    if (!done) {
         const int count = std::uniform_int_distribution<int>(1, 3)(rng);
         bool changed = false;
         for (int n = 0; n < count; ++n) {
@@ -331,7 +505,12 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         }
     }
     const std::size_t written = copyOut(joinLines(lines), data, maxSize);
-    return written > 0 ? written : LLVMFuzzerMutate(data, size, maxSize);
+    if (written > 0) {
+        return written;
+    }
+    return copyOut(
+        std::string(reinterpret_cast<const char*>(data), LLVMFuzzerMutate(data, size, maxSize)),
+        data, maxSize);
 }
 
 // Two crafts crossed line by line: where the second input has a line with the same key at the

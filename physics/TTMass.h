@@ -80,6 +80,17 @@ struct MassState {
     double vy = 0.0;
 };
 
+// A mass's position, velocity and acceleration together, in the order the pilot's sensor items
+// list them.
+struct MassMotion {
+    double x = 0.0;
+    double y = 0.0;
+    double vx = 0.0;
+    double vy = 0.0;
+    double ax = 0.0;
+    double ay = 0.0;
+};
+
 // One derivative slot of a mass: velocity and acceleration (m/s^2).
 struct MassRate {
     double vx = 0.0;

@@ -171,6 +171,8 @@ public:
     // Position and velocity at state slot s (0, or 1 for the stage state), acceleration from k1.
     void getMassDat(int s, int i, double& x, double& y, double& vx, double& vy, double& ax,
                     double& ay) const;
+    // The same six values in one record.
+    MassMotion getMassMotion(int s, int i) const;
     bool checkMassActive(int i) const;
 
     // Changes between steps; each takes effect at once. A bad index prints one line and changes

@@ -37,6 +37,12 @@ double TinkerToy::getMassFNormal(int i) const {
     return m.active ? m.normalForce : 0.0;
 }
 
+MassMotion TinkerToy::getMassMotion(int s, int i) const {
+    MassMotion m;
+    getMassDat(s, i, m.x, m.y, m.vx, m.vy, m.ax, m.ay);
+    return m;
+}
+
 void TinkerToy::getMassDat(int s, int i, double& x, double& y, double& vx, double& vy, double& ax,
                            double& ay) const {
     x = y = vx = vy = ax = ay = 0.0;

@@ -687,13 +687,9 @@ void Zelvane::wBrachiateDraw(Tarn::Graphics& graphics) {
 
     graphics.setZ(0.05f);
     if (crafts != nullptr && crafts[0] != nullptr) {
-        double x1 = 0.0;
-        double y1 = 0.0;
-        double vx = 0.0;
-        double vy = 0.0;
-        double ax = 0.0;
-        double ay = 0.0;
-        crafts[0]->getMassDat(0, 1, x1, y1, vx, vy, ax, ay);
+        const MassMotion hand = crafts[0]->getMassMotion(0, 1);
+        const double x1 = hand.x;
+        const double y1 = hand.y;
         const double s = world.dashScale;
         for (const double at : {40.0, 120.0, 200.0}) {
             if (world.attachedH) {

@@ -666,10 +666,10 @@ bool Zelvane::wFFallS11PreItf(double step) {
         return false;
     }
     PilotItfBlock& block = pilotItf.blocks[0];
-    double x = 0, y = 0, vx = 0, vy = 0, ax = 0, ay = 0;
-    crafts[0]->getMassDat(0, 0, x, y, vx, vy, ax, ay);
+    const MassMotion m = crafts[0]->getMassMotion(0, 0);
+    const double x = m.x;
     block.sensors[255] = playClock.playTime;
-    const double pokey[] = {x, y, vx, vy, ax, ay};
+    const double pokey[] = {m.x, m.y, m.vx, m.vy, m.ax, m.ay};
     std::copy(std::begin(pokey), std::end(pokey), block.sensors + 128);
 
     w.hudX.format("x: %+.2f m", x);
@@ -678,10 +678,10 @@ bool Zelvane::wFFallS11PreItf(double step) {
     } else {
         w.hudY.format("y: %+.2f m", w.h);
     }
-    w.hudVx.format("vx: %+.2f m/s", vx + 0.00001);
-    w.hudVy.format("vy: %+.2f m/s", vy);
-    w.hudAx.format("ax: %+.2f m/s", ax + 0.000001);
-    w.hudAy.format("ay: %+.2f m/s", ay);
+    w.hudVx.format("vx: %+.2f m/s", m.vx + 0.00001);
+    w.hudVy.format("vy: %+.2f m/s", m.vy);
+    w.hudAx.format("ax: %+.2f m/s", m.ax + 0.000001);
+    w.hudAy.format("ay: %+.2f m/s", m.ay);
     w.hudMass.format("Total Mass: %.2f kg", block.sensors[254]);
     if (w.itfLoaded) {
         w.displayLines = std::min(simpleItf.nDisplays, 4);
@@ -699,8 +699,8 @@ bool Zelvane::wFFallS11PreItf(double step) {
     }
     if (worldState != 1 && pilotItf.names.paused == 0 && pilotItf.plots != nullptr) {
         const auto time = static_cast<float>(playClock.playTime);
-        pilotItf.plots[0].input(3, time, static_cast<float>(vy));
-        pilotItf.plots[0].input(4, time, static_cast<float>(ay));
+        pilotItf.plots[0].input(3, time, static_cast<float>(m.vy));
+        pilotItf.plots[0].input(4, time, static_cast<float>(m.ay));
     }
     if (w.measureForce) {
         w.hudLandForce.format("Land Force: %.1f%%", w.landForce);

@@ -227,14 +227,8 @@ void Zelvane::wMenuInit() {
 bool Zelvane::wMenuPreItf(double step) {
     (void)step;
     PilotItfBlock& block = pilotItf.blocks[0];
-    double x = 0.0;
-    double y = 0.0;
-    double vx = 0.0;
-    double vy = 0.0;
-    double ax = 0.0;
-    double ay = 0.0;
-    crafts[0]->getMassDat(0, 0, x, y, vx, vy, ax, ay);
-    const double motion[] = {x, y, vx, vy, ax, ay};
+    const MassMotion m = crafts[0]->getMassMotion(0, 0);
+    const double motion[] = {m.x, m.y, m.vx, m.vy, m.ax, m.ay};
     for (int i = 0; i < 6; ++i) {
         block.sensors[kFirstMassSensors + i] = motion[i];
         block.sensors[kReportedMassSensors + i] = motion[i];
@@ -248,10 +242,10 @@ bool Zelvane::wMenuPreItf(double step) {
     }
     if (hubPauseToggle == 0) {
         const auto t = static_cast<float>(time);
-        pilotItf.plots[0].input(kVelocityTrace, t, static_cast<float>(vx));
-        pilotItf.plots[0].input(kAccelerationTrace, t, static_cast<float>(ax));
-        pilotItf.plots[1].input(kVelocityTrace, t, static_cast<float>(vy));
-        pilotItf.plots[1].input(kAccelerationTrace, t, static_cast<float>(ay));
+        pilotItf.plots[0].input(kVelocityTrace, t, static_cast<float>(m.vx));
+        pilotItf.plots[0].input(kAccelerationTrace, t, static_cast<float>(m.ax));
+        pilotItf.plots[1].input(kVelocityTrace, t, static_cast<float>(m.vy));
+        pilotItf.plots[1].input(kAccelerationTrace, t, static_cast<float>(m.ay));
     }
     locRecorder.update();
     return true;

@@ -174,6 +174,7 @@ public:
     void wFFallS11InitMileStone();
     void wFFallS11SurveyMinder(int event);
     bool wFFallS11PreItf(double step);
+    void wFFallS11EvalItf();
     void wFFallS11Update(double step);
     void wFFallS11Draw(Tarn::Graphics& graphics);
     void wFFallS11DrawOverlay(Tarn::Graphics& graphics);

@@ -750,7 +750,8 @@ void Zelvane::wBrachiateDraw(Tarn::Graphics& graphics) {
     if (world.displayLines > 0) {
         y -= 0.035f + 0.015f;
         text.write(graphics, "Displays", 0.8f, y, 0.8f);
-        for (int i = 0; i < 4; ++i) {
+        // Only the slots this world's displays wrote: an earlier world's may still be set.
+        for (int i = 0; i < std::min(world.displayLines, 4); ++i) {
             const PilotItfNames::Display& slot = pilotItf.names.displays[i];
             if (slot.kind == 1) {
                 y -= 0.035f;

@@ -545,6 +545,8 @@ void Zelvane::wFFallS11InitMileStone() {
     progress.realScores = {0.0};
     progress.intScores = {0};
     progress.fileName = landing::kMilestoneFile;
+    progress.surveyQuestions = MileStone::standardSurveyQuestions();
+    progress.surveyMinder = [this](MileStone&, int event) { wFFallS11SurveyMinder(event); };
     mileStone.enterWorld(progress);
 }
 
@@ -556,42 +558,15 @@ void Zelvane::wFFallS11SurveyMinder(int event) {
         facts.achieved.push_back(milestone.achieved);
         facts.surveys.push_back(milestone.surveys);
     }
-    const landing::Survey survey = landing::minderDecision(event, facts, random);
-    (void)survey;
-}
-
-bool Zelvane::wFFallS11PreItf(double step) {
-    (void)step;
-    return false; // flown by the parse file's equations, never by the pilot module
-}
-
-void Zelvane::wFFallS11Update(double step) {
-    LandingMission& w = landingMission;
-    if (w.menuShowing) {
-        wFFallS11LevelSelect(step);
-        return;
-    }
-    const Fade fade = secondFamilyFade();
-    fade.run(playClock.worldClock);
-    if (worldState == 2) {
-        if (pilotItf.names.selectRequest != 0) {
-            leaveWorld(fade, Leave::SelectionMenu);
-        } else if (pilotItf.names.quitRequest != 0) {
-            leaveWorld(fade, Leave::Quit);
-        }
-    }
-}
-
-void Zelvane::wFFallS11Draw(Tarn::Graphics& graphics) {
-    LandingMission& w = landingMission;
-    if (w.menuShowing) {
-        w.menu->draw(graphics, playClock, gamepadType);
-    }
-}
-
-void Zelvane::wFFallS11DrawOverlay(Tarn::Graphics& graphics) {
-    if (!landingMission.menuShowing) {
-        drawFadeVeil(graphics, secondFamilyFade());
+    switch (landing::minderDecision(event, facts, random)) {
+    case landing::Survey::Full:
+        mileStone.startFullSurvey(event);
+        break;
+    case landing::Survey::Short:
+        mileStone.startShortSurvey(event);
+        break;
+    case landing::Survey::None:
+        break;
     }
 }
 

@@ -9,6 +9,7 @@
 // construction) are free functions here that tests call without the game object.
 
 #include "equations/SimpleItf.h"
+#include "game/HudText.h"
 #include "game/Submenu.h"
 #include "toolkit/Explosion.h"
 #include "toolkit/Sparkler.h"
@@ -123,6 +124,47 @@ struct MinderFacts {
 // The minder's rule for event e, drawing from the generator; prints its console lines.
 Survey minderDecision(int event, const MinderFacts& facts, Random& random);
 
+// The mixer: one thrust command F in [0, 1] and the tilt term t (2 dv + 5 dy of the feet) make
+// the three thruster channels: the main thruster F, the sides F + t and F - t, held inside
+// [0, 1] by moving both sides together. Once the craft is damaged every channel is F.
+struct Mix {
+    double main = 0.0;
+    double right = 0.0;
+    double left = 0.0;
+};
+Mix mixThrust(double F, double tilt, bool damaged);
+
+// What a crash is counted as: the event awarded in the fade-out and the research log's
+// coordinate code; event -1 (and code 0) for a crash that counts nothing.
+struct CrashFacts {
+    int stage = 0;
+    double h = 0.0;           // the left foot's height above the pad level
+    double roofAngle = 0.0;   // rotator 10
+    bool damaged = false;     // the damage latch
+    double sinceDamage = 0.0; // seconds since the latch was set
+    bool triggerUsed = false; // "UseTrigger" counted during this attempt
+};
+struct Crash {
+    int event = -1;
+    int code = 0;
+};
+Crash classifyCrash(const CrashFacts& facts);
+
+// The roof's timing for a craft of total mass m: T seconds after the bridge opens the roof
+// angle is 1.24, and it closes at -0.255 rad/s from startAngle.
+struct RoofTiming {
+    double T = 0.0;
+    double rate = -0.255;
+    double startAngle = 1.24;
+};
+RoofTiming roofTiming(double m);
+
+// The rating of a peak landing force (per cent of the craft's weight).
+const char* rating(double peak);
+
+// The current landing force: the feet's summed normal force as per cent of the craft's weight.
+double landingForce(double n4, double n5, double totalMass);
+
 } // namespace landing
 
 // The world's state for one entry. Everything is drawn or set again at every entry.
@@ -145,6 +187,32 @@ struct LandingMission {
     double peakForce = 0.0;
     std::string peakLine;
     bool measureForce = false;
+
+    // The run: the feet's height over the pad level, the body's x and height, the equation
+    // variables "y,vy,Y,Vy,vY".
+    double h = 0.0;
+    double craftX = 0.0;
+    double craftHeight = 0.0;
+    double vars[5] = {};
+    double landForce = 0.0;
+    bool measuredThisAttempt = false; // the force measurement ran in this run
+    double stageStart = 0.0;          // run time the current stage began
+    double cheerTime = 0.0;
+    double bridgeOpenTime = 0.0;
+    double roofCloseTime = 0.0;
+    double damageTime = 0.0;
+    double sparkBaseY = 0.0;
+    // The heads-up lines the control tick fills.
+    HudLine hudX, hudY, hudVx, hudVy, hudAx, hudAy, hudMass, hudScript, hudLandForce;
+    HudLine hudDisplays[4];
+    int displayLines = 0;
+    HudLine hudTriggers[SimpleItf::maxTriggerDisplays];
+    int triggerLines = 0;
+    // The mission-complete screen.
+    std::string peakText;
+    double priorBestValue = 0.0;
+    bool newBest = false;
+    bool passCodeWritten = false;
 
     // The mission's own state, cleared at the second stage.
     double roofRate = 0.0;

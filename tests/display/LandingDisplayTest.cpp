@@ -23,7 +23,7 @@ namespace {
 constexpr int kWidth = 968;
 constexpr int kHeight = 726;
 
-class LandingDisplayTest : public zeltest::DisplayTest {
+class freeFallS11Display : public zeltest::DisplayTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(open(kWidth, kHeight, "landing display test"));
@@ -64,7 +64,7 @@ protected:
     std::vector<std::uint32_t> pixels;
 };
 
-TEST_F(LandingDisplayTest, StartingLocationMenuWithBadges) {
+TEST_F(freeFallS11Display, StartingLocationMenuWithBadges) {
     Submenu menu;
     landing::setUpMenu(menu, landing::Bridge, true);
     menu.initTools(&pilot, &keys, &writer, &slots);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -112,10 +113,17 @@ TEST(GameLoad, TakesTheSettingsWidth) {
 // The game object made and deleted by hand, around an environment of the test's own.
 class GameObject : public zeltest::HeadlessTest {
 protected:
-    // A removable volume in the test's folder holding an empty program folder (no manifest:
-    // nothing to load) and a data folder with the settings.
+    // A removable volume in the test's folder holding a program folder without a manifest
+    // (nothing to load) but with the hub's room and craft, which load complete enters, and a
+    // data folder with the settings.
     Zelvane* makeGameOnVolume(const std::string& settings) {
         folder.write("media/stick/zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
+        if (!std::filesystem::exists(folder.file("media/stick/zelvane101/res/menu"))) {
+            std::filesystem::create_directories(folder.file("media/stick/zelvane101/res"));
+            std::filesystem::create_directory_symlink(
+                std::string(ZEL_PROGRAM_DIR) + "/res/menu",
+                folder.file("media/stick/zelvane101/res/menu"));
+        }
         folder.write("media/stick/zelNoDelete/dirLabel.txt", "directory:zelNoDelete\n");
         folder.write("media/stick/zelNoDelete/persistence/settings.txt", settings);
         zeltest::copyShippedPilotModule(folder.file("media/stick/zelvane101"));
@@ -173,6 +181,12 @@ TEST_F(GameObject, ConstructorValuesAndTheListenerLeavingWithTheObject) {
 
     startEnvironment(968, 726, "caption", game);
     zeltest::copyShippedPilotModule(folder.path()); // the working folder is the program folder
+    // The hub that load complete enters: its room and craft, and its milestone file's folder
+    // (the data folder is the working folder too).
+    std::filesystem::create_directories(folder.file("res"));
+    std::filesystem::create_directory_symlink(std::string(ZEL_PROGRAM_DIR) + "/res/menu",
+                                              folder.file("res/menu"));
+    std::filesystem::create_directories(folder.file("persistence"));
     // No manifest in the working folder: the resource manager says so and loading goes on.
     game->load();
     game->loadComplete();

@@ -5,6 +5,7 @@
 #include "framework/Keyboard.h"
 #include "game/KeyManager.h"
 #include "game/Zelvane.h"
+#include "worlds/wFFallS11.h"
 #include "physics/TinkerToy.h"
 #include "support/GameRun.h"
 
@@ -34,6 +35,9 @@ struct LandingRun : zeltest::GameRun {
             if (step != script.end()) {
                 step->second(*Zelvane::current());
             }
+            if (onFrameAlso) {
+                onFrameAlso(*Zelvane::current());
+            }
         };
     }
 
@@ -59,6 +63,8 @@ struct LandingRun : zeltest::GameRun {
     }
 
     std::map<int, std::function<void(Zelvane&)>> script;
+    // Called after every frame's scripted step.
+    std::function<void(Zelvane&)> onFrameAlso;
 };
 
 // Leaves the hub for the landing mission at the next update, with its menu or without.
@@ -86,7 +92,7 @@ std::size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(FreeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
+TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
     LandingRun run;
     struct Seen {
         int world = -1;
@@ -148,7 +154,7 @@ TEST(FreeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
     EXPECT_EQ(starts, 1);
 }
 
-TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
+TEST(freeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
     LandingRun run;
     struct Seen {
         bool menu = false;
@@ -160,6 +166,8 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
         bool menuOnRestart = true;
         double yRestart = -1;
         int skipsRestart = -1, playsRestart = -1;
+        bool survey = false;
+        int questions = 0;
     } seen;
     run.script[1] = [](Zelvane& game) { enterLanding(game, true); };
     run.script[2] = [&seen](Zelvane& game) {
@@ -193,6 +201,11 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
         }
         seen.skipsRestart = game.mileStone.getMilestones()[16].achieved;
         seen.playsRestart = game.mileStone.getLocNPlay();
+        // The world's minder is installed: a first landing on the pad, on a second play, asks
+        // the full survey.
+        game.mileStone.surveyMinder(landing::LandOnPad);
+        seen.survey = game.mileStone.isSurveyActive();
+        seen.questions = game.mileStone.survey().questionCount;
     };
     ASSERT_EQ(run.run(10), 0) << run.output;
 
@@ -209,6 +222,8 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
     EXPECT_DOUBLE_EQ(seen.yRestart, 248.0);
     EXPECT_EQ(seen.skipsRestart, 2); // every Bridge entry counts, restarts included
     EXPECT_EQ(seen.playsRestart, 2);
+    EXPECT_TRUE(seen.survey);
+    EXPECT_EQ(seen.questions, 8);
     EXPECT_EQ(count(run.output, "Loading FreeFall resources\n"), 1u);
 
     const std::vector<std::string> milestones = run.record("persistence/freeFall.zvp");
@@ -221,7 +236,7 @@ TEST(FreeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
     EXPECT_EQ(bridgeStarts, 2);
 }
 
-TEST(FreeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
+TEST(freeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
     LandingRun run;
     int badges = -1;
     run.script[1] = [](Zelvane& game) { enterLanding(game, false); };
@@ -243,7 +258,7 @@ TEST(FreeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
     EXPECT_EQ(badges, 2);
 }
 
-TEST(FreeFallS11Game, EscapeInTheMenuGoesToTheHub) {
+TEST(freeFallS11Game, EscapeInTheMenuGoesToTheHub) {
     LandingRun run;
     int world = -1;
     bool select = true;
@@ -258,6 +273,68 @@ TEST(FreeFallS11Game, EscapeInTheMenuGoesToTheHub) {
     EXPECT_EQ(world, 0);
     EXPECT_FALSE(select);
     EXPECT_EQ(count(run.output, "Unloading FreeFall resources\n"), 1u);
+}
+
+// A student's file that never fires the thrusters: from the bridge the craft drops through the
+// opened bridge and hits the pad long before the roof has closed.
+TEST(freeFallS11Game, FallFromTheBridgeCrashesOnThePadAndReenters) {
+    LandingRun run;
+    std::ifstream source(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/freeFall.txt");
+    std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    for (const char* script : {"inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))",
+                               "inp0:m*g*(1+0.5*stickVR+0.25*(arrowUp-arrowDown))"}) {
+        text.replace(text.find(script), std::string(script).size(), "inp0:0*m");
+    }
+    run.tree.write("zelNoDelete/parseFiles/freeFall.txt", text);
+    struct Seen {
+        int stageAfterIntro = -1;
+        bool bridgeActive = true;
+        int lastStage = -1;
+        int pending = -1;
+        int world = -1, plays = -1;
+        bool menu = true;
+    } seen;
+    run.script[1] = [](Zelvane& game) { enterLanding(game, true); };
+    run.script[2] = [](Zelvane&) { key(0, Tarn::Keyboard::kDown, true); };
+    run.script[3] = [](Zelvane&) { key(0, Tarn::Keyboard::kDown, false); };
+    run.script[4] = [](Zelvane&) { key(0, Tarn::Keyboard::kEnter, true); };
+    run.script[5] = [](Zelvane&) { key(0, Tarn::Keyboard::kEnter, false); };
+    // 3 s of intro at 5 ms a frame, then the first running frames.
+    run.script[610] = [&seen](Zelvane& game) {
+        seen.stageAfterIntro = game.playClock.phase;
+        seen.bridgeActive = game.boundary.chains[1].active;
+    };
+    run.onFrameAlso = [&seen](Zelvane& game) {
+        if (game.worldState == 3 && seen.pending < 0) {
+            seen.lastStage = game.playClock.phase;
+            seen.pending = game.landingMission.pendingEvent;
+        }
+    };
+    run.script[5000] = [&seen](Zelvane& game) {
+        seen.world = game.currentWorld;
+        seen.plays = game.mileStone.getLocNPlay();
+        seen.menu = game.landingMission.menuShowing;
+    };
+    ASSERT_EQ(run.run(5000), 0) << run.output;
+
+    EXPECT_EQ(seen.stageAfterIntro, 11); // the bridge opened on the first running frame
+    EXPECT_FALSE(seen.bridgeActive);
+    EXPECT_EQ(seen.lastStage, 11);
+    EXPECT_EQ(seen.pending, landing::CrashOnPad);
+    EXPECT_EQ(seen.world, kLanding);
+    EXPECT_EQ(seen.plays, 2);
+    EXPECT_FALSE(seen.menu);
+    EXPECT_EQ(count(run.output, "Loading FreeFall resources\n"), 1u);
+    EXPECT_EQ(count(run.output, "Unloading FreeFall resources\n"), 0u);
+
+    const std::vector<std::string> milestones = run.record("persistence/freeFall.zvp");
+    EXPECT_EQ(run.after(milestones, "locDescr:10:CrashOnPad"), "locNAchieved:1");
+    EXPECT_EQ(run.after(milestones, "locDescr:1:LandOnBridge"), "locNAchieved:1");
+    int crashes = 0;
+    for (const std::string& line : run.record("log.txt")) {
+        crashes += line.find(",13,0,C,6,") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(crashes, 1);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace {
 
 using landing::Survey;
 
-TEST(FreeFallS11Setup, MassesDrawnAtEntry) {
+TEST(freeFallS11Setup, MassesDrawnAtEntry) {
     // u = 0: the lightest body; u as close to 1 as the generator comes: nearly 14 kg.
     EXPECT_FLOAT_EQ(landing::bodyMass(0.0f), 5.0f);
     EXPECT_NEAR(landing::totalMass(landing::bodyMass(0.0f)), 17.2, 1e-12);
@@ -39,7 +39,7 @@ TEST(FreeFallS11Setup, MassesDrawnAtEntry) {
     EXPECT_EQ(landing::bodyMass(0.3f), 5.0f + 9.0f * 0.3f);
 }
 
-TEST(FreeFallS11Setup, BestForceLines) {
+TEST(freeFallS11Setup, BestForceLines) {
     struct Case {
         double stored;
         bool reset;
@@ -63,7 +63,7 @@ TEST(FreeFallS11Setup, BestForceLines) {
     }
 }
 
-TEST(FreeFallS11Setup, StoredStartingLocation) {
+TEST(freeFallS11Setup, StoredStartingLocation) {
     EXPECT_EQ(landing::startLocationFrom(0), landing::Top);
     EXPECT_EQ(landing::startLocationFrom(1), landing::Bridge);
     // Anything a hand-edited file may hold starts at the top.
@@ -72,7 +72,7 @@ TEST(FreeFallS11Setup, StoredStartingLocation) {
     }
 }
 
-TEST(FreeFallS11Setup, EighteenEventsInFileOrder) {
+TEST(freeFallS11Setup, EighteenEventsInFileOrder) {
     const std::vector<std::string>& names = landing::eventNames();
     ASSERT_EQ(names.size(), static_cast<std::size_t>(landing::EventCount));
     ASSERT_EQ(names.size(), 18u);
@@ -111,7 +111,7 @@ Survey decide(int event, const landing::MinderFacts& f, Random& random,
     return survey;
 }
 
-TEST(FreeFallS11Minder, CasesDecidedWithoutChance) {
+TEST(freeFallS11Minder, CasesDecidedWithoutChance) {
     Random random;
     random.reseed(7);
     using landing::Event;
@@ -153,7 +153,7 @@ double share(int event, const landing::MinderFacts& f, Survey kind) {
     return static_cast<double>(hits) / kCalls;
 }
 
-TEST(FreeFallS11Minder, ChancesOfTheSurveys) {
+TEST(freeFallS11Minder, ChancesOfTheSurveys) {
     struct Case {
         const char* what;
         int event;
@@ -191,7 +191,7 @@ TEST(FreeFallS11Minder, ChancesOfTheSurveys) {
     }
 }
 
-TEST(FreeFallS11Minder, ConsoleLinesOfTheDraws) {
+TEST(freeFallS11Minder, ConsoleLinesOfTheDraws) {
     Random random;
     random.reseed(3);
     std::string out;
@@ -231,7 +231,7 @@ struct BuiltCraft {
     std::unique_ptr<TinkerToy> craft;
 };
 
-TEST(FreeFallS11Craft, MatchesItsTables) {
+TEST(freeFallS11Craft, MatchesItsTables) {
     BuiltCraft built(landing::Top, 8.5f);
     const TinkerToy& c = *built.craft;
     ASSERT_EQ(c.nMasses, 6);
@@ -309,7 +309,7 @@ TEST(FreeFallS11Craft, MatchesItsTables) {
     EXPECT_DOUBLE_EQ(c.gravity, -2.0);
 }
 
-TEST(FreeFallS11Craft, BridgeStartPlacesTheBodyOnTheBridge) {
+TEST(freeFallS11Craft, BridgeStartPlacesTheBodyOnTheBridge) {
     BuiltCraft built(landing::Bridge);
     EXPECT_DOUBLE_EQ(built.mass(1).x, 0.0);
     EXPECT_DOUBLE_EQ(built.mass(1).y, landing::kBridgeY);
@@ -317,7 +317,7 @@ TEST(FreeFallS11Craft, BridgeStartPlacesTheBodyOnTheBridge) {
     EXPECT_NEAR(built.mass(4).y - built.mass(4).radius, 245.45, 1e-9);
 }
 
-TEST(FreeFallS11Craft, FallsRigidlyWithoutThrust) {
+TEST(freeFallS11Craft, FallsRigidlyWithoutThrust) {
     BuiltCraft built(landing::Top);
     std::vector<double> lengths;
     for (int i = 0; i < 9; ++i) {
@@ -336,7 +336,7 @@ TEST(FreeFallS11Craft, FallsRigidlyWithoutThrust) {
     }
 }
 
-TEST(FreeFallS11Craft, FullThrustRisesLevel) {
+TEST(freeFallS11Craft, FullThrustRisesLevel) {
     BuiltCraft built(landing::Top, 5.0f);
     for (int channel = 0; channel < 3; ++channel) {
         built.pilot.commands[channel] = 1.0;
@@ -356,9 +356,9 @@ std::string shipped(const std::string& path) {
 }
 
 // The shaft as the build ships it.
-class FreeFallS11Boundary : public testing::Test {
+class freeFallS11Boundary : public testing::Test {
 protected:
-    FreeFallS11Boundary() {
+    freeFallS11Boundary() {
         boundary.imageLookup = [](const std::string&) { return nullptr; };
         zeltest::StdoutCapture quiet;
         loaded = boundary.init(shipped(landing::kBoundaryPath));
@@ -386,7 +386,7 @@ protected:
     bool loaded = false;
 };
 
-TEST_F(FreeFallS11Boundary, LoadsWithTheChainsAndPatchTheWorldIndexes) {
+TEST_F(freeFallS11Boundary, LoadsWithTheChainsAndPatchTheWorldIndexes) {
     ASSERT_TRUE(loaded) << boundary.failure << " line " << boundary.failureLine;
     EXPECT_TRUE(landing::boundaryUsable(boundary));
     ASSERT_GE(boundary.chains.size(), 4u);
@@ -408,7 +408,7 @@ TEST_F(FreeFallS11Boundary, LoadsWithTheChainsAndPatchTheWorldIndexes) {
     EXPECT_EQ(flags & physics::terrain::instaKill, physics::terrain::instaKill);
 }
 
-TEST_F(FreeFallS11Boundary, RoofClosedCoversThePadAndClearsAStandingCraft) {
+TEST_F(freeFallS11Boundary, RoofClosedCoversThePadAndClearsAStandingCraft) {
     ASSERT_TRUE(loaded);
     setRoof(0.0);
     BuiltCraft standing(landing::Top);
@@ -448,7 +448,7 @@ TEST_F(FreeFallS11Boundary, RoofClosedCoversThePadAndClearsAStandingCraft) {
     EXPECT_GT(onTop, 33.0);
 }
 
-TEST_F(FreeFallS11Boundary, RoofOpenLeavesTheFallLineClearAndNeverSweepsThePad) {
+TEST_F(freeFallS11Boundary, RoofOpenLeavesTheFallLineClearAndNeverSweepsThePad) {
     ASSERT_TRUE(loaded);
     for (double angle = 5.1; angle >= 0.93; angle -= 0.01) {
         setRoof(angle);
@@ -473,7 +473,7 @@ TEST_F(FreeFallS11Boundary, RoofOpenLeavesTheFallLineClearAndNeverSweepsThePad) 
     EXPECT_FALSE(fallLineClear(1));
 }
 
-TEST_F(FreeFallS11Boundary, SparkPatchHoldsAHoveringCraftOnly) {
+TEST_F(freeFallS11Boundary, SparkPatchHoldsAHoveringCraftOnly) {
     ASSERT_TRUE(loaded);
     const BdyPatch& patch = boundary.patches[0];
     const auto holds = [&patch](const BuiltCraft& built) {
@@ -499,7 +499,7 @@ TEST_F(FreeFallS11Boundary, SparkPatchHoldsAHoveringCraftOnly) {
 
 // The built craft set down on the bridge and on the pad of the shipped boundary settles on
 // both feet and keeps every rod.
-TEST_F(FreeFallS11Boundary, CraftSettlesOnTheBridgeAndOnThePad) {
+TEST_F(freeFallS11Boundary, CraftSettlesOnTheBridgeAndOnThePad) {
     ASSERT_TRUE(loaded);
     setRoof(0.0);
     for (double y : {landing::kBridgeY + 0.05, landing::kPadLevel + 1.8 + 0.05}) {
@@ -520,7 +520,7 @@ TEST_F(FreeFallS11Boundary, CraftSettlesOnTheBridgeAndOnThePad) {
     }
 }
 
-TEST(FreeFallS11Data, DefaultParseFileParsesWithTheWorldsCounts) {
+TEST(freeFallS11Data, DefaultParseFileParsesWithTheWorldsCounts) {
     zeltest::TempDir dir;
     std::ifstream source(shipped("parseDefaults/freeFall.txt"));
     ASSERT_TRUE(source.good());
@@ -581,6 +581,11 @@ const ImageRow kImages[] = {
     {"IMAGE_CG_SYMBOLGW", "common", 48},
     {"IMAGE_SPARK8YW", "common", 8},
     {"IMAGE_SPARK8PP", "common", 8},
+    {"IMAGE_PROP", "common", 256},
+    {"IMAGE_POKEY", "common", 64},
+    {"IMAGE_NOZZLE", "common", 64},
+    {"IMAGE_FLAMEG", "common", 64},
+    {"IMAGE_MARKER_O", "common", 64},
 };
 
 // The width in a PNG file's header, or -1.
@@ -593,7 +598,7 @@ int pngWidth(const std::string& path) {
     return (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
 }
 
-TEST(FreeFallS11Data, EveryImageIsThereAtItsWidth) {
+TEST(freeFallS11Data, EveryImageIsThereAtItsWidth) {
     for (const ImageRow& row : kImages) {
         std::string name = std::string(row.id).substr(6);
         for (char& c : name) {
@@ -605,9 +610,9 @@ TEST(FreeFallS11Data, EveryImageIsThereAtItsWidth) {
     }
 }
 
-class FreeFallS11Groups : public zeltest::HeadlessTest {};
+class freeFallS11Groups : public zeltest::HeadlessTest {};
 
-TEST_F(FreeFallS11Groups, LoadEveryImageTheWorldSets) {
+TEST_F(freeFallS11Groups, LoadEveryImageTheWorldSets) {
     startEnvironment(968, 726, "landing images");
     Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
     zeltest::StdoutCapture capture;

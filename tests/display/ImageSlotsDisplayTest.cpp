@@ -33,6 +33,14 @@ constexpr int kHeight = 726;
 constexpr double kPixelsPerMetre = kWidth / 40.0;
 // Room the images put together need below the cells.
 constexpr double kLastRow = 150;
+// Images larger than this (backgrounds, whole-scene pictures) are drawn scaled down to it, so
+// that the cells stay within the window whatever the groups hold.
+constexpr double kLargestCell = 400;
+
+// The scale an image of the given size is drawn at in its cell.
+double cellScale(int width, int height) {
+    return std::min({1.0, kLargestCell / width, kLargestCell / height});
+}
 
 // The image ids of the manifest's groups, in manifest order.
 std::vector<std::string> imageIds(const std::string& manifestPath,
@@ -69,8 +77,9 @@ std::vector<Cell> layOut(const std::vector<std::pair<int, int>>& sizes, double m
     double y = margin;
     double rowHeight = 0;
     for (const auto& [width, height] : sizes) {
-        const double w = std::max(width + 24.0, 96.0);
-        const double h = std::max(height + 24.0, 96.0);
+        const double scale = cellScale(width, height);
+        const double w = std::max(width * scale + 24.0, 96.0);
+        const double h = std::max(height * scale + 24.0, 96.0);
         if (x + w > kWidth - margin) {
             x = margin;
             y += rowHeight + margin;
@@ -155,9 +164,11 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
         const int width = sizes[slot].first;
         box(c.x, c.y, c.x + c.w / 2, c.y + c.h, kDark);
         box(c.x + c.w / 2, c.y, c.x + c.w, c.y + c.h, kLight);
-        // At its own pixel size: as many metres as it has pixels at this view.
+        // At its own pixel size (as many metres as it has pixels at this view), or scaled down
+        // to the largest cell.
         const int n = static_cast<int>(slot);
-        slots.setImage(n, ids[slot], width / kPixelsPerMetre, width);
+        const double scale = cellScale(width, sizes[slot].second);
+        slots.setImage(n, ids[slot], width * scale / kPixelsPerMetre, width);
         slots.draw(g(), n, 0, worldX(c.x + c.w / 2), worldY(c.y + c.h / 2), 0);
     }
     ASSERT_TRUE(slots.checkImageSet(0));

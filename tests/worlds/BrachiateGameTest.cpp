@@ -2,6 +2,7 @@
 // the mission, a trigger of the sample parse file lets go at its crossing, and a fall ends the
 // run in the hub.
 #include "framework/Environment.h"
+#include "framework/Joystick.h"
 #include "framework/Keyboard.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
@@ -270,6 +271,78 @@ TEST(BrachiateGame, brachiate_AFallToTheFloorReturnsToTheHub) {
     // 5 ms a frame.
     EXPECT_NEAR((lost - entered) * 0.005, std::sqrt(2.0 * 185.0 / 2.5), 0.05);
     EXPECT_FALSE(std::filesystem::exists(run.programFolder() / "passcode.txt"));
+}
+
+// Button 5 pauses: the robot stands still while the grippers still answer (H let go while
+// paused), and falls once the pause ends; the Back button then leaves for the hub.
+TEST(BrachiateGame, brachiate_PauseHoldsTheRobotAndBackLeaves) {
+    SlingRun run;
+    Steps s;
+    bool pausedByButton = false;
+    bool releasedWhilePaused = false;
+    double heldY = 0.0;
+    double yAfterPause = 0.0;
+    double yAfterFall = 0.0;
+    bool unpaused = false;
+    int hub = 0;
+    run.script = [&](Zelvane& game, int frame) {
+        const unsigned char gripH =
+            game.pilotItf.blocks != nullptr ? game.pilotItf.blocks[0].commandFlags[0] : 1;
+        switch (s.stage) {
+        case 0:
+            if (SlingRun::running(game)) {
+                run.tap(7);
+                s = {1, frame};
+            }
+            break;
+        case 1:
+            if (frame == s.mark + 50) {
+                run.tap(5);
+                s = {2, frame};
+            }
+            break;
+        case 2:
+            if (frame == s.mark + 2) {
+                pausedByButton = game.pilotItf.names.paused != 0;
+                heldY = SlingRun::handY(game);
+                run.tap(7);
+                s = {3, frame};
+            }
+            break;
+        case 3:
+            if (frame == s.mark + 100) {
+                releasedWhilePaused = gripH == 0;
+                yAfterPause = SlingRun::handY(game);
+                run.tap(5);
+                s = {4, frame};
+            }
+            break;
+        case 4:
+            if (frame == s.mark + 100) {
+                unpaused = game.pilotItf.names.paused == 0;
+                yAfterFall = SlingRun::handY(game);
+                run.tap(Tarn::Joystick::kBack);
+                s = {5, frame};
+            }
+            break;
+        case 5:
+            if (game.currentWorld == 0) {
+                hub = frame;
+                run.done = true;
+            }
+            break;
+        }
+    };
+    ASSERT_EQ(run.run(4000), 0) << run.output;
+    ASSERT_EQ(s.stage, 5) << run.output;
+    EXPECT_TRUE(pausedByButton);
+    EXPECT_TRUE(releasedWhilePaused);
+    EXPECT_NEAR(heldY, 190.0, 0.1);
+    EXPECT_EQ(yAfterPause, heldY);
+    EXPECT_TRUE(unpaused);
+    // About half a second of free fall after the pause: g t^2 / 2 with t = 0.5 s.
+    EXPECT_NEAR(heldY - yAfterFall, 0.5 * 2.5 * 0.25, 0.05);
+    EXPECT_NE(hub, 0);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "framework/Keyboard.h"
 #include "game/KeyManager.h"
 #include "game/Zelvane.h"
-#include "worlds/wFFallS11.h"
 #include "physics/TinkerToy.h"
 #include "support/GameRun.h"
+#include "worlds/wFFallS11.h"
 
 #include <filesystem>
 #include <fstream>
@@ -330,9 +330,14 @@ TEST(freeFallS11Game, FallFromTheBridgeCrashesOnThePadAndReenters) {
     const std::vector<std::string> milestones = run.record("persistence/freeFall.zvp");
     EXPECT_EQ(run.after(milestones, "locDescr:10:CrashOnPad"), "locNAchieved:1");
     EXPECT_EQ(run.after(milestones, "locDescr:1:LandOnBridge"), "locNAchieved:1");
+    // The roof is still open (code 6) unless the body drawn at entry was so light that it had
+    // just passed 0.93 rad when the craft met the pad (code 12); it never reaches the craft.
     int crashes = 0;
     for (const std::string& line : run.record("log.txt")) {
-        crashes += line.find(",13,0,C,6,") != std::string::npos ? 1 : 0;
+        crashes += line.find(",13,0,C,6,") != std::string::npos ||
+                           line.find(",13,0,C,12,") != std::string::npos
+                       ? 1
+                       : 0;
     }
     EXPECT_EQ(crashes, 1);
 }

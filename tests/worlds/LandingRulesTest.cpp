@@ -18,13 +18,13 @@ TEST(freeFallS11Rules, MixerTable) {
         double right, left;
     };
     const Case cases[] = {
-        {0.9, 0.3, false, 1.0, 0.4},   // past full: the right side held at 1
-        {0.1, -0.2, false, 0.0, 0.4},  // below zero: the right side held at 0
-        {0.5, 0.1, false, 0.6, 0.4},   // in range: F + t and F - t
-        {0.9, -0.3, false, 0.4, 1.0},  // past full the other way
-        {0.1, 0.2, false, 0.4, 0.0},   // below zero the other way
-        {0.7, 0.3, false, 1.0, 0.4},   // exactly full: still in range
-        {0.5, 0.4, true, 0.5, 0.5},    // damaged: every channel F
+        {0.9, 0.3, false, 1.0, 0.4},  // past full: the right side held at 1
+        {0.1, -0.2, false, 0.0, 0.4}, // below zero: the right side held at 0
+        {0.5, 0.1, false, 0.6, 0.4},  // in range: F + t and F - t
+        {0.9, -0.3, false, 0.4, 1.0}, // past full the other way
+        {0.1, 0.2, false, 0.4, 0.0},  // below zero the other way
+        {0.7, 0.3, false, 1.0, 0.4},  // exactly full: still in range
+        {0.5, 0.4, true, 0.5, 0.5},   // damaged: every channel F
         {0.2, -0.9, true, 0.2, 0.2},
     };
     for (const Case& c : cases) {
@@ -106,10 +106,10 @@ TEST(freeFallS11Rules, LandingForceAndRating) {
         double peak;
         const char* text;
     };
-    const Case cases[] = {{0.0, "Smoooooth!"},       {149.99, "Smoooooth!"},
-                          {150.0, "Not bad."},       {199.9, "Not bad."},
+    const Case cases[] = {{0.0, "Smoooooth!"},        {149.99, "Smoooooth!"},
+                          {150.0, "Not bad."},        {199.9, "Not bad."},
                           {200.0, "A little rough."}, {249.99, "A little rough."},
-                          {250.0, "Whoa Nelly!"},    {900.0, "Whoa Nelly!"}};
+                          {250.0, "Whoa Nelly!"},     {900.0, "Whoa Nelly!"}};
     for (const Case& c : cases) {
         EXPECT_STREQ(landing::rating(c.peak), c.text) << c.peak;
     }
@@ -124,13 +124,24 @@ TEST(freeFallS11Rules, PanelRowsStepByTheRule) {
     PanelWriter panel(g, writer, 0.9f);
     // The landing panel's rows, with the landing-force block, then the pilot's data.
     const std::pair<float, float> rows[] = {
-        {PanelWriter::kHeading, 0.9f}, {PanelWriter::kLabel, 0.861f}, {PanelWriter::kLine, 0.826f},
-        {PanelWriter::kLine, 0.791f},  {PanelWriter::kLabel, 0.752f}, {PanelWriter::kLine, 0.717f},
-        {PanelWriter::kLine, 0.682f},  {PanelWriter::kLabel, 0.643f}, {PanelWriter::kLine, 0.608f},
-        {PanelWriter::kLine, 0.573f},  {PanelWriter::kLabel, 0.534f}, {PanelWriter::kLabel, 0.495f},
-        {PanelWriter::kLabel, 0.456f}, {PanelWriter::kLabel, 0.417f},
+        {PanelWriter::kHeading, 0.9f},
+        {PanelWriter::kLabel, 0.861f},
+        {PanelWriter::kLine, 0.826f},
+        {PanelWriter::kLine, 0.791f},
+        {PanelWriter::kLabel, 0.752f},
+        {PanelWriter::kLine, 0.717f},
+        {PanelWriter::kLine, 0.682f},
+        {PanelWriter::kLabel, 0.643f},
+        {PanelWriter::kLine, 0.608f},
+        {PanelWriter::kLine, 0.573f},
+        {PanelWriter::kLabel, 0.534f},
+        {PanelWriter::kLabel, 0.495f},
+        {PanelWriter::kLabel, 0.456f},
+        {PanelWriter::kLabel, 0.417f},
         // "Data from Pilot" at Y - 0.049 with Y = 0.378, its first line 0.039 lower.
-        {PanelWriter::kHeading, 0.329f}, {PanelWriter::kLine, 0.290f}, {PanelWriter::kLine, 0.255f},
+        {PanelWriter::kHeading, 0.329f},
+        {PanelWriter::kLine, 0.290f},
+        {PanelWriter::kLine, 0.255f},
     };
     for (const auto& [size, y] : rows) {
         EXPECT_NEAR(panel.row("row", 0.8f, size), y, 1e-5) << y;

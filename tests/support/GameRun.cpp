@@ -39,7 +39,7 @@ private:
 
 void FrameCount::presented(const std::function<void(const SDL_Event&)>& post) {
     if (!counts()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return;
     }
     ++framesShown;
@@ -111,6 +111,7 @@ int GameRun::run(int frames, const std::vector<std::string>& arguments) {
             return deviceFactory(counting);
         }
         device_ = std::make_shared<FrameCountingVideoDevice>();
+        device_->keepTexturePixels = keepTexturePixels;
         static_cast<FrameCount&>(*device_) = counting;
         return device_;
     });

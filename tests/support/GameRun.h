@@ -94,6 +94,8 @@ public:
     std::function<void(int frame)> onFrame;
 
     std::string output;
+    // Whether the headless device keeps a copy of every texture's pixels.
+    bool keepTexturePixels = true;
     // Whether run captures what the game prints into output. A run inside zeltest::runInChild
     // that may end the process leaves it to the child's own capture.
     bool captureOutput = true;

@@ -105,9 +105,11 @@ VideoResult RecordingVideoDevice::createTexture(const std::uint8_t* rgba, int wi
     }
     const VideoResult result = NullVideoDevice::createTexture(rgba, width, height, texture);
     if (result == VideoResult::Ok) {
-        textures.push_back(
-            {texture, width, height,
-             std::vector<std::uint8_t>(rgba, rgba + static_cast<std::size_t>(width) * height * 4)});
+        std::vector<std::uint8_t> pixels;
+        if (keepTexturePixels) {
+            pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+        }
+        textures.push_back({texture, width, height, std::move(pixels)});
     }
     return result;
 }

@@ -74,6 +74,9 @@ public:
     platform::VideoResult cooperativeLevel = platform::VideoResult::Ok;
     // Makes createTexture fail with this result while it isn't Ok.
     platform::VideoResult textureResult = platform::VideoResult::Ok;
+    // Whether every texture made keeps a copy of its pixels (long runs that never look at them
+    // clear it).
+    bool keepTexturePixels = true;
     // Makes setMode fail with this result while it isn't Ok.
     platform::VideoResult modeResult = platform::VideoResult::Ok;
     // open refuses a mode wider or taller than this with NotAvailable and the error text

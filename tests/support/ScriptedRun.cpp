@@ -425,6 +425,7 @@ RunOutcome ScriptedRun::play(int frameBudget) {
             bool ending = false;
 
             captureOutput = false;
+            keepTexturePixels = false;
             ready = [] {
                 return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
             };

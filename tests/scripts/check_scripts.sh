@@ -105,7 +105,7 @@ expect_call "build/fuzz -j 3 --target zel_fuzzers" "test"
 grep -q '^fuzz: field_list: no finding in 20s (7 inputs)' "$work/out" || fail "test: fuzz report"
 
 # Without a limit: the core count.
-run "$tree/scripts/test" -R Nothing
+run env -u ZEL_JOBS "$tree/scripts/test" -R Nothing
 [[ $status == 0 ]] || fail "test -R: status $status"
 expect_headers "== install ==
 == configure ==

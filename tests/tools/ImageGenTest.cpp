@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <tinyxml.h>
@@ -172,15 +173,22 @@ std::map<std::string, ManifestImage> manifestImages(const std::string& manifest,
 
 // Every image the game's manifest and the fixture folder's manifest name is a PNG that decodes
 // to 8-bit RGBA; the ones described here have their described size, group and transparent
-// margin. The group "fixtures" is named by the fixture folder's manifest alone.
+// margin. The test groups ("fixtures" and the test worlds' own) are named by the fixture
+// folder's manifest alone.
 TEST(GameImages, EveryNamedImageIsAnRgbaPngOfItsDescribedSize) {
     std::map<std::string, ManifestImage> images =
         manifestImages(ZEL_PROGRAM_DIR "/res/resources.xml", ZEL_PROGRAM_DIR "/");
-    for (const auto& [id, image] : images) {
-        EXPECT_NE(image.group, "fixtures") << id << " is in the game's manifest";
+    const std::map<std::string, ManifestImage> fixtures =
+        manifestImages(zeltest::fixtureManifest(), ZEL_FIXTURE_DIR "/");
+    std::set<std::string> testGroups;
+    for (const auto& [id, image] : fixtures) {
+        testGroups.insert(image.group);
     }
-    for (auto& [id, image] : manifestImages(zeltest::fixtureManifest(), ZEL_FIXTURE_DIR "/")) {
-        EXPECT_EQ(image.group, "fixtures") << id;
+    EXPECT_TRUE(testGroups.count("fixtures") == 1);
+    for (const auto& [id, image] : images) {
+        EXPECT_EQ(testGroups.count(image.group), 0u) << id << " is in the game's manifest";
+    }
+    for (const auto& [id, image] : fixtures) {
         EXPECT_TRUE(images.emplace(id, image).second) << id << " is named twice";
     }
 

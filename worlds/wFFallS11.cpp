@@ -341,6 +341,23 @@ Survey minderDecision(int event, const MinderFacts& facts, Random& random) {
 
 } // namespace landing
 
+namespace {
+
+// Both stages of the entry start the mission's frame alike: pause and quit on, the fade-in to
+// come, and a restart into the hub unless a request says otherwise.
+void startLandingFrame(Zelvane& game) {
+    using namespace landing;
+    game.playClock.enablePauseAndQuit(kPauseButton);
+    game.secondFamilyFade().setState(1);
+    game.playClock.introStart = -1.0f;
+    game.playClock.introLength = kIntroSeconds;
+    game.playClock.outroLength = kOutroSeconds;
+    game.restartWorld = true;
+    game.nextWorld = 0;
+}
+
+} // namespace
+
 void Zelvane::wFFallS11Init() {
     using namespace landing;
     LandingMission& w = landingMission;
@@ -388,13 +405,7 @@ void Zelvane::wFFallS11Init() {
         w.menu->initTools(&pilotItf, &keyState, &screenWriter, &imageManager);
     }
 
-    playClock.enablePauseAndQuit(kPauseButton);
-    secondFamilyFade().setState(1);
-    playClock.introStart = -1.0f;
-    playClock.introLength = kIntroSeconds;
-    playClock.outroLength = kOutroSeconds;
-    restartWorld = true;
-    nextWorld = 0;
+    startLandingFrame(*this);
     selectOnEntry = false;
     worldLive = true;
 
@@ -447,13 +458,7 @@ void Zelvane::wFFallS11Init2() {
 
     wFFallS11CraftHardCode();
 
-    playClock.enablePauseAndQuit(kPauseButton);
-    secondFamilyFade().setState(1);
-    playClock.introStart = -1.0f;
-    playClock.introLength = kIntroSeconds;
-    playClock.outroLength = kOutroSeconds;
-    restartWorld = true;
-    nextWorld = 0;
+    startLandingFrame(*this);
 
     billboards[0].addToMessage("Missing", 1, 0, -19.69, 232.0, 1.0);
     billboards[0].addToMessage("Something?", 1, 0, -19.69, 229.5, 1.0);

@@ -4,6 +4,7 @@
 #include "game/PlayClock.h"
 #include "game/Submenu.h"
 #include "support/DisplayWindow.h"
+#include "support/FramePixels.h"
 #include "toolkit/ImageManager.h"
 #include "toolkit/KeyState.h"
 #include "toolkit/ScreenWriter.h"
@@ -26,8 +27,10 @@ constexpr int kHeight = 726;
 constexpr int kBadge = 20;
 constexpr int kCursor = 21;
 
-class SubmenuDisplayTest : public zeltest::DisplayTest {
+class SubmenuDisplayTest : public zeltest::DisplayTest, protected zeltest::FramePixels {
 protected:
+    SubmenuDisplayTest() : FramePixels(kWidth, kHeight) {}
+
     void SetUp() override {
         ASSERT_TRUE(open(kWidth, kHeight, "submenu display test"));
         ASSERT_TRUE(loadGroups({"common", "fixtures"}));
@@ -60,24 +63,6 @@ protected:
         menu.selectElement(1, 1);
     }
 
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y * kWidth + x)] & 0xFFFFFF;
-    }
-    int row(double fy) const { return kHeight - static_cast<int>(fy * kHeight); }
-    // Whether some pixel of the band of rows around fy between the two x fractions is near
-    // white (every channel at least 0xC0): text, in the fonts' smoothed white.
-    bool brightBetween(double x0, double x1, double fy) const {
-        for (int y = row(fy) - 6; y <= row(fy) + 6; ++y) {
-            for (int x = static_cast<int>(x0 * kWidth); x < static_cast<int>(x1 * kWidth); ++x) {
-                const std::uint32_t c = at(x, y);
-                if ((c >> 16) >= 0xC0 && ((c >> 8) & 0xFF) >= 0xC0 && (c & 0xFF) >= 0xC0) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
     void frame(const PlayClock& fade) {
         Tarn::Graphics& gr = g();
         gr.setClearColor(0xFF202830);
@@ -94,7 +79,6 @@ protected:
     PilotItf pilot;
     KeyState keys;
     Submenu menu;
-    std::vector<std::uint32_t> pixels;
 };
 
 TEST_F(SubmenuDisplayTest, TwoCategoriesWithBadgesThenTheVeil) {

@@ -5,6 +5,7 @@
 #include "game/MileStone.h"
 #include "support/Capture.h"
 #include "support/DisplayWindow.h"
+#include "support/FramePixels.h"
 #include "toolkit/Random.h"
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
@@ -22,8 +23,10 @@ namespace {
 constexpr int kWidth = 968;
 constexpr int kHeight = 726;
 
-class SurveyDisplayTest : public zeltest::DisplayTest {
+class SurveyDisplayTest : public zeltest::DisplayTest, protected zeltest::FramePixels {
 protected:
+    SurveyDisplayTest() : FramePixels(kWidth, kHeight) {}
+
     void SetUp() override {
         ASSERT_TRUE(open(kWidth, kHeight, "survey display test"));
         ASSERT_TRUE(loadGroups({"common"}));
@@ -34,24 +37,6 @@ protected:
         // The research log is not open here: the L entry only prints its line.
         zeltest::StdoutCapture quiet;
         ASSERT_TRUE(milestones.startSurvey(0, {4}, true, 1));
-    }
-
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y * kWidth + x)] & 0xFFFFFF;
-    }
-    int row(double fy) const { return kHeight - static_cast<int>(fy * kHeight); }
-    // Whether some pixel of the band of rows around fy between the two x fractions is near
-    // white (every channel at least 0xC0): text, in the fonts' smoothed white.
-    bool brightBetween(double x0, double x1, double fy) const {
-        for (int y = row(fy) - 6; y <= row(fy) + 6; ++y) {
-            for (int x = static_cast<int>(x0 * kWidth); x < static_cast<int>(x1 * kWidth); ++x) {
-                const std::uint32_t c = at(x, y);
-                if ((c >> 16) >= 0xC0 && ((c >> 8) & 0xFF) >= 0xC0 && (c & 0xFF) >= 0xC0) {
-                    return true;
-                }
-            }
-        }
-        return false;
     }
 
     // One frame of the world's draw with the mouse's left button as given, at (x, y) in screen
@@ -80,7 +65,6 @@ protected:
     Random random;
     Tarn::Mouse mouse{0};
     MileStone milestones;
-    std::vector<std::uint32_t> pixels;
 };
 
 TEST_F(SurveyDisplayTest, EachPageInTheGamesFonts) {

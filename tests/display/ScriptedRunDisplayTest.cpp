@@ -24,8 +24,9 @@ TEST(ScriptedRunDisplay, TheTestWorldsCraftRisesInTheRealWindow) {
     // nothing over it), where the game maps it on the screen, and a corner of the window.
     run.screenshot(
         kShot, "test-world-flight", [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
-            double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0, ax = 0.0, ay = 0.0;
-            game.crafts[0]->getMassDat(0, 1, x, y, vx, vy, ax, ay);
+            const MassMotion foot = game.crafts[0]->getMassMotion(0, 1);
+            const double x = foot.x;
+            const double y = foot.y;
             const int px = static_cast<int>(std::lround(game.view.screenX(x)));
             const int py = static_cast<int>(std::lround(game.view.screenY(y)));
             run.keep("pixels", std::to_string(y) + " " + std::to_string(shot.rgb(px, py)) + " " +

@@ -18,11 +18,9 @@ void hull(Zelvane& game, double& y, double& vy) {
     if (game.currentWorld != testworld::kIndex || game.crafts == nullptr) {
         return;
     }
-    double x = 0.0;
-    double vx = 0.0;
-    double ax = 0.0;
-    double ay = 0.0;
-    game.crafts[0]->getMassDat(0, 0, x, y, vx, vy, ax, ay);
+    const MassMotion hullMotion = game.crafts[0]->getMassMotion(0, 0);
+    y = hullMotion.y;
+    vy = hullMotion.vy;
 }
 
 TEST(ClosedLoop, APlayerWatchingTheHeightHoldsTheCraftNearIt) {

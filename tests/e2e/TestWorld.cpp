@@ -29,14 +29,7 @@ double hullHeight(Zelvane& game) {
         !game.crafts[0]->checkMassActive(0)) {
         return 0.0;
     }
-    double x = 0.0;
-    double y = 0.0;
-    double vx = 0.0;
-    double vy = 0.0;
-    double ax = 0.0;
-    double ay = 0.0;
-    game.crafts[0]->getMassDat(0, 0, x, y, vx, vy, ax, ay);
-    return y;
+    return game.crafts[0]->getMassMotion(0, 0).y;
 }
 
 // The student's file: the custom one in the data folder when there is one, else the default.

@@ -33,6 +33,17 @@ const std::vector<WorldAssets>& missionWorlds() {
          {"IMAGE_FRAMETEST_FLAG"},
          {"res/fixtures/arena.bnd"},
          {"res/fixtures/lander.ttm"}},
+        {"brachiate",
+         "Brachiate",
+         {"IMAGE_YDASH", "IMAGE_BG_BRACH", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_RODB"},
+         {"res/brachiate/boundaryBrach.bnd"},
+         {"res/brachiate/craftBrach.ttm"}},
+        {"freeFallS11",
+         "FreeFall",
+         {"IMAGE_BG_FF_BASE_TOPP", "IMAGE_BG_FF_BASE_BOTP", "IMAGE_BG_FFGRAY2", "IMAGE_WRB",
+          "IMAGE_WGB", "IMAGE_RODB", "IMAGE_CG_SYMBOLGW", "IMAGE_PROP"},
+         {"res/freeFall/boundaryFFs11.bnd"},
+         {}},
     };
     return rows;
 }

@@ -22,6 +22,7 @@
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
+#include "worlds/wFFall.h"
 #include "worlds/wFFallS11.h"
 
 #include <initializer_list>
@@ -181,6 +182,17 @@ public:
     void wFFallS11DrawOverlay(Tarn::Graphics& graphics);
     void wFFallS11Destroy();
 
+    // World 1, "freeFall", the free-fall docking mission (worlds/wFFall.cpp): the pilot module
+    // flies the craft into the docking port and down to the pad; the world reads the student's
+    // older display file at every entry.
+    void wFFallInit();
+    void wFFallReadParseFile();
+    bool wFFallPreItf(double step);
+    void wFFallUpdate(double step);
+    void wFFallDraw(Tarn::Graphics& graphics);
+    void wFFallDrawOverlay(Tarn::Graphics& graphics);
+    void wFFallDestroy();
+
     // World 9, "brachiate" (Sling): a robot swinging by its grippers through a course of rails,
     // on the first family's frame, with its own parse file of triggers and displays
     // (worlds/wBrachiate.cpp).
@@ -282,6 +294,11 @@ public:
 
     // The landing mission's state for the current entry.
     LandingMission landingMission;
+
+    // The docking mission's state for the current entry, and the student's displays, kept from
+    // one entry to the next (a missing display file leaves them as they were).
+    FreeFallMission freeFall;
+    freefall::DisplayTable freeFallDisplays;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

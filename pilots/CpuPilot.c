@@ -51,6 +51,13 @@ struct Row {
 static const struct Row rows[] = {
     {"menu", flyByArrowsAndLeftStick},
     {"Menu", flyByArrowsAndLeftStick},
+    /* The docking mission: no hover assist, since a landing counts only with the engines idle. */
+    {"free fall", flyByArrowsAndLeftStick},
+    {"Free Fall", flyByArrowsAndLeftStick},
+    {"Free-Fall", flyByArrowsAndLeftStick},
+    {"free-fall", flyByArrowsAndLeftStick},
+    {"FreeFall", flyByArrowsAndLeftStick},
+    {"freeFall", flyByArrowsAndLeftStick},
     {"scratch", flyNothing},
     {"Scratch", flyNothing},
 };

@@ -52,13 +52,17 @@ void Zelvane::registerWorlds() {
                         &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,
                         &Zelvane::wFFallS11DrawOverlay, &Zelvane::wFFallS11Destroy};
 
+    const World docking{&Zelvane::wFFallInit,        &Zelvane::worldNoOp,    &Zelvane::wFFallPreItf,
+                        &Zelvane::worldNoOp,         &Zelvane::wFFallUpdate, &Zelvane::wFFallDraw,
+                        &Zelvane::wFFallDrawOverlay, &Zelvane::wFFallDestroy};
+
     const World brachiate{&Zelvane::wBrachiateInit,        &Zelvane::worldNoOp,
                           &Zelvane::wBrachiatePreItf,      &Zelvane::worldNoOp,
                           &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
                           &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
 
     registry.file(0, menu);           // "menu"
-    registry.file(1, placeholder);    // "freeFall"
+    registry.file(1, docking);        // "freeFall"
     registry.file(2, placeholder);    // "Skeet"
     registry.file(3, practiceSquare); // "prSquare"
     registry.file(4, practiceSquare); // "prHPokey"

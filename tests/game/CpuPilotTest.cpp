@@ -104,6 +104,7 @@ TEST_F(CpuPilotTest, ExportsTheFiveEntryPointsOnly) {
 }
 
 TEST_F(CpuPilotTest, TheHubFliesByArrowKeysAndTheLeftStick) {
+    // The docking mission (world 1) flies by the same row, under any of its six names.
     struct Case {
         const char* what;
         std::vector<int> flags;
@@ -121,7 +122,8 @@ TEST_F(CpuPilotTest, TheHubFliesByArrowKeysAndTheLeftStick) {
         {"opposite keys", {60, 61, 62, 63}, 0.0, 0.0, 0.0, 0.0},
         {"Space is not a direction", {59}, 0.0, 0.0, 0.0, 0.0},
     };
-    for (const char* name : {"menu", "Menu"}) {
+    for (const char* name : {"menu", "Menu", "free fall", "Free Fall", "Free-Fall", "free-fall",
+                             "FreeFall", "freeFall"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
             std::fill(std::begin(game.sensorFlags), std::end(game.sensorFlags), 0);

@@ -192,6 +192,26 @@ public:
     void wFFallDraw(Tarn::Graphics& graphics);
     void wFFallDrawOverlay(Tarn::Graphics& graphics);
     void wFFallDestroy();
+    // What world 1 shares with the free flights, worlds 5 and 7 (mission false there): the
+    // set-up of the plot, view, boundary, craft, states and images; the update; the scene with
+    // its data panel; the overlay.
+    void wFFallSetUp();
+    void wFFallRun(double step, bool mission);
+    void wFFallStages(double step, double runTime);
+    void wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool mission);
+    void wFFallDrawOverlayFor(Tarn::Graphics& graphics, bool mission);
+
+    // Worlds 5 and 7, "freeFall303" and "freeFall303B" (worlds/wFreeFall303.cpp): free flights in
+    // world 1's scene with no mission; world 7 gives the pilot noisy heights and no velocities.
+    void wFreeFall303Init();
+    bool wFreeFall303PreItf(double step);
+    void wFreeFall303Update(double step);
+    void wFreeFall303Draw(Tarn::Graphics& graphics);
+    void wFreeFall303DrawOverlay(Tarn::Graphics& graphics);
+    void wFreeFall303Destroy();
+    // The sandbox's post-tick step (worlds/wScratch.cpp), also that of worlds 5 and 7: the
+    // number of display slots 0 to 3 the pilot module labelled.
+    void wScratchPostItf(double step);
 
     // World 9, "brachiate" (Sling): a robot swinging by its grippers through a course of rails,
     // on the first family's frame, with its own parse file of triggers and displays
@@ -299,6 +319,8 @@ public:
     // one entry to the next (a missing display file leaves them as they were).
     FreeFallMission freeFall;
     freefall::DisplayTable freeFallDisplays;
+    // The display slots of type 1 after the last control tick (worlds 5, 7 and 10).
+    int pilotDisplayCount = 0;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

@@ -39,7 +39,10 @@ void Zelvane::registerWorlds() {
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
     // scratch world's post-tick step); 17 and 21 share the RotaTool overlay.
     const World practiceSquare = placeholder;
-    const World freeFall303 = placeholder;
+    const World freeFall303{&Zelvane::wFreeFall303Init,        &Zelvane::worldNoOp,
+                            &Zelvane::wFreeFall303PreItf,      &Zelvane::wScratchPostItf,
+                            &Zelvane::wFreeFall303Update,      &Zelvane::wFreeFall303Draw,
+                            &Zelvane::wFreeFall303DrawOverlay, &Zelvane::wFreeFall303Destroy};
     World pump = placeholder;
     World pump2 = placeholder;
     pump2.drawOverlay = pump.drawOverlay;

@@ -13,6 +13,7 @@
 #include "toolkit/DataPlot.h"
 #include "toolkit/ReplaceFile.h"
 #include "toolkit/WorldImage.h"
+#include "worlds/missionServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,9 +225,6 @@ constexpr int kVelocityTrace = 3;
 constexpr int kAccelerationTrace = 4;
 constexpr int kTimeSensor = 255;
 constexpr int kMassSensor = 254;
-constexpr int kKeyFlagSensors = 59; // Space, Left, Right, Down, Up, as the hub writes them
-constexpr KeyState::Key kFlaggedKeys[] = {KeyState::Space, KeyState::Left, KeyState::Right,
-                                          KeyState::Down, KeyState::Up};
 
 // The scene's pictures: width in metres and in pixels.
 enum Picture {
@@ -379,11 +377,44 @@ MassMotion centreMotion(TinkerToy& craft) {
 
 } // namespace
 
-void Zelvane::wFFallInit() {
-    FreeFallMission& w = freeFall;
+void freefall::formatReadouts(FreeFallMission& w, const double* sensors, const MassMotion& cg,
+                              double craftClock) {
+    w.x = formatted("x: %+.2f m", sensors[64]);
+    w.y = formatted("y: %+.2f m", sensors[65]);
+    w.vx = formatted("vx: %+.2f m/s", sensors[66] + 0.00001);
+    w.vy = formatted("vy: %+.2f m/s", sensors[67]);
+    w.ax = formatted("ax: %+.2f m/s", cg.ax + 0.000001);
+    w.ay = formatted("ay: %+.2f m/s", cg.ay);
+    w.time = formatted("Time: %.2f sec", elapsedTime(w.stages, craftClock));
+    w.mass = formatted("Total Mass: %.2f kg", sensors[kMassSensor]);
+}
 
+void Zelvane::wFFallInit() {
     setUpPilotBlock(false);
     setWorldNames({"free fall", "Free Fall", "Free-Fall", "free-fall", "FreeFall", "freeFall"});
+    wFFallSetUp();
+    // Fragile until docked: every wall contact takes the touching mass.
+    crafts[0]->lethalContact = true;
+    wFFallReadParseFile();
+
+    keyManager.createLogEntry("NewWorld,FreeFall");
+    worldLive = true;
+
+    // The pass code of an earlier landing is not this entry's.
+    if (!Tarn::replaceFile("passcode.txt", "None\n")) {
+        consoleLine("wFFallInit: Unable to reset passcode.txt");
+    }
+
+    FreeFallMission& w = freeFall;
+    w.sparkler = std::make_unique<Sparkler>();
+    w.sparkler->x = 40.0;
+    w.sparkler->y = 240.0;
+    w.sparkler->init(Tarn::getImage("IMAGE_SPARK8YW"), &view, &random, 0.5, 2.0, 0.08, 8.0,
+                     kGravity);
+}
+
+void Zelvane::wFFallSetUp() {
+    FreeFallMission& w = freeFall;
 
     delete[] pilotItf.plots;
     pilotItf.plots = new DataPlot[1];
@@ -413,13 +444,10 @@ void Zelvane::wFFallInit() {
     }
     TinkerToy& craft = *crafts[0];
     craft.setGravity(kGravity);
-    craft.lethalContact = true;
 
     w = FreeFallMission{};
     w.totalMass = craft.bodyMassInitial[0];
     pilotItf.blocks[0].sensors[kMassSensor] = w.totalMass;
-
-    wFFallReadParseFile();
 
     introStart = -1.0f;
     introLength = kIntroSeconds;
@@ -433,21 +461,7 @@ void Zelvane::wFFallInit() {
         w.pictures[i].image = Tarn::getImage(kPictures[i].id);
         w.pictures[i].scale = view.getNomObjScale(kPictures[i].metres, kPictures[i].pixels);
     }
-
     resetPauseSwitch();
-    keyManager.createLogEntry("NewWorld,FreeFall");
-    worldLive = true;
-
-    // The pass code of an earlier landing is not this entry's.
-    if (!Tarn::replaceFile("passcode.txt", "None\n")) {
-        consoleLine("wFFallInit: Unable to reset passcode.txt");
-    }
-
-    w.sparkler = std::make_unique<Sparkler>();
-    w.sparkler->x = 40.0;
-    w.sparkler->y = 240.0;
-    w.sparkler->init(Tarn::getImage("IMAGE_SPARK8YW"), &view, &random, 0.5, 2.0, 0.08, 8.0,
-                     kGravity);
 }
 
 void Zelvane::wFFallReadParseFile() {
@@ -476,9 +490,7 @@ bool Zelvane::wFFallPreItf(double step) {
     sensors[65] = m1.y - w.stages.targetY;
     sensors[66] = cg.vx;
     sensors[67] = cg.vy;
-    for (std::size_t k = 0; k < std::size(kFlaggedKeys); ++k) {
-        block.sensorFlags[kKeyFlagSensors + k] = keyState.held(kFlaggedKeys[k]) ? 1 : 0;
-    }
+    mission::publishKeys(*this);
 
     if (worldState != 1 && hubPauseToggle == 0) {
         const auto t = static_cast<float>(playClock.gameTime);
@@ -486,14 +498,7 @@ bool Zelvane::wFFallPreItf(double step) {
         pilotItf.plots[0].input(kAccelerationTrace, t, static_cast<float>(cg.ay));
     }
 
-    w.x = formatted("x: %+.2f m", sensors[64]);
-    w.y = formatted("y: %+.2f m", sensors[65]);
-    w.vx = formatted("vx: %+.2f m/s", sensors[66] + 0.00001);
-    w.vy = formatted("vy: %+.2f m/s", sensors[67]);
-    w.ax = formatted("ax: %+.2f m/s", cg.ax + 0.000001);
-    w.ay = formatted("ay: %+.2f m/s", cg.ay);
-    w.time = formatted("Time: %.2f sec", elapsedTime(w.stages, craft.time));
-    w.mass = formatted("Total Mass: %.2f kg", sensors[kMassSensor]);
+    formatReadouts(w, sensors, cg, craft.time);
     w.distance = formatted("%.2f m", m1.y - kPadLevel);
 
     const double heightOverPad = m1.y - kPadLevel;
@@ -524,6 +529,10 @@ bool Zelvane::wFFallPreItf(double step) {
 }
 
 void Zelvane::wFFallUpdate(double step) {
+    wFFallRun(step, true);
+}
+
+void Zelvane::wFFallRun(double step, bool mission) {
     FreeFallMission& w = freeFall;
     runPauseSwitch();
     w.spinnerPhase += step;
@@ -546,14 +555,18 @@ void Zelvane::wFFallUpdate(double step) {
         playClock.gameTime = 0.0;
         worldState = 2;
         soundPlayer.playRandomGlee(1.0f);
-        w.sparkler->start(0.0);
+        if (mission) {
+            w.sparkler->start(0.0);
+        }
     }
 
     if (worldState == 2) {
         TinkerToy& craft = *crafts[0];
         const double runTime = playClock.gameTime;
         view.placeFOV(kRunZoom, kTargetX, massMotion(craft, 1).y, 0.5, 0.5);
-        if (w.stages.stage < landed) {
+        if (!mission) {
+            w.intact = craft.step(step, runTime);
+        } else if (w.stages.stage < landed) {
             w.intact = craft.step(step, runTime);
             w.sparkler->update(runTime);
             if (!w.intact) {
@@ -563,15 +576,9 @@ void Zelvane::wFFallUpdate(double step) {
             w.intact = true;
         }
 
-        CraftFacts facts;
-        facts.landContacts = craft.nLandContacts;
-        facts.landContactsPrev = craft.nLandContactsPrev;
-        facts.massesLost = craft.nMassesLost;
-        facts.thrust = craft.thrustSum;
-        facts.speed = craft.getBodyMaxSpeed(0);
-        facts.clock = craft.time;
-        GameStages events(*this);
-        advanceStages(w.stages, boundary.patches[0], facts, step, runTime, events);
+        if (mission) {
+            wFFallStages(step, runTime);
+        }
 
         if (pilotItf.names.quitRequest != 0 || !w.intact) {
             outroStart = -1.0f;
@@ -592,7 +599,25 @@ void Zelvane::wFFallUpdate(double step) {
     }
 }
 
+void Zelvane::wFFallStages(double step, double runTime) {
+    FreeFallMission& w = freeFall;
+    TinkerToy& craft = *crafts[0];
+    CraftFacts facts;
+    facts.landContacts = craft.nLandContacts;
+    facts.landContactsPrev = craft.nLandContactsPrev;
+    facts.massesLost = craft.nMassesLost;
+    facts.thrust = craft.thrustSum;
+    facts.speed = craft.getBodyMaxSpeed(0);
+    facts.clock = craft.time;
+    GameStages events(*this);
+    advanceStages(w.stages, boundary.patches[0], facts, step, runTime, events);
+}
+
 void Zelvane::wFFallDraw(Tarn::Graphics& graphics) {
+    wFFallDrawScene(graphics, freeFall.displayCount, true);
+}
+
+void Zelvane::wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool mission) {
     const FreeFallMission& w = freeFall;
     const float depth = graphics.getZ();
 
@@ -653,16 +678,24 @@ void Zelvane::wFFallDraw(Tarn::Graphics& graphics) {
         {&w.mass, 0.8f, 0.04f, 0.85f, false},      {&titles[5], 0.8f, 0.04f, 0.85f, false},
         {&w.distance, 0.84f, 0.035f, 0.8f, false},
     };
-    for (const Line& line : lines) {
+    // The free flights have no "Distance to Bottom" and its read-out, the last two lines.
+    const std::size_t shownLines = mission ? std::size(lines) : std::size(lines) - 2;
+    for (std::size_t i = 0; i < shownLines; ++i) {
+        const Line& line = lines[i];
         y -= line.step;
         text.write(graphics, *line.text, line.x, y, line.size, line.squared);
     }
-    if (w.displayCount > 0) {
+    if (!mission) {
+        y -= 0.04f; // where the distance heading would have stood
+    }
+    if (displayCount > 0) {
         y -= 0.05f;
         text.write(graphics, "Data from Pilot", 0.8f, y, 1.1f);
-        // Only the slots this world's displays wrote: an earlier world's may still be set.
+        // The docking mission's own displays fill the slots from 0: it shows only the slots it
+        // wrote, as an earlier world's may still be set. The free flights show every slot the
+        // module labelled.
         float gap = 0.04f;
-        for (int i = 0; i < std::min(w.displayCount, kMaxDisplays); ++i) {
+        for (int i = 0; i < (mission ? std::min(displayCount, kMaxDisplays) : kMaxDisplays); ++i) {
             const PilotItfNames::Display& slot = pilotItf.names.displays[i];
             if (slot.kind == 1) {
                 y -= gap;
@@ -677,15 +710,21 @@ void Zelvane::wFFallDraw(Tarn::Graphics& graphics) {
 }
 
 void Zelvane::wFFallDrawOverlay(Tarn::Graphics& graphics) {
+    wFFallDrawOverlayFor(graphics, true);
+}
+
+void Zelvane::wFFallDrawOverlayFor(Tarn::Graphics& graphics, bool mission) {
     const FreeFallMission& w = freeFall;
     pilotItf.plots[0].draw(graphics);
 
     const float depth = graphics.getZ();
-    graphics.setZ(0.6f);
-    w.sparkler->draw(graphics);
-    graphics.setZ(depth);
+    if (mission) {
+        graphics.setZ(0.6f);
+        w.sparkler->draw(graphics);
+        graphics.setZ(depth);
+    }
 
-    if (w.stages.stage >= complete) {
+    if (mission && w.stages.stage >= complete) {
         graphics.setZ(0.9f);
         screenWriter.setFont("WhiteOnBlack26");
         screenWriter.writeCentered(graphics, "Mission Complete", 0.5f, 0.94f, 1.0f);

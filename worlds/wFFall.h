@@ -154,3 +154,12 @@ struct FreeFallMission {
     };
     std::array<Picture, 21> pictures;
 };
+
+struct MassMotion;
+
+namespace freefall {
+// The data panel's read-outs (x, y, vx, vy, ax, ay, time, mass) from the inputs just written
+// (64 to 67, 254), the centre of mass's motion and the craft's clock.
+void formatReadouts(FreeFallMission& w, const double* sensors, const MassMotion& cg,
+                    double craftClock);
+} // namespace freefall

@@ -1,7 +1,8 @@
 // The docking mission (world 1) in scripted runs of the whole game on the real window, flown by
 // the end-to-end suite's player: the frame with the craft docked and the port's ring sweeping is
 // kept as artefacts/freefall-dock.png, and the results panel after the landing as
-// artefacts/freefall-complete.png, in the build folder for a person to look at.
+// artefacts/freefall-complete.png, in the build folder for a person to look at; the free flight
+// of world 7 in the same scene as artefacts/freeflight-303b.png.
 #include "e2e/FreeFallPlayer.h"
 
 #include <filesystem>
@@ -78,6 +79,35 @@ TEST(FreeFallDisplay, freeFall_TheResultsPanelAfterTheLanding) {
     EXPECT_EQ(stage, freefall::complete);
     EXPECT_GT(results, 500) << "\"Mission Complete\" and the results";
     EXPECT_TRUE(artefactSaved("freefall-complete"));
+}
+
+// World 7 in flight, the pilot descending toward the pad: artefacts/freeflight-303b.png.
+TEST(FreeFallDisplay, freeFall303B_InFlightWithItsPanel) {
+    zeltest::ScriptedRun run;
+    freefalltest::Player p(run, 7);
+    run.everyFrame = [&p](Zelvane& game, int) {
+        if (p.running(game)) {
+            p.fly(game);
+        }
+    };
+    constexpr int kShot = 2000;
+    run.drawFrom = kShot;
+    run.screenshot(kShot, "freeflight-303b", [&run](Zelvane& game, const auto& shot) {
+        std::ostringstream seen;
+        seen << game.currentWorld << " " << game.worldState << " "
+             << whiteIn(shot, 0.78, 0.0, 1.0, 0.6);
+        run.keep("shot", seen.str());
+    });
+    run.closeWindow(kShot);
+    ASSERT_TRUE(run.play(kShot + 50).endedWith(0));
+    int world = 0;
+    int state = 0;
+    int panel = 0;
+    std::istringstream(run.kept("shot")) >> world >> state >> panel;
+    EXPECT_EQ(world, 7);
+    EXPECT_EQ(state, 2);
+    EXPECT_GT(panel, 200) << "the data panel's text";
+    EXPECT_TRUE(artefactSaved("freeflight-303b"));
 }
 
 } // namespace

@@ -29,9 +29,14 @@ struct Player {
         run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
         run.enterWorld(1, freefall::kWorld);
     }
+    // The player of a free flight (worlds 5 and 7): the target is the pad from the start.
+    Player(zeltest::ScriptedRun& r, int index) : run(r), world(index), alwaysToPad(true) {
+        run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
+        run.enterWorld(1, index);
+    }
 
-    static bool running(const Zelvane& game) {
-        return game.currentWorld == freefall::kWorld && game.worldState == 2 && game.worldLive;
+    bool running(const Zelvane& game) const {
+        return game.currentWorld == world && game.worldState == 2 && game.worldLive;
     }
     static int stage(const Zelvane& game) { return game.freeFall.stages.stage; }
 
@@ -64,7 +69,7 @@ struct Player {
         const double dy = in[65];
         const double vx = in[66];
         const double vy = in[67];
-        const bool toPad = stage(game) >= freefall::undocking;
+        const bool toPad = alwaysToPad || stage(game) >= freefall::undocking;
         if (toPad && dy < 0.08) {
             letGo(); // the feet are on the pad: engines idle
             return;
@@ -89,6 +94,8 @@ struct Player {
     }
 
     zeltest::ScriptedRun& run;
+    int world = freefall::kWorld;
+    bool alwaysToPad = false;
     SDLKey held = SDLK_UNKNOWN;
     int step = 0;
     int mark = 0;
@@ -99,7 +106,7 @@ inline void flyToTheEnd(zeltest::ScriptedRun& run, Player& p, bool byBack) {
     run.everyFrame = [&run, &p, byBack](Zelvane& game, int frame) {
         switch (p.step) {
         case 0:
-            if (Player::running(game)) {
+            if (p.running(game)) {
                 p.step = 1;
             }
             break;

@@ -105,7 +105,7 @@ TEST(FreeFallE2E, freeFall_BackLeavesAndANewEntryResetsThePassCode) {
             run.keep("before", first == "None" ? "None" : "a code");
             game.leaveWorld(game.firstFamilyFade(), Zelvane::Leave::HubDoor, freefall::kWorld);
             p.step = 5;
-        } else if (p.step == 5 && Player::running(game)) {
+        } else if (p.step == 5 && p.running(game)) {
             std::ifstream in(run.programFolder() / "passcode.txt");
             std::string first;
             std::getline(in, first);
@@ -131,11 +131,11 @@ TEST(FreeFallE2E, freeFall_AWallBeforeDockingTakesTheTouchingMass) {
     Player p(run);
     int highest = 0;
     run.everyFrame = [&](Zelvane& game, int) {
-        if (p.step == 0 && Player::running(game)) {
+        if (p.step == 0 && p.running(game)) {
             p.step = 1;
         }
         if (p.step == 1) {
-            if (!Player::running(game)) {
+            if (!p.running(game)) {
                 p.step = 2;
                 return;
             }
@@ -152,7 +152,7 @@ TEST(FreeFallE2E, freeFall_AWallBeforeDockingTakesTheTouchingMass) {
                         lost += std::to_string(i);
                     }
                 }
-                run.keep("first", lost + " " + std::to_string(Player::running(game)));
+                run.keep("first", lost + " " + std::to_string(p.running(game)));
             }
         }
         if (p.step == 2 && game.currentWorld == 0 && game.worldLive) {

@@ -104,7 +104,8 @@ TEST_F(CpuPilotTest, ExportsTheFiveEntryPointsOnly) {
 }
 
 TEST_F(CpuPilotTest, TheHubFliesByArrowKeysAndTheLeftStick) {
-    // The docking mission (world 1) flies by the same row, under any of its six names.
+    // The docking mission (world 1) and the free flights (worlds 5 and 7) fly by the same row,
+    // under any of their names.
     struct Case {
         const char* what;
         std::vector<int> flags;
@@ -122,8 +123,11 @@ TEST_F(CpuPilotTest, TheHubFliesByArrowKeysAndTheLeftStick) {
         {"opposite keys", {60, 61, 62, 63}, 0.0, 0.0, 0.0, 0.0},
         {"Space is not a direction", {59}, 0.0, 0.0, 0.0, 0.0},
     };
-    for (const char* name : {"menu", "Menu", "free fall", "Free Fall", "Free-Fall", "free-fall",
-                             "FreeFall", "freeFall"}) {
+    for (const char* name :
+         {"menu",          "Menu",          "free fall",     "Free Fall",    "Free-Fall",
+          "free-fall",     "FreeFall",      "freeFall",      "free fall303", "Free Fall303",
+          "Free-Fall303",  "free-fall303",  "FreeFall303",   "freeFall303",  "free fall303B",
+          "Free Fall303B", "Free-Fall303B", "free-fall303B", "FreeFall303B", "freeFall303B"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
             std::fill(std::begin(game.sensorFlags), std::end(game.sensorFlags), 0);

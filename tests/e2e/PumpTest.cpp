@@ -89,12 +89,18 @@ TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
                 run.keep("panel", world.textLines[0] + "|" + world.textLines[1]);
                 run.keep("mL", std::to_string(world.variables[0]));
                 player.tap(2);
+                // A click in the room: the point recorder's point, less 10, is xClick, yClick.
+                run.sendMouseMove(game.screenWidth / 2, game.screenHeight / 2);
+                run.sendMouseLeft(true);
                 stage = 2;
                 mark = frame;
             }
             break;
         case 2:
             player.releaseButtons();
+            if (frame == mark + 1) {
+                run.sendMouseLeft(false);
+            }
             if (frame == mark + 81) { // 0.4 s after the press reached the world
                 run.keep("rampHalf", std::to_string(commands[100]));
             }
@@ -121,6 +127,10 @@ TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
             if (frame == mark + 20) {
                 run.keep("display", game.hudLines[0]);
                 run.keep("pumpCommand", std::to_string(commands[1]));
+                const LocRecorder& recorder = world.recorder;
+                run.keep("click", point(world.variables[13] - (recorder.lastX - 10.0),
+                                        world.variables[14] - (recorder.lastY - 10.0)) +
+                                      "," + point(recorder.lastX, recorder.lastY));
                 player.setStick(0.0);
                 run.sendKey(true, SDLK_q, 'q');
                 stage = 5;
@@ -169,6 +179,9 @@ TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "pump: %.2f", stick);
     EXPECT_EQ(run.kept("display"), expected);
+    // The click at the window's centre: the view shows x 0 to 50 m and y 0 to 37.5 m.
+    EXPECT_EQ(run.kept("click"), "0.00,0.00,25.00,18.75");
+    EXPECT_NE(out.find("Point selected: "), std::string::npos);
 
     // The world keeps nothing: no research-log entry of its own, no milestones, pass codes or
     // dumps.

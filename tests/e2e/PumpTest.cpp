@@ -195,6 +195,67 @@ TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
     EXPECT_EQ(filesBelow(run.dataFolder() / "data"), 0);
 }
 
+// A bob let go hanging still falls to the floor and is lost: no bob comes after it. Q takes the
+// player to the hub; entering again starts the world afresh with its first bob on the arm.
+TEST(PumpE2E, Pump_ALostBobLeavesNoBobAndAReentryStartsAfresh) {
+    zeltest::ScriptedRun run;
+    PumpPlayer player(run);
+    int stage = 0;
+    int mark = 0;
+    run.everyFrame = [&](Zelvane& game, int frame) {
+        player.releaseButtons();
+        const pump::WorldValues& world = pump::worldValues();
+        switch (stage) {
+        case 0:
+            if (PumpPlayer::running(game)) {
+                player.tap(1);
+                stage = 1;
+                mark = frame;
+            }
+            break;
+        case 1: // four seconds later the bob has fallen 9.4 m onto the Kill floor
+            if (frame == mark + 800) {
+                run.keep("lost", std::to_string(game.crafts[0]->nMassesLost) + "," +
+                                     (world.cycle.bobOnArm ? "on" : "off") + "," +
+                                     std::to_string(world.cycle.currentBob) + "," +
+                                     world.textLines[0]);
+                run.sendKey(true, SDLK_q, 'q');
+                stage = 2;
+            }
+            break;
+        case 2:
+            run.sendKey(false, SDLK_q);
+            stage = 3;
+            break;
+        case 3:
+            if (game.currentWorld == 0 && game.worldLive && game.worldState == 2) {
+                run.enterWorld(frame + 1, PumpPlayer::kPump);
+                stage = 4;
+            }
+            break;
+        case 4:
+            if (PumpPlayer::running(game)) {
+                const TTMass& bob = game.crafts[0]->masses[pump::kFirstBob];
+                run.keep("again", std::string(world.cycle.bobOnArm ? "on" : "off") + "," +
+                                      std::to_string(world.cycle.catcherCount) + "," +
+                                      std::to_string(game.crafts[0]->nMassesLost) + "," +
+                                      point(bob.x, bob.y));
+                stage = 5;
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    run.endWhen = [&stage](Zelvane&) { return stage == 5; };
+    const zeltest::RunOutcome outcome = run.play(6000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("lost"), "1,off,4,r: -----");
+    EXPECT_EQ(run.kept("again"), "on,1,0,6.00,10.00");
+    EXPECT_EQ(countOf(outcome.console, "Loading Pump resources\n"), 2);
+    EXPECT_EQ(countOf(outcome.console, "Unloading Pump resources\n"), 1);
+}
+
 // A student's parse file that does not parse: the overlay shows, every running update says so,
 // Q does nothing, and closing the window ends the run.
 TEST(PumpE2E, Pump_BrokenParseFileHoldsTheQuitUntilTheWindowCloses) {

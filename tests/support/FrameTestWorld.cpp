@@ -50,6 +50,8 @@ WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
             mission::loadInterface(game, itf);
         }
         if (rules.submenu && game.selectOnEntry) {
+            // The submenu's cursor (levelMenu's cursorImage); the second stage sets it again.
+            game.imageManager.setImage(1, kImage, 2.0, 32.0);
             mission::setUpLevelMenu(game, menu, levelMenu());
         } else {
             menu.active = false;

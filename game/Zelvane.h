@@ -195,6 +195,17 @@ public:
     void wBrachiateDrawOverlay(Tarn::Graphics& graphics);
     void wBrachiateDestroy();
 
+    // World 2, "Skeet": a shooting range flown by the pilot module alone, on the mission frame
+    // (worlds/wSkeet.cpp). Reset sets the range's state and the block's channels it starts with.
+    void wSkeetReset();
+    void wSkeetInit();
+    bool wSkeetPreItf(double step);
+    void wSkeetPostItf(double step);
+    void wSkeetUpdate(double step);
+    void wSkeetDraw(Tarn::Graphics& graphics);
+    void wSkeetDrawOverlay(Tarn::Graphics& graphics);
+    void wSkeetDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

@@ -96,7 +96,10 @@ WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
             return;
         }
         mission::FrameHooks hooks;
-        hooks.firstUpdate = [this] { ++firstUpdates; };
+        hooks.firstUpdate = [this, &game] {
+            ++firstUpdates;
+            moduleLevel = game.pilotItf.blocks[0].commandInts[127];
+        };
         hooks.enterRunning = [this, &game] {
             ++enterRunnings;
             game.pilotItf.blocks[0].commandFlags[0] = 1;

@@ -23,7 +23,9 @@ namespace zeltest {
 // displays) and flies on its equations while the parse holds, showing the parse-error overlay
 // when it fails. Its strip chart dumps to "data/frameTest%i%c.txt" on the right shoulder, its
 // PreItf publishes the key flags, and a hull above passHeight writes the pass code
-// "passcodes/passFrameTest.txt".
+// "passcodes/passFrameTest.txt". Its names are "frameTest" and "FrameTest"; the tests' autopilot
+// has a row for it that writes the level file's value into command integer 127, which the first
+// Update reads (moduleLevel).
 struct FrameTestWorld {
     static constexpr int kIndex = 48;
     static constexpr const char* kGroup = "frameTest";
@@ -58,6 +60,7 @@ struct FrameTestWorld {
     std::vector<mission::Ending> endings;
     int secondStages = 0;
     int level = -1;
+    int moduleLevel = -1; // command integer 127 at the first Update, as a module wrote it
     std::string passLine; // the overlay's pass-code line once written (or not)
     double equationResult = 0.0;
     mission::LevelMenuState menu;

@@ -23,6 +23,7 @@
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
 #include "worlds/wFFallS11.h"
+#include "worlds/wPractice.h"
 
 #include <initializer_list>
 #include <string>
@@ -195,6 +196,22 @@ public:
     void wBrachiateDrawOverlay(Tarn::Graphics& graphics);
     void wBrachiateDestroy();
 
+    // The practice worlds: prCircle, world 6 (worlds/wPrCircle.cpp), and prSquare and prHPokey,
+    // worlds 3 and 4, one set of functions choosing the craft by currentWorld
+    // (worlds/wPrSquare.cpp). All three leave through wPrCircleDestroy.
+    void wPrCircleInit();
+    bool wPrCirclePreItf(double step);
+    void wPrCircleUpdate(double step);
+    void wPrCircleDraw(Tarn::Graphics& graphics);
+    void wPrCircleDrawOverlay(Tarn::Graphics& graphics);
+    void wPrCircleDestroy();
+    void wPrSquareInit();
+    void wPrSquareLoadItf();
+    bool wPrSquarePreItf(double step);
+    void wPrSquareUpdate(double step);
+    void wPrSquareDraw(Tarn::Graphics& graphics);
+    void wPrSquareDrawOverlay(Tarn::Graphics& graphics);
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;
@@ -282,6 +299,9 @@ public:
 
     // The landing mission's state for the current entry.
     LandingMission landingMission;
+
+    // The practice worlds' state for the current entry.
+    practice::World practiceWorld;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

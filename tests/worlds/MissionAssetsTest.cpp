@@ -44,6 +44,13 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_WGB", "IMAGE_RODB", "IMAGE_CG_SYMBOLGW", "IMAGE_PROP"},
          {"res/freeFall/boundaryFFs11.bnd"},
          {}},
+        {"prCircle",
+         "common",
+         {"IMAGE_STICKARROW_NONE", "IMAGE_STICKARROW_HORIZ", "IMAGE_STICKARROW_VERT",
+          "IMAGE_STICKARROW_BOTH", "IMAGE_BG_SPIDERWEB", "IMAGE_AXESRED", "IMAGE_EHATR",
+          "IMAGE_EHATTHETA", "IMAGE_BG_BSQUARE", "IMAGE_POKEY", "IMAGE_NOZZLE", "IMAGE_FLAMEG"},
+         {"res/practSquare/boundaryPSquare.bnd"},
+         {"res/menu/craftAcc.ttm", "res/menu/craft.ttm", "res/practSquare/craftHvy.ttm"}},
     };
     return rows;
 }

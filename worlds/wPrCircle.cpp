@@ -270,8 +270,8 @@ void Zelvane::wPrCircleDraw(Tarn::Graphics& graphics) {
                     0.0);
     graphics.setZ(kPatchDepth);
     boundary.drawPatches(graphics);
-    graphics.setZ(depth);
 
+    // The polar frame at the patches' depth, over the web.
     const double theta = w.circleAngle;
     const double c = std::cos(theta);
     const double s = std::sin(theta);

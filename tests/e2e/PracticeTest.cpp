@@ -5,6 +5,7 @@
 // and the arrow keys, and left with Q and with Back. None of them writes to the data folder.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/PracticePilot.h"
 #include "support/ScriptedRun.h"
 
 #include <SDL.h>
@@ -25,17 +26,10 @@ constexpr int kHeavy = 4;
 constexpr int kCircle = 6;
 constexpr double kPi = 3.14159265358979;
 
-// The pad's raw axes and buttons: auxiliary x is axis 0, the right stick axes 2 and 3 (up reads
-// negative on the device); logical button n is raw n - 1.
-constexpr int kAuxX = 0;
+// The pad's raw right stick x, and buttons: logical button n is raw n - 1.
 constexpr int kRightX = 2;
-constexpr int kRightY = 3;
 constexpr int kBack = 8;
 constexpr int kPolarButton = 11;
-
-std::int16_t raw(double value) {
-    return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
-}
 
 // Every file below the folder with its size and a hash of its contents, a line each.
 std::string listing(const std::filesystem::path& folder) {
@@ -86,49 +80,12 @@ struct FolderWatch {
     bool left = false;
 };
 
-// The pilot of the circle: pushes the craft (2 kg, 5 N a channel) toward the circle of radius
-// 5 m about (10, 7.5) and along it anticlockwise at 2 m/s. The wanted acceleration has a
-// radial part (spring and damper on the radius error, plus the centripetal pull) and a
-// tangential one (toward the speed); the sticks give it along x and y, or, in polar mode, along
-// the outward radial direction (right stick up) and the clockwise tangent (stick right).
-struct CirclePilot {
-    static constexpr double kMass = 2.0;
-    static constexpr double kThrust = 5.0;
-    static constexpr double kSpeed = 2.0;
-
-    void steer(zeltest::FakePad& pad, const TTMass& m, bool polar) const {
-        const double dx = m.x - 10.0;
-        const double dy = m.y - 7.5;
-        const double r = std::hypot(dx, dy);
-        const double cx = dx / r;
-        const double cy = dy / r;
-        const double vr = m.vx * cx + m.vy * cy;
-        const double vt = -m.vx * cy + m.vy * cx;
-        const double radial = -2.0 * (r - 5.0) - 2.5 * vr - vt * vt / r;
-        const double tangential = 1.0 * (kSpeed - vt);
-        double inRadial = kMass * radial / kThrust;
-        double inTangential = kMass * tangential / kThrust;
-        const double length = std::hypot(inRadial, inTangential);
-        if (length > 1.0) {
-            inRadial /= length;
-            inTangential /= length;
-        }
-        if (polar) {
-            pad.axes[kRightY] = raw(-inRadial);
-            pad.axes[kAuxX] = raw(-inTangential);
-        } else {
-            pad.axes[kAuxX] = raw(inRadial * cx - inTangential * cy);
-            pad.axes[kRightY] = raw(-(inRadial * cy + inTangential * cx));
-        }
-    }
-};
-
 TEST(PracticeE2E, prCircle_FliesALapThenInPolarModeAndBackReturnsToTheHub) {
     zeltest::ScriptedRun run;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.enterWorld(1, kCircle);
     FolderWatch folders(run);
-    CirclePilot pilot;
+    zeltest::CirclePilot pilot;
     int stage = 0;
     double lastAngle = 0.0;
     double turned = 0.0;

@@ -38,10 +38,14 @@ void Zelvane::registerWorlds() {
 
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
     // scratch world's post-tick step); 17 and 21 share the RotaTool overlay.
-    const World prSquare{&Zelvane::wPrSquareInit,        &Zelvane::worldNoOp,
-                         &Zelvane::wPrSquarePreItf,      &Zelvane::worldNoOp,
-                         &Zelvane::wPrSquareUpdate,      &Zelvane::wPrSquareDraw,
-                         &Zelvane::wPrSquareDrawOverlay, &Zelvane::wPrCircleDestroy};
+    const World prSquareHPokey{&Zelvane::wPrSquareInit,        &Zelvane::worldNoOp,
+                               &Zelvane::wPrSquarePreItf,      &Zelvane::worldNoOp,
+                               &Zelvane::wPrSquareUpdate,      &Zelvane::wPrSquareDraw,
+                               &Zelvane::wPrSquareDrawOverlay, &Zelvane::wPrCircleDestroy};
+    const World prCircle{&Zelvane::wPrCircleInit,        &Zelvane::worldNoOp,
+                         &Zelvane::wPrCirclePreItf,      &Zelvane::worldNoOp,
+                         &Zelvane::wPrCircleUpdate,      &Zelvane::wPrCircleDraw,
+                         &Zelvane::wPrCircleDrawOverlay, &Zelvane::wPrCircleDestroy};
     const World freeFall303 = placeholder;
     World pump = placeholder;
     World pump2 = placeholder;
@@ -55,44 +59,39 @@ void Zelvane::registerWorlds() {
                         &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,
                         &Zelvane::wFFallS11DrawOverlay, &Zelvane::wFFallS11Destroy};
 
-    const World prCircle{&Zelvane::wPrCircleInit,        &Zelvane::worldNoOp,
-                         &Zelvane::wPrCirclePreItf,      &Zelvane::worldNoOp,
-                         &Zelvane::wPrCircleUpdate,      &Zelvane::wPrCircleDraw,
-                         &Zelvane::wPrCircleDrawOverlay, &Zelvane::wPrCircleDestroy};
-
     const World brachiate{&Zelvane::wBrachiateInit,        &Zelvane::worldNoOp,
                           &Zelvane::wBrachiatePreItf,      &Zelvane::worldNoOp,
                           &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
                           &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
 
-    registry.file(0, menu);         // "menu"
-    registry.file(1, placeholder);  // "freeFall"
-    registry.file(2, placeholder);  // "Skeet"
-    registry.file(3, prSquare);     // "prSquare"
-    registry.file(4, prSquare);     // "prHPokey"
-    registry.file(5, freeFall303);  // "freeFall303"
-    registry.file(6, prCircle);     // "prCircle"
-    registry.file(7, freeFall303);  // "freeFall303B"
-    registry.file(8, placeholder);  // "rollo"
-    registry.file(9, brachiate);    // "brachiate"
-    registry.file(10, scratch);     // "scratch"
-    registry.file(11, placeholder); // "rollPractice"
-    registry.file(12, placeholder); // "swing2"
-    registry.file(13, landing);     // "freeFallS11"
-    registry.file(14, placeholder); // "swingPractice"
-    registry.file(15, placeholder); // "spiro"
-    registry.file(16, placeholder); // "Zig"
-    registry.file(17, pump);        // "Pump"
-    registry.file(18, placeholder); // "Carts"
-    registry.file(19, placeholder); // "Carts2"
-    registry.file(20, placeholder); // "ZagBalance"
-    registry.file(21, pump2);       // "Pump2"
-    registry.file(22, placeholder); // "HBird"
-    registry.file(23, placeholder); // "Drop"
-    registry.file(24, placeholder); // "Lift"
-    registry.file(25, placeholder); // "RotaTool"
-    registry.file(26, placeholder); // "Tarzan"
-    registry.file(27, placeholder); // "Gymnast"
+    registry.file(0, menu);           // "menu"
+    registry.file(1, placeholder);    // "freeFall"
+    registry.file(2, placeholder);    // "Skeet"
+    registry.file(3, prSquareHPokey); // "prSquare"
+    registry.file(4, prSquareHPokey); // "prHPokey"
+    registry.file(5, freeFall303);    // "freeFall303"
+    registry.file(6, prCircle);       // "prCircle"
+    registry.file(7, freeFall303);    // "freeFall303B"
+    registry.file(8, placeholder);    // "rollo"
+    registry.file(9, brachiate);      // "brachiate"
+    registry.file(10, scratch);       // "scratch"
+    registry.file(11, placeholder);   // "rollPractice"
+    registry.file(12, placeholder);   // "swing2"
+    registry.file(13, landing);       // "freeFallS11"
+    registry.file(14, placeholder);   // "swingPractice"
+    registry.file(15, placeholder);   // "spiro"
+    registry.file(16, placeholder);   // "Zig"
+    registry.file(17, pump);          // "Pump"
+    registry.file(18, placeholder);   // "Carts"
+    registry.file(19, placeholder);   // "Carts2"
+    registry.file(20, placeholder);   // "ZagBalance"
+    registry.file(21, pump2);         // "Pump2"
+    registry.file(22, placeholder);   // "HBird"
+    registry.file(23, placeholder);   // "Drop"
+    registry.file(24, placeholder);   // "Lift"
+    registry.file(25, placeholder);   // "RotaTool"
+    registry.file(26, placeholder);   // "Tarzan"
+    registry.file(27, placeholder);   // "Gymnast"
     // 28 "LimboBox" and 30 to 63 hold no world.
     registry.file(29, placeholder); // "Sherwood"
 

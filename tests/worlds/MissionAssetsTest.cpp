@@ -51,6 +51,11 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_EHATTHETA", "IMAGE_BG_BSQUARE", "IMAGE_POKEY", "IMAGE_NOZZLE", "IMAGE_FLAMEG"},
          {"res/practSquare/boundaryPSquare.bnd"},
          {"res/menu/craftAcc.ttm", "res/menu/craft.ttm", "res/practSquare/craftHvy.ttm"}},
+        {"Pump",
+         "Pump",
+         {"IMAGE_PUMPBOB", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_WGB", "IMAGE_RODB"},
+         {"res/pump/boundaryPump.bnd"},
+         {"res/pump/craftPumpA.ttm"}},
     };
     return rows;
 }

@@ -25,6 +25,7 @@ constexpr int kSquare = 3;
 constexpr int kHeavy = 4;
 constexpr int kCircle = 6;
 constexpr double kPi = 3.14159265358979;
+constexpr double kPolarSpeed = 2.5; // m/s along the circle in polar mode
 
 // The pad's raw right stick x, and buttons: logical button n is raw n - 1.
 constexpr int kRightX = 2;
@@ -133,10 +134,12 @@ TEST(PracticeE2E, prCircle_FliesALapThenInPolarModeAndBackReturnsToTheHub) {
                 stage = 3;
             }
             break;
-        case 3: // half a lap in polar mode
+        case 3: // half a lap in polar mode, speeding up to 2.5 m/s
             turned += step;
             worstPolar = std::max(worstPolar, std::fabs(error));
             if (turned >= kPi) {
+                const double r = std::hypot(m.x - 10.0, m.y - 7.5);
+                seen << "speed " << (-m.vx * (m.y - 7.5) + m.vy * (m.x - 10.0)) / r << "\n";
                 pad.buttons[kBack] = true;
                 stage = 4;
             }
@@ -145,7 +148,7 @@ TEST(PracticeE2E, prCircle_FliesALapThenInPolarModeAndBackReturnsToTheHub) {
             break;
         }
         if (stage < 4) {
-            pilot.steer(pad, m, polar);
+            pilot.steer(pad, m, polar, stage == 3 ? kPolarSpeed : zeltest::CirclePilot::kSpeed);
         } else {
             pad.axes.assign(pad.axes.size(), 0);
         }
@@ -167,6 +170,10 @@ TEST(PracticeE2E, prCircle_FliesALapThenInPolarModeAndBackReturnsToTheHub) {
     values >> word >> lap >> word >> polarWorst;
     EXPECT_GT(lap, 0.0) << seenText;
     EXPECT_LT(lap, 0.6) << seenText;
+    // The tangential thrust reached the new speed: the horizontal input pushes along the circle.
+    const std::size_t at = seenText.find("speed ");
+    ASSERT_NE(at, std::string::npos) << seenText;
+    EXPECT_NEAR(std::stod(seenText.substr(at + 6)), kPolarSpeed, 0.1) << seenText;
     EXPECT_GT(polarWorst, 0.0) << seenText;
     EXPECT_LT(polarWorst, 0.6) << seenText;
     EXPECT_NE(outcome.console.find("NewWorld,PracticeCircle\n"), std::string::npos);

@@ -27,7 +27,7 @@ TEST(freeFallS11E2e, ParseErrorLeavesTheCraftPausedAndIsLogged) {
     run.enterWorld(1, kLanding);
     run.at(700, [&run](Zelvane& game) {
         const double y = game.crafts != nullptr ? game.crafts[0]->masses[1].y : 0.0;
-        run.keep("state", std::to_string(game.landingMission.itfLoaded) + "," +
+        run.keep("state", std::to_string(game.parseOk) + "," +
                               std::to_string(game.pilotItf.names.paused) + "," +
                               std::to_string(game.playClock.quitEnabled) + "," + std::to_string(y));
     });

@@ -44,6 +44,11 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_WGB", "IMAGE_RODB", "IMAGE_CG_SYMBOLGW", "IMAGE_PROP"},
          {"res/freeFall/boundaryFFs11.bnd"},
          {}},
+        {"Pump",
+         "Pump",
+         {"IMAGE_PUMPBOB", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_WGB", "IMAGE_RODB"},
+         {"res/pump/boundaryPump.bnd"},
+         {"res/pump/craftPumpA.ttm"}},
     };
     return rows;
 }

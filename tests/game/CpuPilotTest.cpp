@@ -30,6 +30,11 @@ struct FakeGame {
         double value;
     };
     std::vector<Write> writes;
+    // Command flags and integers written, and the pad's A and B buttons.
+    std::vector<Write> flagWrites;
+    std::vector<Write> intWrites;
+    unsigned char buttonA = 0;
+    unsigned char buttonB = 0;
 } game;
 
 PilotItfCallbacks fakeTable() {
@@ -43,6 +48,14 @@ PilotItfCallbacks fakeTable() {
     t.pilotSetDouble = [](int craft, int index, double value) {
         game.writes.push_back({craft, index, value});
     };
+    t.pilotSetBool = [](int craft, int index, unsigned char value) {
+        game.flagWrites.push_back({craft, index, static_cast<double>(value)});
+    };
+    t.pilotSetInt = [](int craft, int index, int value) {
+        game.intWrites.push_back({craft, index, static_cast<double>(value)});
+    };
+    t.pilotJoystickButtonA = [](int j) -> unsigned char { return j == 0 ? game.buttonA : 0; };
+    t.pilotJoystickButtonB = [](int j) -> unsigned char { return j == 0 ? game.buttonB : 0; };
     t.pilotNameCount = [] { return static_cast<int>(game.names.size()); };
     t.pilotGetName = [](int index) -> const char* {
         return index >= 0 && index < static_cast<int>(game.names.size())
@@ -156,6 +169,80 @@ TEST_F(CpuPilotTest, WorldsWithoutARowGetNoWrites) {
     game.writes.clear();
     updateItf();
     EXPECT_TRUE(game.writes.empty());
+}
+
+// The range: the barrel turns at 1 rad/s by the arrows or the stick within 10..170 degrees, the
+// triggers follow Space / A and Up / B, the lights are green, and the level file gives the mode.
+TEST_F(CpuPilotTest, SkeetAimsFiresAndTakesItsModeFromTheLevelFile) {
+    const auto lastWrite = [](const std::vector<FakeGame::Write>& writes, int index) {
+        double value = -1.0;
+        for (const FakeGame::Write& w : writes) {
+            if (w.craft == 0 && w.index == index) {
+                value = w.value;
+            }
+        }
+        return value;
+    };
+    for (const char* name : {"Skeet", "skeet"}) {
+        SCOPED_TRACE(name);
+        game = FakeGame{};
+        game.names = {name};
+        initItf(&table);
+        EXPECT_NEAR(lastWrite(game.writes, 0), 1.5708, 1e-12);
+        EXPECT_TRUE(game.intWrites.empty()); // no level file
+        game.sensorFlags[60] = 1;            // one second of Left: 50 control ticks
+        for (int i = 0; i < 50; ++i) {
+            updateItf();
+        }
+        EXPECT_NEAR(lastWrite(game.writes, 0), 2.5708, 1e-9);
+        EXPECT_EQ(lastWrite(game.flagWrites, 0), 0.0);
+        EXPECT_EQ(lastWrite(game.flagWrites, 1), 0.0);
+        EXPECT_EQ(lastWrite(game.flagWrites, 2), 1.0);
+        for (int i = 0; i < 100; ++i) {
+            updateItf();
+        }
+        EXPECT_NEAR(lastWrite(game.writes, 0), 2.9671, 1e-12);
+        game.sensorFlags[60] = 0;
+        game.leftX = 1.0; // the stick right turns the other way, down to 10 degrees
+        for (int i = 0; i < 200; ++i) {
+            updateItf();
+        }
+        EXPECT_NEAR(lastWrite(game.writes, 0), 0.1745, 1e-12);
+        game.leftX = 0.0;
+
+        const struct {
+            int space, up;
+            unsigned char a, b;
+            double fire, capture;
+        } triggers[] = {{1, 0, 0, 0, 1.0, 0.0},
+                        {0, 0, 1, 0, 1.0, 0.0},
+                        {0, 1, 0, 0, 0.0, 1.0},
+                        {0, 0, 0, 1, 0.0, 1.0},
+                        {0, 0, 0, 0, 0.0, 0.0}};
+        for (const auto& t : triggers) {
+            game.sensorFlags[59] = static_cast<unsigned char>(t.space);
+            game.sensorFlags[63] = static_cast<unsigned char>(t.up);
+            game.buttonA = t.a;
+            game.buttonB = t.b;
+            game.flagWrites.clear();
+            updateItf();
+            EXPECT_EQ(lastWrite(game.flagWrites, 0), t.fire);
+            EXPECT_EQ(lastWrite(game.flagWrites, 1), t.capture);
+        }
+        // A new entry stands the barrel up again.
+        game.writes.clear();
+        initItf(&table);
+        updateItf();
+        EXPECT_NEAR(lastWrite(game.writes, 0), 1.5708, 1e-12);
+    }
+
+    folder.write("pilotLevels.txt", "# course\nSkeet:3\n");
+    game = FakeGame{};
+    game.names = {"Skeet", "skeet"};
+    initItf(&table);
+    ASSERT_EQ(game.intWrites.size(), 1u);
+    EXPECT_EQ(game.intWrites[0].index, 0);
+    EXPECT_EQ(game.intWrites[0].value, 3.0);
 }
 
 TEST_F(CpuPilotTest, CallsBeforeSetUpDoNothing) {

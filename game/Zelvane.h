@@ -22,6 +22,7 @@
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
+#include "worlds/wCarts.h"
 #include "worlds/wFFallS11.h"
 
 #include <initializer_list>
@@ -195,6 +196,23 @@ public:
     void wBrachiateDrawOverlay(Tarn::Graphics& graphics);
     void wBrachiateDestroy();
 
+    // World 18, "Carts" (Zag): a cart on springs that pops falling flowers with its blade, on the
+    // mission frame (worlds/wCarts.cpp).
+    void wCartsInit();
+    void wCartsCraftHardCode();
+    void wCartsInitMileStone();
+    bool wCartsPreItf(double step);
+    void wCartsPostItf(double step);
+    void wCartsUpdate(double step);
+    bool wCartsRunningStep(double step);
+    void wCartsFirstUpdate();
+    void wCartsEnterRunning();
+    void wCartsNewFlower();
+    void wCartsPop();
+    void wCartsDraw(Tarn::Graphics& graphics);
+    void wCartsDrawOverlay(Tarn::Graphics& graphics);
+    void wCartsDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;
@@ -282,6 +300,8 @@ public:
 
     // The landing mission's state for the current entry.
     LandingMission landingMission;
+    // The cart world's state for the current entry.
+    CartMission cartMission;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

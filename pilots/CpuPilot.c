@@ -53,6 +53,12 @@ static const struct Row rows[] = {
     {"Menu", flyByArrowsAndLeftStick},
     {"scratch", flyNothing},
     {"Scratch", flyNothing},
+    /* The cart world (CartPilot.c). */
+    {"Zag", cpuPilotFlyCart},
+    {"zag", cpuPilotFlyCart},
+    {"ZAG", cpuPilotFlyCart},
+    {"Zag1", cpuPilotFlyCart},
+    {"zag1", cpuPilotFlyCart},
 };
 
 static const struct Row* current;
@@ -77,6 +83,7 @@ static const struct Row* rowOfWorld(void) {
 void initItf(PilotItfCallbacks* callbacks) {
     table = callbacks;
     current = table != NULL ? rowOfWorld() : NULL;
+    cpuPilotStartCart();
 }
 
 void updateItf(void) {

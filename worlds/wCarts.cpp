@@ -308,7 +308,7 @@ void Zelvane::wCartsPop() {
     w.flowerFalling = false;
     soundPlayer.play("Cheer", 1.0f);
     showBoard(*this, "Yippee!", kBoardMiddleY, "", kBoardLowY, 1.2);
-    w.newBest = w.score > w.bestAtEntry;
+    w.newBest = !(w.bestAtEntry > w.score);
     if (w.score > mileStone.getLocDScore(0)) {
         mileStone.setLocDScore(0, w.score);
     }

@@ -189,3 +189,12 @@ struct CartMission {
     // The world's own texts: 0 the score, 1 the best score.
     std::unique_ptr<std::string[]> texts;
 };
+
+namespace carts {
+
+// The texts of a completed level-2 mission, centred: "Mission Complete.", with the performance
+// shown the score and the best before this run (or "A New Personal Best!!"), and the pass-code
+// line.
+std::vector<mission::ScreenText> completeTexts(const CartMission& w);
+
+} // namespace carts

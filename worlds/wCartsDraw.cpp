@@ -46,6 +46,20 @@ void writeTexts(Zelvane& game, Tarn::Graphics& g, const std::vector<mission::Scr
 
 } // namespace
 
+std::vector<mission::ScreenText> carts::completeTexts(const CartMission& w) {
+    std::vector<mission::ScreenText> texts;
+    texts.push_back({"Mission Complete.", kLargeFont, 0.5, 0.66, 1.0});
+    if (w.showPerformance) {
+        texts.push_back(
+            {formatHudLine("Performance Score = %.0f", w.score), kSmallFont, 0.5, 0.61, 1.0});
+        texts.push_back({w.newBest ? std::string("A New Personal Best!!")
+                                   : formatHudLine("Best Performance Score = %.0f", w.bestAtEntry),
+                         kSmallFont, 0.5, 0.57, 1.0});
+    }
+    texts.push_back({w.passLine, kSmallFont, 0.5, w.showPerformance ? 0.53 : 0.61, 1.0});
+    return texts;
+}
+
 void Zelvane::wCartsDraw(Tarn::Graphics& g) {
     CartMission& w = cartMission;
     DataPlot* plot = pilotItf.plots;
@@ -119,18 +133,7 @@ void Zelvane::wCartsDrawOverlay(Tarn::Graphics& g) {
         }
         if (w.complete && w.level == 2) {
             g.setZ(0.9f);
-            std::vector<mission::ScreenText> texts;
-            texts.push_back({"Mission Complete.", kLargeFont, 0.5, 0.66, 1.0});
-            if (w.showPerformance) {
-                texts.push_back({formatHudLine("Performance Score = %.0f", w.score), kSmallFont,
-                                 0.5, 0.61, 1.0});
-                texts.push_back(
-                    {w.newBest ? std::string("A New Personal Best!!")
-                               : formatHudLine("Best Performance Score = %.0f", w.bestAtEntry),
-                     kSmallFont, 0.5, 0.57, 1.0});
-            }
-            texts.push_back({w.passLine, kSmallFont, 0.5, w.showPerformance ? 0.53 : 0.61, 1.0});
-            mission::drawTexts(*this, g, texts);
+            mission::drawTexts(*this, g, completeTexts(w));
         }
     }
     g.setZ(depth);

@@ -3,10 +3,14 @@
  * keys the world publishes and the sticks of joystick 0, and simulates the sandbox's lander
  * (SandboxLander.c).
  *
- * At every initItf the module picks its row for the world by the world's names; at every
- * updateItf it applies the row. A world without a row gets no writes.
+ * At every initItf the module picks its row for the world by the world's names and, for a row
+ * that names a command integer, hands the world the level the level file beside the module
+ * chooses (PilotLevels.h); at every updateItf it applies the row. A world without a row gets no
+ * writes.
  */
 #include "pilots/CpuPilot.h"
+
+#include "pilots/PilotLevels.h"
 
 #include <stddef.h>
 #include <string.h>
@@ -43,22 +47,28 @@ static void flyByArrowsAndLeftStick(void) {
 /* The sandbox flies its own lander in updateSimItf. */
 static void flyNothing(void) {}
 
+/* A row that reads no level. */
+enum { NO_LEVEL = -1 };
+
 struct Row {
     const char* name;
     void (*fly)(void);
+    /* The command integer the world reads its level or mode from, which initItf writes from the
+     * level file; NO_LEVEL for none. */
+    int levelInt;
 };
 
 static const struct Row rows[] = {
-    {"menu", flyByArrowsAndLeftStick},
-    {"Menu", flyByArrowsAndLeftStick},
-    {"scratch", flyNothing},
-    {"Scratch", flyNothing},
-    /* The cart world (CartPilot.c). */
-    {"Zag", cpuPilotFlyCart},
-    {"zag", cpuPilotFlyCart},
-    {"ZAG", cpuPilotFlyCart},
-    {"Zag1", cpuPilotFlyCart},
-    {"zag1", cpuPilotFlyCart},
+    {"menu", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Menu", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"scratch", flyNothing, NO_LEVEL},
+    {"Scratch", flyNothing, NO_LEVEL},
+    /* The cart world (CartPilot.c): its level in command integer 127. */
+    {"Zag", cpuPilotFlyCart, 127},
+    {"zag", cpuPilotFlyCart, 127},
+    {"ZAG", cpuPilotFlyCart, 127},
+    {"Zag1", cpuPilotFlyCart, 127},
+    {"zag1", cpuPilotFlyCart, 127},
 };
 
 static const struct Row* current;
@@ -83,6 +93,9 @@ static const struct Row* rowOfWorld(void) {
 void initItf(PilotItfCallbacks* callbacks) {
     table = callbacks;
     current = table != NULL ? rowOfWorld() : NULL;
+    if (current != NULL && current->levelInt != NO_LEVEL) {
+        pilotLevelsApply(table, current->levelInt);
+    }
     cpuPilotStartCart();
 }
 

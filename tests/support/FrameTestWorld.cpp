@@ -50,6 +50,8 @@ WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
             mission::loadInterface(game, itf);
         }
         if (rules.submenu && game.selectOnEntry) {
+            // The submenu's cursor (levelMenu's cursorImage); the second stage sets it again.
+            game.imageManager.setImage(1, kImage, 2.0, 32.0);
             mission::setUpLevelMenu(game, menu, levelMenu());
         } else {
             menu.active = false;
@@ -96,7 +98,10 @@ WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
             return;
         }
         mission::FrameHooks hooks;
-        hooks.firstUpdate = [this] { ++firstUpdates; };
+        hooks.firstUpdate = [this, &game] {
+            ++firstUpdates;
+            moduleLevel = game.pilotItf.blocks[0].commandInts[127];
+        };
         hooks.enterRunning = [this, &game] {
             ++enterRunnings;
             game.pilotItf.blocks[0].commandFlags[0] = 1;
@@ -133,7 +138,12 @@ WorldRegistry::World FrameTestWorld::entries(Zelvane& game) {
             menu.menu.draw(graphics, game.playClock, game.gamepadType);
             return;
         }
-        mission::drawSurveyPage(game, graphics, nullptr);
+        // The strip chart, under the survey page while one shows; drawing it also closes its
+        // sample, so each control tick's input takes a row of its own.
+        DataPlot* plot = game.pilotItf.plotCount > 0 ? &game.pilotItf.plots[0] : nullptr;
+        if (!mission::drawSurveyPage(game, graphics, plot) && plot != nullptr) {
+            plot->draw(graphics);
+        }
     });
     w.drawOverlay = std::function<void(Tarn::Graphics&)>([this, &game](Tarn::Graphics& graphics) {
         if (menu.active) {
@@ -168,6 +178,34 @@ mission::LevelMenu FrameTestWorld::levelMenu() {
     description.cursorImage = 1;
     description.lengths = {0.1f, 0.5f};
     return description;
+}
+
+std::string FrameTestWorld::parseFileText() {
+    return "timeTag:20260101\n"
+           "ctxFirst:Y\n"
+           "nFunctionContexts:0\n"
+           "nPilotFuncs:0\n"
+           "nInputs:1\n"
+           "nCatInputs:0\n"
+           "NewInput0:Thrust\n"
+           "nScripts:1\n"
+           "NewScript0:Climb\n"
+           "inp0:0.9*arrowUp\n"
+           "EndScript0:\n"
+           "EndInput0:\n"
+           "nTriggers:0\n"
+           "nSwitches:0\n"
+           "nDisplays:2\n"
+           "Display:Height:y\n"
+           "Display:Climb:vy\n"
+           "nPlots:0\n"
+           "defParabola:N\n";
+}
+
+std::string FrameTestWorld::brokenParseFileText() {
+    return "timeTag:20260102\nctxFirst:Y\nnFunctionContexts:0\nnPilotFuncs:0\nnInputs:1\n"
+           "nCatInputs:0\nNewInput0:Thrust\nnScripts:1\nNewScript0:Climb\n"
+           "inp0:0.9*\nEndScript0:\nEndInput0:\n";
 }
 
 void FrameTestWorld::file(Zelvane& game) {

@@ -21,9 +21,11 @@ namespace zeltest {
 // "Locked" 2 disabled; integer score 0 of "frameTest.zvp"), shown when entered with
 // selectOnEntry. With loadsInterface it reads "frameTest.txt" (one input, the main thrust; two
 // displays) and flies on its equations while the parse holds, showing the parse-error overlay
-// when it fails. Its strip chart dumps to "data/frameTest%i%c.txt" on the right shoulder, its
-// PreItf publishes the key flags, and a hull above passHeight writes the pass code
-// "passcodes/passFrameTest.txt".
+// when it fails. Its strip chart (drawn in Draw) dumps to "data/frameTest%i%c.txt" on the right
+// shoulder, its PreItf publishes the key flags, and a hull above passHeight writes the pass code
+// "passcodes/passFrameTest.txt". Its names are "frameTest" and "FrameTest"; the tests' autopilot
+// has a row for it that writes the level file's value into command integer 127, which the first
+// Update reads (moduleLevel).
 struct FrameTestWorld {
     static constexpr int kIndex = 48;
     static constexpr const char* kGroup = "frameTest";
@@ -37,6 +39,11 @@ struct FrameTestWorld {
     static constexpr const char* kMilestoneFile = "frameTest.zvp";
 
     static mission::LevelMenu levelMenu();
+    // A "frameTest.txt" for the data folder's "parseFiles/": the main thrust 0.9 while the up
+    // arrow is held (the hull climbs at about 10 m/s^2), nothing otherwise; displays "Height"
+    // (y) and "Climb" (vy). The broken one stops at an expression that does not parse.
+    static std::string parseFileText();
+    static std::string brokenParseFileText();
 
     // Settings.
     mission::FrameLengths lengths;
@@ -58,6 +65,7 @@ struct FrameTestWorld {
     std::vector<mission::Ending> endings;
     int secondStages = 0;
     int level = -1;
+    int moduleLevel = -1; // command integer 127 at the first Update, as a module wrote it
     std::string passLine; // the overlay's pass-code line once written (or not)
     double equationResult = 0.0;
     mission::LevelMenuState menu;

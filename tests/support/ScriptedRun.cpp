@@ -237,9 +237,21 @@ void ScriptedRun::usePilot(PilotChoice choice) {
     case PilotChoice::Recording:
         fs::copy_file(fs::path(ZEL_TEST_MODULE_DIR) / "recordingPilot.so", lib / "dynPilot.so");
         break;
+    case PilotChoice::Autopilot:
+        copyShippedPilotModule(programFolder());
+        fs::copy_file(fs::path(ZEL_TEST_MODULE_DIR) / "autopilot.so", lib / "dynPilot.so");
+        break;
     case PilotChoice::None:
         break;
     }
+}
+
+void ScriptedRun::writePilotLevels(const std::string& content) const {
+    const fs::path lib = programFolder() / "lib";
+    // GameRun makes "lib/" a folder of the run's own; a link would lead the file into the
+    // build's program folder.
+    ASSERT_TRUE(fs::is_directory(lib) && !fs::is_symlink(lib)) << lib;
+    writeProgram("lib/pilotLevels.txt", content);
 }
 
 void ScriptedRun::at(int frame, Action action) {

@@ -46,6 +46,8 @@ struct RunOutcome {
 enum class PilotChoice {
     Shipped,   // "lib/cpuPilotF17.so", the build's own module
     Recording, // the tests' recording module as "lib/dynPilot.so"; the shipped one removed
+    Autopilot, // the tests' autopilot (tests/pilots/autopilot.c) as "lib/dynPilot.so", the
+               // first name tried, beside the shipped "lib/cpuPilotF17.so"
     None,      // no module: load complete takes the fatal path
 };
 
@@ -91,6 +93,10 @@ public:
     // so a test can add or replace a setting such as "res/cipher.txt".
     void ownResourceFolder();
     void usePilot(PilotChoice choice);
+    // Writes the modules' level file "lib/pilotLevels.txt" of the run's program folder, read
+    // by the module at every initItf. The run's "lib/" is a folder of its own holding copies of
+    // the modules, so the build's program folder never gets the file.
+    void writePilotLevels(const std::string& content) const;
     // Written as "persistence/profile.txt" just before the run.
     UserProfile profile;
 

@@ -1,0 +1,149 @@
+/*
+ * The pilot modules' level-file reader (PilotLevels.h).
+ */
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE /* dladdr */
+#endif
+#include "pilots/PilotLevels.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+/* An object of this module, whose address names the module file to dladdr. */
+static const char anchor = 0;
+
+static void skipped(const char* path, int number, const char* why) {
+    printf("Pilot level file %s, line %d skipped: %s\n", path, number, why);
+    fflush(stdout);
+}
+
+static int blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/* The text between from and to without its blanks at both ends, written back in place. */
+static char* trimmed(char* from, char* to) {
+    while (from < to && blank(*from)) {
+        ++from;
+    }
+    while (to > from && blank(to[-1])) {
+        --to;
+    }
+    *to = '\0';
+    return from;
+}
+
+/* Answers 1 with the value of a whole decimal integer (an optional sign, digits, nothing
+ * after); 0 for anything else, a value outside the int range included. */
+static int integerOf(const char* text, int* value) {
+    if (*text == '\0') {
+        return 0;
+    }
+    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
+    if (*digits < '0' || *digits > '9') {
+        return 0;
+    }
+    char* end = NULL;
+    errno = 0;
+    const long read = strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || read < INT_MIN || read > INT_MAX) {
+        return 0;
+    }
+    *value = (int)read;
+    return 1;
+}
+
+int pilotLevelsFind(const char* path, const char* const* names, int count, int* value) {
+    if (path == NULL || value == NULL) {
+        return 0;
+    }
+    FILE* file = fopen(path, "r");
+    if (file == NULL) {
+        return 0;
+    }
+    /* Room for the longest line, a carriage return before its line feed, and the zero. */
+    char line[PILOT_LEVELS_LINE + 3];
+    int number = 0;
+    int found = 0;
+    while (fgets(line, sizeof line, file) != NULL) {
+        ++number;
+        size_t length = strlen(line);
+        const int whole = (length > 0 && line[length - 1] == '\n') || feof(file);
+        if (!whole) {
+            int c;
+            while ((c = fgetc(file)) != EOF && c != '\n') {
+            }
+        }
+        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
+            line[--length] = '\0';
+        }
+        if (!whole || length > PILOT_LEVELS_LINE) {
+            skipped(path, number, "longer than 255 characters");
+            continue;
+        }
+        char* text = trimmed(line, line + length);
+        if (*text == '\0' || *text == '#') {
+            continue;
+        }
+        char* colon = strchr(text, ':');
+        if (colon == NULL) {
+            skipped(path, number, "not a \"name:value\" line");
+            continue;
+        }
+        char* const end = text + strlen(text);
+        const char* name = trimmed(text, colon);
+        const char* valueText = trimmed(colon + 1, end);
+        int read = 0;
+        if (*name == '\0' || !integerOf(valueText, &read)) {
+            skipped(path, number, "not a \"name:value\" line");
+            continue;
+        }
+        for (int i = 0; i < count && !found; ++i) {
+            if (names != NULL && names[i] != NULL && strcasecmp(name, names[i]) == 0) {
+                *value = read;
+                found = 1;
+            }
+        }
+    }
+    fclose(file);
+    return found;
+}
+
+int pilotLevelsPath(char* buffer, size_t size) {
+    Dl_info info;
+    if (buffer == NULL || size == 0 || dladdr(&anchor, &info) == 0 || info.dli_fname == NULL) {
+        return 0;
+    }
+    const char* slash = strrchr(info.dli_fname, '/');
+    const int folder = slash != NULL ? (int)(slash - info.dli_fname + 1) : 0;
+    const int written = snprintf(buffer, size, "%.*s%s", folder, info.dli_fname, PILOT_LEVELS_FILE);
+    return written > 0 && (size_t)written < size;
+}
+
+int pilotLevelsApply(const PilotItfCallbacks* table, int index) {
+    if (table == NULL) {
+        return 0;
+    }
+    char path[4096];
+    if (!pilotLevelsPath(path, sizeof path)) {
+        return 0;
+    }
+    const char* names[PILOT_ITF_NAMES];
+    int count = table->pilotNameCount();
+    count = count < 0 ? 0 : count > PILOT_ITF_NAMES ? PILOT_ITF_NAMES : count;
+    for (int i = 0; i < count; ++i) {
+        const char* name = table->pilotGetName(i);
+        names[i] = name != NULL && strcmp(name, "NULL") != 0 ? name : NULL;
+    }
+    int value = 0;
+    if (!pilotLevelsFind(path, names, count, &value)) {
+        return 0;
+    }
+    table->pilotSetInt(0, index, value);
+    return 1;
+}

@@ -1,0 +1,46 @@
+/*
+ * The level file of the pilot modules: "pilotLevels.txt" beside the module file (in the program
+ * folder's "lib/"), which lets a course or a test choose the level or mode a module hands to the
+ * worlds that read one from a command integer. Plain text, one "name:value" line per world
+ * ("Zag:2", "Skeet:3"); lines starting with "#" and blank lines are ignored. A name matches a
+ * world's name with ASCII case ignored; the first matching line wins.
+ *
+ * One small reader that every module of the project compiles into itself; never exported.
+ */
+#ifndef ZEL_PILOT_LEVELS_H
+#define ZEL_PILOT_LEVELS_H
+
+#include "pilots/PilotItfCallbacks.h"
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PILOT_LEVELS_FILE "pilotLevels.txt"
+/* The longest line read, without its line end; a longer line is skipped. */
+#define PILOT_LEVELS_LINE 255
+
+/* Looks in the level file at `path` for a line naming one of the `count` names. Answers 1 and
+ * stores the line's value in *value when one does; 0 when the file does not open or no line
+ * names one of them (*value untouched). A line it cannot read (no colon, a value without digits
+ * or out of range, more than PILOT_LEVELS_LINE characters) is skipped with one console line
+ * naming the file and the line number. */
+int pilotLevelsFind(const char* path, const char* const* names, int count, int* value);
+
+/* Writes the path of PILOT_LEVELS_FILE in the folder of the module file that holds this code
+ * into the buffer. Answers 0 when the module file is not known or the path does not fit. */
+int pilotLevelsPath(char* buffer, size_t size);
+
+/* For a module's initItf: reads the level file beside the module and, when a line names one of
+ * the current world's names (table entries 27 and 28), stores its value in command integer
+ * `index` of craft 0 (entry 25). Writes nothing without the file or a matching line. Answers 1
+ * when it wrote. */
+int pilotLevelsApply(const PilotItfCallbacks* table, int index);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,5 +1,5 @@
-// The cart world in the real window, flown by the cart autopilot: the blade out under a falling
-// flower in level 2 (artefacts/zag-level2.png) and the completed mission
+// The cart world in the real window, flown by the tests' autopilot module: the blade out under a
+// falling flower in level 2 (artefacts/zag-level2.png) and the completed mission
 // (artefacts/zag-complete.png), saved for a person to look at and checked where the game drew.
 #include "game/Zelvane.h"
 #include "support/CartAutopilot.h"

@@ -1,6 +1,7 @@
 // The cart world (world 18, "Carts") played by the harness: the real game in a child process,
-// headless, on a fresh data folder, flown by the cart autopilot (tests/support/CartAutopilot.h)
-// or by the shipped module from the keyboard, and checked against the files the run writes.
+// headless, on a fresh data folder, flown by the tests' autopilot module (its level from the level
+// file; tests/support/CartAutopilot.h) or by the shipped module from the keyboard, and checked
+// against the files the run writes.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/CartAutopilot.h"
@@ -34,9 +35,7 @@ bool inCarts(const Zelvane& game) {
 struct Level2Flight {
     explicit Level2Flight(zeltest::ScriptedRun& r) : run(r) {
         zeltest::flyCart(run, 2);
-        auto pilot = run.everyFrame;
-        run.everyFrame = [this, pilot](Zelvane& game, int frame) {
-            pilot(game, frame);
+        run.everyFrame = [this](Zelvane& game, int frame) {
             if (!inCarts(game)) {
                 return;
             }
@@ -166,9 +165,7 @@ TEST(CartsE2e, Carts_ShownPerformanceAgainstABestItDoesNotBeat) {
 TEST(CartsE2e, Carts_Level1CountsThePopsOnTheBillboard) {
     zeltest::ScriptedRun run;
     zeltest::flyCart(run, 1);
-    auto pilot = run.everyFrame;
-    run.everyFrame = [&run, pilot](Zelvane& game, int frame) {
-        pilot(game, frame);
+    run.everyFrame = [&run](Zelvane& game, int) {
         if (inCarts(game) && game.cartMission.popped == 3 && run.kept("board").empty()) {
             const Billboard& board = game.billboards[0];
             std::string lines;

@@ -210,4 +210,41 @@ TEST(CartsE2e, Carts_ShippedModuleRightKeyMovesTheCartAndQReturnsToTheHub) {
     EXPECT_NE(outcome.console.find("*** EventType,Level1Practice"), std::string::npos);
 }
 
+// The stick thrown hard left from rest: the anchors jump 25 m, the right tracker passes the
+// driver and its hitch breaks, and the cart swings into the left wall. The crash restarts the
+// world at the same level without loading its group again, its play counted a second time.
+TEST(CartsE2e, Carts_ThrownIntoTheWallTheCartRestartsWithoutLoadingAgain) {
+    zeltest::ScriptedRun run;
+    run.usePilot(zeltest::PilotChoice::Shipped);
+    run.writePilotLevels("Zag:2\n");
+    run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
+    run.enterWorld(1, kCarts);
+    run.axis(700, 0, 0, -32767);
+    run.everyFrame = [&run](Zelvane& game, int) {
+        if (!inCarts(game)) {
+            return;
+        }
+        const CartMission& w = game.cartMission;
+        if (game.mileStone.getLocNPlay() == 1 && !w.rightHitch && run.kept("hitch").empty()) {
+            run.keep("hitch", std::to_string(w.leftHitch) + std::to_string(w.blade.usable));
+        }
+        if (game.mileStone.getLocNPlay() == 2) {
+            run.pad(0).axes[0] = 0; // let go once restarted
+            run.keep("level", std::to_string(w.level));
+        }
+    };
+    run.endWhen = [](Zelvane& game) {
+        return inCarts(game) && game.mileStone.getLocNPlay() == 2 && game.worldState == 2;
+    };
+    const zeltest::RunOutcome outcome = run.play(4000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("hitch"), "10"); // the right hitch lost, the blade unusable
+    EXPECT_EQ(run.kept("level"), "2");
+    EXPECT_EQ(occurrences(outcome.console, "Loading Carts resources"), 1);
+    EXPECT_EQ(occurrences(outcome.console, "Unloading Carts resources"), 0);
+    const zeltest::KeyValueFile milestones = run.persistence("zag.zvp");
+    EXPECT_EQ(milestones.value("locNPlay"), "2");
+    EXPECT_EQ(milestones.values("locNAchieved").at(carts::RunLevel2), "2");
+}
+
 } // namespace

@@ -213,6 +213,19 @@ public:
     void wCartsDrawOverlay(Tarn::Graphics& graphics);
     void wCartsDestroy();
 
+    // World 17, "Pump": a pendulum on a pumping arm, pumped, let go and caught by the student's
+    // equations, on the mission frame (worlds/wPump.cpp). wRotaToolDrawOverlay is the overlay the
+    // pendulum worlds and the rotating-frame tool share: the mission veil, none during a survey.
+    void wPumpInit();
+    void wPumpSetParams();
+    void wPumpLoadItf();
+    void wPumpEvalItf();
+    bool wPumpPreItf(double step);
+    void wPumpUpdate(double step);
+    void wPumpDraw(Tarn::Graphics& graphics);
+    void wPumpDestroy();
+    void wRotaToolDrawOverlay(Tarn::Graphics& graphics);
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

@@ -37,12 +37,20 @@ void Zelvane::registerWorlds() {
                      &Zelvane::wMenuDrawOverlay, &Zelvane::wMenuDestroy};
 
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
-    // scratch world's post-tick step); 17 and 21 share the RotaTool overlay.
+    // scratch world's post-tick step); 17 and 21 share the RotaTool overlay once 21 is built.
     const World practiceSquare = placeholder;
     const World freeFall303 = placeholder;
-    World pump = placeholder;
-    World pump2 = placeholder;
-    pump2.drawOverlay = pump.drawOverlay;
+    const World pump{&Zelvane::wPumpInit,
+                     &Zelvane::worldNoOp,
+                     &Zelvane::wPumpPreItf,
+                     &Zelvane::worldNoOp,
+                     &Zelvane::wPumpUpdate,
+                     &Zelvane::wPumpDraw,
+                     &Zelvane::wRotaToolDrawOverlay,
+                     &Zelvane::wPumpDestroy};
+    // Pump2 keeps the placeholder whole until its own functions are filed: the shared overlay
+    // over the placeholder's first-family slots would veil it the second family's way.
+    const World pump2 = placeholder;
     // The scratch world draws its own overlay; its DrawOverlay entry is the framework's empty
     // handler and is never called.
     World scratch = placeholder;

@@ -165,7 +165,9 @@ bool loadInterface(Zelvane& game, const Interface& description) {
     game.parseOk = itf.parse(description.parseFile, description.inputs, description.discreteInputs,
                              description.customFirst);
     if (!game.parseOk) {
-        consoleLine("Unable to load interface.");
+        if (!description.failureLine.empty()) {
+            consoleLine(description.failureLine);
+        }
         if (description.logParseError) {
             game.keyManager.createLogEntryParseError();
         }

@@ -81,13 +81,14 @@ struct Interface {
     int inputs = 1;
     int discreteInputs = 0;
     bool customFirst = true;
-    bool logParseError = false; // the R entry on a failed parse
-    std::string successLine;    // printed on success when not empty
+    bool logParseError = false;                            // the R entry on a failed parse
+    std::string failureLine = "Unable to load interface."; // printed on failure when not empty
+    std::string successLine;                               // printed on success when not empty
 };
 
 // Clears the interface, gives each section its constants and variables, the pilot record and the
 // display maximum, parses the file, and keeps the answer in the parse-OK flag. On failure prints
-// "Unable to load interface." (and writes the R entry where the world asks). Answers the flag.
+// the failure line (and writes the R entry where the world asks). Answers the flag.
 bool loadInterface(Zelvane& game, const Interface& description);
 
 // The equation step: with the parse-OK flag set, evaluates with the world's values and writes the

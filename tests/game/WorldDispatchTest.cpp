@@ -297,7 +297,9 @@ TEST_F(WorldDispatch, RegistryTable) {
     };
     EXPECT_TRUE(sameWorld(3, 4));
     EXPECT_TRUE(sameWorld(5, 7));
-    EXPECT_TRUE(r.drawOverlay[17].sameAs(r.drawOverlay[21]));
+    // Pump draws the overlay the pendulum worlds share; Pump2 keeps the placeholder until it is
+    // built, and then shares it again.
+    EXPECT_EQ(r.drawOverlay[17].member(), &Zelvane::wRotaToolDrawOverlay);
     EXPECT_TRUE(r.destroy[3].sameAs(r.destroy[6])); // the practice squares use prCircle's destroy
     for (int i = 0; i < WorldRegistry::kWorlds; ++i) {
         const bool empty = i == 28 || i >= 30;

@@ -75,6 +75,11 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_RODB"},
          {"res/carts/boundaryCarts.bnd"},
          {}},
+        {"Pump",
+         "Pump",
+         {"IMAGE_PUMPBOB", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_WGB", "IMAGE_RODB"},
+         {"res/pump/boundaryPump.bnd"},
+         {"res/pump/craftPumpA.ttm"}},
     };
     return rows;
 }

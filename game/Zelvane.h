@@ -213,6 +213,17 @@ public:
     void wCartsDrawOverlay(Tarn::Graphics& graphics);
     void wCartsDestroy();
 
+    // World 2, "Skeet": a shooting range flown by the pilot module alone, on the mission frame
+    // (worlds/wSkeet.cpp). Reset sets the range's state and the block's channels it starts with.
+    void wSkeetReset();
+    void wSkeetInit();
+    bool wSkeetPreItf(double step);
+    void wSkeetPostItf(double step);
+    void wSkeetUpdate(double step);
+    void wSkeetDraw(Tarn::Graphics& graphics);
+    void wSkeetDrawOverlay(Tarn::Graphics& graphics);
+    void wSkeetDestroy();
+
     // World 17, "Pump": a pendulum on a pumping arm, pumped, let go and caught by the student's
     // equations, on the mission frame (worlds/wPump.cpp). wRotaToolDrawOverlay is the overlay the
     // pendulum worlds and the rotating-frame tool share: the mission veil, none during a survey.

@@ -47,6 +47,44 @@ static void flyByArrowsAndLeftStick(void) {
 /* The sandbox flies its own lander in updateSimItf. */
 static void flyNothing(void) {}
 
+/*
+ * Skeet (world 2): the module turns the barrel and pulls the triggers. It keeps the barrel's
+ * angle, upright at each initItf, and turns it at 1 rad/s while Left (to larger angles) or Right
+ * is held, or by the left stick's x, within 10 to 170 degrees, writing it to command real 0 at
+ * every tick; command byte 0 (fire) is set while Space or button A is held, command byte 1
+ * (capture) while Up or button B is, and command byte 2 (the green lights) while it flies. The
+ * world runs the module only while a target is in flight. The game's control tick comes every
+ * 0.02 s, the step the turn takes.
+ */
+enum { FLAG_SPACE = 59 };
+enum { SKEET_AIM = 0, SKEET_FIRE = 0, SKEET_CAPTURE = 1, SKEET_LIGHTS = 2, SKEET_MODE = 0 };
+#define SKEET_START_AIM 1.5708
+#define SKEET_LOWEST_AIM 0.1745
+#define SKEET_HIGHEST_AIM 2.9671
+#define SKEET_TURN_RATE 1.0 /* rad/s */
+#define CONTROL_TICK 0.02   /* s */
+
+static double skeetAim = SKEET_START_AIM;
+
+static unsigned char pressed(unsigned char (*button)(int joystick)) {
+    return button != NULL && button(0) != 0;
+}
+
+static void flySkeet(void) {
+    const double turn =
+        cpuPilotClamp(held(FLAG_LEFT) - held(FLAG_RIGHT) - table->pilotJoystickLeftX(0));
+    skeetAim += SKEET_TURN_RATE * CONTROL_TICK * turn;
+    skeetAim = skeetAim < SKEET_LOWEST_AIM    ? SKEET_LOWEST_AIM
+               : skeetAim > SKEET_HIGHEST_AIM ? SKEET_HIGHEST_AIM
+                                              : skeetAim;
+    table->pilotSetDouble(0, SKEET_AIM, skeetAim);
+    table->pilotSetBool(0, SKEET_FIRE,
+                        held(FLAG_SPACE) != 0.0 || pressed(table->pilotJoystickButtonA));
+    table->pilotSetBool(0, SKEET_CAPTURE,
+                        held(FLAG_UP) != 0.0 || pressed(table->pilotJoystickButtonB));
+    table->pilotSetBool(0, SKEET_LIGHTS, 1);
+}
+
 /* A row that reads no level. */
 enum { NO_LEVEL = -1 };
 
@@ -69,6 +107,8 @@ static const struct Row rows[] = {
     {"ZAG", cpuPilotFlyCart, 127},
     {"Zag1", cpuPilotFlyCart, 127},
     {"zag1", cpuPilotFlyCart, 127},
+    {"Skeet", flySkeet, SKEET_MODE},
+    {"skeet", flySkeet, SKEET_MODE},
 };
 
 static const struct Row* current;
@@ -93,6 +133,11 @@ static const struct Row* rowOfWorld(void) {
 void initItf(PilotItfCallbacks* callbacks) {
     table = callbacks;
     current = table != NULL ? rowOfWorld() : NULL;
+    skeetAim = SKEET_START_AIM;
+    if (current != NULL && current->fly == flySkeet) {
+        /* The barrel stands upright until the first target brings the module in. */
+        table->pilotSetDouble(0, SKEET_AIM, skeetAim);
+    }
     if (current != NULL && current->levelInt != NO_LEVEL) {
         pilotLevelsApply(table, current->levelInt);
     }

@@ -67,23 +67,34 @@ int pilotLevelsFind(const char* path, const char* const* names, int count, int* 
         return 0;
     }
     /* Room for the longest line, a carriage return before its line feed, and the zero. */
-    char line[PILOT_LEVELS_LINE + 3];
+    char line[PILOT_LEVELS_LINE + 2];
     int number = 0;
     int found = 0;
-    while (fgets(line, sizeof line, file) != NULL) {
-        ++number;
-        size_t length = strlen(line);
-        const int whole = (length > 0 && line[length - 1] == '\n') || feof(file);
-        if (!whole) {
-            int c;
-            while ((c = fgetc(file)) != EOF && c != '\n') {
+    for (int c = 0; c != EOF;) {
+        /* One line, up to its line feed or the end of the file; what does not fit is dropped. */
+        size_t length = 0;
+        int tooLong = 0;
+        while ((c = getc(file)) != EOF && c != '\n') {
+            if (length < sizeof line - 1) {
+                line[length++] = (char)c;
+            } else {
+                tooLong = 1;
             }
         }
-        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
+        if (c == EOF && length == 0 && !tooLong) {
+            break;
+        }
+        ++number;
+        line[length] = '\0';
+        if (length > 0 && line[length - 1] == '\r') {
             line[--length] = '\0';
         }
-        if (!whole || length > PILOT_LEVELS_LINE) {
+        if (tooLong || length > PILOT_LEVELS_LINE) {
             skipped(path, number, "longer than 255 characters");
+            continue;
+        }
+        if (memchr(line, '\0', length) != NULL) {
+            skipped(path, number, "not a \"name:value\" line");
             continue;
         }
         char* text = trimmed(line, line + length);

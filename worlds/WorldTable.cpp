@@ -70,9 +70,13 @@ void Zelvane::registerWorlds() {
                       &Zelvane::wCartsPostItf,     &Zelvane::wCartsUpdate, &Zelvane::wCartsDraw,
                       &Zelvane::wCartsDrawOverlay, &Zelvane::wCartsDestroy};
 
+    const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
+                      &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
+                      &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
+
     registry.file(0, menu);           // "menu"
     registry.file(1, placeholder);    // "freeFall"
-    registry.file(2, placeholder);    // "Skeet"
+    registry.file(2, skeet);          // "Skeet"
     registry.file(3, practiceSquare); // "prSquare"
     registry.file(4, practiceSquare); // "prHPokey"
     registry.file(5, freeFall303);    // "freeFall303"

@@ -61,14 +61,11 @@ TEST(PilotLevels, UnreadableLinesAreSkippedEachWithTheFileAndItsLineNumber) {
     zeltest::TempDir folder;
     const std::string longest = "Zig:" + std::string(251, '0'); // 255 characters: read
     const std::string tooLong = "Zag:" + std::string(296, '7'); // 300 characters
+    // A zero byte makes its line unreadable, not the next; the last line has no line end.
+    const std::string withZero("Zag:1\0x\n", 8);
     const std::string path =
-        folder.write("pilotLevels.txt", "Zag2\n"
-                                        "Zag:\n"
-                                        "Zag:two\n"
-                                        "Zag:3x\n"
-                                        "Zag:99999999999\n"
-                                        ":4\n" +
-                                            tooLong + "\n" + longest + "\nZag:6\n");
+        folder.write("pilotLevels.txt", "Zag2\nZag:\nZag:two\nZag:3x\nZag:99999999999\n:4\n" +
+                                            tooLong + "\n" + longest + "\n" + withZero + "Zag:6");
     zeltest::StdoutCapture out;
     EXPECT_EQ(find(path, {"Zag"}), std::make_pair(true, 6));
     const std::string prefix = "Pilot level file " + path + ", line ";
@@ -76,7 +73,7 @@ TEST(PilotLevels, UnreadableLinesAreSkippedEachWithTheFileAndItsLineNumber) {
     EXPECT_EQ(out.text(), prefix + "1" + notALine + prefix + "2" + notALine + prefix + "3" +
                               notALine + prefix + "4" + notALine + prefix + "5" + notALine +
                               prefix + "6" + notALine + prefix +
-                              "7 skipped: longer than 255 characters\n");
+                              "7 skipped: longer than 255 characters\n" + prefix + "9" + notALine);
     zeltest::StdoutCapture again;
     EXPECT_EQ(find(path, {"Zig"}), std::make_pair(true, 0));
 }

@@ -13,6 +13,7 @@
  */
 #include "pilots/PilotItfCallbacks.h"
 #include "pilots/PilotLevels.h"
+#include "tests/pilots/SkeetAim.h"
 
 #include <stddef.h>
 #include <string.h>
@@ -122,6 +123,81 @@ static void flyCart(void) {
     table->pilotSetDouble(0, 4, clamp(cart.mid / CART_HALF_SPAN, -1.0, 1.0));
 }
 
+/*
+ * Skeet (world 2) in its aiming mode: on the tick that shows a new target (sensor flag 50) it
+ * reads the target's exact launch values (sensor reals 51 to 55: v cos theta, x0, a, v sin theta,
+ * y0) and the pellet's gravity and speed (sensor reals 40, 41). On each tick, with t the time
+ * since the launch (sensor real 255) and dt the spacing of the ticks, it looks for the first
+ * firing time from t + dt on whose pellet meets the target inside the range, turns the barrel
+ * (command real 0) to it, and fires (command byte 0) on the next tick with the angle solved
+ * again for that tick's time. A pellet that has not met the target shortly after the meeting time
+ * has missed; the second pellet gets a second solution. The world runs the module only while a
+ * target flies, so every tick here has one.
+ */
+#define SKEET_TICK 0.02      /* s, the game's control tick until two ticks are seen */
+#define SKEET_MISS_AFTER 0.1 /* s past the meeting time */
+#define SKEET_FLOOR 1.0      /* m: meet the target this far above the ground at least */
+#define SKEET_RANGE_X 74.0   /* m: and inside the range */
+enum { SKEET_NEW_TARGET = 50, SKEET_TIME = 255, SKEET_GRAVITY = 40, SKEET_SPEED = 41 };
+enum { SKEET_LAUNCH = 51, SKEET_AIM = 0, SKEET_FIRE = 0, SKEET_PELLETS = 2 };
+
+static struct {
+    struct SkeetTarget target;
+    struct SkeetGun gun;
+    int known;     /* launch values read */
+    int fired;     /* pellets fired at this target */
+    int aimed;     /* the barrel was turned for a shot at the next tick */
+    double meetAt; /* when the last pellet should meet the target */
+    double lastT;  /* sensor 255 at the last tick, -1 before the first */
+    double tick;
+} skeet;
+
+static void flySkeet(void) {
+    const double t = table->pilotGetDouble(0, SKEET_TIME);
+    if (table->pilotGetBool(0, SKEET_NEW_TARGET) != 0) {
+        skeet.target.vx = table->pilotGetDouble(0, SKEET_LAUNCH);
+        skeet.target.x0 = table->pilotGetDouble(0, SKEET_LAUNCH + 1);
+        skeet.target.a = table->pilotGetDouble(0, SKEET_LAUNCH + 2);
+        skeet.target.vy = table->pilotGetDouble(0, SKEET_LAUNCH + 3);
+        skeet.target.y0 = table->pilotGetDouble(0, SKEET_LAUNCH + 4);
+        skeet.gun.gravity = table->pilotGetDouble(0, SKEET_GRAVITY);
+        skeet.gun.speed = table->pilotGetDouble(0, SKEET_SPEED);
+        skeet.gun.lowest = 0.1745;
+        skeet.gun.highest = 2.9671;
+        skeet.known = skeet.target.vx != 0.0 || skeet.target.x0 != 0.0;
+        skeet.fired = 0;
+        skeet.aimed = 0;
+        skeet.lastT = -1.0;
+    }
+    if (skeet.lastT >= 0.0 && t > skeet.lastT) {
+        skeet.tick = t - skeet.lastT;
+    }
+    skeet.lastT = t;
+    table->pilotSetBool(0, SKEET_FIRE, 0);
+    if (!skeet.known || skeet.fired >= SKEET_PELLETS) {
+        return;
+    }
+    if (skeet.fired > 0 && t < skeet.meetAt + SKEET_MISS_AFTER) {
+        return; /* the pellet is on its way */
+    }
+    struct SkeetShot shot;
+    if (skeet.aimed &&
+        skeetSolveAt(&skeet.target, &skeet.gun, t, SKEET_FLOOR, SKEET_RANGE_X, &shot)) {
+        table->pilotSetDouble(0, SKEET_AIM, shot.angle);
+        table->pilotSetBool(0, SKEET_FIRE, 1);
+        skeet.fired += 1;
+        skeet.aimed = 0;
+        skeet.meetAt = shot.meetTime;
+        return;
+    }
+    skeet.aimed = 0;
+    if (skeetPlan(&skeet.target, &skeet.gun, t + skeet.tick, skeet.tick, 3.0, SKEET_FLOOR,
+                  SKEET_RANGE_X, &shot)) {
+        table->pilotSetDouble(0, SKEET_AIM, shot.angle);
+        skeet.aimed = shot.fireTime <= t + 1.5 * skeet.tick;
+    }
+}
+
 /* A row that reads no level. */
 enum { NO_LEVEL = -1 };
 
@@ -140,6 +216,8 @@ static const struct Row rows[] = {
     {"ZAG", flyCart, 127},
     {"Zag1", flyCart, 127},
     {"zag1", flyCart, 127},
+    {"Skeet", flySkeet, 0},
+    {"skeet", flySkeet, 0},
 };
 
 static const struct Row* current;
@@ -165,6 +243,9 @@ void initItf(PilotItfCallbacks* callbacks) {
     table = callbacks;
     current = table != NULL ? rowOfWorld() : NULL;
     startCart();
+    skeet.known = 0;
+    skeet.lastT = -1.0;
+    skeet.tick = SKEET_TICK;
     if (current != NULL && current->levelInt != NO_LEVEL) {
         pilotLevelsApply(table, current->levelInt);
     }

@@ -227,294 +227,293 @@ TEST_F(CpuPilotTest, TheCartWorldGetsItsLevelFromTheLevelFileBesideTheModule) {
     EXPECT_EQ(game.intWrites[0].craft, 0);
     EXPECT_EQ(game.intWrites[0].index, 127);
     EXPECT_EQ(game.intWrites[0].value, 2.0);
+}
 
-    // The range: the barrel turns at 1 rad/s by the arrows or the stick within 10..170 degrees, the
-    // triggers follow Space / A and Up / B, the lights are green, and the level file gives the
-    // mode.
-    TEST_F(CpuPilotTest, SkeetAimsFiresAndTakesItsModeFromTheLevelFile) {
-        const auto lastWrite = [](const std::vector<FakeGame::Write>& writes, int index) {
-            double value = -1.0;
-            for (const FakeGame::Write& w : writes) {
-                if (w.craft == 0 && w.index == index) {
-                    value = w.value;
-                }
-            }
-            return value;
-        };
-        for (const char* name : {"Skeet", "skeet"}) {
-            SCOPED_TRACE(name);
-            game = FakeGame{};
-            game.names = {name};
-            initItf(&table);
-            EXPECT_NEAR(lastWrite(game.writes, 0), 1.5708, 1e-12);
-            EXPECT_TRUE(game.intWrites.empty()); // no level file
-            game.sensorFlags[60] = 1;            // one second of Left: 50 control ticks
-            for (int i = 0; i < 50; ++i) {
-                updateItf();
-            }
-            EXPECT_NEAR(lastWrite(game.writes, 0), 2.5708, 1e-9);
-            EXPECT_EQ(lastWrite(game.flagWrites, 0), 0.0);
-            EXPECT_EQ(lastWrite(game.flagWrites, 1), 0.0);
-            EXPECT_EQ(lastWrite(game.flagWrites, 2), 1.0);
-            for (int i = 0; i < 100; ++i) {
-                updateItf();
-            }
-            EXPECT_NEAR(lastWrite(game.writes, 0), 2.9671, 1e-12);
-            game.sensorFlags[60] = 0;
-            game.leftX = 1.0; // the stick right turns the other way, down to 10 degrees
-            for (int i = 0; i < 200; ++i) {
-                updateItf();
-            }
-            EXPECT_NEAR(lastWrite(game.writes, 0), 0.1745, 1e-12);
-            game.leftX = 0.0;
-
-            const struct {
-                int space, up;
-                unsigned char a, b;
-                double fire, capture;
-            } triggers[] = {{1, 0, 0, 0, 1.0, 0.0},
-                            {0, 0, 1, 0, 1.0, 0.0},
-                            {0, 1, 0, 0, 0.0, 1.0},
-                            {0, 0, 0, 1, 0.0, 1.0},
-                            {0, 0, 0, 0, 0.0, 0.0}};
-            for (const auto& t : triggers) {
-                game.sensorFlags[59] = static_cast<unsigned char>(t.space);
-                game.sensorFlags[63] = static_cast<unsigned char>(t.up);
-                game.buttonA = t.a;
-                game.buttonB = t.b;
-                game.flagWrites.clear();
-                updateItf();
-                EXPECT_EQ(lastWrite(game.flagWrites, 0), t.fire);
-                EXPECT_EQ(lastWrite(game.flagWrites, 1), t.capture);
-            }
-            // A new entry stands the barrel up again.
-            game.writes.clear();
-            initItf(&table);
-            updateItf();
-            EXPECT_NEAR(lastWrite(game.writes, 0), 1.5708, 1e-12);
-        }
-
-        folder.write("pilotLevels.txt", "# course\nSkeet:3\n");
-        game = FakeGame{};
-        game.names = {"Skeet", "skeet"};
-        initItf(&table);
-        ASSERT_EQ(game.intWrites.size(), 1u);
-        EXPECT_EQ(game.intWrites[0].index, 0);
-        EXPECT_EQ(game.intWrites[0].value, 3.0);
-    }
-
-    TEST_F(CpuPilotTest, CallsBeforeSetUpDoNothing) {
-        updateItf(); // no table yet
-        updateSimItf(0.01, 1.0);
-        EXPECT_TRUE(game.writes.empty());
-        int ints[PILOT_SIM_INTS] = {};
-        double reals[PILOT_SIM_REALS] = {}, state[PILOT_SIM_STATE] = {};
-        double commands[PILOT_ITF_COMMANDS] = {}, sensors[PILOT_ITF_SENSORS] = {};
-        int commandInts[PILOT_ITF_COMMAND_INTS] = {};
-        // A null buffer: the simulation stays unset.
-        initSimItf(ints, reals, state, commands, commandInts, nullptr, sensors);
-        updateSimItf(0.01, 1.0);
-        for (double v : state) {
-            ASSERT_EQ(v, 0.0);
-        }
-    }
-
-    // The sandbox: the world's buffers and block arrays, and the lander read back from the state.
-    class SandboxLanderTest : public CpuPilotTest {
-    protected:
-        void SetUp() override {
-            CpuPilotTest::SetUp();
-            initItf(&table); // the table the module kept from loading
-            initSimItf(ints, reals, state, commands, commandInts, commandFlags, sensors);
-        }
-        // Runs for the time in frames of the step.
-        void run(double seconds, double step) {
-            const int frames = static_cast<int>(std::lround(seconds / step));
-            for (int i = 0; i < frames; ++i) {
-                updateSimItf(step, 0.0);
+// The range: the barrel turns at 1 rad/s by the arrows or the stick within 10..170 degrees, the
+// triggers follow Space / A and Up / B, the lights are green, and the level file gives the mode.
+TEST_F(CpuPilotTest, SkeetAimsFiresAndTakesItsModeFromTheLevelFile) {
+    const auto lastWrite = [](const std::vector<FakeGame::Write>& writes, int index) {
+        double value = -1.0;
+        for (const FakeGame::Write& w : writes) {
+            if (w.craft == 0 && w.index == index) {
+                value = w.value;
             }
         }
-        double lowerX() const { return state[PILOT_SIM_MASS_POSITION]; }
-        double lowerY() const { return state[PILOT_SIM_MASS_POSITION + 1]; }
-        double upperX() const { return state[PILOT_SIM_MASS_POSITION + 2]; }
-        double upperY() const { return state[PILOT_SIM_MASS_POSITION + 3]; }
-        int result() const { return commandInts[PILOT_SIM_RESULT]; }
-
-        int ints[PILOT_SIM_INTS] = {};
-        double reals[PILOT_SIM_REALS] = {};
-        double state[PILOT_SIM_STATE] = {};
-        double commands[PILOT_ITF_COMMANDS] = {};
-        int commandInts[PILOT_ITF_COMMAND_INTS] = {};
-        unsigned char commandFlags[PILOT_ITF_COMMAND_FLAGS] = {};
-        double sensors[PILOT_ITF_SENSORS] = {};
+        return value;
     };
+    for (const char* name : {"Skeet", "skeet"}) {
+        SCOPED_TRACE(name);
+        game = FakeGame{};
+        game.names = {name};
+        initItf(&table);
+        EXPECT_NEAR(lastWrite(game.writes, 0), 1.5708, 1e-12);
+        EXPECT_TRUE(game.intWrites.empty()); // no level file
+        game.sensorFlags[60] = 1;            // one second of Left: 50 control ticks
+        for (int i = 0; i < 50; ++i) {
+            updateItf();
+        }
+        EXPECT_NEAR(lastWrite(game.writes, 0), 2.5708, 1e-9);
+        EXPECT_EQ(lastWrite(game.flagWrites, 0), 0.0);
+        EXPECT_EQ(lastWrite(game.flagWrites, 1), 0.0);
+        EXPECT_EQ(lastWrite(game.flagWrites, 2), 1.0);
+        for (int i = 0; i < 100; ++i) {
+            updateItf();
+        }
+        EXPECT_NEAR(lastWrite(game.writes, 0), 2.9671, 1e-12);
+        game.sensorFlags[60] = 0;
+        game.leftX = 1.0; // the stick right turns the other way, down to 10 degrees
+        for (int i = 0; i < 200; ++i) {
+            updateItf();
+        }
+        EXPECT_NEAR(lastWrite(game.writes, 0), 0.1745, 1e-12);
+        game.leftX = 0.0;
 
-    TEST_F(SandboxLanderTest, DescribesALanderWithinTheCapacities) {
-        EXPECT_EQ(ints[PILOT_SIM_MASS_COUNT], 2);
-        EXPECT_EQ(ints[PILOT_SIM_STICK_COUNT], 1);
-        EXPECT_EQ(ints[PILOT_SIM_THRUSTER_COUNT], 1);
-        EXPECT_EQ(ints[PILOT_SIM_TEXTURE_COUNT], 0);
-        EXPECT_LE(ints[PILOT_SIM_MASS_COUNT], PILOT_SIM_MAX_MASSES);
-        for (int i = 0; i < ints[PILOT_SIM_MASS_COUNT]; ++i) {
-            EXPECT_GE(ints[PILOT_SIM_MASS_KIND + i], 0);
-            EXPECT_LE(ints[PILOT_SIM_MASS_KIND + i], PILOT_SIM_MASS_BALLOON);
-            EXPECT_GT(reals[PILOT_SIM_MASS_RADIUS + i], 0.0);
+        const struct {
+            int space, up;
+            unsigned char a, b;
+            double fire, capture;
+        } triggers[] = {{1, 0, 0, 0, 1.0, 0.0},
+                        {0, 0, 1, 0, 1.0, 0.0},
+                        {0, 1, 0, 0, 0.0, 1.0},
+                        {0, 0, 0, 1, 0.0, 1.0},
+                        {0, 0, 0, 0, 0.0, 0.0}};
+        for (const auto& t : triggers) {
+            game.sensorFlags[59] = static_cast<unsigned char>(t.space);
+            game.sensorFlags[63] = static_cast<unsigned char>(t.up);
+            game.buttonA = t.a;
+            game.buttonB = t.b;
+            game.flagWrites.clear();
+            updateItf();
+            EXPECT_EQ(lastWrite(game.flagWrites, 0), t.fire);
+            EXPECT_EQ(lastWrite(game.flagWrites, 1), t.capture);
         }
-        EXPECT_EQ(ints[PILOT_SIM_STICK_KIND], PILOT_SIM_STICK_RODB);
-        EXPECT_EQ(ints[PILOT_SIM_THRUSTER_KIND], PILOT_SIM_THRUSTER_FLAMEG);
-        EXPECT_GT(reals[PILOT_SIM_STICK_HALF_WIDTH], 0.0);
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_GT(reals[PILOT_SIM_THRUSTER_SIZE + k], 0.0);
-        }
-        // The first state is there before any update: finite, in the room, with the camera on it.
-        for (double v : state) {
-            ASSERT_TRUE(std::isfinite(v));
-        }
-        EXPECT_GT(lowerY(), reals[PILOT_SIM_MASS_RADIUS]);
-        EXPECT_GT(upperY(), lowerY()); // upright
-        EXPECT_EQ(lowerX(), upperX());
-        EXPECT_EQ(state[PILOT_SIM_STICK_ENDS + 0], lowerX());
-        EXPECT_EQ(state[PILOT_SIM_STICK_ENDS + 3], upperY());
-        EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 0], lowerX());
-        EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 0.0); // throttle
-        EXPECT_EQ(state[PILOT_SIM_CAMERA_X], 40.0);
-        EXPECT_EQ(state[PILOT_SIM_CAMERA_Y], 30.0);
-        EXPECT_EQ(state[PILOT_SIM_CAMERA_WIDTH], 80.0);
-        EXPECT_EQ(result(), 0);
-        // Nothing written past the counts' own fields.
-        for (int i = 2; i < PILOT_SIM_MAX_MASSES; ++i) {
-            EXPECT_EQ(ints[PILOT_SIM_MASS_KIND + i], 0) << i;
-        }
+        // A new entry stands the barrel up again.
+        game.writes.clear();
+        initItf(&table);
+        updateItf();
+        EXPECT_NEAR(lastWrite(game.writes, 0), 1.5708, 1e-12);
     }
 
-    TEST_F(SandboxLanderTest, FallsFreelyWithoutThrottle) {
-        const double y0 = lowerY();
-        const double length = upperY() - lowerY();
-        // Frames longer than the game's 0.015 s are sub-stepped all the same.
-        for (double step : {0.005, 0.02}) {
-            SCOPED_TRACE(step);
-            commandFlags[59] = 1; // Space: back to the start
+    folder.write("pilotLevels.txt", "# course\nSkeet:3\n");
+    game = FakeGame{};
+    game.names = {"Skeet", "skeet"};
+    initItf(&table);
+    ASSERT_EQ(game.intWrites.size(), 1u);
+    EXPECT_EQ(game.intWrites[0].index, 0);
+    EXPECT_EQ(game.intWrites[0].value, 3.0);
+}
+
+TEST_F(CpuPilotTest, CallsBeforeSetUpDoNothing) {
+    updateItf(); // no table yet
+    updateSimItf(0.01, 1.0);
+    EXPECT_TRUE(game.writes.empty());
+    int ints[PILOT_SIM_INTS] = {};
+    double reals[PILOT_SIM_REALS] = {}, state[PILOT_SIM_STATE] = {};
+    double commands[PILOT_ITF_COMMANDS] = {}, sensors[PILOT_ITF_SENSORS] = {};
+    int commandInts[PILOT_ITF_COMMAND_INTS] = {};
+    // A null buffer: the simulation stays unset.
+    initSimItf(ints, reals, state, commands, commandInts, nullptr, sensors);
+    updateSimItf(0.01, 1.0);
+    for (double v : state) {
+        ASSERT_EQ(v, 0.0);
+    }
+}
+
+// The sandbox: the world's buffers and block arrays, and the lander read back from the state.
+class SandboxLanderTest : public CpuPilotTest {
+protected:
+    void SetUp() override {
+        CpuPilotTest::SetUp();
+        initItf(&table); // the table the module kept from loading
+        initSimItf(ints, reals, state, commands, commandInts, commandFlags, sensors);
+    }
+    // Runs for the time in frames of the step.
+    void run(double seconds, double step) {
+        const int frames = static_cast<int>(std::lround(seconds / step));
+        for (int i = 0; i < frames; ++i) {
             updateSimItf(step, 0.0);
-            commandFlags[59] = 0;
-            run(1.0, step);
-            EXPECT_NEAR(y0 - lowerY(), g / 2.0, 1e-6 * g);
-            EXPECT_NEAR(upperY() - lowerY(), length, 1e-12); // the stick is rigid
-            EXPECT_EQ(result(), 0);
         }
-        // A paused frame leaves it where it is.
-        const double y = lowerY();
-        updateSimItf(0.0, 0.0);
-        EXPECT_EQ(lowerY(), y);
     }
+    double lowerX() const { return state[PILOT_SIM_MASS_POSITION]; }
+    double lowerY() const { return state[PILOT_SIM_MASS_POSITION + 1]; }
+    double upperX() const { return state[PILOT_SIM_MASS_POSITION + 2]; }
+    double upperY() const { return state[PILOT_SIM_MASS_POSITION + 3]; }
+    int result() const { return commandInts[PILOT_SIM_RESULT]; }
 
-    TEST_F(SandboxLanderTest, FullThrottleUprightClimbsAtThrustOverMassLessG) {
-        // The lander's full thrust is twice its weight, so F / M - g = g, upward.
-        const double y0 = lowerY();
-        commandFlags[63] = 1;
-        run(1.0, 0.01);
-        EXPECT_NEAR(lowerY() - y0, (2.0 * g - g) / 2.0, 1e-6 * g);
-        EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 1.0);
-        EXPECT_NEAR(state[PILOT_SIM_THRUSTER_STATE + 2], -std::numbers::pi / 2.0,
-                    1e-12); // flame points down
-        // The stick pushed half up gives half the throttle: a weightless float.
-        commandFlags[63] = 0;
-        game.leftY = 0.5;
+    int ints[PILOT_SIM_INTS] = {};
+    double reals[PILOT_SIM_REALS] = {};
+    double state[PILOT_SIM_STATE] = {};
+    double commands[PILOT_ITF_COMMANDS] = {};
+    int commandInts[PILOT_ITF_COMMAND_INTS] = {};
+    unsigned char commandFlags[PILOT_ITF_COMMAND_FLAGS] = {};
+    double sensors[PILOT_ITF_SENSORS] = {};
+};
+
+TEST_F(SandboxLanderTest, DescribesALanderWithinTheCapacities) {
+    EXPECT_EQ(ints[PILOT_SIM_MASS_COUNT], 2);
+    EXPECT_EQ(ints[PILOT_SIM_STICK_COUNT], 1);
+    EXPECT_EQ(ints[PILOT_SIM_THRUSTER_COUNT], 1);
+    EXPECT_EQ(ints[PILOT_SIM_TEXTURE_COUNT], 0);
+    EXPECT_LE(ints[PILOT_SIM_MASS_COUNT], PILOT_SIM_MAX_MASSES);
+    for (int i = 0; i < ints[PILOT_SIM_MASS_COUNT]; ++i) {
+        EXPECT_GE(ints[PILOT_SIM_MASS_KIND + i], 0);
+        EXPECT_LE(ints[PILOT_SIM_MASS_KIND + i], PILOT_SIM_MASS_BALLOON);
+        EXPECT_GT(reals[PILOT_SIM_MASS_RADIUS + i], 0.0);
+    }
+    EXPECT_EQ(ints[PILOT_SIM_STICK_KIND], PILOT_SIM_STICK_RODB);
+    EXPECT_EQ(ints[PILOT_SIM_THRUSTER_KIND], PILOT_SIM_THRUSTER_FLAMEG);
+    EXPECT_GT(reals[PILOT_SIM_STICK_HALF_WIDTH], 0.0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GT(reals[PILOT_SIM_THRUSTER_SIZE + k], 0.0);
+    }
+    // The first state is there before any update: finite, in the room, with the camera on it.
+    for (double v : state) {
+        ASSERT_TRUE(std::isfinite(v));
+    }
+    EXPECT_GT(lowerY(), reals[PILOT_SIM_MASS_RADIUS]);
+    EXPECT_GT(upperY(), lowerY()); // upright
+    EXPECT_EQ(lowerX(), upperX());
+    EXPECT_EQ(state[PILOT_SIM_STICK_ENDS + 0], lowerX());
+    EXPECT_EQ(state[PILOT_SIM_STICK_ENDS + 3], upperY());
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 0], lowerX());
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 0.0); // throttle
+    EXPECT_EQ(state[PILOT_SIM_CAMERA_X], 40.0);
+    EXPECT_EQ(state[PILOT_SIM_CAMERA_Y], 30.0);
+    EXPECT_EQ(state[PILOT_SIM_CAMERA_WIDTH], 80.0);
+    EXPECT_EQ(result(), 0);
+    // Nothing written past the counts' own fields.
+    for (int i = 2; i < PILOT_SIM_MAX_MASSES; ++i) {
+        EXPECT_EQ(ints[PILOT_SIM_MASS_KIND + i], 0) << i;
+    }
+}
+
+TEST_F(SandboxLanderTest, FallsFreelyWithoutThrottle) {
+    const double y0 = lowerY();
+    const double length = upperY() - lowerY();
+    // Frames longer than the game's 0.015 s are sub-stepped all the same.
+    for (double step : {0.005, 0.02}) {
+        SCOPED_TRACE(step);
+        commandFlags[59] = 1; // Space: back to the start
+        updateSimItf(step, 0.0);
+        commandFlags[59] = 0;
+        run(1.0, step);
+        EXPECT_NEAR(y0 - lowerY(), g / 2.0, 1e-6 * g);
+        EXPECT_NEAR(upperY() - lowerY(), length, 1e-12); // the stick is rigid
+        EXPECT_EQ(result(), 0);
+    }
+    // A paused frame leaves it where it is.
+    const double y = lowerY();
+    updateSimItf(0.0, 0.0);
+    EXPECT_EQ(lowerY(), y);
+}
+
+TEST_F(SandboxLanderTest, FullThrottleUprightClimbsAtThrustOverMassLessG) {
+    // The lander's full thrust is twice its weight, so F / M - g = g, upward.
+    const double y0 = lowerY();
+    commandFlags[63] = 1;
+    run(1.0, 0.01);
+    EXPECT_NEAR(lowerY() - y0, (2.0 * g - g) / 2.0, 1e-6 * g);
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 1.0);
+    EXPECT_NEAR(state[PILOT_SIM_THRUSTER_STATE + 2], -std::numbers::pi / 2.0,
+                1e-12); // flame points down
+    // The stick pushed half up gives half the throttle: a weightless float.
+    commandFlags[63] = 0;
+    game.leftY = 0.5;
+    commandFlags[59] = 1;
+    updateSimItf(0.01, 0.0);
+    commandFlags[59] = 0;
+    run(1.0, 0.01);
+    EXPECT_NEAR(lowerY(), y0, 1e-9);
+    EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 0.5);
+}
+
+TEST_F(SandboxLanderTest, LeftTurnsTheTopToTheLeft) {
+    commandFlags[60] = 1;
+    run(0.5, 0.01);
+    EXPECT_LT(upperX(), lowerX());
+    commandFlags[60] = 0;
+    game.leftX = 1.0; // the stick to the right turns it back, at the same rate
+    run(0.5, 0.01);
+    EXPECT_NEAR(upperX(), lowerX(), 1e-9);
+}
+
+TEST_F(SandboxLanderTest, TouchdownsAreJudged) {
+    struct Case {
+        const char* what;
+        double tilt;  // seconds of turning left first
+        bool braking; // hold the descent near 1 m/s
+        int expected;
+    };
+    const Case cases[] = {
+        {"slow and upright", 0.0, true, 1},
+        {"fast", 0.0, false, 3},
+        {"slow but tilted 0.45 rad", 0.3, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         commandFlags[59] = 1;
         updateSimItf(0.01, 0.0);
         commandFlags[59] = 0;
-        run(1.0, 0.01);
-        EXPECT_NEAR(lowerY(), y0, 1e-9);
-        EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 0.5);
-    }
-
-    TEST_F(SandboxLanderTest, LeftTurnsTheTopToTheLeft) {
-        commandFlags[60] = 1;
-        run(0.5, 0.01);
-        EXPECT_LT(upperX(), lowerX());
-        commandFlags[60] = 0;
-        game.leftX = 1.0; // the stick to the right turns it back, at the same rate
-        run(0.5, 0.01);
-        EXPECT_NEAR(upperX(), lowerX(), 1e-9);
-    }
-
-    TEST_F(SandboxLanderTest, TouchdownsAreJudged) {
-        struct Case {
-            const char* what;
-            double tilt;  // seconds of turning left first
-            bool braking; // hold the descent near 1 m/s
-            int expected;
-        };
-        const Case cases[] = {
-            {"slow and upright", 0.0, true, 1},
-            {"fast", 0.0, false, 3},
-            {"slow but tilted 0.45 rad", 0.3, true, 3},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            commandFlags[59] = 1;
-            updateSimItf(0.01, 0.0);
-            commandFlags[59] = 0;
-            EXPECT_EQ(result(), 0);
-            commandFlags[60] = 1;
-            run(c.tilt, 0.01);
-            commandFlags[60] = 0;
-            double last = lowerY();
-            for (int frame = 0; frame < 6000 && result() == 0; ++frame) {
-                const double vy = (lowerY() - last) / 0.01;
-                last = lowerY();
-                commandFlags[63] = c.braking && vy < -1.0 ? 1 : 0;
-                updateSimItf(0.01, 0.0);
-            }
-            EXPECT_EQ(result(), c.expected);
-            // Down, it stays down, resting on the floor.
-            const double y = lowerY();
-            commandFlags[63] = 1;
-            run(0.5, 0.01);
-            EXPECT_EQ(lowerY(), y);
-            EXPECT_EQ(result(), c.expected);
-            commandFlags[63] = 0;
-        }
-        // Space puts it back at the start with no result.
-        const double startY = [&] {
-            commandFlags[59] = 1;
-            updateSimItf(0.01, 0.0);
-            commandFlags[59] = 0;
-            return lowerY();
-        }();
         EXPECT_EQ(result(), 0);
-        EXPECT_GT(startY, 40.0);
-        EXPECT_EQ(lowerX(), 40.0);
-    }
-
-    TEST_F(SandboxLanderTest, TheRoomHoldsIt) {
-        // Full throttle while spinning, then lying on its side and pushing into each wall.
-        const double lowerR = reals[PILOT_SIM_MASS_RADIUS],
-                     upperR = reals[PILOT_SIM_MASS_RADIUS + 1];
-        commandFlags[63] = 1;
-        for (int key : {60, 61}) {
-            commandFlags[key] = 1;
-            for (int frame = 0; frame < 3000 && result() == 0; ++frame) {
-                updateSimItf(0.01, 0.0);
-                ASSERT_GE(lowerX(), lowerR - 1e-9);
-                ASSERT_GE(upperX(), upperR - 1e-9);
-                ASSERT_LE(lowerX(), 80.0 - lowerR + 1e-9);
-                ASSERT_LE(upperX(), 80.0 - upperR + 1e-9);
-                ASSERT_LE(upperY(), 60.0 - upperR + 1e-9);
-                ASSERT_LE(lowerY(), 60.0 - lowerR + 1e-9);
-            }
-            commandFlags[key] = 0;
-            commandFlags[59] = 1;
-            updateSimItf(0.01, 0.0);
-            commandFlags[59] = 0;
-        }
-        // Tipped a quarter turn left and thrusting, it flies into the left wall and stops there.
-        commandFlags[63] = 0;
         commandFlags[60] = 1;
-        run(std::numbers::pi / 2.0 / 1.5, 0.001);
+        run(c.tilt, 0.01);
         commandFlags[60] = 0;
+        double last = lowerY();
+        for (int frame = 0; frame < 6000 && result() == 0; ++frame) {
+            const double vy = (lowerY() - last) / 0.01;
+            last = lowerY();
+            commandFlags[63] = c.braking && vy < -1.0 ? 1 : 0;
+            updateSimItf(0.01, 0.0);
+        }
+        EXPECT_EQ(result(), c.expected);
+        // Down, it stays down, resting on the floor.
+        const double y = lowerY();
         commandFlags[63] = 1;
-        run(3.0, 0.01);
-        EXPECT_NEAR(std::min(lowerX() - lowerR, upperX() - upperR), 0.0, 1e-9);
+        run(0.5, 0.01);
+        EXPECT_EQ(lowerY(), y);
+        EXPECT_EQ(result(), c.expected);
+        commandFlags[63] = 0;
     }
+    // Space puts it back at the start with no result.
+    const double startY = [&] {
+        commandFlags[59] = 1;
+        updateSimItf(0.01, 0.0);
+        commandFlags[59] = 0;
+        return lowerY();
+    }();
+    EXPECT_EQ(result(), 0);
+    EXPECT_GT(startY, 40.0);
+    EXPECT_EQ(lowerX(), 40.0);
+}
+
+TEST_F(SandboxLanderTest, TheRoomHoldsIt) {
+    // Full throttle while spinning, then lying on its side and pushing into each wall.
+    const double lowerR = reals[PILOT_SIM_MASS_RADIUS], upperR = reals[PILOT_SIM_MASS_RADIUS + 1];
+    commandFlags[63] = 1;
+    for (int key : {60, 61}) {
+        commandFlags[key] = 1;
+        for (int frame = 0; frame < 3000 && result() == 0; ++frame) {
+            updateSimItf(0.01, 0.0);
+            ASSERT_GE(lowerX(), lowerR - 1e-9);
+            ASSERT_GE(upperX(), upperR - 1e-9);
+            ASSERT_LE(lowerX(), 80.0 - lowerR + 1e-9);
+            ASSERT_LE(upperX(), 80.0 - upperR + 1e-9);
+            ASSERT_LE(upperY(), 60.0 - upperR + 1e-9);
+            ASSERT_LE(lowerY(), 60.0 - lowerR + 1e-9);
+        }
+        commandFlags[key] = 0;
+        commandFlags[59] = 1;
+        updateSimItf(0.01, 0.0);
+        commandFlags[59] = 0;
+    }
+    // Tipped a quarter turn left and thrusting, it flies into the left wall and stops there.
+    commandFlags[63] = 0;
+    commandFlags[60] = 1;
+    run(std::numbers::pi / 2.0 / 1.5, 0.001);
+    commandFlags[60] = 0;
+    commandFlags[63] = 1;
+    run(3.0, 0.01);
+    EXPECT_NEAR(std::min(lowerX() - lowerR, upperX() - upperR), 0.0, 1e-9);
+}
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
+#include "worlds/wCarts.h"
 #include "worlds/wFFallS11.h"
 #include "worlds/wPractice.h"
 
@@ -212,6 +213,23 @@ public:
     void wPrSquareDraw(Tarn::Graphics& graphics);
     void wPrSquareDrawOverlay(Tarn::Graphics& graphics);
 
+    // World 18, "Carts" (Zag): a cart on springs that pops falling flowers with its blade, on the
+    // mission frame (worlds/wCarts.cpp).
+    void wCartsInit();
+    void wCartsCraftHardCode();
+    void wCartsInitMileStone();
+    bool wCartsPreItf(double step);
+    void wCartsPostItf(double step);
+    void wCartsUpdate(double step);
+    bool wCartsRunningStep(double step);
+    void wCartsFirstUpdate();
+    void wCartsEnterRunning();
+    void wCartsNewFlower();
+    void wCartsPop();
+    void wCartsDraw(Tarn::Graphics& graphics);
+    void wCartsDrawOverlay(Tarn::Graphics& graphics);
+    void wCartsDestroy();
+
     // World 2, "Skeet": a shooting range flown by the pilot module alone, on the mission frame
     // (worlds/wSkeet.cpp). Reset sets the range's state and the block's channels it starts with.
     void wSkeetReset();
@@ -323,6 +341,8 @@ public:
 
     // The landing mission's state for the current entry.
     LandingMission landingMission;
+    // The cart world's state for the current entry.
+    CartMission cartMission;
 
     // The practice worlds' state for the current entry.
     practice::World practiceWorld;

@@ -72,6 +72,11 @@ void Zelvane::registerWorlds() {
                           &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
                           &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
 
+    // World 18, the cart world (Zag).
+    const World carts{&Zelvane::wCartsInit,        &Zelvane::worldNoOp,    &Zelvane::wCartsPreItf,
+                      &Zelvane::wCartsPostItf,     &Zelvane::wCartsUpdate, &Zelvane::wCartsDraw,
+                      &Zelvane::wCartsDrawOverlay, &Zelvane::wCartsDestroy};
+
     const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
                       &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
@@ -94,7 +99,7 @@ void Zelvane::registerWorlds() {
     registry.file(15, placeholder);   // "spiro"
     registry.file(16, placeholder);   // "Zig"
     registry.file(17, pump);          // "Pump"
-    registry.file(18, placeholder);   // "Carts"
+    registry.file(18, carts);         // "Carts"
     registry.file(19, placeholder);   // "Carts2"
     registry.file(20, placeholder);   // "ZagBalance"
     registry.file(21, pump2);         // "Pump2"

@@ -22,8 +22,10 @@
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
+#include "worlds/wCarts.h"
 #include "worlds/wFFall.h"
 #include "worlds/wFFallS11.h"
+#include "worlds/wPractice.h"
 
 #include <initializer_list>
 #include <string>
@@ -227,6 +229,39 @@ public:
     void wBrachiateDrawOverlay(Tarn::Graphics& graphics);
     void wBrachiateDestroy();
 
+    // The practice worlds: prCircle, world 6 (worlds/wPrCircle.cpp), and prSquare and prHPokey,
+    // worlds 3 and 4, one set of functions choosing the craft by currentWorld
+    // (worlds/wPrSquare.cpp). All three leave through wPrCircleDestroy.
+    void wPrCircleInit();
+    bool wPrCirclePreItf(double step);
+    void wPrCircleUpdate(double step);
+    void wPrCircleDraw(Tarn::Graphics& graphics);
+    void wPrCircleDrawOverlay(Tarn::Graphics& graphics);
+    void wPrCircleDestroy();
+    void wPrSquareInit();
+    void wPrSquareLoadItf();
+    bool wPrSquarePreItf(double step);
+    void wPrSquareUpdate(double step);
+    void wPrSquareDraw(Tarn::Graphics& graphics);
+    void wPrSquareDrawOverlay(Tarn::Graphics& graphics);
+
+    // World 18, "Carts" (Zag): a cart on springs that pops falling flowers with its blade, on the
+    // mission frame (worlds/wCarts.cpp).
+    void wCartsInit();
+    void wCartsCraftHardCode();
+    void wCartsInitMileStone();
+    bool wCartsPreItf(double step);
+    void wCartsPostItf(double step);
+    void wCartsUpdate(double step);
+    bool wCartsRunningStep(double step);
+    void wCartsFirstUpdate();
+    void wCartsEnterRunning();
+    void wCartsNewFlower();
+    void wCartsPop();
+    void wCartsDraw(Tarn::Graphics& graphics);
+    void wCartsDrawOverlay(Tarn::Graphics& graphics);
+    void wCartsDestroy();
+
     // World 2, "Skeet": a shooting range flown by the pilot module alone, on the mission frame
     // (worlds/wSkeet.cpp). Reset sets the range's state and the block's channels it starts with.
     void wSkeetReset();
@@ -338,6 +373,11 @@ public:
 
     // The landing mission's state for the current entry.
     LandingMission landingMission;
+    // The cart world's state for the current entry.
+    CartMission cartMission;
+
+    // The practice worlds' state for the current entry.
+    practice::World practiceWorld;
 
     // The docking mission's state for the current entry, and the student's displays, kept from
     // one entry to the next (a missing display file leaves them as they were).

@@ -121,6 +121,12 @@ static const struct Row rows[] = {
     {"freeFall303B", flyByArrowsAndLeftStick, NO_LEVEL},
     {"scratch", flyNothing, NO_LEVEL},
     {"Scratch", flyNothing, NO_LEVEL},
+    /* The cart world (CartPilot.c): its level in command integer 127. */
+    {"Zag", cpuPilotFlyCart, 127},
+    {"zag", cpuPilotFlyCart, 127},
+    {"ZAG", cpuPilotFlyCart, 127},
+    {"Zag1", cpuPilotFlyCart, 127},
+    {"zag1", cpuPilotFlyCart, 127},
     {"Skeet", flySkeet, SKEET_MODE},
     {"skeet", flySkeet, SKEET_MODE},
 };
@@ -155,6 +161,7 @@ void initItf(PilotItfCallbacks* callbacks) {
     if (current != NULL && current->levelInt != NO_LEVEL) {
         pilotLevelsApply(table, current->levelInt);
     }
+    cpuPilotStartCart();
 }
 
 void updateItf(void) {

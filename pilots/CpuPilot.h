@@ -12,4 +12,9 @@ const PilotItfCallbacks* cpuPilotTable(void);
 /* Limits the value to -1..1. */
 double cpuPilotClamp(double value);
 
+/* The cart worlds (CartPilot.c): the anchors' target, set back to 0 when a cart world is entered
+ * and flown by the stick or the keys at every tick. */
+void cpuPilotStartCart(void);
+void cpuPilotFlyCart(void);
+
 #endif

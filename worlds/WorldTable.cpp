@@ -38,7 +38,14 @@ void Zelvane::registerWorlds() {
 
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
     // scratch world's post-tick step); 17 and 21 share the RotaTool overlay once 21 is built.
-    const World practiceSquare = placeholder;
+    const World prSquareHPokey{&Zelvane::wPrSquareInit,        &Zelvane::worldNoOp,
+                               &Zelvane::wPrSquarePreItf,      &Zelvane::worldNoOp,
+                               &Zelvane::wPrSquareUpdate,      &Zelvane::wPrSquareDraw,
+                               &Zelvane::wPrSquareDrawOverlay, &Zelvane::wPrCircleDestroy};
+    const World prCircle{&Zelvane::wPrCircleInit,        &Zelvane::worldNoOp,
+                         &Zelvane::wPrCirclePreItf,      &Zelvane::worldNoOp,
+                         &Zelvane::wPrCircleUpdate,      &Zelvane::wPrCircleDraw,
+                         &Zelvane::wPrCircleDrawOverlay, &Zelvane::wPrCircleDestroy};
     const World freeFall303{&Zelvane::wFreeFall303Init,        &Zelvane::worldNoOp,
                             &Zelvane::wFreeFall303PreItf,      &Zelvane::wScratchPostItf,
                             &Zelvane::wFreeFall303Update,      &Zelvane::wFreeFall303Draw,
@@ -72,6 +79,11 @@ void Zelvane::registerWorlds() {
                           &Zelvane::wBrachiateUpdate,      &Zelvane::wBrachiateDraw,
                           &Zelvane::wBrachiateDrawOverlay, &Zelvane::wBrachiateDestroy};
 
+    // World 18, the cart world (Zag).
+    const World carts{&Zelvane::wCartsInit,        &Zelvane::worldNoOp,    &Zelvane::wCartsPreItf,
+                      &Zelvane::wCartsPostItf,     &Zelvane::wCartsUpdate, &Zelvane::wCartsDraw,
+                      &Zelvane::wCartsDrawOverlay, &Zelvane::wCartsDestroy};
+
     const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
                       &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
@@ -79,10 +91,10 @@ void Zelvane::registerWorlds() {
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
     registry.file(2, skeet);          // "Skeet"
-    registry.file(3, practiceSquare); // "prSquare"
-    registry.file(4, practiceSquare); // "prHPokey"
+    registry.file(3, prSquareHPokey); // "prSquare"
+    registry.file(4, prSquareHPokey); // "prHPokey"
     registry.file(5, freeFall303);    // "freeFall303"
-    registry.file(6, placeholder);    // "prCircle"
+    registry.file(6, prCircle);       // "prCircle"
     registry.file(7, freeFall303);    // "freeFall303B"
     registry.file(8, placeholder);    // "rollo"
     registry.file(9, brachiate);      // "brachiate"
@@ -94,7 +106,7 @@ void Zelvane::registerWorlds() {
     registry.file(15, placeholder);   // "spiro"
     registry.file(16, placeholder);   // "Zig"
     registry.file(17, pump);          // "Pump"
-    registry.file(18, placeholder);   // "Carts"
+    registry.file(18, carts);         // "Carts"
     registry.file(19, placeholder);   // "Carts2"
     registry.file(20, placeholder);   // "ZagBalance"
     registry.file(21, pump2);         // "Pump2"

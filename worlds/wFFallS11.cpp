@@ -11,6 +11,7 @@
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
 #include "toolkit/Random.h"
+#include "worlds/missionFrame.h"
 
 #include <array>
 #include <cmath>
@@ -20,10 +21,6 @@
 namespace landing {
 
 namespace {
-
-constexpr float kIntroSeconds = 3.0f;
-constexpr float kOutroSeconds = 1.0f;
-constexpr int kPauseButton = 5;
 
 // The scene's image slots: world images with their width in metres and pixels, and where one
 // turns about a fixed axis, the axis and the image centre's offset from it.
@@ -343,17 +340,10 @@ Survey minderDecision(int event, const MinderFacts& facts, Random& random) {
 
 namespace {
 
-// Both stages of the entry start the mission's frame alike: pause and quit on, the fade-in to
-// come, and a restart into the hub unless a request says otherwise.
+// Both stages of the entry start the mission's frame alike: the shared frame defaults (fade-in
+// 3 s, fade-out 1 s, pause and quit on, a restart into the hub unless a request says otherwise).
 void startLandingFrame(Zelvane& game) {
-    using namespace landing;
-    game.playClock.enablePauseAndQuit(kPauseButton);
-    game.secondFamilyFade().setState(1);
-    game.playClock.introStart = -1.0f;
-    game.playClock.introLength = kIntroSeconds;
-    game.playClock.outroLength = kOutroSeconds;
-    game.restartWorld = true;
-    game.nextWorld = 0;
+    mission::writeFrameDefaults(game);
 }
 
 } // namespace
@@ -521,7 +511,7 @@ void Zelvane::wFFallS11Init2() {
         int sticks = 0;
         const int lines = keyManager.checkFileToLog(path, sticks);
         keyManager.createLogEntryParseCode(simpleItf.timeTag, path, lines, 0, nullptr);
-        if (!w.itfLoaded) {
+        if (!parseOk) {
             keyManager.createLogEntryParseError();
         }
     }
@@ -540,8 +530,7 @@ void Zelvane::wFFallS11CraftHardCode() {
 }
 
 void Zelvane::wFFallS11LoadItf() {
-    LandingMission& w = landingMission;
-    w.itfLoaded = landing::loadInterface(simpleItf, w.totalMass, &pilotItf);
+    parseOk = landing::loadInterface(simpleItf, landingMission.totalMass, &pilotItf);
 }
 
 void Zelvane::wFFallS11InitMileStone() {
@@ -577,17 +566,18 @@ void Zelvane::wFFallS11SurveyMinder(int event) {
 
 void Zelvane::wFFallS11Destroy() {
     LandingMission& w = landingMission;
-    const bool secondStage = w.secondStage;
-    // The group, the crafts, the block, the plot and the boundary, as every world leaves them.
-    destroyWorldCommon(landing::kGroup, "Unloading FreeFall resources");
-    w.menu.reset();
-    w.menuShowing = false;
-    w.values.reset();
-    if (secondStage) {
-        w.sparkler.reset();
-        w.explosion.reset();
-        billboards[0].reset();
-        billboards[1].reset();
-    }
-    w.secondStage = false;
+    // The world's own pieces first; then the group, the crafts, the block, the plot and the
+    // boundary as every mission world leaves them, and every sound stopped.
+    mission::destroyMission(*this, landing::kGroup, "Unloading FreeFall resources", [&w, this] {
+        w.menu.reset();
+        w.menuShowing = false;
+        w.values.reset();
+        if (w.secondStage) {
+            w.sparkler.reset();
+            w.explosion.reset();
+            billboards[0].reset();
+            billboards[1].reset();
+        }
+        w.secondStage = false;
+    });
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class Billboard;
 class BoundaryDef;
 class Random;
 class TinkerToy;
@@ -165,6 +166,19 @@ const char* rating(double peak);
 // The current landing force: the feet's summed normal force as per cent of the craft's weight.
 double landingForce(double n4, double n5, double totalMass);
 
+// The rock message on billboard 0 beside the bridge: five lines in three stages.
+void showRock(Billboard& board);
+// What the taunt on settling on the bridge reads of the milestones: how often the craft has
+// landed on the pad with a trigger, without one, and on the bridge.
+struct TauntFacts {
+    int padLandings = 0;
+    int luckyLandings = 0;
+    int bridgeLandings = 0;
+};
+// The taunt onto billboard 0 (cleared by the caller): k drawn from {0, 1} first, then, for the
+// welcome, its word drawn by r.
+void taunt(Billboard& board, const TauntFacts& facts, Random& random);
+
 } // namespace landing
 
 // The world's state for one entry. Everything is drawn or set again at every entry.
@@ -173,7 +187,6 @@ struct LandingMission {
     double totalMass = 17.2;
     double maxThrust = landing::kMaxThrust;
     landing::StartLocation start = landing::Top;
-    bool itfLoaded = false;   // the parse file loaded
     bool secondStage = false; // the second-stage set-up ran
     std::unique_ptr<Submenu> menu;
     bool menuShowing = false;

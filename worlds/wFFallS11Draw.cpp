@@ -5,6 +5,7 @@
 #include "game/MissionText.h"
 #include "game/Zelvane.h"
 #include "toolkit/DataPlot.h"
+#include "worlds/missionFrame.h"
 #include "worlds/wFFallS11.h"
 
 namespace {
@@ -111,7 +112,7 @@ void Zelvane::wFFallS11Draw(Tarn::Graphics& g) {
     if (playClock.phase == 3) {
         imageManager.draw(g, 5, 0, -13.59, 324.55, 0.0);
     }
-    if (!w.itfLoaded) {
+    if (!parseOk) {
         drawParseErrorText(g, screenWriter, {0.4f, 0.35f, 0.31f, 0.27f});
     }
     if (pilotItf.names.paused != 0) {
@@ -158,12 +159,6 @@ void Zelvane::wFFallS11DrawOverlay(Tarn::Graphics& g) {
                            0.01f, 0.02f, 0.7f);
     }
     g.setZ(depth);
-    // The veil fades in over 0.8 s of the 3 s intro, and out over the outro.
-    const PlayClock& clock = playClock;
-    if (worldState == 1) {
-        const float start = clock.introStart < 0.0f ? clock.worldClock : clock.introStart;
-        ::drawFadeVeil(g, veilAlpha(true, clock.worldClock, start, 0.8f));
-    } else if (worldState == 3) {
-        drawFadeVeil(g, secondFamilyFade());
-    }
+    // The mission veil: in over 0.8 s of the intro, out over the outro.
+    mission::drawMissionVeil(*this, g, false);
 }

@@ -94,24 +94,7 @@ double landingForce(double n4, double n5, double totalMass) {
     return std::fabs(n4 + n5) * 100.0 / (kGravity * totalMass);
 }
 
-} // namespace landing
-
-namespace {
-
-using namespace landing;
-
 constexpr double kBoardX0 = -19.69; // billboard 0, beside the bridge
-constexpr double kBoardX1 = -21.8;  // billboard 1, above the pad
-constexpr double kSparkFloor = 245.48;
-constexpr int kRoofRotator = 10;
-constexpr int kArmRotator = 2;
-constexpr int kBridgeRotator = 7;
-
-std::string percent(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f%%", value);
-    return text;
-}
 
 void showRock(Billboard& board) {
     board.addToMessage("Drop like a", 1, 0, kBoardX0, 232.0, 1.0);
@@ -122,6 +105,51 @@ void showRock(Billboard& board) {
     board.addToCycle(1, 2, 1.5);
     board.addToCycle(3, 3, 1.0);
     board.addToCycle(4, 5, 1.5);
+}
+
+void taunt(Billboard& board, const TauntFacts& facts, Random& random) {
+    const int k = random.intRange(0, 1);
+    if (facts.padLandings > 0) {
+        board.addToMessage("Welcome Back,", 1, 0, kBoardX0, 232.0, 0.9);
+        const float r = random.uniform();
+        const char* word = nullptr;
+        if (r >= 0.2f && facts.padLandings != 1) {
+            word = r < 0.4f    ? "Show-Off."
+                   : r < 0.6f  ? "Wisenheimer."
+                   : r < 0.75f ? "Swagmeister."
+                   : r < 0.88f ? "Smarmalade."
+                   : r < 0.98f ? "Chalupa."
+                               : "Dork.";
+        }
+        if (word != nullptr) {
+            board.addToMessage(word, 1, 0, kBoardX0, 229.5, 1.1);
+        }
+    } else if (facts.luckyLandings > 0) {
+        if (k == 0) {
+            board.addToMessage("Hey Lucky,", 1, 0, kBoardX0, 232.0, 1.0);
+            board.addToMessage("betcha can't to it again.", 0, 0, kBoardX0, 229.5, 1.2);
+        }
+    } else if (!(facts.bridgeLandings >= 4 && k == 1)) {
+        showRock(board);
+    }
+}
+
+} // namespace landing
+
+namespace {
+
+using namespace landing;
+
+constexpr double kBoardX1 = -21.8; // billboard 1, above the pad
+constexpr double kSparkFloor = 245.48;
+constexpr int kRoofRotator = 10;
+constexpr int kArmRotator = 2;
+constexpr int kBridgeRotator = 7;
+
+std::string percent(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f%%", value);
+    return text;
 }
 
 int achieved(const MileStone& milestones, int event) {
@@ -137,36 +165,13 @@ bool triggerUsed(const MileStone& milestones) {
     return list.size() > UseTrigger && list[UseTrigger].visitAchievements > 0;
 }
 
-// The taunt when the craft has settled on the bridge.
+// The taunt when the craft has settled on the bridge, from the milestones' counts.
 void taunt(Zelvane& game) {
-    Billboard& board = game.billboards[0];
-    const int k = game.random.intRange(0, 1);
-    const int pads = achieved(game.mileStone, LandOnPad);
-    if (pads > 0) {
-        board.addToMessage("Welcome Back,", 1, 0, kBoardX0, 232.0, 0.9);
-        const float r = game.random.uniform();
-        const char* word = nullptr;
-        if (r >= 0.2f && pads != 1) {
-            word = r < 0.4f    ? "Show-Off."
-                   : r < 0.6f  ? "Wisenheimer."
-                   : r < 0.75f ? "Swagmeister."
-                   : r < 0.88f ? "Smarmalade."
-                   : r < 0.98f ? "Chalupa."
-                               : "Dork.";
-        }
-        if (word != nullptr) {
-            board.addToMessage(word, 1, 0, kBoardX0, 229.5, 1.1);
-        }
-    } else if (achieved(game.mileStone, LandOnPadNoTrigger) > 0) {
-        if (k == 0) {
-            board.addToMessage("Hey Lucky,", 1, 0, kBoardX0, 232.0, 1.0);
-            board.addToMessage("betcha can't to it again.", 0, 0, kBoardX0, 229.5, 1.2);
-        }
-    } else if (achieved(game.mileStone, LandOnBridge) >= 4 && k == 1) {
-        // no taunt
-    } else {
-        showRock(board);
-    }
+    TauntFacts facts;
+    facts.padLandings = achieved(game.mileStone, LandOnPad);
+    facts.luckyLandings = achieved(game.mileStone, LandOnPadNoTrigger);
+    facts.bridgeLandings = achieved(game.mileStone, LandOnBridge);
+    landing::taunt(game.billboards[0], facts, game.random);
 }
 
 void crashCry(Zelvane& game) {
@@ -544,7 +549,7 @@ void Zelvane::wFFallS11EvalItf() {
     w.values->dispVals = w.vars;
 
     double thrust = 0.0;
-    if (w.itfLoaded) {
+    if (parseOk) {
         double inputs[1] = {0.0};
         int discrete[1] = {0};
         const int result = simpleItf.eval(*w.values, inputs, discrete, true);
@@ -649,7 +654,7 @@ void Zelvane::wFFallS11Update(double step) {
         restartWorld = false;
         end = true;
     }
-    if (pilotItf.names.selectRequest != 0 && w.itfLoaded) {
+    if (pilotItf.names.selectRequest != 0 && parseOk) {
         restartWorld = true;
         selectOnEntry = true;
         end = true;
@@ -683,7 +688,7 @@ bool Zelvane::wFFallS11PreItf(double step) {
     w.hudAx.format("ax: %+.2f m/s", m.ax + 0.000001);
     w.hudAy.format("ay: %+.2f m/s", m.ay);
     w.hudMass.format("Total Mass: %.2f kg", block.sensors[254]);
-    if (w.itfLoaded) {
+    if (parseOk) {
         w.displayLines = std::min(simpleItf.nDisplays, 4);
         for (int i = 0; i < w.displayLines; ++i) {
             w.hudDisplays[i].format("%s: %.2f", simpleItf.getDisplayName(i).c_str(),

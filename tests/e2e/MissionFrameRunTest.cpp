@@ -1,13 +1,19 @@
 // The frame test world in the whole game: entered through the registry, left for the hub with Q
 // once it runs, entered again and crashed, which fades it out and enters it again without
-// loading its group a second time.
+// loading its group a second time; the research log and the milestone files the hub keeps are
+// the same after each of its visits as before it.
 #include "game/Zelvane.h"
 #include "support/FrameTestWorld.h"
 #include "support/ScriptedRun.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,10 +28,53 @@ int countOf(const std::string& text, const std::string& line) {
     return n;
 }
 
+// The research log and every milestone file of the data folder but the test world's own, each
+// file's name and bytes.
+std::string storedRecords(const Zelvane& game) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files = {fs::path(game.dataFolder) / "log.txt"};
+    const fs::path persistence = fs::path(game.dataFolder) / "persistence";
+    if (fs::is_directory(persistence)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(persistence)) {
+            if (entry.path().extension() == ".zvp" &&
+                entry.path().filename() != FrameTestWorld::kMilestoneFile) {
+                files.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(files.begin() + 1, files.end());
+    std::string text;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        text += "== " + file.filename().string() + " " + std::to_string(bytes.str().size()) + "\n" +
+                bytes.str() + "\n";
+    }
+    return text;
+}
+
 TEST(MissionFrameRun, QuitLeavesForTheHubAndACrashEntersAgainWithoutReloading) {
     zeltest::ScriptedRun run;
     auto world = std::make_shared<FrameTestWorld>();
-    run.fileWorld(FrameTestWorld::kIndex, [world](Zelvane& game) { return world->entries(game); });
+    // The records as each entry of the test world finds them and as each of its Destroys leaves
+    // them.
+    auto visits = std::make_shared<int>(0);
+    run.fileWorld(FrameTestWorld::kIndex, [world, visits, &run](Zelvane& game) {
+        WorldRegistry::World entries = world->entries(game);
+        const WorldRegistry::InitEntry init = entries.init;
+        const WorldRegistry::InitEntry destroy = entries.destroy;
+        Zelvane* g = &game;
+        entries.init = std::function<void()>([init, g, visits, &run] {
+            run.keep("records-in-" + std::to_string(++*visits), storedRecords(*g));
+            init(*g);
+        });
+        entries.destroy = std::function<void()>([destroy, g, visits, &run] {
+            destroy(*g);
+            run.keep("records-out-" + std::to_string(*visits), storedRecords(*g));
+        });
+        return entries;
+    });
     run.enterWorld(1, FrameTestWorld::kIndex);
     // Closed loop: Q once the world runs; back in the hub, the world again; running again, a
     // crash; the run ends once the world has been entered a third time and runs.
@@ -61,6 +110,18 @@ TEST(MissionFrameRun, QuitLeavesForTheHubAndACrashEntersAgainWithoutReloading) {
     EXPECT_EQ(countOf(console, "Unloading FrameTest resources\n"), 1) << outcome.tail(40);
     EXPECT_LT(console.find("Unloading FrameTest resources"),
               console.rfind("Loading FrameTest resources"));
+
+    // The hub's records (its start entries, main.zvp, its own milestone file) are there before
+    // the first entry, and each visit of the test world (the quit, the crash and the entry
+    // after it) leaves them as it found them.
+    const std::string first = run.kept("records-in-1");
+    EXPECT_NE(first.find("== log.txt "), std::string::npos) << first;
+    EXPECT_EQ(first.find("== log.txt 0\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("== main.zvp "), std::string::npos) << first;
+    EXPECT_NE(first.find("== menu.zvp "), std::string::npos) << first;
+    EXPECT_EQ(run.kept("records-out-1"), first);
+    EXPECT_EQ(run.kept("records-out-2"), run.kept("records-in-2"));
+    EXPECT_EQ(run.kept("records-in-3"), run.kept("records-in-2"));
 }
 
 } // namespace

@@ -111,7 +111,8 @@ protected:
 
 TEST_F(CpuPilotTest, ExportsTheFiveEntryPointsOnly) {
     for (const char* internal :
-         {"cpuPilotTable", "cpuPilotClamp", "rowOfWorld", "restart", "advance", "touchdown"}) {
+         {"cpuPilotTable", "cpuPilotClamp", "cpuPilotStartCart", "cpuPilotFlyCart", "rowOfWorld",
+          "restart", "advance", "touchdown"}) {
         EXPECT_EQ(platform::libraryFunction(library, internal), nullptr) << internal;
     }
 }
@@ -175,6 +176,63 @@ TEST_F(CpuPilotTest, WorldsWithoutARowGetNoWrites) {
     game.writes.clear();
     updateItf();
     EXPECT_TRUE(game.writes.empty());
+}
+
+// The cart world: command real 4 is the anchors' target u, set by the left stick out of its dead
+// zone (the game reports 0 inside it), else moved by Left and Right at 0.01 a tick (0.5 per second
+// at the 50 ticks a second of the control tick) and put back to 0 by Space.
+TEST_F(CpuPilotTest, TheCartWorldSteersItsAnchorsByStickOrKeys) {
+    const std::vector<std::string> names = {"Zag", "zag", "ZAG", "Zag1", "zag1"};
+    const auto target = [&](int ticks) {
+        game.writes.clear();
+        for (int i = 0; i < ticks; ++i) {
+            updateItf();
+        }
+        EXPECT_EQ(game.writes.size(), static_cast<std::size_t>(ticks));
+        return game.writes.empty() ? -99.0 : game.writes.back().value;
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        game.leftX = 0.5;
+        const auto writes = tick({name});
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].index, 4);
+        EXPECT_EQ(writes[0].value, 0.5);
+    }
+    game.leftX = 0.0;
+    game.sensorFlags[61] = 1; // Right, one second
+    initItf(&table);
+    EXPECT_NEAR(target(50), 0.5, 1e-9);
+    game.sensorFlags[60] = 1; // Left and Right together: no move
+    EXPECT_NEAR(target(10), 0.5, 1e-9);
+    game.sensorFlags[60] = 0;
+    EXPECT_EQ(target(100), 1.0); // held at the end of the track
+    game.sensorFlags[59] = 1;    // Space, even with Right held
+    EXPECT_EQ(target(1), 0.0);
+    game.sensorFlags[59] = 0;
+    game.sensorFlags[61] = 0;
+    game.sensorFlags[60] = 1;
+    EXPECT_NEAR(target(25), -0.25, 1e-9);
+    game.sensorFlags[60] = 0;
+    game.leftX = -1.0; // the stick wins over the keys' target
+    EXPECT_EQ(target(1), -1.0);
+    game.leftX = 0.0;
+    EXPECT_EQ(target(1), -1.0); // the stick back in its dead zone keeps it
+    // A new entry starts the target at 0.
+    initItf(&table);
+    EXPECT_EQ(target(1), 0.0);
+}
+
+TEST_F(CpuPilotTest, TheCartWorldGetsItsLevelFromTheLevelFileBesideTheModule) {
+    game.names = {"Zag", "zag", "ZAG", "Zag1", "zag1"};
+    initItf(&table);
+    EXPECT_TRUE(game.intWrites.empty()) << "no level file, no write";
+    folder.write("pilotLevels.txt", "# the course's levels\nSkeet:3\nZag:2\n");
+    initItf(&table);
+    ASSERT_EQ(game.intWrites.size(), 1u);
+    EXPECT_EQ(game.intWrites[0].craft, 0);
+    EXPECT_EQ(game.intWrites[0].index, 127);
+    EXPECT_EQ(game.intWrites[0].value, 2.0);
 }
 
 // The range: the barrel turns at 1 rad/s by the arrows or the stick within 10..170 degrees, the

@@ -47,6 +47,83 @@ static void flyFrameTest(void) {
 }
 
 /*
+ * The cart world (Zag): the cart, about 8 kg on two 20 N/m springs (a half period near 1.4 s),
+ * hangs from anchors whose mid-point m = 30 + 25 u follows command real 4 within about 0.3 s. A
+ * step of m from a cart at rest swings it on past the step, where it stops half a period later;
+ * so each new flower (its x - 30 in sensor real 64) is reached by input shaping: m first part of
+ * the way (at most 15 m ahead of the cart, so that no tracker comes within 2.35 m of the driver
+ * on its own side) and, half a period later, on to the next such stop or to the flower. There a
+ * small correction from the remaining distance and the driver's speed (sensor reals 128 and 130,
+ * x - 30 and vx) holds the cart still under the flower. Sensor real 255 is the run time.
+ *
+ * The springs' dampers (0.5 N s/m each) give the swing a damping ratio zeta = 1 / (2 sqrt(40 x 8))
+ * = 0.028: from rest the cart stops at K = exp(-pi zeta / sqrt(1 - zeta^2)) = 0.916 of its mirror
+ * point, after half a damped period pi / (sqrt(5) sqrt(1 - zeta^2)); so the first step is
+ * d / (1 + K) of the move d.
+ */
+#define CART_HALF_PERIOD 1.40550 /* s */
+#define CART_SHORTFALL 0.91596   /* K */
+#define CART_MAX_STEP 15.0       /* m of m ahead of the cart at rest */
+#define CART_HOLD_GAIN 0.5
+#define CART_HOLD_DAMPING 0.5 /* s */
+#define CART_SETTLE 0.4       /* s after the last step, when the hold begins */
+#define CART_HALF_SPAN 25.0   /* m of m per unit of u */
+
+static struct {
+    double flower; /* the flower planned for (x - 30) */
+    double rest;   /* where the cart stops at the end of the current stage */
+    double stageStart;
+    int holding;
+    double mid;
+} cart;
+
+static void startCart(void) {
+    cart.flower = 1e9;
+    cart.rest = 0.0;
+    cart.stageStart = 0.0;
+    cart.holding = 1;
+    cart.mid = 0.0;
+}
+
+static void nextCartStage(double time) {
+    const double remaining = cart.flower - cart.rest;
+    if (remaining < 1e-6 && remaining > -1e-6) {
+        cart.holding = 1;
+        cart.mid = cart.flower;
+        cart.stageStart = time;
+        return;
+    }
+    const double step = clamp(remaining / (1.0 + CART_SHORTFALL), -CART_MAX_STEP, CART_MAX_STEP);
+    cart.mid = cart.rest + step;
+    cart.rest += (1.0 + CART_SHORTFALL) * step;
+    cart.stageStart = time;
+}
+
+static void flyCart(void) {
+    const double flower = table->pilotGetDouble(0, 64);
+    const double x = table->pilotGetDouble(0, 128);
+    const double vx = table->pilotGetDouble(0, 130);
+    const double time = table->pilotGetDouble(0, 255);
+    /* The run time starts again at 0 when the run begins. */
+    if (time < cart.stageStart) {
+        cart.stageStart = time;
+    }
+    if (flower != cart.flower) {
+        cart.flower = flower;
+        cart.rest = x;
+        cart.holding = 0;
+        nextCartStage(time);
+    } else if (!cart.holding && time - cart.stageStart >= CART_HALF_PERIOD) {
+        nextCartStage(time);
+    }
+    if (cart.holding && time - cart.stageStart >= CART_SETTLE) {
+        cart.mid = cart.flower + CART_HOLD_GAIN * (cart.flower - x) - CART_HOLD_DAMPING * vx;
+        cart.mid = clamp(cart.mid, x - CART_MAX_STEP, x + CART_MAX_STEP);
+    }
+    table->pilotSetDouble(0, 4, clamp(cart.mid / CART_HALF_SPAN, -1.0, 1.0));
+}
+
+/*
  * Skeet (world 2) in its aiming mode: on the tick that shows a new target (sensor flag 50) it
  * reads the target's exact launch values (sensor reals 51 to 55: v cos theta, x0, a, v sin theta,
  * y0) and the pellet's gravity and speed (sensor reals 40, 41). On each tick, with t the time
@@ -134,6 +211,11 @@ struct Row {
 static const struct Row rows[] = {
     {"frameTest", flyFrameTest, 127},
     {"FrameTest", flyFrameTest, 127},
+    {"Zag", flyCart, 127},
+    {"zag", flyCart, 127},
+    {"ZAG", flyCart, 127},
+    {"Zag1", flyCart, 127},
+    {"zag1", flyCart, 127},
     {"Skeet", flySkeet, 0},
     {"skeet", flySkeet, 0},
 };
@@ -160,6 +242,7 @@ static const struct Row* rowOfWorld(void) {
 void initItf(PilotItfCallbacks* callbacks) {
     table = callbacks;
     current = table != NULL ? rowOfWorld() : NULL;
+    startCart();
     skeet.known = 0;
     skeet.lastT = -1.0;
     skeet.tick = SKEET_TICK;

@@ -42,6 +42,13 @@ std::unique_ptr<Zelvane> VolumeGame::start(const TempDir& folder) {
             folder.write(root + "stick/zelvane101/res/menu/" + file.name, file.stored);
         }
     }
+    // The other shipped files of res/menu/ (the practice circle's craft) as they are.
+    for (const fs::directory_entry& entry : fs::directory_iterator(resources / "menu")) {
+        const fs::path name = entry.path().filename();
+        if (name != "boundary.bnd" && name != "craft.ttm") {
+            fs::create_symlink(entry.path(), program / "res" / "menu" / name);
+        }
+    }
     if (fixtures) {
         fs::create_directory_symlink(fs::path(ZEL_FIXTURE_DIR), program / "res" / "fixtures");
     }

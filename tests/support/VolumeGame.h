@@ -14,7 +14,7 @@ namespace zeltest {
 // in a new folder "volumeN" of the test's folder, which no earlier call (nor a child process the
 // test ran) used: a program folder whose res/ links the build's resources entry by entry, with
 // the shipped pilot module, and a data folder with its settings. res/menu/ holds the shipped
-// room and craft unless the test gives stored files of its own.
+// room and craft unless the test gives stored files of its own, and its other shipped files.
 struct VolumeGame {
     std::string room;  // "res/menu/boundary.bnd" as stored; empty: the shipped one
     std::string craft; // "res/menu/craft.ttm" as stored; empty: the shipped one

@@ -106,7 +106,7 @@ TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
         seen.world = game.currentWorld;
         seen.live = game.worldLive;
         seen.menu = game.landingMission.menuShowing;
-        seen.loaded = game.landingMission.itfLoaded;
+        seen.loaded = game.parseOk;
         seen.craft = game.crafts != nullptr && game.crafts[0] != nullptr;
         if (seen.craft) {
             seen.x = game.crafts[0]->masses[1].x;

@@ -1,13 +1,17 @@
 // The landing mission's rules without the game object: the mixer, the crash table, the roof's
-// timing, the landing force and its rating, and the panel's row rule.
+// timing, the landing force and its rating, the panel's row rule and the taunt on the bridge.
 #include "framework/Graphics.h"
 #include "game/MissionText.h"
 #include "support/RecordingGraphics.h"
+#include "support/ScriptedRandom.h"
+#include "toolkit/Billboard.h"
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
 #include "worlds/wFFallS11.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -145,6 +149,67 @@ TEST(freeFallS11Rules, PanelRowsStepByTheRule) {
     };
     for (const auto& [size, y] : rows) {
         EXPECT_NEAR(panel.row("row", 0.8f, size), y, 1e-5) << y;
+    }
+}
+
+// The taunt on settling on the bridge, over the milestones' counts and the two draws (k from
+// {0, 1}, then r for the welcome's word), the generator scripted to draw them.
+TEST(freeFallS11Rules, TauntTable) {
+    const std::vector<std::string> rock = {"Drop like a", "ROCK!", "... but remember ...",
+                                           "You're not a", "rock."};
+    const std::vector<std::string> lucky = {"Hey Lucky,", "betcha can't to it again."};
+    const auto welcome = [](const char* word) {
+        std::vector<std::string> lines = {"Welcome Back,"};
+        if (word != nullptr) {
+            lines.emplace_back(word);
+        }
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        landing::TauntFacts facts; // pad landings with a trigger, without one, bridge landings
+        int k;
+        float rLow, rHigh; // r drawn in [rLow, rHigh) for a welcome
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"first time on the bridge", {0, 0, 0}, 0, 0, 0, rock},
+        {"three bridges, k 1", {0, 0, 3}, 1, 0, 0, rock},
+        {"four bridges, k 0", {0, 0, 4}, 0, 0, 0, rock},
+        {"four bridges, k 1: none", {0, 0, 4}, 1, 0, 0, {}},
+        {"lucky, k 0", {0, 1, 9}, 0, 0, 0, lucky},
+        {"lucky, k 1: none", {0, 1, 9}, 1, 0, 0, {}},
+        {"one pad landing: no word", {1, 3, 9}, 0, 0.5f, 0.6f, welcome(nullptr)},
+        {"r below 0.2: no word", {2, 0, 9}, 1, 0.0f, 0.2f, welcome(nullptr)},
+        {"show-off", {2, 0, 9}, 0, 0.2f, 0.4f, welcome("Show-Off.")},
+        {"wisenheimer", {2, 0, 9}, 1, 0.4f, 0.6f, welcome("Wisenheimer.")},
+        {"swagmeister", {5, 0, 9}, 0, 0.6f, 0.75f, welcome("Swagmeister.")},
+        {"smarmalade", {5, 0, 9}, 1, 0.75f, 0.88f, welcome("Smarmalade.")},
+        {"chalupa", {5, 2, 9}, 0, 0.88f, 0.98f, welcome("Chalupa.")},
+        {"dork", {5, 2, 9}, 1, 0.98f, 1.0f, welcome("Dork.")},
+    };
+    for (const Case& c : cases) {
+        const bool welcomes = c.facts.padLandings > 0;
+        Random random = zeltest::scriptedRandom([&c, welcomes](Random& r) {
+            if (r.intRange(0, 1) != c.k) {
+                return false;
+            }
+            if (!welcomes) {
+                return true;
+            }
+            const float u = r.uniform();
+            return u >= c.rLow && u < c.rHigh;
+        });
+        Billboard board;
+        board.reset();
+        landing::taunt(board, c.facts, random);
+        std::vector<std::string> lines;
+        for (int i = 0; i < board.stringCount; ++i) {
+            lines.push_back(board.strings[static_cast<std::size_t>(i)].text);
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
+        // Only the rock message cycles through stages.
+        EXPECT_EQ(board.stageCount, c.lines == rock ? 3 : 0) << c.what;
     }
 }
 

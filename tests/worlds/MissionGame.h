@@ -5,14 +5,18 @@
 // time on the test's clock.
 #include "framework/Environment.h"
 #include "framework/ResourceManager.h"
+#include "framework/windows/WinSound.h"
+#include "framework/windows/WinSoundPlayer.h"
 #include "game/Zelvane.h"
 #include "support/Capture.h"
+#include "support/FakeSoundEngine.h"
 #include "support/Fixtures.h"
 #include "support/FrameTestWorld.h"
 #include "support/HeadlessTest.h"
 #include "support/VolumeGame.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -78,10 +82,32 @@ protected:
         runUntil([&] { return game_->worldState == 2; });
     }
 
+    // The game's sound tables over a recording engine, from here on: what the worlds play (by
+    // sound id, "play SOUND_ZAP", with " loop" for a looping one) is in its events.
+    zeltest::FakeSoundEngine& recordSounds() {
+        auto owned = std::make_unique<zeltest::FakeSoundEngine>();
+        zeltest::FakeSoundEngine* engine = owned.get();
+        soundFramework_ = std::make_unique<Tarn::WinSoundPlayer>(std::move(owned));
+        zeltest::StdoutCapture quiet;
+        game_->soundPlayer.loadSounds(soundFramework_.get(), [this, engine](const std::string& id) {
+            auto& made = sounds_[id];
+            if (!made) {
+                made = std::make_unique<Tarn::WinSound>(nullptr, id);
+                made->setSource(engine, engine->source(id));
+            }
+            return made.get();
+        });
+        return *engine;
+    }
+
     FrameTestWorld world;
     std::string console;
 
     std::unique_ptr<Zelvane> game_;
+
+private:
+    std::unique_ptr<Tarn::WinSoundPlayer> soundFramework_;
+    std::map<std::string, std::unique_ptr<Tarn::WinSound>> sounds_;
 };
 
 } // namespace zeltest

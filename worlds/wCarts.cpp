@@ -1,0 +1,343 @@
+// World 18, the cart world: its set-up on the mission frame, the cart and its effects, the
+// milestones, the control tick (sensors, strip chart, dumps, keys) and the running step (hitches,
+// blade, flowers, pops, the mission's end).
+#include "worlds/wCarts.h"
+
+#include "framework/ResourceManager.h"
+#include "game/Console.h"
+#include "game/HudText.h"
+#include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
+#include "toolkit/DataPlot.h"
+#include "worlds/missionServices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace carts;
+
+constexpr int kFeedbackShowsPerformance = 6;
+constexpr int kTextLines = 4;
+constexpr int kScoreText = 0;
+constexpr int kBestText = 1;
+
+// The billboard's lines: a heading and a count below it.
+constexpr double kBoardX = 8.49;
+constexpr double kBoardTopY = 30.2;
+constexpr double kBoardMiddleY = 29.28;
+constexpr double kBoardLowY = 28.4;
+constexpr double kBoardLevelY = 28.5;
+
+// The burst of a popped flower.
+constexpr int kBurstParticles = 60;
+
+// Shows a heading and a line on billboard 0, centred, in the smaller font.
+void showBoard(Zelvane& game, const std::string& heading, double headingY,
+               const std::string& line = "", double lineY = kBoardLowY, double size = 1.0) {
+    Billboard& board = game.billboards[0];
+    board.reset();
+    board.addToMessage(heading, 0, 0, kBoardX, headingY, size);
+    if (!line.empty()) {
+        board.addToMessage(line, 0, 0, kBoardX, lineY, size);
+    }
+}
+
+void showCount(Zelvane& game, const CartMission& w) {
+    if (w.level == 2) {
+        showBoard(game, "Complete:", kBoardTopY,
+                  std::to_string(w.popped) + "/" + std::to_string(w.goal));
+    } else {
+        showBoard(game, "Flowers:", kBoardTopY,
+                  std::to_string(w.popped) + " of " + std::to_string(w.counted));
+    }
+}
+
+} // namespace
+
+void Zelvane::wCartsInit() {
+    CartMission& w = cartMission;
+    initItfData();
+    setWorldNames({"Zag", "zag", "ZAG", "Zag1", "zag1"});
+    loadWorldGroup(kGroup, "Loading Carts resources");
+
+    view.setDomain(60.0, 60.0);
+    view.clampTop = true;
+    view.topMax = 60.0;
+    view.clampBottom = true;
+    view.bottomMin = -11.0;
+    view.clampLeft = true;
+    view.leftMin = -1.0;
+    view.clampRight = true;
+    view.rightMax = 61.0;
+    view.placeFOV(1.0, kCartX, 0.0, 0.5, 0.5);
+
+    mission::readBoundary(*this, kBoundaryPath, "wCartsInit: Unable to load boundary init file.");
+    wCartsCraftHardCode();
+    setSceneImages(imageManager);
+    for (std::size_t i = 0; i < w.dots.size(); ++i) {
+        w.dots[i] = Tarn::getImage(dotImages()[i]);
+    }
+    mission::writeFrameDefaults(*this);
+    wCartsInitMileStone();
+
+    w.level = 1;
+    w.competition = false;
+    w.flowerFalling = false;
+    w.newFlowerRequested = false;
+    w.complete = false;
+    w.blade = Blade{};
+    w.leftHitch = true;
+    w.rightHitch = true;
+    w.leftWheelLost = false;
+    w.rightWheelLost = false;
+    w.popped = 0;
+    w.counted = 0;
+    w.goal = kGoal;
+    w.score = 0.0;
+    w.showPerformance = false;
+    w.flower = Flower{};
+    w.previousX = kFirstPreviousX;
+    w.newBest = false;
+    w.passLine.clear();
+    w.dump = mission::DumpRecord{};
+    billboards[0].reset();
+    worldLive = true;
+}
+
+void Zelvane::wCartsCraftHardCode() {
+    CartMission& w = cartMission;
+    TinkerToy& craft = mission::makeCraft(*this);
+    buildCraft(craft);
+    pilotItf.blocks[0].sensors[254] = craft.bodyMassInitial[0];
+
+    pilotItf.plotCount = 1;
+    pilotItf.plots = new DataPlot[1];
+    DataPlot& plot = pilotItf.plots[0];
+    plot.init(screenWidthF, screenHeightF, 0.9f, true, 0.65f, 0.85f, 0.95f, 0.99f);
+    plot.setFixedLimits(1, -1.0f, 1.0f, false);
+    plot.setFixedLimits(2, -30.0f, 30.0f, true);
+    plot.setFixedLimits(5, -30.0f, 30.0f, true);
+
+    w.explosion = std::make_unique<Explosion>();
+
+    locRecorder.view = &view;
+    locRecorder.mouse = mouse;
+    locRecorder.keyState = nullptr;
+    locRecorder.initialised = true;
+    locRecorder.recording = false;
+
+    w.texts = std::make_unique<std::string[]>(kTextLines);
+}
+
+void Zelvane::wCartsInitMileStone() {
+    MileStone::WorldProgress progress;
+    progress.milestones = eventNames();
+    progress.realScores = {0.0};
+    progress.fileName = kMilestoneFile;
+    mileStone.enterWorld(progress);
+    mileStone.writeLocData();
+    cartMission.bestAtEntry = mileStone.getLocDScore(0);
+}
+
+bool Zelvane::wCartsPreItf(double) {
+    CartMission& w = cartMission;
+    PilotItfBlock& block = pilotItf.blocks[0];
+    const MassMotion driver = crafts[0]->getMassMotion(0, kDriver);
+    block.sensors[128] = driver.x - kCartX;
+    block.sensors[129] = driver.y;
+    block.sensors[130] = driver.vx;
+    block.sensors[131] = driver.vy;
+    block.sensors[253] = playClock.worldClock;
+    block.sensors[255] = playClock.playTime;
+
+    DataPlot& plot = pilotItf.plots[0];
+    if (worldState == 2 && pilotItf.names.paused == 0) {
+        const auto t = static_cast<float>(playClock.playTime);
+        plot.input(5, t, static_cast<float>(driver.x - kCartX));
+        if (w.level == 1 || w.level == 2) {
+            plot.input(2, t, static_cast<float>(block.sensors[64]));
+        }
+        plot.input(1, t, static_cast<float>(std::clamp(block.commands[kCommand], -1.0, 1.0)));
+    }
+    mission::runDumpButton(*this, w.dump, plot, kDumpPattern, w.level);
+    w.texts[kScoreText] = formatHudLine("Score: %.0f", w.score);
+    locRecorder.update();
+    block.sensors[68] = locRecorder.lastX - kCartX;
+    block.sensors[69] = locRecorder.lastY;
+    mission::publishKeys(*this);
+    return true;
+}
+
+void Zelvane::wCartsPostItf(double) {
+    cartMission.pilotLines = mission::pilotDisplayCount(*this);
+}
+
+void Zelvane::wCartsUpdate(double step) {
+    mission::FrameHooks hooks;
+    hooks.firstUpdate = [this] { wCartsFirstUpdate(); };
+    hooks.enterRunning = [this] { wCartsEnterRunning(); };
+    hooks.quitWrites = [this] {
+        keyManager.writeLogEntries();
+        mileStone.writeLocData();
+    };
+    mission::runUpdate(*this, mission::FrameRules{}, hooks,
+                       [this, step] { return wCartsRunningStep(step); });
+}
+
+void Zelvane::wCartsFirstUpdate() {
+    CartMission& w = cartMission;
+    PilotItfBlock& block = pilotItf.blocks[0];
+    w.level = levelFrom(block.commandInts[kLevelInt]);
+    block.commands[kCommand] = 0.0;
+    if (w.level == 1) {
+        soundPlayer.loopMusic("DWtD2", 0.8f, true);
+        showBoard(*this, "Practice Level", kBoardMiddleY);
+        keyManager.createLogEntry("EventType,Level1Practice");
+        mileStone.addLocAchievement(RunLevel1);
+        mileStone.writeLocData();
+        return;
+    }
+    soundPlayer.loopMusic("DWtD1", 0.8f, true);
+    w.goal = kGoal;
+    w.popped = 0;
+    w.competition = true;
+    showBoard(*this, "Competition", kBoardTopY, "Level", kBoardLevelY);
+    keyManager.createLogEntry("EventType,Level2Challenge");
+    w.showPerformance = keyManager.getFeedbackCode() == kFeedbackShowsPerformance;
+    mileStone.addLocAchievement(RunLevel2);
+    mileStone.writeLocData();
+    w.texts[kBestText] = formatHudLine("Best: %.0f", w.bestAtEntry);
+}
+
+void Zelvane::wCartsEnterRunning() {
+    CartMission& w = cartMission;
+    PilotItfBlock& block = pilotItf.blocks[0];
+    block.commandFlags[0] = 1;
+    startHum(soundPlayer);
+    locRecorder.lastX = kCartX;
+    locRecorder.lastY = 0.0;
+    block.sensors[64] = 0.0;
+    block.sensors[65] = 0.0;
+    w.newFlowerRequested = true;
+    w.flowerFalling = true;
+}
+
+bool Zelvane::wCartsRunningStep(double step) {
+    CartMission& w = cartMission;
+    TinkerToy& craft = *crafts[0];
+    const double t = playClock.playTime;
+    if (w.explosion->running) {
+        w.explosion->update(t);
+    }
+
+    const MassMotion driver = craft.getMassMotion(0, kDriver);
+    double leftX = 0.0;
+    double rightX = 0.0;
+    double y = 0.0;
+    craft.getPositionTracked(0, leftX, y);
+    craft.getPositionTracked(1, rightX, y);
+    if (w.leftHitch && hitchBreaks(driver.x - leftX)) {
+        craft.deactivateMass(kLeftHitch);
+        soundPlayer.playRandomDeath(1.0f);
+        w.leftHitch = false;
+        w.blade.usable = false;
+    }
+    if (w.rightHitch && hitchBreaks(rightX - driver.x)) {
+        craft.deactivateMass(kRightHitch);
+        soundPlayer.playRandomDeath(1.0f);
+        w.rightHitch = false;
+        w.blade.usable = false;
+    }
+
+    view.placeFOV(1.0, kCartX, 0.0, 0.5, 0.5);
+    if (w.complete) {
+        return true;
+    }
+    const bool stepped = craft.step(step, t);
+    turnBlade(w.blade, step);
+
+    w.score += stepBlade(w.blade, driver.vx, step, soundPlayer);
+
+    Flower& flower = w.flower;
+    if (w.flowerFalling && !w.newFlowerRequested) {
+        flower.y -= flower.fallSpeed * step;
+        flower.angle += flower.spin * step;
+        if (flower.y < kGroundY) {
+            w.newFlowerRequested = true;
+            if (w.level == 2) {
+                w.blade.usable = false;
+                soundPlayer.playRandomGroan(1.0f);
+                const int wheel = wheelLost(flower.x, driver.x, w.leftWheelLost, w.rightWheelLost);
+                if (wheel >= 0) {
+                    craft.deactivateMass(wheel);
+                    (wheel == kLeftWheel ? w.leftWheelLost : w.rightWheelLost) = true;
+                    soundPlayer.playRandomDeath(1.0f);
+                }
+            } else {
+                ++w.counted;
+                showCount(*this, w);
+            }
+        } else if (pops(w.blade, driver.x, kBladeHeight, flower.x, flower.y)) {
+            wCartsPop();
+        }
+    }
+    if (w.newFlowerRequested && !w.complete) {
+        wCartsNewFlower();
+    }
+    return stepped;
+}
+
+void Zelvane::wCartsPop() {
+    CartMission& w = cartMission;
+    const Flower& flower = w.flower;
+    w.explosion->init(kBurstParticles, w.dots[static_cast<std::size_t>(burstDot(flower.slot))],
+                      &view, &random, 0.45, 14.0, 0.9, 0.1, 16.0, flower.x, flower.y, 0.0, 0.0,
+                      -4.0);
+    w.explosion->start(playClock.playTime);
+    soundPlayer.play("Poof", 1.0f);
+    ++w.popped;
+    ++w.counted;
+    showCount(*this, w);
+    w.newFlowerRequested = true;
+    if (w.level != 2 || w.popped < w.goal) {
+        return;
+    }
+    w.complete = true;
+    w.flowerFalling = false;
+    soundPlayer.play("Cheer", 1.0f);
+    showBoard(*this, "Yippee!", kBoardMiddleY, "", kBoardLowY, 1.2);
+    w.newBest = !(w.bestAtEntry > w.score);
+    if (w.score > mileStone.getLocDScore(0)) {
+        mileStone.setLocDScore(0, w.score);
+    }
+    mileStone.addLocAchievement(MissionAccomplished);
+    mileStone.writeLocData();
+    const std::string code = formatHudLine("Event,Success,Score,%.0f,ShowPerf,%s", w.score,
+                                           w.showPerformance ? "Yes" : "No");
+    const bool written = mission::writePassCode(*this, kPassCodeFile, code);
+    w.passLine = mission::passCodeLine(kPassCodeFile, written);
+    keyManager.createLogEntry(code);
+}
+
+void Zelvane::wCartsNewFlower() {
+    CartMission& w = cartMission;
+    w.flower = drawFlower(random, w.previousX, w.level);
+    w.previousX = w.flower.x;
+    w.newFlowerRequested = false;
+    w.flowerFalling = true;
+    PilotItfBlock& block = pilotItf.blocks[0];
+    block.sensors[64] = w.flower.x - kCartX;
+    block.sensors[65] = w.flower.y;
+    block.sensors[66] = 0.0;
+    block.sensors[67] = -w.flower.fallSpeed;
+}
+
+void Zelvane::wCartsDestroy() {
+    CartMission& w = cartMission;
+    mission::destroyMission(*this, kGroup, "Unloading Carts resources", [&w] {
+        w.texts.reset();
+        w.explosion.reset();
+    });
+}

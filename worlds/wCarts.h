@@ -1,0 +1,200 @@
+#pragma once
+
+// The cart world (world 18, "Carts", shown as Zag): a cart rides a horizontal track between two
+// walls, pulled by two springs from anchors that slide along the track after the pilot's command.
+// While the cart stands nearly still a blade whirls above its driver; flowers fall one at a time
+// and the pilot brings the cart under each to pop it. Level 1 counts the pops; level 2 asks for
+// twenty and breaks a wheel off for every flower that reaches the ground.
+//
+// The game object keeps one CartMission record for the entry. The rules (the blade, the flowers'
+// fall speed and pull-in, the landing side, the hitches) and the craft's construction are free
+// functions here that tests call without the game object; the scene's image slots, the blade and
+// its hum are kept in a form the other worlds of the track (Zig) share.
+
+#include "toolkit/Explosion.h"
+#include "worlds/missionServices.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ImageManager;
+class Random;
+class SoundPlayer;
+class TinkerToy;
+
+namespace Tarn {
+class Image;
+} // namespace Tarn
+
+namespace carts {
+
+constexpr int kWorld = 18;
+constexpr const char* kGroup = "Carts";
+constexpr const char* kBoundaryPath = "res/carts/boundaryCarts.bnd";
+constexpr const char* kMilestoneFile = "zag.zvp";
+constexpr const char* kPassCodeFile = "passcodes/passZag.txt";
+constexpr const char* kDumpPattern = "data/zagdat%i%c.txt";
+
+// The world's milestones, in file order.
+enum Event { RunLevel1 = 0, RunLevel2, MissionAccomplished, EventCount };
+const std::vector<std::string>& eventNames();
+
+// ---- The scene's images (shared with the other worlds of the track) ----
+
+struct SceneImage {
+    int slot;
+    const char* id;
+    double metres;
+    double pixels;
+};
+// Slots 0 to 10 (the track scene, its props and the backdrop), 17 (the blade) and 18 to 23 (the
+// flowers), in slot order.
+const std::vector<SceneImage>& sceneImages();
+void setSceneImages(ImageManager& images);
+constexpr int kBladeSlot = 17;
+constexpr int kFirstFlowerSlot = 18;
+constexpr int kLastFlowerSlot = 23;
+// The six dot images the worlds look up for their bursts: red, yellow, orange, green, purple and
+// blue.
+const std::array<const char*, 6>& dotImages();
+// The burst's dot (an index into dotImages) for a flower's slot: flowers 1 and 2 orange, 4 and 5
+// green, the others red.
+int burstDot(int flowerSlot);
+
+// ---- The blade ----
+
+constexpr double kBladeStillSpeed = 0.5; // m/s: the blade unfolds below this horizontal speed
+constexpr double kSpinUpRate = 2.0;      // spin level per second, up to 1
+constexpr double kBladeTurnRate = 8.0;   // rad/s
+constexpr double kBladeWrap = 6.28;      // the angle loses 2 pi once past this
+constexpr double kBladeHeight = 3.4;     // m: the blade's height when out
+constexpr double kScoreRate = 100.0;     // points per second with the blade out
+constexpr const char* kHum = "Whirl";
+
+// The blade's state: out or in, its spin level (0..1, also its drawn size and its hum's volume)
+// and its angle.
+struct Blade {
+    bool usable = true;
+    bool out = false;
+    double spin = 0.0;
+    double angle = 0.0;
+};
+
+// Whether the blade is out: usable and the driver's horizontal speed below 0.5 m/s.
+bool bladeOut(bool usable, double vx);
+// Turns the blade by its rate over dt; the angle loses 2 pi once past 6.28.
+void turnBlade(Blade& blade, double dt);
+// One running step of the blade for the driver's horizontal speed: out (spin up by 2 per second
+// to 1, the hum at the spin level) or in (spin 0, the hum silenced when it was out). Answers the
+// score it earns over dt (100 per second while out).
+double stepBlade(Blade& blade, double vx, double dt, SoundPlayer& sounds);
+// The hum: started silent and looping when the run begins, so that its volume can follow the
+// spin level.
+void startHum(SoundPlayer& sounds);
+// The pop distance for a spin level: 0.75 x spin + 0.75 m.
+double popDistance(double spin);
+bool pops(const Blade& blade, double bladeX, double bladeY, double flowerX, double flowerY);
+
+// ---- The flowers ----
+
+constexpr double kFlowerMinX = 6.0;
+constexpr double kFlowerMaxX = 54.0;
+constexpr double kPullInBeyond = 40.0; // m from the previous flower
+constexpr double kPullInFraction = 0.6;
+constexpr double kFlowerStartY = 38.0;
+constexpr double kGroundY = -14.0;
+constexpr double kLevel1FallSpeed = 7.0;
+constexpr double kMinFlowerSpin = 2.0; // rad/s
+constexpr double kMaxFlowerSpin = 6.0;
+constexpr double kFirstPreviousX = 30.0;
+constexpr int kGoal = 20;
+
+// A draw farther than 40 m from the previous flower lands at 60 % of the distance.
+double pullIn(double x, double previous);
+// The level-2 fall speed (m/s) for the distance d (m) to the previous flower.
+double level2FallSpeed(double d);
+
+struct Flower {
+    double x = kFirstPreviousX;
+    double y = kFlowerStartY;
+    double fallSpeed = kLevel1FallSpeed;
+    double spin = 0.0;
+    double angle = 0.0;
+    int slot = kFirstFlowerSlot;
+};
+// A new flower after the previous one's x: its x (pulled in), start height, fall speed for the
+// level, spin (2 to 6 rad/s, either way) and image slot (18 to 23).
+Flower drawFlower(Random& random, double previousX, int level);
+
+// ---- The cart ----
+
+constexpr double kGravity = 2.0;
+constexpr double kTotalMass = 8.0;
+constexpr double kHitchBreak = 2.35; // m between a tracker and the driver
+constexpr double kCartX = 30.0;      // the driver's x at the start, and the track's centre
+constexpr int kDriver = 0;
+constexpr int kLeftWheel = 1;
+constexpr int kRightWheel = 2;
+constexpr int kLeftHitch = 3;
+constexpr int kRightHitch = 4;
+constexpr int kCommand = 4;               // command real: the anchors' target, -1..1
+constexpr int kLevelInt = 127;            // command integer: the level the module asks for
+constexpr double kTrackerHalfSpan = 25.0; // the anchors' mid-point is 30 + 25 u
+
+// A hitch breaks when its tracker comes nearer than 2.35 m to the driver on its own side; the
+// gap is (driver x - tracker 0 x) on the left, (tracker 1 x - driver x) on the right.
+bool hitchBreaks(double gap);
+// The wheel a landed level-2 flower takes: the one on the flower's side of the driver unless it
+// is already lost, then the other one; -1 when both are gone.
+int wheelLost(double flowerX, double driverX, bool leftLost, bool rightLost);
+
+// Builds the cart on a fresh craft: five masses, one body with the driver at (30, 2), seven rods,
+// the two wheels on fixed slots, gravity -2, two trackers following command real 4, and two
+// springs from the trackers to the hitches.
+void buildCraft(TinkerToy& craft);
+
+// The level from command integer 127: 1 or 2.
+int levelFrom(int command);
+
+} // namespace carts
+
+// The world's state for one entry, reset at every Init.
+struct CartMission {
+    int level = 1;
+    bool competition = false;
+    bool flowerFalling = false;
+    bool newFlowerRequested = false;
+    bool complete = false;
+    carts::Blade blade;
+    bool leftHitch = true;
+    bool rightHitch = true;
+    bool leftWheelLost = false;
+    bool rightWheelLost = false;
+    int popped = 0;
+    int counted = 0;
+    int goal = carts::kGoal;
+    double score = 0.0;
+    bool showPerformance = false;
+    carts::Flower flower;
+    double previousX = carts::kFirstPreviousX;
+    double bestAtEntry = 0.0;
+    bool newBest = false;
+    std::string passLine;
+    mission::DumpRecord dump;
+    std::unique_ptr<Explosion> explosion;
+    std::array<Tarn::Image*, 6> dots{}; // dotImages(), looked up at Init
+    int pilotLines = 0;                 // display slots 0 to 3 of type 1
+    // The world's own texts: 0 the score, 1 the best score.
+    std::unique_ptr<std::string[]> texts;
+};
+
+namespace carts {
+
+// The texts of a completed level-2 mission, centred: "Mission Complete.", with the performance
+// shown the score and the best before this run (or "A New Personal Best!!"), and the pass-code
+// line.
+std::vector<mission::ScreenText> completeTexts(const CartMission& w);
+
+} // namespace carts

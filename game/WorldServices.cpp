@@ -68,6 +68,16 @@ Fade Zelvane::firstFamilyFade() {
                 &outroStart, &outroLength, &playClock.gameTime};
 }
 
+void Zelvane::runFirstFamilyFadeOut(float clock) {
+    if (worldState != 3) {
+        return;
+    }
+    firstFamilyFade().run(clock);
+    if (worldState == 4) {
+        soundPlayer.stopMusic();
+    }
+}
+
 Fade Zelvane::secondFamilyFade() {
     return Fade{&worldState,           &playClock.worldStateCopy,
                 &playClock.introStart, &playClock.introLength,

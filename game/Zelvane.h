@@ -122,6 +122,9 @@ public:
     // The fade fields of the first family (in the game object, run time gameTime) and of the
     // second (in the play clock, with its state copy, run time playTime).
     Fade firstFamilyFade();
+    // The fade-out of a first-family world with music: state 3 times its fade and, on entering
+    // 4, stops the music. Does nothing in any other state.
+    void runFirstFamilyFadeOut(float clock);
     Fade secondFamilyFade();
     // Why a world leaves, and where that takes it.
     enum class Leave {

@@ -663,22 +663,13 @@ void Zelvane::wBrachiateUpdate(double step) {
         }
 
         if (pilotItf.names.quitRequest != 0 || !world.intact) {
-            outroStart = -1.0f;
-            worldState = 3;
+            firstFamilyFade().beginFadeOut();
             soundPlayer.fadeMusic(kFadeOutSeconds);
         }
         return;
     }
 
-    if (worldState == 3) {
-        if (outroStart < 0.0f) {
-            outroStart = clock;
-        }
-        if (clock - outroStart >= outroLength) {
-            worldState = 4;
-            soundPlayer.stopMusic();
-        }
-    }
+    runFirstFamilyFadeOut(clock);
 }
 
 void Zelvane::wBrachiateDraw(Tarn::Graphics& graphics) {

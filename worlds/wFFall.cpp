@@ -581,22 +581,13 @@ void Zelvane::wFFallRun(double step, bool mission) {
         }
 
         if (pilotItf.names.quitRequest != 0 || !w.intact) {
-            outroStart = -1.0f;
-            worldState = 3;
+            firstFamilyFade().beginFadeOut();
             soundPlayer.fadeMusic(kOutroSeconds);
         }
         return;
     }
 
-    if (worldState == 3) {
-        if (outroStart < 0.0f) {
-            outroStart = clock;
-        }
-        if (clock - outroStart >= outroLength) {
-            worldState = 4;
-            soundPlayer.stopMusic();
-        }
-    }
+    runFirstFamilyFadeOut(clock);
 }
 
 void Zelvane::wFFallStages(double step, double runTime) {

@@ -33,6 +33,8 @@ constexpr int kHeight = 726;
 constexpr double kPixelsPerMetre = kWidth / 40.0;
 // Room the images put together need below the cells.
 constexpr double kLastRow = 150;
+// The first slot of the last row; the cells use the slots below it.
+constexpr std::size_t kLastRowSlot = 100;
 // Images larger than this (backgrounds, whole-scene pictures) are drawn scaled down to it, so
 // that the cells stay within the window whatever the groups hold.
 constexpr double kLargestCell = 400;
@@ -130,7 +132,6 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
         ids.push_back(id);
     }
     ASSERT_GE(ids.size(), 19u);
-    ASSERT_LT(ids.size(), 100u);
 
     // The cells are laid out by the images' sizes; when they leave too little room for the last
     // row at the game's height, the window opens again taller.
@@ -165,8 +166,9 @@ TEST_F(ImageSlotsDisplayTest, EveryImageReadsAtGameSize) {
         box(c.x, c.y, c.x + c.w / 2, c.y + c.h, kDark);
         box(c.x + c.w / 2, c.y, c.x + c.w, c.y + c.h, kLight);
         // At its own pixel size (as many metres as it has pixels at this view), or scaled down
-        // to the largest cell.
-        const int n = static_cast<int>(slot);
+        // to the largest cell. A slot is drawn as soon as it is set, so the cells take turns in
+        // the slots below the last row's.
+        const int n = static_cast<int>(slot % kLastRowSlot);
         const double scale = cellScale(width, sizes[slot].second);
         slots.setImage(n, ids[slot], width * scale / kPixelsPerMetre, width);
         slots.draw(g(), n, 0, worldX(c.x + c.w / 2), worldY(c.y + c.h / 2), 0);

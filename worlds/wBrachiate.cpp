@@ -6,6 +6,7 @@
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
+#include "game/HudText.h"
 #include "game/Zelvane.h"
 #include "physics/BdyPatch.h"
 #include "physics/TinkerToy.h"
@@ -361,16 +362,6 @@ constexpr int kActuator = 0;
 constexpr int kFirstSensor = 122;
 constexpr const char* kGroup = "Brachiate";
 
-// The text of a printf format, as the panel shows its values.
-__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...) {
-    char buffer[160];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
-}
-
 // A real as the standard stream writes it.
 std::string streamed(double value) {
     std::ostringstream out;
@@ -405,9 +396,9 @@ public:
         craft.getBodyEnergy(0, kinetic, potential);
         const double energy = potential + kinetic;
         const double time = game_.playClock.gameTime;
-        world.energyDone = formatted("%.2f J", energy);
-        world.travelDone = formatted("%.2f m", travel);
-        world.timeDone = formatted("%.2f sec", time);
+        world.energyDone = formatHudLine("%.2f J", energy);
+        world.travelDone = formatHudLine("%.2f m", travel);
+        world.timeDone = formatHudLine("%.2f sec", time);
         game_.keyManager.createLogEntry("Event,WorldComplete,Energy," + streamed(energy) +
                                         ",Travel," + streamed(consumed) + ",Time," +
                                         streamed(time));
@@ -519,16 +510,16 @@ bool Zelvane::wBrachiatePreItf(double step) {
     double kinetic = 0.0;
     double potential = 0.0;
     craft.getBodyEnergy(0, kinetic, potential);
-    world.potential = formatted("%.1f J", potential);
-    world.kinetic = formatted("%.1f J", kinetic);
-    world.total = formatted("%.1f J", potential + kinetic);
-    world.loss = formatted("%.1f J", craft.impactEnergyLoss);
+    world.potential = formatHudLine("%.1f J", potential);
+    world.kinetic = formatHudLine("%.1f J", kinetic);
+    world.total = formatHudLine("%.1f J", potential + kinetic);
+    world.loss = formatHudLine("%.1f J", craft.impactEnergyLoss);
     world.time =
-        worldState == 2 ? formatted("Time: %.2f sec", playClock.gameTime) : "Time: -.-- sec";
+        worldState == 2 ? formatHudLine("Time: %.2f sec", playClock.gameTime) : "Time: -.-- sec";
     if (world.budget > 0.0) {
         const double traveled = std::min(craft.getConstraintTravel(kActuator), world.budget);
-        world.traveled = formatted("%.1f m", traveled);
-        world.remaining = formatted("%.1f m", world.budget - traveled);
+        world.traveled = formatHudLine("%.1f m", traveled);
+        world.remaining = formatHudLine("%.1f m", world.budget - traveled);
     }
 
     brachiate::ParseFile& file = world.file;
@@ -537,7 +528,7 @@ bool Zelvane::wBrachiatePreItf(double step) {
         const brachiate::Trigger& trigger = file.triggers[static_cast<std::size_t>(i)];
         if (trigger.armed) {
             world.triggerLines[static_cast<std::size_t>(world.triggerLineCount++)] =
-                formatted("%s: %.2f", trigger.label.c_str(), trigger.value);
+                formatHudLine("%s: %.2f", trigger.label.c_str(), trigger.value);
         }
     }
 
@@ -547,7 +538,7 @@ bool Zelvane::wBrachiatePreItf(double step) {
     for (brachiate::Display& display : file.displays) {
         std::string text;
         if (display.kind == "Display") {
-            text = formatted("%s: %.2f", display.name.c_str(), display.parser.Eval(values));
+            text = formatHudLine("%s: %.2f", display.name.c_str(), display.parser.Eval(values));
         } else if (display.kind == "ParseError") {
             text = "Parse Error";
         } else {

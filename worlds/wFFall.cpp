@@ -7,6 +7,7 @@
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
 #include "game/Fade.h"
+#include "game/HudText.h"
 #include "game/Zelvane.h"
 #include "physics/BdyPatch.h"
 #include "physics/TinkerToy.h"
@@ -312,15 +313,6 @@ constexpr double kArmPivotY = 118.61;
 constexpr double kArmAlong = 7.2;
 constexpr double kArmBelow = 0.805;
 
-__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...) {
-    char buffer[160];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
-}
-
 // A real as the standard stream writes it.
 std::string streamed(double value) {
     std::ostringstream out;
@@ -348,9 +340,9 @@ public:
         const TinkerToy& craft = *game_.crafts[0];
         const double loading = craft.maxStressRatio;
         const double elapsed = elapsedTime(w.stages, craft.time);
-        w.peakLoading = formatted("%.1f%%", 100.0 * loading);
-        w.elapsed = formatted("%.2f sec", elapsed);
-        w.failed = formatted("%i", w.stages.failedAttempts);
+        w.peakLoading = formatHudLine("%.1f%%", 100.0 * loading);
+        w.elapsed = formatHudLine("%.2f sec", elapsed);
+        w.failed = formatHudLine("%i", w.stages.failedAttempts);
         game_.keyManager.createLogEntry("Event,WorldComplete,maxLoading," + streamed(loading) +
                                         ",elapsedTime," + streamed(elapsed) +
                                         ",failedZellaidAttempts," +
@@ -379,14 +371,14 @@ MassMotion centreMotion(TinkerToy& craft) {
 
 void freefall::formatReadouts(FreeFallMission& w, const double* sensors, const MassMotion& cg,
                               double craftClock) {
-    w.x = formatted("x: %+.2f m", sensors[64]);
-    w.y = formatted("y: %+.2f m", sensors[65]);
-    w.vx = formatted("vx: %+.2f m/s", sensors[66] + 0.00001);
-    w.vy = formatted("vy: %+.2f m/s", sensors[67]);
-    w.ax = formatted("ax: %+.2f m/s", cg.ax + 0.000001);
-    w.ay = formatted("ay: %+.2f m/s", cg.ay);
-    w.time = formatted("Time: %.2f sec", elapsedTime(w.stages, craftClock));
-    w.mass = formatted("Total Mass: %.2f kg", sensors[kMassSensor]);
+    w.x = formatHudLine("x: %+.2f m", sensors[64]);
+    w.y = formatHudLine("y: %+.2f m", sensors[65]);
+    w.vx = formatHudLine("vx: %+.2f m/s", sensors[66] + 0.00001);
+    w.vy = formatHudLine("vy: %+.2f m/s", sensors[67]);
+    w.ax = formatHudLine("ax: %+.2f m/s", cg.ax + 0.000001);
+    w.ay = formatHudLine("ay: %+.2f m/s", cg.ay);
+    w.time = formatHudLine("Time: %.2f sec", elapsedTime(w.stages, craftClock));
+    w.mass = formatHudLine("Total Mass: %.2f kg", sensors[kMassSensor]);
 }
 
 void Zelvane::wFFallInit() {
@@ -499,7 +491,7 @@ bool Zelvane::wFFallPreItf(double step) {
     }
 
     formatReadouts(w, sensors, cg, craft.time);
-    w.distance = formatted("%.2f m", m1.y - kPadLevel);
+    w.distance = formatHudLine("%.2f m", m1.y - kPadLevel);
 
     const double heightOverPad = m1.y - kPadLevel;
     const double values[kVariableCount] = {heightOverPad, heightOverPad, m1.y - w.stages.targetY,
@@ -511,7 +503,7 @@ bool Zelvane::wFFallPreItf(double step) {
         const double value = freeFallDisplays.parsers[slot].Eval(values);
         PilotItfNames::Display& display = pilotItf.names.displays[slot];
         display.kind = 1;
-        display.label = formatted(
+        display.label = formatHudLine(
             "%s: %.2f", freeFallDisplays.records[static_cast<std::size_t>(k)].label.c_str(), value);
         ++w.displayCount;
     }

@@ -11,6 +11,7 @@
 // Its destroy is shared by the two square practice worlds.
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
+#include "game/HudText.h"
 #include "game/ScreenImage.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
@@ -38,29 +39,16 @@ double thrustForce(double inputH, double inputV) {
     return kFullThrust * std::sqrt(inputH * inputH + inputV * inputV);
 }
 
-namespace {
-
-__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...) {
-    char buffer[64];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    return buffer;
-}
-
-} // namespace
-
 std::string speedText(double speed) {
-    return formatted("Speed: %.2f m/s", speed);
+    return formatHudLine("Speed: %.2f m/s", speed);
 }
 
 std::string errorText(double error) {
-    return formatted("Error: %+.2f m", error);
+    return formatHudLine("Error: %+.2f m", error);
 }
 
 std::string forceText(double force) {
-    return formatted("Force: %.2f N", force);
+    return formatHudLine("Force: %.2f N", force);
 }
 
 SingleStick singleStick(double auxX, double auxY, bool button6, bool button8) {

@@ -127,6 +127,12 @@ const std::vector<WorldAssets>& missionWorlds() {
          {"IMAGE_PUMPBOB", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_WGB", "IMAGE_RODB"},
          {"res/pump/boundaryPump.bnd"},
          {"res/pump/craftPumpA.ttm"}},
+        {"Gymnast",
+         "Gymnast",
+         {"IMAGE_MARKER_O", "IMAGE_POKEY", "IMAGE_WGB", "IMAGE_WRB", "IMAGE_WPB", "IMAGE_NOZZLE",
+          "IMAGE_FLAMEG", "IMAGE_RODB", "IMAGE_PORTAPADA"},
+         {"res/gymnast/boundaryGymnast.bnd", "res/gymnast/boundaryGymnastLvl1.bnd"},
+         {}},
     };
     return rows;
 }

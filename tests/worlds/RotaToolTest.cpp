@@ -4,6 +4,7 @@
 // the game pad's callbacks and drawn on a recording device.
 #include "framework/Environment.h"
 #include "game/Zelvane.h"
+#include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "support/FakePadCallbacks.h"
 #include "support/RecordingGraphics.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -276,6 +278,45 @@ TEST(RotaToolRules, RotaTool_DerivedValuesAndArrowDirections) {
     s.velocityArrows = true;
     EXPECT_EQ(rotatool::arrows(s, shown), 4);
     EXPECT_EQ(shown[2].from.x, 7.0); // slider 2's from its own place
+}
+
+// ---- The shipped data ----
+
+const std::string program = ZEL_PROGRAM_DIR;
+
+// The width in a PNG file's header, or -1.
+int pngWidth(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
+        return -1;
+    }
+    return (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+}
+
+TEST(RotaToolData, RotaTool_EmptyBoundaryAndTheImagesAtTheirWidths) {
+    BoundaryDef boundary;
+    {
+        zeltest::StdoutCapture quiet;
+        ASSERT_TRUE(boundary.init(program + "/res/spiro/boundaryRotaTool.bnd"));
+    }
+    EXPECT_EQ(boundary.nChains, 0);
+    EXPECT_EQ(boundary.nPatches, 0);
+    const struct {
+        const char* group;
+        const char* file;
+        int width;
+    } images[] = {{"RotaTool", "webcoordsb", 376}, {"common", "bg_gray_8by8", 8},
+                  {"RotaTool", "rotaring", 564},   {"RotaTool", "wro", 64},
+                  {"common", "wheel1_gb", 160},    {"RotaTool", "wpo", 64},
+                  {"common", "hgear_orange", 160}, {"common", "axesred", 94},
+                  {"common", "ehatr", 27},         {"common", "ehattheta", 27},
+                  {"common", "pokey", 64}};
+    for (const auto& image : images) {
+        EXPECT_EQ(pngWidth(program + "/res/images/" + image.group + "/" + image.file + ".png"),
+                  image.width)
+            << image.file;
+    }
 }
 
 // ---- The world in the game ----

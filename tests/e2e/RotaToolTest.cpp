@@ -8,6 +8,7 @@
 #include "support/ScriptedRun.h"
 #include "worlds/wRotaTool.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -102,6 +103,24 @@ TEST(RotaToolE2E, RotaTool_TheSticksTurnTheRingAndMoveTheSlidersThenQReturnsToTh
     const std::string& out = outcome.console;
     EXPECT_NE(out.find("Loading RotaTool resources\n"), std::string::npos) << outcome.tail();
     EXPECT_NE(out.find("Unloading RotaTool resources\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Without its room the tool cannot be set up: the set-up's fatal path with the tool's reason.
+TEST(RotaToolE2E, RotaTool_WithoutItsBoundaryTheGameEndsWithTheReason) {
+    zeltest::ScriptedRun run;
+    run.ownResourceFolder();
+    std::filesystem::remove(run.programFolder() / "res" / "spiro"); // the link to the build's
+    PumpPlayer player(run, kRotaTool);
+    const zeltest::RunOutcome outcome = run.play(200);
+    EXPECT_TRUE(outcome.endedWith(1));
+    EXPECT_NE(outcome.console.find("Zelvane FAILURE!!!\n  wRotaToolInit: Unable to load boundary "
+                                   "init file.\n"),
+              std::string::npos)
+        << outcome.tail();
 }
 
 } // namespace

@@ -127,6 +127,14 @@ const std::vector<WorldAssets>& missionWorlds() {
          {"IMAGE_PUMPBOB", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_WGB", "IMAGE_RODB"},
          {"res/pump/boundaryPump.bnd"},
          {"res/pump/craftPumpA.ttm"}},
+        {"Sherwood",
+         "Sherwood",
+         {"IMAGE_MARKER_O", "IMAGE_PCHECK2", "IMAGE_MOUSE_FINPUT1", "IMAGE_MOUSE_FINPUT2",
+          "IMAGE_SPEEDO", "IMAGE_SPEEDO_POSNEG", "IMAGE_SPEEDO_NEEDLE", "IMAGE_DOTO", "IMAGE_POKEY",
+          "IMAGE_BUBBLE1", "IMAGE_WRB", "IMAGE_NOZZLE", "IMAGE_FLAMEG", "IMAGE_RODB",
+          "IMAGE_SPRINGLO"},
+         {},
+         {}},
     };
     return rows;
 }

@@ -231,7 +231,7 @@ mission::LevelMenu levelMenu() {
                       {"Path Minder", kPathMinder, false}};
     levels.columnX = 0.22;
     // Left of the heading, which ends at the column.
-    levels.cursorX = 0.05;
+    levels.cursorX = 0.1;
     levels.scoreIndex = 0;
     description.categories = {levels};
     description.cursorImage = kCursorSlot;

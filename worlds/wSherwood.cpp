@@ -392,6 +392,9 @@ void Zelvane::wSherwoodSurveyMinder(int event) {
 
 void Zelvane::wSherwoodLevelSelect(double step) {
     State& w = state();
+    // Only a quit is looked at while the submenu shows. A selection-menu request is dropped
+    // here, so that it does not stay pending and end the first running step of the level chosen.
+    pilotItf.names.selectRequest = 0;
     mission::runLevelStep(*this, *w.menu, levelMenu(), step, [this, &w] {
         w.level = mileStone.getLocIScore(0);
         consoleLine("Selected event level = " + std::to_string(w.level));

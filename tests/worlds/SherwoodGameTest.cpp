@@ -93,6 +93,13 @@ TEST_F(SherwoodGame, TheSubmenuChoosesThe2DLevelWhichIsCountedOnRunning) {
     game.wSherwoodDrawOverlay(*Tarn::winEnv().getGraphics());
     EXPECT_TRUE(video.device().draws.empty());
 
+    // A selection-menu request is not looked at while the submenu shows, and does not linger.
+    game.pilotItf.names.selectRequest = 1;
+    frame(5);
+    EXPECT_TRUE(state().menuActive());
+    EXPECT_EQ(game.worldState, 2);
+    EXPECT_EQ(game.pilotItf.names.selectRequest, 0);
+
     // Down twice stays on the 2D practice: "Path Minder" cannot be chosen.
     pressKey(Tarn::Keyboard::kDown);
     pressKey(Tarn::Keyboard::kDown);
@@ -117,6 +124,15 @@ TEST_F(SherwoodGame, EndingsOfARun) {
     enterAtLevel(kPractice2D);
     ASSERT_FALSE(state().menuActive());
     runUntilRunning();
+
+    // A hover inside the disk takes the body's position for the grey world arrow, and pushes
+    // nothing.
+    pointer(0.55, 0.25, false);
+    frame();
+    EXPECT_EQ(state().input.state, kHovering);
+    EXPECT_DOUBLE_EQ(state().hoverX, craft().masses[0].x);
+    EXPECT_DOUBLE_EQ(state().hoverY, craft().masses[0].y);
+    EXPECT_EQ(game.pilotItf.blocks[0].commands[0], 0.0);
 
     // While the parse flag is clear nothing is looked at, and the craft stands still in time.
     game.parseOk = false;

@@ -289,6 +289,22 @@ public:
     void wPumpDestroy();
     void wRotaToolDrawOverlay(Tarn::Graphics& graphics);
 
+    // World 29, "Sherwood": a floating body pushed with the mouse through an input box or disk,
+    // with its level submenu, speedometer, tracer and strip chart (worlds/wSherwood.cpp).
+    // mapSherwoodEventIdx2MenuIdx gives the submenu element of a stored level.
+    void wSherwoodInit();
+    void wSherwoodInit2();
+    void wSherwoodCraftHardCode();
+    void wSherwoodLevelSelect(double step);
+    void wSherwoodMouseForce();
+    void wSherwoodInitMileStone();
+    void wSherwoodSurveyMinder(int event);
+    bool wSherwoodPreItf(double step);
+    void wSherwoodUpdate(double step);
+    void wSherwoodDraw(Tarn::Graphics& graphics);
+    void wSherwoodDrawOverlay(Tarn::Graphics& graphics);
+    void wSherwoodDestroy();
+    static int mapSherwoodEventIdx2MenuIdx(int level);
     // World 21, "Pump2": a body of four masses pinned on a pivot, built in code, with Pump's
     // room, view, parse file and overlay; its equation step evaluates nothing
     // (worlds/wPump2.cpp).

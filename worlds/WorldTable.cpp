@@ -128,7 +128,10 @@ void Zelvane::registerWorlds() {
     registry.file(26, placeholder);   // "Tarzan"
     registry.file(27, gymnast);       // "Gymnast"
     // 28 "LimboBox" and 30 to 63 hold no world.
-    registry.file(29, placeholder); // "Sherwood"
+    registry.file(29,
+                  World{&Zelvane::wSherwoodInit, &Zelvane::worldNoOp, &Zelvane::wSherwoodPreItf,
+                        &Zelvane::worldNoOp, &Zelvane::wSherwoodUpdate, &Zelvane::wSherwoodDraw,
+                        &Zelvane::wSherwoodDrawOverlay, &Zelvane::wSherwoodDestroy}); // "Sherwood"
 
     initNewWorld(0);
 }

@@ -21,4 +21,7 @@ bool writePng(const std::string& path, int width, int height, PngColour colour, 
 bool writeRgbaPng(const std::string& path, int width, int height,
                   const std::vector<std::uint32_t>& argb);
 
+// The width in a PNG file's header; -1 when the file cannot be read that far.
+int pngWidth(const std::string& path);
+
 } // namespace zeltest

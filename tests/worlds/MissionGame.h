@@ -4,9 +4,11 @@
 // fixtures linked in, the hub entered and the frame test world filed, driven a 5 ms frame at a
 // time on the test's clock.
 #include "framework/Environment.h"
+#include "framework/Keyboard.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinSound.h"
 #include "framework/windows/WinSoundPlayer.h"
+#include "game/KeyManager.h"
 #include "game/Zelvane.h"
 #include "support/Capture.h"
 #include "support/FakeSoundEngine.h"
@@ -15,10 +17,12 @@
 #include "support/HeadlessTest.h"
 #include "support/VolumeGame.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zeltest {
 
@@ -98,6 +102,26 @@ protected:
             return made.get();
         });
         return *engine;
+    }
+
+    // A key of keyboard 0 pressed for the frames and released for as many.
+    void pressKey(int code, int frames = 2) {
+        Tarn::Keyboard* keyboard = Tarn::env().getKeyboard(0);
+        keyboard->keyDown(0, code, 0);
+        frame(frames);
+        keyboard->keyUp(0, code, 0);
+        frame(frames);
+    }
+    // Every line of a stored record below the data folder, deciphered.
+    std::vector<std::string> storedRecord(const std::string& name) {
+        KeyManager keys;
+        std::ifstream in(game_->dataFolder + name, std::ios::binary);
+        std::vector<std::string> lines;
+        std::string line;
+        while (keys.readCodedLine(in, line)) {
+            lines.push_back(line);
+        }
+        return lines;
     }
 
     FrameTestWorld world;

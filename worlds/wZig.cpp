@@ -48,41 +48,6 @@ Dials dialsOf(Zelvane& game) {
     return Dials{game.playClock.rotators[0], game.playClock.rotators[1]};
 }
 
-// The image slots: 16 and 17 are the needle drawn 2.7 m wide (its 54-pixel picture at 0.05 m a
-// pixel); the gears and needles turn about fixed axes.
-struct SlotRow {
-    int slot;
-    const char* id;
-    double metres;
-    double pixels;
-};
-constexpr SlotRow kSlots[] = {
-    {0, "IMAGE_BG_ZIPLINE", 60.0, 1024.0},
-    {1, "IMAGE_HGEAR_ORANGE", 3.6, 160.0},
-    {2, "IMAGE_HGEAR_ORANGE", 3.6, 160.0},
-    {3, "IMAGE_ZIGBILLBOARD", 5.0, 100.0},
-    {4, "IMAGE_TRI_O", 1.0, 64.0},
-    {5, "IMAGE_CART1WALLLEFT", 5.0, 72.0},
-    {6, "IMAGE_CART1WALLRIGHT", 5.0, 72.0},
-    {7, "IMAGE_ZIGTRUSS", 5.0, 100.0},
-    {8, "IMAGE_ZIGTRUSSFLIP", 5.0, 100.0},
-    {9, "IMAGE_ZIGLIGHT", 5.0, 72.0},
-    {10, "IMAGE_ZIGLIGHTFLIP", 5.0, 72.0},
-    {11, "IMAGE_ZIGLIGHTRED", 5.0, 72.0},
-    {12, "IMAGE_ZIGLIGHTREDFLIP", 5.0, 72.0},
-    {13, "IMAGE_ZIGLIGHTTOP", 5.0, 72.0},
-    {14, "IMAGE_BG_ROPR_GRAY", 65.0, 8.0},
-    {15, "IMAGE_BG_FF_REDLIGHT", 2.0, 118.0},
-    {16, "IMAGE_ZIGNEEDLE", 2.7, 54.0},
-    {17, "IMAGE_ZIGNEEDLE", 2.7, 54.0},
-    {18, "IMAGE_FLOR1", 1.5, 127.0},
-    {19, "IMAGE_FLOR2", 1.5, 127.0},
-    {20, "IMAGE_FLOR3", 1.5, 127.0},
-    {21, "IMAGE_FLOR4", 1.5, 127.0},
-    {22, "IMAGE_FLOR5", 1.5, 127.0},
-    {23, "IMAGE_FLOR6", 1.5, 127.0},
-    {24, "IMAGE_BLADE", 2.0, 100.0},
-};
 constexpr double kGearAxisX = 11.653;
 constexpr double kGearAxisY = 17.97;
 constexpr double kNeedleAxisX = 9.79;
@@ -162,8 +127,8 @@ void Zelvane::wZigInit() {
 
     showBoard(*this, {{"Follow the", kSmall, 34.2, 1.2}, {"LIGHT", kLarge, 31.8, 1.2}});
 
-    for (const SlotRow& row : kSlots) {
-        imageManager.setImage(row.slot, row.id, row.metres, row.pixels);
+    for (const carts::SceneImage& image : sceneImages()) {
+        imageManager.setImage(image.slot, image.id, image.metres, image.pixels);
     }
     imageManager.setTypeRotateFixedAxis(1, -kGearAxisX, kGearAxisY, 0.0, 0.0);
     imageManager.setTypeRotateFixedAxis(2, kGearAxisX, kGearAxisY, 0.0, 0.0);

@@ -68,6 +68,9 @@ constexpr int kLevelInt = 127;
 constexpr carts::FallSpeeds kFallSpeeds{18.0, 13.0 / 39.0, 10.5, 5.5 / 18.0, 5.0};
 constexpr carts::FlowerField kField{kFlowerMinX, kFlowerMaxX, kFallSpeeds};
 
+// The image slots 0 to 24 of both scenes, in slot order.
+const std::vector<carts::SceneImage>& sceneImages();
+
 // The level from command integer 127, limited to 0..2.
 int levelFrom(int command);
 // The side to reach first from a uniform u: +1 when the integer part of 2u is 1, else -1.
@@ -127,7 +130,7 @@ int byteToCut(double x0, double lastFlowerX, bool cut0, bool cut1);
 // Whether the thrust is cut: after a lost part or a cut byte, above sqrt(500) m/s.
 bool thrustCut(bool partLost, bool byteCut, double vx, double vy);
 
-// The final time's text: "%.2f" of the time.
+// The final time's text: "%.2f" of the time, at most 15 characters.
 std::string timeText(double seconds);
 
 } // namespace zig

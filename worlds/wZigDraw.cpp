@@ -93,6 +93,8 @@ void Zelvane::wZigDrawCourse(Tarn::Graphics& g) {
     ImageManager& images = imageManager;
     const bool running = worldState == 2;
     drawBackdrop(*this, g);
+    // The lights over the track's picture, which covers the whole scene at the same depth.
+    drawTrack(*this, g);
     if (running && course.inStopPhase() && !course.stopped) {
         images.draw(g, kTopLightSlot, 0, 0.0, 13.9, 0.0);
     }
@@ -102,7 +104,6 @@ void Zelvane::wZigDrawCourse(Tarn::Graphics& g) {
                                         : (right ? kLightFlipSlot : kLightSlot);
         images.draw(g, slot, 0, right ? kSideLightX : -kSideLightX, kSideLightY, 0.0);
     }
-    drawTrack(*this, g);
     if (!course.inStopPhase() || course.stopped) {
         images.draw(g, kLampSlot, 0, -0.62, 27.2, 0.0);
         images.draw(g, kLampSlot, 0, 0.62, 27.2, 0.0);

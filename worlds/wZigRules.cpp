@@ -23,7 +23,40 @@ void openDials(const Dials& dials, double runDownTime) {
     }
 }
 
+// The needle (slots 16 and 17) is drawn 2.7 m wide: its 54-pixel picture at 0.05 m a pixel.
+const std::vector<carts::SceneImage> kScene = {
+    {0, "IMAGE_BG_ZIPLINE", 60.0, 1024.0},
+    {1, "IMAGE_HGEAR_ORANGE", 3.6, 160.0},
+    {2, "IMAGE_HGEAR_ORANGE", 3.6, 160.0},
+    {3, "IMAGE_ZIGBILLBOARD", 5.0, 100.0},
+    {4, "IMAGE_TRI_O", 1.0, 64.0},
+    {5, "IMAGE_CART1WALLLEFT", 5.0, 72.0},
+    {6, "IMAGE_CART1WALLRIGHT", 5.0, 72.0},
+    {7, "IMAGE_ZIGTRUSS", 5.0, 100.0},
+    {8, "IMAGE_ZIGTRUSSFLIP", 5.0, 100.0},
+    {9, "IMAGE_ZIGLIGHT", 5.0, 72.0},
+    {10, "IMAGE_ZIGLIGHTFLIP", 5.0, 72.0},
+    {11, "IMAGE_ZIGLIGHTRED", 5.0, 72.0},
+    {12, "IMAGE_ZIGLIGHTREDFLIP", 5.0, 72.0},
+    {13, "IMAGE_ZIGLIGHTTOP", 5.0, 72.0},
+    {14, "IMAGE_BG_ROPR_GRAY", 65.0, 8.0},
+    {15, "IMAGE_BG_FF_REDLIGHT", 2.0, 118.0},
+    {16, "IMAGE_ZIGNEEDLE", 2.7, 54.0},
+    {17, "IMAGE_ZIGNEEDLE", 2.7, 54.0},
+    {18, "IMAGE_FLOR1", 1.5, 127.0},
+    {19, "IMAGE_FLOR2", 1.5, 127.0},
+    {20, "IMAGE_FLOR3", 1.5, 127.0},
+    {21, "IMAGE_FLOR4", 1.5, 127.0},
+    {22, "IMAGE_FLOR5", 1.5, 127.0},
+    {23, "IMAGE_FLOR6", 1.5, 127.0},
+    {24, "IMAGE_BLADE", 2.0, 100.0},
+};
+
 } // namespace
+
+const std::vector<carts::SceneImage>& sceneImages() {
+    return kScene;
+}
 
 int levelFrom(int command) {
     return std::clamp(command, 0, 2);
@@ -132,7 +165,8 @@ bool thrustCut(bool partLost, bool byteCut, double vx, double vy) {
 }
 
 std::string timeText(double seconds) {
-    return formatHudLine("%.2f", seconds);
+    constexpr std::size_t kLongest = 15;
+    return formatHudLine("%.2f", seconds).substr(0, kLongest);
 }
 
 std::vector<OverlayText> completeTexts(const ZigMission& w) {

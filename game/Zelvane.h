@@ -26,6 +26,7 @@
 #include "worlds/wFFall.h"
 #include "worlds/wFFallS11.h"
 #include "worlds/wPractice.h"
+#include "worlds/wZig.h"
 
 #include <initializer_list>
 #include <string>
@@ -265,6 +266,30 @@ public:
     void wCartsDrawOverlay(Tarn::Graphics& graphics);
     void wCartsDestroy();
 
+    // World 16, "Zig": a cart on the track pushed by two thrusters, a timed course between two
+    // dials (level 0) and the falling flowers of the cart world (levels 1 and 2), on the mission
+    // frame (worlds/wZig.cpp).
+    void wZigSetParams();
+    void wZigInit();
+    bool wZigPreItf(double step);
+    void wZigPostItf(double step);
+    void wZigUpdate(double step);
+    void wZigFirstUpdate();
+    void wZigEnterRunning();
+    bool wZigCourseStep(double step);
+    void wZigCourseEvent(zig::CourseEvent event);
+    void wZigCourseWon();
+    bool wZigCheckFlowers(double step);
+    void wZigMiss(double x0);
+    void wZigPop(const carts::Flower& flower);
+    void wZigRelease();
+    void wZigDraw(Tarn::Graphics& graphics);
+    void wZigDrawCourse(Tarn::Graphics& graphics);
+    void wZigDrawScene(Tarn::Graphics& graphics);
+    void wZigDrawMarkers(Tarn::Graphics& graphics);
+    void wZigDrawOverlay(Tarn::Graphics& graphics);
+    void wZigDestroy();
+
     // World 2, "Skeet": a shooting range flown by the pilot module alone, on the mission frame
     // (worlds/wSkeet.cpp). Reset sets the range's state and the block's channels it starts with.
     void wSkeetReset();
@@ -431,6 +456,8 @@ public:
     LandingMission landingMission;
     // The cart world's state for the current entry.
     CartMission cartMission;
+    // Zig's state for the current entry.
+    ZigMission zigMission;
 
     // The practice worlds' state for the current entry.
     practice::World practiceWorld;

@@ -35,3 +35,21 @@ void cpuPilotFlyCart(void) {
     target = cpuPilotClamp(target);
     table->pilotSetDouble(0, CHANNEL_TARGET, target);
 }
+
+/*
+ * Zig's cart: two one-way thrusters, command real 0 pushing right and command real 1 pushing
+ * left. The left stick's x plus Right minus Left, limited to -1..1, drives the one on its side.
+ */
+void cpuPilotFlyZig(void) {
+    const PilotItfCallbacks* table = cpuPilotTable();
+    double x = table->pilotJoystickLeftX(0);
+    if (table->pilotGetBool(0, FLAG_RIGHT) != 0) {
+        x += 1.0;
+    }
+    if (table->pilotGetBool(0, FLAG_LEFT) != 0) {
+        x -= 1.0;
+    }
+    x = cpuPilotClamp(x);
+    table->pilotSetDouble(0, 0, x > 0.0 ? x : 0.0);
+    table->pilotSetDouble(0, 1, x < 0.0 ? -x : 0.0);
+}

@@ -149,6 +149,10 @@ static const struct Row rows[] = {
     {"ZAG", cpuPilotFlyCart, 127},
     {"Zag1", cpuPilotFlyCart, 127},
     {"zag1", cpuPilotFlyCart, 127},
+    /* Zig (CartPilot.c): its level in command integer 127. */
+    {"Zig", cpuPilotFlyZig, 127},
+    {"zig", cpuPilotFlyZig, 127},
+    {"ZIG", cpuPilotFlyZig, 127},
     {"Skeet", flySkeet, SKEET_MODE},
     {"skeet", flySkeet, SKEET_MODE},
     /* Gymnast: the level comes from the world's own submenu. */

@@ -17,4 +17,7 @@ double cpuPilotClamp(double value);
 void cpuPilotStartCart(void);
 void cpuPilotFlyCart(void);
 
+/* Zig (CartPilot.c): its two one-way thrusters by the stick or the keys at every tick. */
+void cpuPilotFlyZig(void);
+
 #endif

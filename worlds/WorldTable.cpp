@@ -89,6 +89,11 @@ void Zelvane::registerWorlds() {
                       &Zelvane::wCartsPostItf,     &Zelvane::wCartsUpdate, &Zelvane::wCartsDraw,
                       &Zelvane::wCartsDrawOverlay, &Zelvane::wCartsDestroy};
 
+    // World 16, Zig.
+    const World zigWorld{&Zelvane::wZigInit,        &Zelvane::worldNoOp,  &Zelvane::wZigPreItf,
+                         &Zelvane::wZigPostItf,     &Zelvane::wZigUpdate, &Zelvane::wZigDraw,
+                         &Zelvane::wZigDrawOverlay, &Zelvane::wZigDestroy};
+
     const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
                       &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
@@ -115,7 +120,7 @@ void Zelvane::registerWorlds() {
     registry.file(13, landing);       // "freeFallS11"
     registry.file(14, placeholder);   // "swingPractice"
     registry.file(15, placeholder);   // "spiro"
-    registry.file(16, placeholder);   // "Zig"
+    registry.file(16, zigWorld);      // "Zig"
     registry.file(17, pump);          // "Pump"
     registry.file(18, carts);         // "Carts"
     registry.file(19, placeholder);   // "Carts2"

@@ -272,6 +272,11 @@ bool runDumpButton(Zelvane& game, DumpRecord& record, DataPlot& plot, const std:
     if (!pressed) {
         return false;
     }
+    return writeNextDump(game, record, plot, pattern, level);
+}
+
+bool writeNextDump(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
+                   int level) {
     const std::optional<DumpName> name =
         freeDumpName(game.dataFolder, pattern, level, record.letter);
     if (!name) {

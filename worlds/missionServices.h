@@ -161,6 +161,10 @@ std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::s
 // the write fails. Answers whether a file was written.
 bool runDumpButton(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
                    int level);
+// The dump itself, for a world that also dumps on a key: the plot's current run with its header
+// to the next free name, as runDumpButton writes it on a press.
+bool writeNextDump(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
+                   int level);
 
 // ---- The "Data from Pilot" panel ----
 

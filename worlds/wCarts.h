@@ -113,8 +113,28 @@ constexpr int kGoal = 20;
 
 // A draw farther than 40 m from the previous flower lands at 60 % of the distance.
 double pullIn(double x, double previous);
+
+// The level-2 fall speed as a table of the distance d to the previous flower: `nearest` below
+// 1 m, falling from it by `firstSlope` per metre up to 22 m, from `middle` by `secondSlope` per
+// metre up to 40 m, and `farthest` from 40 m on. Each world of the track has its own values.
+struct FallSpeeds {
+    double nearest;
+    double firstSlope;
+    double middle;
+    double secondSlope;
+    double farthest;
+};
+constexpr FallSpeeds kZagFallSpeeds{19.0, 7.0 / 21.0, 12.0, 4.5 / 18.0, 5.0};
 // The level-2 fall speed (m/s) for the distance d (m) to the previous flower.
-double level2FallSpeed(double d);
+double level2FallSpeed(double d, const FallSpeeds& speeds = kZagFallSpeeds);
+
+// Where a world's flowers come from: x drawn in [minX, maxX), and its level-2 fall speeds.
+struct FlowerField {
+    double minX;
+    double maxX;
+    FallSpeeds speeds;
+};
+constexpr FlowerField kZagField{kFlowerMinX, kFlowerMaxX, kZagFallSpeeds};
 
 struct Flower {
     double x = kFirstPreviousX;
@@ -124,9 +144,11 @@ struct Flower {
     double angle = 0.0;
     int slot = kFirstFlowerSlot;
 };
-// A new flower after the previous one's x: its x (pulled in), start height, fall speed for the
-// level, spin (2 to 6 rad/s, either way) and image slot (18 to 23).
-Flower drawFlower(Random& random, double previousX, int level);
+// A new flower after the previous one's x: its x (drawn in the field, pulled in), start height,
+// fall speed for the level, spin (2 to 6 rad/s, either way) and image slot (18 to 23), from four
+// uniform draws in that order.
+Flower drawFlower(Random& random, double previousX, int level,
+                  const FlowerField& field = kZagField);
 
 // ---- The cart ----
 

@@ -151,27 +151,27 @@ double pullIn(double x, double previous) {
     return std::fabs(d) > kPullInBeyond ? previous + kPullInFraction * d : x;
 }
 
-double level2FallSpeed(double d) {
+double level2FallSpeed(double d, const FallSpeeds& speeds) {
     if (d < 1.0) {
-        return 19.0;
+        return speeds.nearest;
     }
     if (d < 22.0) {
-        return 19.0 - (d - 1.0) * 7.0 / 21.0;
+        return speeds.nearest - (d - 1.0) * speeds.firstSlope;
     }
     if (d < 40.0) {
-        return 12.0 - (d - 22.0) * 4.5 / 18.0;
+        return speeds.middle - (d - 22.0) * speeds.secondSlope;
     }
-    return 5.0;
+    return speeds.farthest;
 }
 
-Flower drawFlower(Random& random, double previousX, int level) {
+Flower drawFlower(Random& random, double previousX, int level, const FlowerField& field) {
     Flower flower;
     flower.x =
-        pullIn(random.floatRange(static_cast<float>(kFlowerMinX), static_cast<float>(kFlowerMaxX)),
+        pullIn(random.floatRange(static_cast<float>(field.minX), static_cast<float>(field.maxX)),
                previousX);
     flower.y = kFlowerStartY;
-    flower.fallSpeed =
-        level == 2 ? level2FallSpeed(std::fabs(flower.x - previousX)) : kLevel1FallSpeed;
+    flower.fallSpeed = level == 2 ? level2FallSpeed(std::fabs(flower.x - previousX), field.speeds)
+                                  : kLevel1FallSpeed;
     const double spin =
         random.floatRange(static_cast<float>(kMinFlowerSpin), static_cast<float>(kMaxFlowerSpin));
     flower.spin = random.uniform() < 0.5f ? -spin : spin;

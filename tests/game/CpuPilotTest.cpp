@@ -168,7 +168,7 @@ TEST_F(CpuPilotTest, WorldsWithoutARowGetNoWrites) {
     game.sensorFlags[60] = 1;
     game.leftX = 0.7;
     for (const auto& names : std::vector<std::vector<std::string>>{
-             {"Zig"}, {}, {"NULL"}, {"scratch", "Scratch"}, {"MENU"}}) {
+             {"NoSuchWorld"}, {}, {"NULL"}, {"scratch", "Scratch"}, {"MENU"}}) {
         EXPECT_TRUE(tick(names).empty()) << names.size();
     }
     // The hub's row is found by any of the world's names.
@@ -285,6 +285,43 @@ TEST_F(CpuPilotTest, GymnastThrustsAndLetsGo) {
             EXPECT_TRUE(game.intWrites.empty());
         }
     }
+}
+
+// Zig: x = the left stick's x + Right - Left, limited to -1..1, fires the right-pushing thruster
+// (command real 0) for x above 0 and the left-pushing one (command real 1) for x below; the level
+// file gives the level in command integer 127.
+TEST_F(CpuPilotTest, ZigFiresTheThrusterOfItsSideByKeysOrStick) {
+    struct Case {
+        double stick;
+        unsigned char left;
+        unsigned char right;
+        double real0;
+        double real1;
+    };
+    const Case cases[] = {{0.0, 0, 1, 1.0, 0.0},  {-0.5, 0, 0, 0.0, 0.5}, {0.3, 0, 0, 0.3, 0.0},
+                          {0.5, 0, 1, 1.0, 0.0},  {0.0, 1, 1, 0.0, 0.0},  {-0.4, 0, 1, 0.6, 0.0},
+                          {-0.5, 1, 0, 0.0, 1.0}, {0.0, 0, 0, 0.0, 0.0}};
+    for (const char* name : {"Zig", "zig", "ZIG"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " stick " + std::to_string(c.stick));
+            game.leftX = c.stick;
+            game.sensorFlags[60] = c.left;
+            game.sensorFlags[61] = c.right;
+            const auto writes = tick({name});
+            ASSERT_EQ(writes.size(), 2u);
+            EXPECT_EQ(writes[0].index, 0);
+            EXPECT_NEAR(writes[0].value, c.real0, 1e-12);
+            EXPECT_EQ(writes[1].index, 1);
+            EXPECT_NEAR(writes[1].value, c.real1, 1e-12);
+        }
+    }
+    game = FakeGame{};
+    game.names = {"Zig", "zig", "ZIG"};
+    folder.write("pilotLevels.txt", "Zag:2\nzig:1\n");
+    initItf(&table);
+    ASSERT_EQ(game.intWrites.size(), 1u);
+    EXPECT_EQ(game.intWrites[0].index, 127);
+    EXPECT_EQ(game.intWrites[0].value, 1.0);
 }
 
 // The range: the barrel turns at 1 rad/s by the arrows or the stick within 10..170 degrees, the

@@ -125,6 +125,99 @@ static void flyCart(void) {
 }
 
 /*
+ * Zig (world 16): a cart of 6 kg on the track pushed by two one-way thrusters of 90 N (command
+ * real 0 to the right, command real 1 to the left), so at most 15 m/s^2 either way. Sensor reals
+ * 128 and 130 are the x and vx of its hub; the driver the world's rules watch rides on the same
+ * cart, so it has the same x. The law takes the cart to a goal g along a braking curve: the
+ * wanted speed is sign(e) min(sqrt(2 B |e|), P |e|) for the distance e = g - x, with B = 13 of
+ * the 15 m/s^2 for braking, and the acceleration K (wanted - vx) with K = 4 P (critical near the
+ * goal) goes to the thruster on its side.
+ *
+ * Levels 1 and 2 (a flower has fallen: sensor real 67, minus its fall speed, is below 0): the goal
+ * is the flower's x (sensor real 64); the cart stands still under it when it passes the blade.
+ *
+ * Level 0: the course alternates between goals 14.5 m beyond either side; each time the cart is
+ * 12.5 m out on its goal's side (the world counts a side at 12 m) it counts an arrival and turns
+ * for the other side. The module cannot see which side the world asks for first, so its count
+ * may run one or two ahead of the world's: after eight arrivals it stops on the middle and holds
+ * there for ZIG_HOLD_FOR. When the world was in its stop phase that wins, and the world stops the
+ * cart; otherwise the side the world asks for ran out meanwhile, the next arrival counts nothing
+ * and sets the world's count back to 0, and from there the module's count agrees with the
+ * world's (nine arrivals, then the hold again).
+ */
+#define ZIG_MAX_ACCEL 15.0 /* m/s^2 */
+#define ZIG_BRAKE 13.0     /* m/s^2 */
+#define ZIG_GAIN 4.0       /* 1/s: P */
+#define ZIG_SIDE_GOAL 14.5 /* m */
+#define ZIG_ARRIVED 12.5   /* m */
+#define ZIG_ARRIVALS 8
+#define ZIG_HOLD_FOR 6.0 /* s */
+
+static struct {
+    int side;     /* the goal's side, +1 or -1 */
+    int arrivals; /* counted since the course (re)started */
+    int needed;   /* arrivals before the hold */
+    int holding;
+    double holdStart;
+} zig;
+
+static void startZig(void) {
+    zig.side = 1;
+    zig.arrivals = 0;
+    zig.needed = ZIG_ARRIVALS;
+    zig.holding = 0;
+    zig.holdStart = 0.0;
+}
+
+static void driveZig(double goal, double x, double vx) {
+    const double e = goal - x;
+    const double distance = e < 0.0 ? -e : e;
+    double wanted = sqrt(2.0 * ZIG_BRAKE * distance);
+    if (ZIG_GAIN * distance < wanted) {
+        wanted = ZIG_GAIN * distance;
+    }
+    if (e < 0.0) {
+        wanted = -wanted;
+    }
+    const double u = clamp(4.0 * ZIG_GAIN * (wanted - vx) / ZIG_MAX_ACCEL, -1.0, 1.0);
+    table->pilotSetDouble(0, 0, u > 0.0 ? u : 0.0);
+    table->pilotSetDouble(0, 1, u < 0.0 ? -u : 0.0);
+}
+
+static void flyZig(void) {
+    const double x = table->pilotGetDouble(0, 128);
+    const double vx = table->pilotGetDouble(0, 130);
+    const double time = table->pilotGetDouble(0, 255);
+    if (table->pilotGetDouble(0, 67) < 0.0) {
+        driveZig(table->pilotGetDouble(0, 64), x, vx);
+        return;
+    }
+    if (zig.holding) {
+        /* The run time starts again at 0 when the run begins. */
+        if (time < zig.holdStart) {
+            zig.holdStart = time;
+        }
+        if (time - zig.holdStart < ZIG_HOLD_FOR) {
+            driveZig(0.0, x, vx);
+            return;
+        }
+        zig.holding = 0;
+        zig.arrivals = 0;
+        zig.needed = ZIG_ARRIVALS + 1;
+    }
+    if (zig.side * x > ZIG_ARRIVED) {
+        zig.side = -zig.side;
+        if (++zig.arrivals == zig.needed) {
+            zig.holding = 1;
+            zig.holdStart = time;
+            driveZig(0.0, x, vx);
+            return;
+        }
+    }
+    driveZig(zig.side * ZIG_SIDE_GOAL, x, vx);
+}
+
+/*
  * Skeet (world 2) in its aiming mode: on the tick that shows a new target (sensor flag 50) it
  * reads the target's exact launch values (sensor reals 51 to 55: v cos theta, x0, a, v sin theta,
  * y0) and the pellet's gravity and speed (sensor reals 40, 41). On each tick, with t the time
@@ -280,6 +373,9 @@ static const struct Row rows[] = {
     {"ZAG", flyCart, 127},
     {"Zag1", flyCart, 127},
     {"zag1", flyCart, 127},
+    {"Zig", flyZig, 127},
+    {"zig", flyZig, 127},
+    {"ZIG", flyZig, 127},
     {"Skeet", flySkeet, 0},
     {"skeet", flySkeet, 0},
     {"Gymnast", flyGymnast, NO_LEVEL},
@@ -309,6 +405,7 @@ void initItf(PilotItfCallbacks* callbacks) {
     table = callbacks;
     current = table != NULL ? rowOfWorld() : NULL;
     startCart();
+    startZig();
     skeet.known = 0;
     skeet.lastT = -1.0;
     skeet.tick = SKEET_TICK;

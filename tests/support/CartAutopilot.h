@@ -1,9 +1,11 @@
 #pragma once
 
-// Scripted runs of the cart world flown by the tests' autopilot (its cart row in
-// tests/pilots/autopilot.c), which reads the world's sensor half and steers the anchors' target.
+// Scripted runs of the track's worlds flown by the tests' autopilot (its rows in
+// tests/pilots/autopilot.c), which reads the world's sensor half: the cart world, whose anchors'
+// target it steers, and Zig, whose two thrusters it fires.
 #include "support/ScriptedRun.h"
 #include "worlds/wCarts.h"
+#include "worlds/wZig.h"
 
 #include <string>
 
@@ -16,6 +18,15 @@ inline void flyCart(ScriptedRun& run, int level) {
     run.writePilotLevels("Zag:" + std::to_string(level) + "\n");
     run.pads = {FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.enterWorld(1, carts::kWorld);
+}
+
+// Installs the autopilot with the level file's "Zig:<level>" line, gives the run a game pad (for
+// the dump button) and enters Zig from the hub at frame 1.
+inline void flyZig(ScriptedRun& run, int level) {
+    run.usePilot(PilotChoice::Autopilot);
+    run.writePilotLevels("Zig:" + std::to_string(level) + "\n");
+    run.pads = {FakePad::make("Generic USB Joystick", 4, 12, 1)};
+    run.enterWorld(1, zig::kWorld);
 }
 
 } // namespace zeltest

@@ -259,7 +259,7 @@ void ScriptedRun::at(int frame, Action action) {
 }
 
 void ScriptedRun::post(const SDL_Event& event) {
-    if (!shots_.empty()) {
+    if (window || !shots_.empty()) {
         SDL_Event copy = event;
         SDL_PushEvent(&copy);
     } else if (FrameCountingVideoDevice* shown = device()) {
@@ -477,7 +477,7 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                     status->overBudget = 1;
                 }
             };
-            if (!shots_.empty()) {
+            if (window || !shots_.empty()) {
                 deviceFactory = [this](const FrameCount& counting) {
                     return std::make_shared<WindowRunDevice>(*this, counting);
                 };

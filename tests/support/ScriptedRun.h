@@ -164,6 +164,9 @@ public:
     // With the window, frames before this one draw nothing (the game still makes them), so a
     // long flight to the frame stays fast; 0 draws every frame.
     int drawFrom = 0;
+    // The real window even before a screenshot is asked for: a test that asks for its shots from
+    // inside the run (screenshot called by everyFrame) sets it.
+    bool window = false;
 
     // Keeps a text from inside the run (the child) for the test to read afterwards with kept.
     void keep(const std::string& name, const std::string& text) const;

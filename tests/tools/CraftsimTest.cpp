@@ -146,6 +146,35 @@ TEST(Craftsim, HubCraftRestsAndAcceleratesAlongItsCommandedAxis) {
     }
 }
 
+// Zig's cart (6 kg, 90 N to the right on command real 0) on its track: with both wheels' bytes
+// on the slots take hold on the grip, the wheels keep y 0 and the cart accelerates at 15 m/s^2
+// under the game's gravity; without byte 1 the right wheel leaves the track.
+TEST(Craftsim, ZigCartRunsAlongItsTrackHeldByBothSwitchedSlots) {
+    zeltest::TempDir dir;
+    const std::string base = "--craft " + program + "/res/zig/craftZig.ttm --boundary " + program +
+                             "/res/zig/boundaryZig.bnd --gravity -2 --set 0=1 --time 1 "
+                             "--every 0.25 --switch 0=1";
+    const double a = 90.0 / 6.0;
+    const Flight held = craftsim(dir, base + " --switch 1=1");
+    ASSERT_EQ(held.status, 0) << held.errors;
+    EXPECT_TRUE(held.errors.empty()) << held.errors;
+    std::string header;
+    const auto rows = rowsOf(held.out, header);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& row : rows) {
+        const double t = row[0];
+        EXPECT_NEAR(row[1], 0.5 * a * t * t, 0.02 * 0.5 * a * t * t + 1e-9) << t; // driver x
+        EXPECT_NEAR(row[2], 2.0, 1e-6) << t;                                      // driver y
+        EXPECT_NEAR(row[6], 0.0, 1e-6) << t;                                      // left wheel y
+        EXPECT_NEAR(row[10], 0.0, 1e-6) << t;                                     // right wheel y
+    }
+    const Flight loose = craftsim(dir, base);
+    ASSERT_EQ(loose.status, 0) << loose.errors;
+    const auto looseRows = rowsOf(loose.out, header);
+    ASSERT_EQ(looseRows.size(), 5u);
+    EXPECT_GT(looseRows.back()[10], 0.5); // the right wheel lifts off the track
+}
+
 TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
     zeltest::TempDir dir;
     const std::string brokenPath =

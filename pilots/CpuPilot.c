@@ -127,6 +127,13 @@ static const struct Row rows[] = {
     {"ZAG", cpuPilotFlyCart, 127},
     {"Zag1", cpuPilotFlyCart, 127},
     {"zag1", cpuPilotFlyCart, 127},
+    /* The humming bird (HBirdPilot.c): its level in command integer 127. */
+    {"HumBird", cpuPilotFlyHBird, 127},
+    {"humbird", cpuPilotFlyHBird, 127},
+    {"HummingBird", cpuPilotFlyHBird, 127},
+    {"HummBird", cpuPilotFlyHBird, 127},
+    {"Hum_Bird", cpuPilotFlyHBird, 127},
+    {"Humming_Bird", cpuPilotFlyHBird, 127},
     {"Skeet", flySkeet, SKEET_MODE},
     {"skeet", flySkeet, SKEET_MODE},
 };

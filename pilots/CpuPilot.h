@@ -17,4 +17,7 @@ double cpuPilotClamp(double value);
 void cpuPilotStartCart(void);
 void cpuPilotFlyCart(void);
 
+/* The humming bird (HBirdPilot.c): main thrust and roll by the stick or the arrow keys. */
+void cpuPilotFlyHBird(void);
+
 #endif

@@ -1,6 +1,7 @@
 #include "support/PngWriter.h"
 
 #include <cstdio>
+#include <fstream>
 #include <png.h>
 
 namespace zeltest {
@@ -102,6 +103,16 @@ bool writeRgbaPng(const std::string& path, int width, int height,
         samples.push_back(static_cast<std::uint16_t>(pixel >> 24));
     }
     return writePng(path, width, height, PngColour::Rgba, 8, samples);
+}
+
+int pngFileWidth(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in) {
+        return -1;
+    }
+    return header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19];
 }
 
 } // namespace zeltest

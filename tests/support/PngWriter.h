@@ -21,4 +21,7 @@ bool writePng(const std::string& path, int width, int height, PngColour colour, 
 bool writeRgbaPng(const std::string& path, int width, int height,
                   const std::vector<std::uint32_t>& argb);
 
+// The width in its header of the PNG file at the path; -1 when it cannot be read.
+int pngFileWidth(const std::string& path);
+
 } // namespace zeltest

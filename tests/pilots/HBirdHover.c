@@ -12,6 +12,11 @@
  * (2 rad/s^2 stiffness, damping ratio 0.88). The integral (0.1 throttle per metre second) runs
  * only within 1 m of the height, so the climb does not wind it up.
  *
+ * Feet: when the bird's feet (6.8 kg, below the centre of mass) drop off, the centre of mass jumps
+ * up by almost a metre at once, far more than the bird can move in a tick. The law takes such a
+ * jump as the loss of the feet and scales its throttle (and the integral) by the share of the
+ * mass left, about 0.65, so that the bird settles again before the next flower arrives.
+ *
  * Roll: a side pair gives up to 120 N m about the centre; the bird's moment of inertia is about
  * 170 kg m^2 with its feet (65 without), so a unit of roll command turns it at 0.7 rad/s^2.
  * Gains 3 per rad and 4 per rad/s give a well damped turn. Tilting the thrust by the roll r gives
@@ -30,17 +35,20 @@
 #define CLIMB_GAIN 0.8
 #define CLIMB_LIMIT 3.0
 #define RATE_GAIN 2.5
-#define INTEGRAL_GAIN 0.1
+#define INTEGRAL_GAIN 0.25
 #define INTEGRAL_BAND 1.0
 #define INTEGRAL_LIMIT 0.4
 #define TOP_SPEED 12.0
 #define BRAKING 1.2
-#define NEAR_GAIN 0.4
+#define NEAR_GAIN 0.25
+#define TURN_LAG 1.5
 #define SPEED_GAIN 0.8
 #define SIDE_LIMIT 1.8
 #define TILT_LIMIT 0.75
-#define ROLL_GAIN 3.0
-#define ROLL_DAMPING 4.0
+#define FEET_JUMP 0.3  /* m in one tick */
+#define FEET_LEFT 0.65 /* share of the mass left without the feet */
+#define ROLL_GAIN 4.0
+#define ROLL_DAMPING 4.5
 
 static double clampTo(double value, double low, double high) {
     return value < low ? low : value > high ? high : value;
@@ -48,10 +56,18 @@ static double clampTo(double value, double low, double high) {
 
 void hbirdHoverStart(struct HBirdHover* hover) {
     hover->integral = 0.0;
+    hover->scale = 1.0;
+    hover->lastY = 0.0;
+    hover->ticks = 0;
 }
 
 void hbirdHoverStep(struct HBirdHover* hover, const struct HBirdSensed* s, double x, double y,
                     double dt, struct HBirdThrust* thrust) {
+    if (hover->ticks++ > 0 && s->y - hover->lastY > FEET_JUMP) {
+        hover->scale *= FEET_LEFT;
+        hover->integral *= FEET_LEFT;
+    }
+    hover->lastY = s->y;
     const double error = y - s->y;
     if (fabs(error) < INTEGRAL_BAND) {
         hover->integral =
@@ -60,11 +76,13 @@ void hbirdHoverStep(struct HBirdHover* hover, const struct HBirdSensed* s, doubl
     const double climb = clampTo(CLIMB_GAIN * error, -CLIMB_LIMIT, CLIMB_LIMIT);
     const double accel = RATE_GAIN * (climb - s->vy);
     const double lean = cos(s->roll) > 0.5 ? cos(s->roll) : 0.5;
-    thrust->main =
-        clampTo(NOMINAL_THROTTLE_PER_ACCEL * (GRAVITY + accel) / lean + hover->integral, 0.0, 1.0);
+    thrust->main = clampTo(hover->scale * NOMINAL_THROTTLE_PER_ACCEL * (GRAVITY + accel) / lean +
+                               hover->integral,
+                           0.0, 1.0);
 
     const double distance = fabs(x - s->x);
-    double speed = sqrt(2.0 * BRAKING * distance);
+    const double ahead = distance - fabs(s->vx) * TURN_LAG;
+    double speed = sqrt(2.0 * BRAKING * (ahead > 0.0 ? ahead : 0.0));
     speed = speed < TOP_SPEED ? speed : TOP_SPEED;
     speed = speed < NEAR_GAIN * distance ? speed : NEAR_GAIN * distance;
     const double wanted = x > s->x ? speed : -speed;

@@ -31,9 +31,13 @@ struct HBirdThrust {
 };
 
 /* The law's memory: the integral of the height error, which finds the hover thrust (the weights
- * and the thrust factor change it from level to level, and the feet's loss during a run). */
+ * and the thrust factor change it from level to level), and the share of the bird's mass left
+ * after its feet drop off during a run. */
 struct HBirdHover {
     double integral;
+    double scale; /* of the nominal throttle: 1, less once the feet have gone */
+    double lastY; /* the height at the last tick */
+    int ticks;
 };
 
 void hbirdHoverStart(struct HBirdHover* hover);

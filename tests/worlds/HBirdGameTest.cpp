@@ -363,4 +363,27 @@ TEST_F(HBirdGame, APracticeMissIsCountedSilently) {
     EXPECT_TRUE(craft().constraints[4].active);
 }
 
+// The hover law chasing each flower across the room pops ten in the competition with at most two
+// misses: the mission completes, the bird freezes, the best score and the pass code are written.
+TEST_F(HBirdGame, HoverLawChasingTheFlowersCompletesTheCompetition) {
+    Zelvane& game = enterHBird(3);
+    game.random.reseed(20170315); // the same flowers in every run
+    runUntilRunning();
+    flyByHoverLaw(kStartX, true);
+    HBirdMission& w = game.hbirdMission;
+    int frames = 0;
+    while (!w.complete && w.misses <= 2 && frames < 200 * 250) {
+        frame();
+        ++frames;
+    }
+    EXPECT_TRUE(w.complete) << w.popped << " popped, " << w.misses << " missed";
+    EXPECT_LE(w.misses, 2);
+    EXPECT_EQ(w.popped, 10);
+    EXPECT_EQ(w.passLine, "Pass Code File: passHumBird.txt");
+    EXPECT_EQ(game.mileStone.getLocDScore(0), w.score > 0.0 ? w.score : 0.0);
+    const MassMotion head = craft().getMassMotion(0, kHead);
+    frame(100);
+    EXPECT_EQ(craft().getMassMotion(0, kHead).y, head.y); // frozen
+}
+
 } // namespace

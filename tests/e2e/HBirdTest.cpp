@@ -2,8 +2,10 @@
 // process, headless, on a fresh data folder, flown by the tests' autopilot module (its level from
 // the level file; tests/support/HBirdAutopilot.h) or by the shipped module from the keyboard,
 // and checked against the files the run writes.
+#include "game/HudText.h"
 #include "support/HBirdAutopilot.h"
 #include "support/HubPlayer.h"
+#include "worlds/missionServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +138,119 @@ TEST(HBirdE2e, HBird_ThroughDoorFourIntoTheWallAndBack) {
     const zeltest::KeyValueFile milestones = run.persistence("humBird.zvp");
     EXPECT_EQ(milestones.value("locNPlay"), "2");
     EXPECT_EQ(milestones.values("locNAchieved").at(hbird::RunLevel1), "2");
+}
+
+// A level-3 flight to the mission's end by the autopilot chasing the flowers: fails inside the
+// run at a third miss, and keeps the overlay's texts and the score once the completed mission has
+// shown for half a second, with the bird frozen.
+struct CompetitionFlight {
+    explicit CompetitionFlight(zeltest::ScriptedRun& r) : run(r) {
+        zeltest::flyHBird(run, 3);
+        run.everyFrame = [this](Zelvane& game, int frame) {
+            if (!inHBird(game)) {
+                return;
+            }
+            const HBirdMission& w = game.hbirdMission;
+            if (!failed && w.misses > 2) {
+                failed = true;
+                run.failInRun("a third flower missed after " + std::to_string(w.popped) + " pops");
+            }
+            if (w.complete && shownFor == 0) {
+                headY = game.crafts[0]->masses[0].y;
+                run.keep("completeFrame", std::to_string(frame));
+            }
+            if (w.complete && ++shownFor == 100) {
+                std::string texts;
+                for (const mission::ScreenText& t : hbird::completeTexts(w)) {
+                    texts += t.text + "\n";
+                }
+                run.keep("texts", texts);
+                run.keep("score", formatHudLine("%g", w.score));
+                run.keep("shownScore", formatHudLine("%.0f", w.score));
+                run.keep("popped", std::to_string(w.popped));
+                run.keep("board", game.billboards[1].strings[0].text);
+                run.keep("frozen", std::to_string(game.crafts[0]->masses[0].y == headY));
+            }
+        };
+        run.endWhen = [this](Zelvane&) { return shownFor >= 100 || failed; };
+    }
+
+    zeltest::ScriptedRun& run;
+    bool failed = false;
+    int shownFor = 0;
+    double headY = 0.0;
+};
+
+TEST(HBirdE2e, HBird_CompetitionAutopilotPopsTenFlowersAndWritesItsRecords) {
+    zeltest::ScriptedRun run;
+    CompetitionFlight flight(run);
+    const zeltest::RunOutcome outcome = run.play(60000);
+    ASSERT_TRUE(outcome.endedWith(0));
+
+    EXPECT_NE(outcome.console.find("*** EventType,Level3Challenge"), std::string::npos);
+    EXPECT_EQ(run.kept("popped"), "10") << "completed at frame " << run.kept("completeFrame");
+    EXPECT_EQ(run.kept("board"), "Yowee!");
+    EXPECT_EQ(run.kept("frozen"), "1");
+    EXPECT_EQ(run.kept("texts"), "Mission Complete.\nPass Code File: passHumBird.txt\n");
+
+    const zeltest::KeyValueFile milestones = run.persistence("humBird.zvp");
+    EXPECT_EQ(milestones.value("locNPlay"), "1");
+    const std::vector<std::string> achieved = milestones.values("locNAchieved");
+    ASSERT_EQ(achieved.size(), 4u);
+    EXPECT_EQ(achieved[hbird::RunLevel3], "1");
+    EXPECT_EQ(achieved[hbird::MissionAccomplished], "1");
+    const std::string score = run.kept("score");
+    ASSERT_FALSE(score.empty());
+    ASSERT_GT(std::stod(score), 0.0);
+    EXPECT_EQ(milestones.value("nLocDScore"), "1");
+    EXPECT_NEAR(std::stod(milestones.value("val")), std::stod(score), 0.5);
+
+    const zeltest::PassCode code = run.passCode("passcodes/passHumBird.txt");
+    ASSERT_TRUE(code.read);
+    EXPECT_EQ(code.text(), "Event,Success,Score," + score + ",ShowPerf,No");
+    EXPECT_NE(outcome.console.find("*** Event,Success,Score," + score + ",ShowPerf,No"),
+              std::string::npos);
+    // The world keeps no research-log entry of its own.
+    for (const zeltest::LogEntry& entry : run.researchLog().entries) {
+        EXPECT_NE(entry.world(), hbird::kWorld) << entry.text;
+    }
+}
+
+// With the profile's feedback code 6 the performance shows, and the pass code says so.
+TEST(HBirdE2e, HBird_CompetitionShowsThePerformanceForFeedbackCodeSix) {
+    zeltest::ScriptedRun run;
+    run.profile.feedbackCode = 6;
+    CompetitionFlight flight(run);
+    ASSERT_TRUE(run.play(60000).endedWith(0));
+    const std::string score = run.kept("score");
+    ASSERT_FALSE(score.empty());
+    EXPECT_EQ(run.kept("texts"),
+              "Mission Complete.\nPerformance Score = " + run.kept("shownScore") +
+                  "\nA New Personal Best!!\nPass Code File: passHumBird.txt\n");
+    EXPECT_EQ(run.passCode("passcodes/passHumBird.txt").text(),
+              "Event,Success,Score," + score + ",ShowPerf,Yes");
+}
+
+// A practice run: the first flower, straight above the pad, pops, and the billboards count it.
+TEST(HBirdE2e, HBird_PracticeCountsThePopsOnTheBillboards) {
+    zeltest::ScriptedRun run;
+    zeltest::flyHBird(run, 1);
+    run.everyFrame = [&run](Zelvane& game, int) {
+        if (inHBird(game) && game.hbirdMission.popped == 1 && run.kept("board").empty()) {
+            std::string lines;
+            for (int b = 0; b < 2; ++b) {
+                const Billboard& board = game.billboards[b];
+                for (int i = 0; i < board.stringCount; ++i) {
+                    lines += board.strings[static_cast<std::size_t>(i)].text + "\n";
+                }
+            }
+            run.keep("board", lines);
+        }
+    };
+    run.endWhen = [](Zelvane& game) { return inHBird(game) && game.hbirdMission.popped == 1; };
+    const zeltest::RunOutcome outcome = run.play(6000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("board"), "Flowers:\n1 of 1\nFlowers:\n1 of 1\n");
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "worlds/wCarts.h"
 #include "worlds/wFFall.h"
 #include "worlds/wFFallS11.h"
+#include "worlds/wHBird.h"
 #include "worlds/wPractice.h"
 #include "worlds/wZig.h"
 
@@ -289,6 +290,24 @@ public:
     void wZigDrawMarkers(Tarn::Graphics& graphics);
     void wZigDrawOverlay(Tarn::Graphics& graphics);
     void wZigDestroy();
+    // World 22, "HBird" (the humming bird): a bird built in code, flown by the pilot module, that
+    // hovers under falling flowers and pops them with its blade, on the mission frame
+    // (worlds/wHBird.cpp, worlds/wHBirdDraw.cpp).
+    void wHBirdInit();
+    void wHBirdCraftHardCode();
+    void wHBirdInitMileStone();
+    bool wHBirdPreItf(double step);
+    void wHBirdPostItf(double step);
+    void wHBirdUpdate(double step);
+    void wHBirdFirstUpdate();
+    void wHBirdEnterRunning();
+    bool wHBirdRunningStep(double step);
+    void wHBirdMiss();
+    void wHBirdPop();
+    void wHBirdNewFlower();
+    void wHBirdDraw(Tarn::Graphics& graphics);
+    void wHBirdDrawOverlay(Tarn::Graphics& graphics);
+    void wHBirdDestroy();
 
     // World 2, "Skeet": a shooting range flown by the pilot module alone, on the mission frame
     // (worlds/wSkeet.cpp). Reset sets the range's state and the block's channels it starts with.
@@ -458,6 +477,8 @@ public:
     CartMission cartMission;
     // Zig's state for the current entry.
     ZigMission zigMission;
+    // The humming-bird world's state for the current entry.
+    HBirdMission hbirdMission;
 
     // The practice worlds' state for the current entry.
     practice::World practiceWorld;

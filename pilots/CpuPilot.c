@@ -153,6 +153,13 @@ static const struct Row rows[] = {
     {"Zig", cpuPilotFlyZig, 127},
     {"zig", cpuPilotFlyZig, 127},
     {"ZIG", cpuPilotFlyZig, 127},
+    /* The humming bird (HBirdPilot.c): its level in command integer 127. */
+    {"HumBird", cpuPilotFlyHBird, 127},
+    {"humbird", cpuPilotFlyHBird, 127},
+    {"HummingBird", cpuPilotFlyHBird, 127},
+    {"HummBird", cpuPilotFlyHBird, 127},
+    {"Hum_Bird", cpuPilotFlyHBird, 127},
+    {"Humming_Bird", cpuPilotFlyHBird, 127},
     {"Skeet", flySkeet, SKEET_MODE},
     {"skeet", flySkeet, SKEET_MODE},
     /* Gymnast: the level comes from the world's own submenu. */

@@ -19,5 +19,7 @@ void cpuPilotFlyCart(void);
 
 /* Zig (CartPilot.c): its two one-way thrusters by the stick or the keys at every tick. */
 void cpuPilotFlyZig(void);
+/* The humming bird (HBirdPilot.c): main thrust and roll by the stick or the arrow keys. */
+void cpuPilotFlyHBird(void);
 
 #endif

@@ -93,6 +93,10 @@ void Zelvane::registerWorlds() {
     const World zigWorld{&Zelvane::wZigInit,        &Zelvane::worldNoOp,  &Zelvane::wZigPreItf,
                          &Zelvane::wZigPostItf,     &Zelvane::wZigUpdate, &Zelvane::wZigDraw,
                          &Zelvane::wZigDrawOverlay, &Zelvane::wZigDestroy};
+    // World 22, the humming bird.
+    const World hbird{&Zelvane::wHBirdInit,        &Zelvane::worldNoOp,    &Zelvane::wHBirdPreItf,
+                      &Zelvane::wHBirdPostItf,     &Zelvane::wHBirdUpdate, &Zelvane::wHBirdDraw,
+                      &Zelvane::wHBirdDrawOverlay, &Zelvane::wHBirdDestroy};
 
     const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
@@ -126,7 +130,7 @@ void Zelvane::registerWorlds() {
     registry.file(19, placeholder);   // "Carts2"
     registry.file(20, placeholder);   // "ZagBalance"
     registry.file(21, pump2);         // "Pump2"
-    registry.file(22, placeholder);   // "HBird"
+    registry.file(22, hbird);         // "HBird"
     registry.file(23, placeholder);   // "Drop"
     registry.file(24, placeholder);   // "Lift"
     registry.file(25, rotaTool);      // "RotaTool"

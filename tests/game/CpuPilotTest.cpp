@@ -324,6 +324,55 @@ TEST_F(CpuPilotTest, ZigFiresTheThrusterOfItsSideByKeysOrStick) {
     EXPECT_EQ(game.intWrites[0].value, 1.0);
 }
 
+// The humming bird: main thrust from Up or the stick pushed up, the roll from the stick's x and
+// the arrows (right: the left side up and the right side down), the level from the level file.
+TEST_F(CpuPilotTest, TheHummingBirdThrustsAndRollsByKeysOrStickWithItsLevelFromTheFile) {
+    const std::vector<std::string> names = {"HumBird",  "humbird",  "HummingBird",
+                                            "HummBird", "Hum_Bird", "Humming_Bird"};
+    // Command reals 0 (main) and 1 to 4 (right up, left up, right down, left down) after a tick.
+    const auto commands = [&](const std::vector<std::string>& world) {
+        std::vector<double> c(5, -99.0);
+        for (const FakeGame::Write& w : tick(world)) {
+            if (w.craft == 0 && w.index >= 0 && w.index < 5) {
+                c[static_cast<std::size_t>(w.index)] = w.value;
+            }
+        }
+        return c;
+    };
+    struct Case {
+        const char* what;
+        double stickX, stickY;
+        unsigned char left, right, up;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"nothing held", 0.0, 0.0, 0, 0, 0, {0, 0, 0, 0, 0}},
+        {"Up", 0.0, 0.0, 0, 0, 1, {1, 0, 0, 0, 0}},
+        {"Right", 0.0, 0.0, 0, 1, 0, {0, 0, 1, 1, 0}},
+        {"Left", 0.0, 0.0, 1, 0, 0, {0, 1, 0, 0, 1}},
+        {"stick up half, left a quarter", -0.25, 0.5, 0, 0, 0, {0.5, 0.25, 0, 0, 0.25}},
+        {"stick down, Right and the stick right", 0.5, -1.0, 0, 1, 0, {0, 0, 1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.leftX = c.stickX;
+        game.leftY = c.stickY;
+        game.sensorFlags[60] = c.left;
+        game.sensorFlags[61] = c.right;
+        game.sensorFlags[63] = c.up;
+        for (const std::string& name : names) {
+            EXPECT_EQ(commands({name}), c.expected) << name;
+        }
+    }
+    game.intWrites.clear();
+    folder.write("pilotLevels.txt", "Zag:2\nhumbird:3\n");
+    game.names = {"HumBird"};
+    initItf(&table);
+    ASSERT_EQ(game.intWrites.size(), 1u);
+    EXPECT_EQ(game.intWrites[0].index, 127);
+    EXPECT_EQ(game.intWrites[0].value, 3.0);
+}
+
 // The range: the barrel turns at 1 rad/s by the arrows or the stick within 10..170 degrees, the
 // triggers follow Space / A and Up / B, the lights are green, and the level file gives the mode.
 TEST_F(CpuPilotTest, SkeetAimsFiresAndTakesItsModeFromTheLevelFile) {

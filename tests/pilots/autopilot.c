@@ -11,8 +11,10 @@
  * game tries; never built into the program folder's "lib/", where it would win over the shipped
  * module.
  */
+#include "pilots/HBirdChannels.h"
 #include "pilots/PilotItfCallbacks.h"
 #include "pilots/PilotLevels.h"
+#include "tests/pilots/HBirdHover.h"
 #include "tests/pilots/SkeetAim.h"
 
 #include <math.h>
@@ -355,6 +357,65 @@ static void flyGymnast(void) {
     }
 }
 
+/*
+ * The humming bird: the hover law of HBirdHover.c holds the centre of mass at the hover height
+ * (sensor reals 128 to 131 and the roll in 119 and 120) over the wanted x. In practice (levels 1
+ * and 2) the wanted x is the pad's, so the bird pops only the flowers that fall onto it. In the
+ * competition (level 3) it is the current flower's x (sensor real 64): the bird flies there and
+ * settles with its centre of mass at 5 m, where the blade whirls on the tip 1.2 m above its head,
+ * straight under the flower; the flower falls onto the tip and pops, and the next one is placed at
+ * once. The flowers come alternately on either side, at most 76 m apart; the slowest fall from
+ * 58 m to the tip (about 10.1 m) takes some 15 s, so the sideways flight is quick (HBirdHover.c)
+ * and done well before the flower arrives. The game calls the module every 0.02 s.
+ */
+#define HBIRD_TICK 0.02
+#define HBIRD_PAD_X 30.0
+#define HBIRD_COMPETITION 3
+
+static struct {
+    struct HBirdHover hover;
+    int chase;
+} bird;
+
+/* The level the level file gives the world, 1 without one. */
+static int levelFromFile(void) {
+    char path[4096];
+    const char* names[PILOT_ITF_NAMES];
+    int count = table->pilotNameCount();
+    count = count < 0 ? 0 : count > PILOT_ITF_NAMES ? PILOT_ITF_NAMES : count;
+    for (int i = 0; i < count; ++i) {
+        names[i] = table->pilotGetName(i);
+    }
+    int value = 1;
+    if (pilotLevelsPath(path, sizeof path)) {
+        pilotLevelsFind(path, names, count, &value);
+    }
+    return value;
+}
+
+static void startHBird(void) {
+    hbirdHoverStart(&bird.hover);
+    bird.chase = 0;
+}
+
+static void flyHBird(void) {
+    struct HBirdSensed s;
+    s.x = table->pilotGetDouble(0, HBIRD_CG_X);
+    s.y = table->pilotGetDouble(0, HBIRD_CG_Y);
+    s.vx = table->pilotGetDouble(0, HBIRD_CG_VX);
+    s.vy = table->pilotGetDouble(0, HBIRD_CG_VY);
+    s.roll = table->pilotGetDouble(0, HBIRD_ROLL);
+    s.rollRate = table->pilotGetDouble(0, HBIRD_ROLL_RATE);
+    const double x = bird.chase ? table->pilotGetDouble(0, HBIRD_FLOWER_X) : HBIRD_PAD_X;
+    struct HBirdThrust thrust;
+    hbirdHoverStep(&bird.hover, &s, x, HBIRD_HOVER_HEIGHT, HBIRD_TICK, &thrust);
+    table->pilotSetDouble(0, HBIRD_MAIN_REQUEST, thrust.main);
+    table->pilotSetDouble(0, HBIRD_RIGHT_UP, thrust.rightUp);
+    table->pilotSetDouble(0, HBIRD_LEFT_UP, thrust.leftUp);
+    table->pilotSetDouble(0, HBIRD_RIGHT_DOWN, thrust.rightDown);
+    table->pilotSetDouble(0, HBIRD_LEFT_DOWN, thrust.leftDown);
+}
+
 /* A row that reads no level. */
 enum { NO_LEVEL = -1 };
 
@@ -376,6 +437,12 @@ static const struct Row rows[] = {
     {"Zig", flyZig, 127},
     {"zig", flyZig, 127},
     {"ZIG", flyZig, 127},
+    {"HumBird", flyHBird, HBIRD_LEVEL},
+    {"humbird", flyHBird, HBIRD_LEVEL},
+    {"HummingBird", flyHBird, HBIRD_LEVEL},
+    {"HummBird", flyHBird, HBIRD_LEVEL},
+    {"Hum_Bird", flyHBird, HBIRD_LEVEL},
+    {"Humming_Bird", flyHBird, HBIRD_LEVEL},
     {"Skeet", flySkeet, 0},
     {"skeet", flySkeet, 0},
     {"Gymnast", flyGymnast, NO_LEVEL},
@@ -406,12 +473,16 @@ void initItf(PilotItfCallbacks* callbacks) {
     current = table != NULL ? rowOfWorld() : NULL;
     startCart();
     startZig();
+    startHBird();
     skeet.known = 0;
     skeet.lastT = -1.0;
     skeet.tick = SKEET_TICK;
     gymnastReleased = 0;
     if (current != NULL && current->levelInt != NO_LEVEL) {
         pilotLevelsApply(table, current->levelInt);
+    }
+    if (current != NULL && current->fly == flyHBird) {
+        bird.chase = levelFromFile() >= HBIRD_COMPETITION;
     }
 }
 

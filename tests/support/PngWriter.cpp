@@ -1,6 +1,7 @@
 #include "support/PngWriter.h"
 
 #include <cstdio>
+#include <fstream>
 #include <png.h>
 
 namespace zeltest {
@@ -102,6 +103,20 @@ bool writeRgbaPng(const std::string& path, int width, int height,
         samples.push_back(static_cast<std::uint16_t>(pixel >> 24));
     }
     return writePng(path, width, height, PngColour::Rgba, 8, samples);
+}
+
+PngSize pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in) {
+        return {};
+    }
+    // The signature (8 bytes), the IHDR chunk's length and type (8), then width and height.
+    const auto bigEndian = [&header](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return {bigEndian(16), bigEndian(20)};
 }
 
 } // namespace zeltest

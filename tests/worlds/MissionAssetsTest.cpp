@@ -127,6 +127,20 @@ const std::vector<WorldAssets>& missionWorlds() {
          {"IMAGE_PUMPBOB", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_WGB", "IMAGE_RODB"},
          {"res/pump/boundaryPump.bnd"},
          {"res/pump/craftPumpA.ttm"}},
+        {"scratch",
+         "Scratch",
+         {"IMAGE_WOR",          "IMAGE_WRB",          "IMAGE_WBR",          "IMAGE_WGR",
+          "IMAGE_WPR",          "IMAGE_BUBBLE1",      "IMAGE_RODR",         "IMAGE_RODB",
+          "IMAGE_RODG",         "IMAGE_RODO",         "IMAGE_RODP",         "IMAGE_SPRINGC",
+          "IMAGE_SPRINGW",      "IMAGE_FLAMEG",       "IMAGE_FLAMEW",       "IMAGE_NOZZLE",
+          "IMAGE_SCRATCHTEX0",  "IMAGE_SCRATCHTEX1",  "IMAGE_SCRATCHTEX2",  "IMAGE_SCRATCHTEX3",
+          "IMAGE_SCRATCHTEX4",  "IMAGE_SCRATCHTEX5",  "IMAGE_SCRATCHTEX6",  "IMAGE_SCRATCHTEX7",
+          "IMAGE_SCRATCHTEX8",  "IMAGE_SCRATCHTEX9",  "IMAGE_SCRATCHTEX10", "IMAGE_SCRATCHTEX11",
+          "IMAGE_SCRATCHTEX12", "IMAGE_SCRATCHTEX13", "IMAGE_SCRATCHTEX14", "IMAGE_SCRATCHTEX15",
+          "IMAGE_SCRATCHTEX16", "IMAGE_SCRATCHTEX17", "IMAGE_SCRATCHTEX18", "IMAGE_SCRATCHTEX19",
+          "IMAGE_SCRATCHTEX20"},
+         {"res/scratch/boundaryScratch.bnd"},
+         {}},
     };
     return rows;
 }

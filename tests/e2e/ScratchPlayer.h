@@ -19,6 +19,9 @@ namespace scratchtest {
 
 constexpr int kWorld = scratch::kWorld;
 constexpr double kLowerRadius = 0.5; // m, the module's lower mass
+// The frame from load complete at which the lander touches down (the flight is the same in every
+// run: the clock moves 5 ms a frame and the player reads only the game).
+constexpr int kTouchdownFrame = 3319;
 
 struct Player {
     explicit Player(zeltest::ScriptedRun& r) : run(r) { run.enterWorld(1, kWorld); }
@@ -101,6 +104,7 @@ struct Player {
                     std::ostringstream seen;
                     seen << result(game) << " " << s[1] << " " << tilt(game) << " " << speedBefore;
                     run.keep("down", seen.str());
+                    run.keep("downFrame", std::to_string(frame));
                     step = 2;
                     mark = frame;
                 }

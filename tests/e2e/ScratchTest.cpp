@@ -38,6 +38,8 @@ TEST(ScratchE2E, scratch_LanderFlownToASoftUprightTouchdownThenQLeaves) {
     EXPECT_NEAR(lowerY, 0.5, 1e-6) << "the lower mass rests on the floor";
     EXPECT_LT(std::abs(tilt), 0.1);
     EXPECT_LT(speed, 2.0);
+    EXPECT_EQ(run.kept("downFrame"), std::to_string(scratchtest::kTouchdownFrame))
+        << "the display suite's screenshot follows the touchdown";
 }
 
 TEST(ScratchE2E, scratch_WithoutTheSimulationTheRoomIsEmptyAndQLeaves) {

@@ -299,6 +299,43 @@ public:
     void wPumpDestroy();
     void wRotaToolDrawOverlay(Tarn::Graphics& graphics);
 
+    // World 21, "Pump2": a body of four masses pinned on a pivot, built in code, with Pump's
+    // room, view, parse file and overlay; its equation step evaluates nothing
+    // (worlds/wPump2.cpp).
+    void wPump2Init();
+    void wPump2CraftHardCode();
+    void wPump2LoadItf();
+    void wPump2EvalItf();
+    bool wPump2PreItf(double step);
+    void wPump2Update(double step);
+    void wPump2Draw(Tarn::Graphics& graphics);
+    void wPump2Destroy();
+
+    // World 25, "RotaTool": a ring and two sliders in a rotating frame, driven by the game pad,
+    // with the pendulum worlds' overlay (worlds/wRotaTool.cpp).
+    void wRotaToolInit();
+    void wRotaToolCraftHardCode();
+    void wRotaToolControl();
+    bool wRotaToolPreItf(double step);
+    void wRotaToolUpdate(double step);
+    void wRotaToolDraw(Tarn::Graphics& graphics);
+    void wRotaToolDestroy();
+
+    // World 27, "Gymnast": a figure hanging by its hand from a pin swings, lets go and flies,
+    // flown by the pilot module, after a level submenu shown at every entry, on the mission
+    // frame (worlds/wGymnast.cpp).
+    void wGymnastInit();
+    void wGymnastSetPilotParams();
+    void wGymnastInitMileStone();
+    void wGymnastLevelSelect(double step);
+    void wGymnastInit2();
+    void wGymnastCraftHardCode();
+    bool wGymnastPreItf(double step);
+    void wGymnastUpdate(double step);
+    void wGymnastDraw(Tarn::Graphics& graphics);
+    void wGymnastDrawOverlay(Tarn::Graphics& graphics);
+    void wGymnastDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

@@ -85,6 +85,28 @@ static void flySkeet(void) {
     table->pilotSetBool(0, SKEET_LIGHTS, 1);
 }
 
+/*
+ * Gymnast (world 27): the module drives the figure's three pairs of one-way thrusters, command
+ * real 3 by Up and Down and the left stick's y, real 4 by Right and Left and the left stick's x,
+ * real 5 by the right stick's x, each within -1..1; Space or button A held lets go of the pin
+ * (clears command byte 0). The gravity switch (byte 1), the automatic release (byte 10) and the
+ * platforms' byte 93 are left as the world set them.
+ */
+enum { GYMNAST_THRUST = 3, GYMNAST_GRIP = 0 };
+
+static void flyGymnast(void) {
+    table->pilotSetDouble(
+        0, GYMNAST_THRUST,
+        cpuPilotClamp(held(FLAG_UP) - held(FLAG_DOWN) + table->pilotJoystickLeftY(0)));
+    table->pilotSetDouble(
+        0, GYMNAST_THRUST + 1,
+        cpuPilotClamp(held(FLAG_RIGHT) - held(FLAG_LEFT) + table->pilotJoystickLeftX(0)));
+    table->pilotSetDouble(0, GYMNAST_THRUST + 2, cpuPilotClamp(table->pilotJoystickRightX(0)));
+    if (held(FLAG_SPACE) != 0.0 || pressed(table->pilotJoystickButtonA)) {
+        table->pilotSetBool(0, GYMNAST_GRIP, 0);
+    }
+}
+
 /* A row that reads no level. */
 enum { NO_LEVEL = -1 };
 
@@ -129,6 +151,9 @@ static const struct Row rows[] = {
     {"zag1", cpuPilotFlyCart, 127},
     {"Skeet", flySkeet, SKEET_MODE},
     {"skeet", flySkeet, SKEET_MODE},
+    /* Gymnast: the level comes from the world's own submenu. */
+    {"Gymnast", flyGymnast, NO_LEVEL},
+    {"gymnast", flyGymnast, NO_LEVEL},
 };
 
 static const struct Row* current;

@@ -28,6 +28,7 @@
 #include "worlds/wHBird.h"
 #include "worlds/wPractice.h"
 #include "worlds/wZig.h"
+#include "worlds/wScratch.h"
 
 #include <initializer_list>
 #include <string>
@@ -219,6 +220,15 @@ public:
     // The sandbox's post-tick step (worlds/wScratch.cpp), also that of worlds 5 and 7: the
     // number of display slots 0 to 3 the pilot module labelled.
     void wScratchPostItf(double step);
+
+    // World 10, "scratch", the sandbox (worlds/wScratch.cpp): the pilot module simulates and
+    // moves a craft of its own; the world draws it from the exchange buffers.
+    void wScratchInit();
+    void wScratchUsrInit();
+    bool wScratchPreItf(double step);
+    void wScratchUpdate(double step);
+    void wScratchDraw(Tarn::Graphics& graphics);
+    void wScratchDestroy();
 
     // World 9, "brachiate" (Sling): a robot swinging by its grippers through a course of rails,
     // on the first family's frame, with its own parse file of triggers and displays
@@ -489,6 +499,11 @@ public:
     freefall::DisplayTable freeFallDisplays;
     // The display slots of type 1 after the last control tick (worlds 5, 7 and 10).
     int pilotDisplayCount = 0;
+
+    // The sandbox's state for the current entry, and the module's result at the last control
+    // tick, kept from one entry to the next (0 at program start).
+    scratch::World scratchWorld;
+    int lastSimResult = 0;
 
 private:
     // The pilot module's entry points, each called only when the module has it.

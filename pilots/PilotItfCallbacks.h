@@ -105,6 +105,18 @@ enum PilotSimThrusterKind {
     PILOT_SIM_THRUSTER_FLAMEW = 1  /* "IMAGE_FLAMEW" */
 };
 
+/* The sandbox's textures (texture numbers 0 to 20, "IMAGE_SCRATCHTEX0" to "IMAGE_SCRATCHTEX20"),
+ * with the pixel width and height a module reports for each in simInts 129 + 3t and 130 + 3t:
+ *    0 crate 64 x 64          1 rock 128 x 64          2 boulder 128 x 128
+ *    3 bush 128 x 64          4 tree 128 x 256         5 cloud 256 x 128
+ *    6 hill 512 x 128         7 house 256 x 256        8 flag 64 x 128
+ *    9 landing pad 256 x 32  10 brick wall 128 x 128  11 ice block 64 x 64
+ *   12 grass 512 x 32        13 tower 64 x 256        14 star 64 x 64
+ *   15 moon 128 x 128        16 sun 128 x 128         17 sign 128 x 128
+ *   18 barrel 64 x 96        19 target 128 x 128      20 girder 256 x 32
+ * A texture is drawn centred on its place, stretched to the width and height in simReals. */
+#define PILOT_SIM_TEXTURE_IMAGES 21
+
 /* The sandbox's result, in command integer 16 of the block: 1 or 2 success ("Success!"; 1
  * cheers), 3 missed ("Missed."), 4 a random rollover sound, 0 nothing. */
 #define PILOT_SIM_RESULT 16

@@ -42,10 +42,12 @@
 #define FLAME_LENGTH 1.5                        /* m at full throttle */
 #define START_X 40.0                            /* m, the lower mass's start */
 #define START_Y 45.0
-#define SUB_STEP 0.001   /* s, the longest sub-step */
-#define LONGEST_STEP 1.0 /* s; a longer step is cut to this, so a call always ends */
-#define SAFE_SPEED 2.0   /* m/s, the fastest successful touchdown */
-#define SAFE_TILT 0.3    /* rad, the largest successful tilt */
+#define SUB_STEP 0.001    /* s, the longest sub-step */
+#define LONGEST_STEP 1.0  /* s; a longer step is cut to this, so a call always ends */
+#define SAFE_SPEED 2.0    /* m/s, the fastest successful touchdown */
+#define SAFE_TILT 0.3     /* rad, the largest successful tilt */
+#define CAMERA_WIDTH 30.0 /* m; the view is 3/4 as tall */
+#define CAMERA_HALF_HEIGHT (0.375 * CAMERA_WIDTH)
 
 enum { KEY_SPACE = 59, KEY_LEFT = 60, KEY_RIGHT = 61, KEY_UP = 63 };
 enum { RESULT_FLYING = 0, RESULT_SUCCESS = 1, RESULT_MISSED = 3 };
@@ -86,6 +88,10 @@ static void masses(double x[2], double y[2]) {
     y[1] = lander.y + LOWER_MASS / TOTAL_MASS * STICK_LENGTH * ay;
 }
 
+static double clampTo(double value, double low, double high) {
+    return value < low ? low : value > high ? high : value;
+}
+
 static void writeState(void) {
     double x[2], y[2];
     masses(x, y);
@@ -102,9 +108,13 @@ static void writeState(void) {
     simState[PILOT_SIM_THRUSTER_STATE + 1] = y[0];
     simState[PILOT_SIM_THRUSTER_STATE + 2] = lander.tilt - pi / 2.0;
     simState[PILOT_SIM_THRUSTER_STATE + 3] = lander.throttle;
-    simState[PILOT_SIM_CAMERA_X] = ROOM_WIDTH / 2.0;
-    simState[PILOT_SIM_CAMERA_Y] = ROOM_HEIGHT / 2.0;
-    simState[PILOT_SIM_CAMERA_WIDTH] = ROOM_WIDTH;
+    /* The camera follows the lander, close enough to show its parts, and stops at the room's
+     * edges, so the floor comes into view for the landing. */
+    simState[PILOT_SIM_CAMERA_X] =
+        clampTo(lander.x, CAMERA_WIDTH / 2.0, ROOM_WIDTH - CAMERA_WIDTH / 2.0);
+    simState[PILOT_SIM_CAMERA_Y] =
+        clampTo(lander.y, CAMERA_HALF_HEIGHT, ROOM_HEIGHT - CAMERA_HALF_HEIGHT);
+    simState[PILOT_SIM_CAMERA_WIDTH] = CAMERA_WIDTH;
 }
 
 void initSimItf(int* ints, double* reals, double* state, double* commands, int* cmdInts,

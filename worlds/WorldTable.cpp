@@ -68,8 +68,10 @@ void Zelvane::registerWorlds() {
                          &Zelvane::wRotaToolDrawOverlay, &Zelvane::wRotaToolDestroy};
     // The scratch world draws its own overlay; its DrawOverlay entry is the framework's empty
     // handler and is never called.
-    World scratch = placeholder;
-    scratch.drawOverlay = &Tarn::emptyHandler;
+    const World scratch{&Zelvane::wScratchInit,   &Zelvane::worldNoOp,
+                        &Zelvane::wScratchPreItf, &Zelvane::wScratchPostItf,
+                        &Zelvane::wScratchUpdate, &Zelvane::wScratchDraw,
+                        &Tarn::emptyHandler,      &Zelvane::wScratchDestroy};
     const World landing{&Zelvane::wFFallS11Init,        &Zelvane::worldNoOp,
                         &Zelvane::wFFallS11PreItf,      &Zelvane::worldNoOp,
                         &Zelvane::wFFallS11Update,      &Zelvane::wFFallS11Draw,

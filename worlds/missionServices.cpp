@@ -12,7 +12,6 @@ namespace mission {
 namespace {
 
 constexpr const char* kDisplayFont = "WhiteOnBlack18";
-constexpr double kPanelLinePitch = 0.032; // of the screen height
 constexpr char kLastDumpLetter = 'z';
 
 // The index of the choice with the value, or 0.
@@ -206,6 +205,15 @@ void drawTexts(Zelvane& game, Tarn::Graphics& graphics, const std::vector<Screen
     }
 }
 
+void writeLeftAligned(Zelvane& game, Tarn::Graphics& graphics,
+                      const std::vector<ScreenText>& texts) {
+    for (const ScreenText& t : texts) {
+        game.screenWriter.setFont(t.font);
+        game.screenWriter.write(graphics, t.text, static_cast<float>(t.x), static_cast<float>(t.y),
+                                static_cast<float>(t.scale));
+    }
+}
+
 bool drawSurveyPage(Zelvane& game, Tarn::Graphics& graphics, DataPlot* plot) {
     if (!game.surveyActive()) {
         return false;
@@ -311,20 +319,23 @@ std::vector<ScreenText> pilotPanelTexts(const Zelvane& game, const PilotPanel& p
         const PilotItfNames::Display& display = game.pilotItf.names.displays[i];
         if (display.kind == 1) {
             texts.push_back({display.label, kDisplayFont, panel.labelX, y, panel.labelScale});
-            y -= kPanelLinePitch;
+            y -= panel.labelPitch;
         }
     }
     return texts;
 }
 
-void publishKeys(Zelvane& game) {
+void writeHeldKeys(const KeyState& keys, unsigned char* flags) {
     constexpr int kFirstFlag = 59;
-    constexpr KeyState::Key keys[] = {KeyState::Space, KeyState::Left, KeyState::Right,
+    constexpr KeyState::Key held[] = {KeyState::Space, KeyState::Left, KeyState::Right,
                                       KeyState::Down, KeyState::Up};
-    PilotItfBlock& block = game.pilotItf.blocks[0];
-    for (std::size_t k = 0; k < std::size(keys); ++k) {
-        block.sensorFlags[kFirstFlag + k] = game.keyState.held(keys[k]) ? 1 : 0;
+    for (std::size_t k = 0; k < std::size(held); ++k) {
+        flags[kFirstFlag + k] = keys.held(held[k]) ? 1 : 0;
     }
+}
+
+void publishKeys(Zelvane& game) {
+    writeHeldKeys(game.keyState, game.pilotItf.blocks[0].sensorFlags);
 }
 
 } // namespace mission

@@ -10,6 +10,7 @@
 
 class DataPlot;
 class Random;
+struct KeyState;
 struct SimpleVarVals;
 
 namespace Tarn {
@@ -112,6 +113,9 @@ std::vector<ScreenText> parseErrorTexts(double headingY = 0.75, double firstLine
                                         double pitch = 0.04);
 // Draws the texts centred with the game's screen writer (skipped without fonts).
 void drawTexts(Zelvane& game, Tarn::Graphics& graphics, const std::vector<ScreenText>& texts);
+// Draws the texts with the game's screen writer, each starting at its x.
+void writeLeftAligned(Zelvane& game, Tarn::Graphics& graphics,
+                      const std::vector<ScreenText>& texts);
 
 // While a survey shows: the plot (when given), then the survey page; answers true so the world's
 // Draw returns without its scene.
@@ -177,13 +181,16 @@ struct PilotPanel {
     double labelX = 0.8;
     double firstLabelY = 0.46;
     double labelScale = 1.0;
+    double labelPitch = 0.032; // of the screen height, from one label to the next
 };
-// The heading and the label of every slot of type 1, 0.032 of the screen lower each.
+// The heading and the label of every slot of type 1, each the pitch lower than the one before.
 std::vector<ScreenText> pilotPanelTexts(const Zelvane& game, const PilotPanel& panel);
 
 // ---- Keys for the pilot module ----
 
-// sensorFlags 59 to 63 from the held Space, Left, Right, Down and Up.
+// Flags 59 to 63 of a block's array (1 or 0) from the held Space, Left, Right, Down and Up.
+void writeHeldKeys(const KeyState& keys, unsigned char* flags);
+// sensorFlags 59 to 63 of craft 0's block from the held keys (writeHeldKeys).
 void publishKeys(Zelvane& game);
 
 } // namespace mission

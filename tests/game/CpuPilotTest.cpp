@@ -521,9 +521,13 @@ TEST_F(SandboxLanderTest, DescribesALanderWithinTheCapacities) {
     EXPECT_EQ(state[PILOT_SIM_STICK_ENDS + 3], upperY());
     EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 0], lowerX());
     EXPECT_EQ(state[PILOT_SIM_THRUSTER_STATE + 3], 0.0); // throttle
-    EXPECT_EQ(state[PILOT_SIM_CAMERA_X], 40.0);
-    EXPECT_EQ(state[PILOT_SIM_CAMERA_Y], 30.0);
-    EXPECT_EQ(state[PILOT_SIM_CAMERA_WIDTH], 80.0);
+    // The camera follows the lander's centre, the view (3/4 as tall as wide) inside the room.
+    const double width = state[PILOT_SIM_CAMERA_WIDTH];
+    EXPECT_EQ(width, 30.0);
+    EXPECT_EQ(state[PILOT_SIM_CAMERA_X], lowerX());
+    EXPECT_GT(state[PILOT_SIM_CAMERA_Y], lowerY());
+    EXPECT_LT(state[PILOT_SIM_CAMERA_Y], upperY());
+    EXPECT_LE(state[PILOT_SIM_CAMERA_Y] + 0.375 * width, 60.0);
     EXPECT_EQ(result(), 0);
     // Nothing written past the counts' own fields.
     for (int i = 2; i < PILOT_SIM_MAX_MASSES; ++i) {
@@ -616,6 +620,8 @@ TEST_F(SandboxLanderTest, TouchdownsAreJudged) {
         run(0.5, 0.01);
         EXPECT_EQ(lowerY(), y);
         EXPECT_EQ(result(), c.expected);
+        // The camera has stopped with the floor at the view's bottom edge.
+        EXPECT_EQ(state[PILOT_SIM_CAMERA_Y], 0.375 * state[PILOT_SIM_CAMERA_WIDTH]);
         commandFlags[63] = 0;
     }
     // Space puts it back at the start with no result.

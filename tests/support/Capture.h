@@ -24,4 +24,14 @@ private:
 // be compared exactly.
 std::string withoutTimePrefixes(const std::string& text);
 
+// How many times the line (any text) occurs in what was printed, without overlaps.
+inline int countOf(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos;
+         at = text.find(line, at + line.size())) {
+        ++n;
+    }
+    return n;
+}
+
 } // namespace zeltest

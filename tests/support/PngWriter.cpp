@@ -105,14 +105,23 @@ bool writeRgbaPng(const std::string& path, int width, int height,
     return writePng(path, width, height, PngColour::Rgba, 8, samples);
 }
 
-int pngWidth(const std::string& path) {
+PngSize pngSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
     if (!in) {
-        return -1;
+        return {};
     }
-    return header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19];
+    // The signature (8 bytes), the IHDR chunk's length and type (8), then width and height.
+    const auto bigEndian = [&header](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return {bigEndian(16), bigEndian(20)};
+}
+
+int pngWidth(const std::string& path) {
+    const PngSize size = pngSize(path);
+    return size.width > 0 ? size.width : -1;
 }
 
 } // namespace zeltest

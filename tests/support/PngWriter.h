@@ -21,6 +21,13 @@ bool writePng(const std::string& path, int width, int height, PngColour colour, 
 bool writeRgbaPng(const std::string& path, int width, int height,
                   const std::vector<std::uint32_t>& argb);
 
+// The width and height of a PNG file from its header; none (0, 0) when it can't be read.
+struct PngSize {
+    int width = 0;
+    int height = 0;
+};
+PngSize pngSize(const std::string& path);
+
 // The width in a PNG file's header; -1 when the file cannot be read that far.
 int pngWidth(const std::string& path);
 

@@ -26,15 +26,6 @@
 
 namespace zeltest {
 
-inline int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
-
 class MissionGame : public zeltest::HeadlessTest {
 protected:
     MissionGame() { startEnvironment(968, 726, "caption"); }

@@ -170,6 +170,7 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_FLAMEG",
           "IMAGE_WGB",
           "IMAGE_RODB",
+          "IMAGE_RODO",
           "IMAGE_WCW"},
          {"res/carts/boundaryHBird.bnd"},
          {}},

@@ -88,6 +88,11 @@ void Zelvane::registerWorlds() {
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
                       &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
 
+    // World 23, the drop mission.
+    const World dropWorld{&Zelvane::wDropInit,        &Zelvane::worldNoOp,   &Zelvane::wDropPreItf,
+                          &Zelvane::worldNoOp,        &Zelvane::wDropUpdate, &Zelvane::wDropDraw,
+                          &Zelvane::wDropDrawOverlay, &Zelvane::wDropDestroy};
+
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
     registry.file(2, skeet);          // "Skeet"
@@ -111,7 +116,7 @@ void Zelvane::registerWorlds() {
     registry.file(20, placeholder);   // "ZagBalance"
     registry.file(21, pump2);         // "Pump2"
     registry.file(22, placeholder);   // "HBird"
-    registry.file(23, placeholder);   // "Drop"
+    registry.file(23, dropWorld);     // "Drop"
     registry.file(24, placeholder);   // "Lift"
     registry.file(25, placeholder);   // "RotaTool"
     registry.file(26, placeholder);   // "Tarzan"

@@ -302,6 +302,9 @@ public:
     void wDropSurveyMinder(int event);
     bool wDropPreItf(double step);
     void wDropUpdate(double step);
+    void wDropEvalItf();
+    bool wDropTestTriggers();
+    void wDropCrash(double step);
     void wDropDraw(Tarn::Graphics& graphics);
     void wDropDrawOverlay(Tarn::Graphics& graphics);
     void wDropDestroy();

@@ -680,6 +680,12 @@ void Zelvane::wDropInit2() {
     w.sparkler.init(Tarn::getImage("IMAGE_SPARK8YW"), &view, &random, 0.5, 2.0, 0.08, 8.0, -2.0);
     w.explosions[0].init(120, Tarn::getImage("IMAGE_SPARK8PP"), &view, &random, 1.0, 40.0, 2.2, 0.2,
                          8.0, 0.0, 241.25, 0.0, 0.0, -2.0);
+    // Explosions 1 to 32 are the flowers' and the lasers' bursts, made at each burst; their
+    // particles are reserved here for the largest (64), so that nothing is allocated in flight.
+    for (std::size_t e = 1; e < w.explosions.size(); ++e) {
+        w.explosions[e].particles.reserve(64);
+        w.explosions[e].lifetimes.reserve(64);
+    }
     w.flowerDot = Tarn::getImage("IMAGE_DOTGRAY16");
     w.laserDot = Tarn::getImage("IMAGE_DOTB");
     w.nextExplosion = 1;

@@ -369,6 +369,7 @@ struct DropMission {
     bool endMinderDone = false;
     bool tooLate = false;
     double thrust = 0.0;     // the commanded thrust T (N)
+    double lastStep = 0.005; // the frame's dt, for Dandy's lag
     double previousVy = 0.0; // the body's vertical speed at the last evaluation
     double brokenTime = 0.0;
     double cycleTimer = 0.0;

@@ -3,11 +3,13 @@
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
+#include "support/DropPilot.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wDrop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -100,6 +102,102 @@ TEST(DropE2e, SelectionMenuChoosesPracticeFromTheTop) {
     const zeltest::ResearchLog log = run.researchLog();
     ASSERT_EQ(log.ofKind('S').size(), 1u);
     EXPECT_EQ(log.ofKind('S')[0].level(), drop::Practice);
+}
+
+// Practice from the top, chosen through the menu, flown by the pad's right stick through the
+// default file to the piers; the right shoulder pressed twice on the fall dumps the chart. The
+// run ends on the mission's end.
+struct PracticeRun {
+    explicit PracticeRun(zeltest::ScriptedRun& r)
+        : run(r), pilot(std::make_shared<zeltest::DropPilot>(r)) {
+        run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
+        run.writeProgram("parseDefaults/drop.txt", zeltest::shippedDropDefault());
+        run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
+        run.enterWorld(1, drop::kWorld);
+        run.tapKey(6, SDLK_UP);
+        run.tapKey(40, SDLK_RETURN);
+        auto dumps = std::make_shared<int>(0);
+        auto mark = std::make_shared<int>(0);
+        auto done = std::make_shared<int>(0);
+        auto pilotRef = pilot;
+        run.everyFrame = [this, pilotRef, dumps, mark, done](Zelvane& game, int frame) {
+            if (game.currentWorld != drop::kWorld || game.worldState != 2 ||
+                drop::state().menu.active || game.crafts == nullptr) {
+                return;
+            }
+            if (pilotRef->fly(game) && *done == 0) {
+                *done = frame;
+            }
+            // Two presses of the right shoulder while falling past the first belt.
+            const DropMission& w = drop::state();
+            const bool falling = w.stage == 12 && game.crafts[0]->masses[1].y < 170.0;
+            if (falling && *dumps < 2 && *mark == 0) {
+                *mark = frame;
+            }
+            bool down = false;
+            if (*mark > 0) {
+                down = frame - *mark < 10;
+                if (frame - *mark == 40) {
+                    ++*dumps;
+                    *mark = *dumps < 2 ? frame : -1;
+                }
+            }
+            run.pad(0).buttons[5] = down;
+            run.keep("end", std::to_string(w.stage) + " " + std::to_string(*done));
+        };
+        run.endWhen = [done](Zelvane& game) {
+            return *done > 0 && game.playClock.playTime > 0.0 && drop::state().endMinderDone;
+        };
+    }
+    zeltest::ScriptedRun& run;
+    std::shared_ptr<zeltest::DropPilot> pilot;
+};
+
+TEST(DropE2e, PracticeFromTheTopToThePiersOnTime) {
+    zeltest::ScriptedRun run;
+    PracticeRun practice(run);
+    const zeltest::RunOutcome outcome = run.play(60000);
+    ASSERT_TRUE(outcome.endedWith(0)) << run.kept("stages");
+    EXPECT_NE(outcome.console.find("Piers on Time\n"), std::string::npos) << run.kept("stages");
+    EXPECT_EQ(run.kept("end").substr(0, 3), "99 ");
+
+    EXPECT_EQ(run.persistence("main.zvp").value("evComplete"), "23:0");
+    const std::vector<std::string> achieved = run.persistence("drop.zvp").values("locNAchieved");
+    ASSERT_EQ(achieved.size(), 19u);
+    EXPECT_EQ(achieved[drop::GetSpark], "1");
+    EXPECT_EQ(achieved[drop::LandOnBridge], "1");
+    EXPECT_EQ(achieved[drop::CompletePractice], "1");
+
+    const zeltest::ResearchLog log = run.researchLog();
+    ASSERT_EQ(log.ofKind('S').size(), 1u);
+    EXPECT_EQ(log.ofKind('S')[0].level(), drop::Practice);
+    const std::vector<zeltest::LogEntry> events = log.ofKind('E');
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].rest().at(0), "1");
+    EXPECT_EQ(std::stod(events[0].rest().at(1)), 0.0);
+    EXPECT_EQ(events[1].rest().at(0), "2");
+    EXPECT_EQ(std::stod(events[1].rest().at(1)), 0.0);
+    EXPECT_EQ(log.ofKind('M').size(), 1u);
+
+    // Two dumps with the chart's rows, A then B.
+    const std::vector<std::string> first = run.dataLines("data/dropDatA.txt");
+    ASSERT_GT(first.size(), 10u);
+    EXPECT_EQ(first[1].rfind("time", 0), 0u) << first[1];
+    EXPECT_GT(run.dataLines("data/dropDatB.txt").size(), 10u);
+    EXPECT_NE(outcome.console.find("Dump Data: "), std::string::npos);
+}
+
+TEST(DropE2e, DumpsNeverOverwriteEarlierOnes) {
+    zeltest::ScriptedRun run;
+    run.writeData("data/dropDatA.txt", "earlier\n");
+    run.writeData("data/dropDatB.txt", "earlier\n");
+    PracticeRun practice(run);
+    const zeltest::RunOutcome outcome = run.play(60000);
+    ASSERT_TRUE(outcome.endedWith(0)) << run.kept("stages");
+    EXPECT_EQ(run.dataLines("data/dropDatA.txt"), std::vector<std::string>{"earlier"});
+    EXPECT_EQ(run.dataLines("data/dropDatB.txt"), std::vector<std::string>{"earlier"});
+    EXPECT_GT(run.dataLines("data/dropDatC.txt").size(), 10u);
+    EXPECT_GT(run.dataLines("data/dropDatD.txt").size(), 10u);
 }
 
 } // namespace

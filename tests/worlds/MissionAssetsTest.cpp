@@ -198,6 +198,18 @@ const std::vector<WorldAssets>& missionWorlds() {
          {"IMAGE_PUMPBOB", "IMAGE_POKEY", "IMAGE_WRB", "IMAGE_WGB", "IMAGE_RODB"},
          {"res/pump/boundaryPump.bnd"},
          {"res/pump/craftPumpA.ttm"}},
+        {"Pump2",
+         "Pump",
+         {"IMAGE_POKEY", "IMAGE_WRB", "IMAGE_RODB"},
+         {"res/pump/boundaryPump.bnd"},
+         {}},
+        {"RotaTool",
+         "RotaTool",
+         {"IMAGE_WEBCOORDSB", "IMAGE_BG_GRAY_8BY8", "IMAGE_ROTARING", "IMAGE_WRO",
+          "IMAGE_WHEEL1_GB", "IMAGE_WPO", "IMAGE_HGEAR_ORANGE", "IMAGE_AXESRED", "IMAGE_EHATR",
+          "IMAGE_EHATTHETA", "IMAGE_POKEY"},
+         {"res/spiro/boundaryRotaTool.bnd"},
+         {}},
     };
     return rows;
 }

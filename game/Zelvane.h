@@ -395,6 +395,25 @@ public:
     void wGymnastDraw(Tarn::Graphics& graphics);
     void wGymnastDrawOverlay(Tarn::Graphics& graphics);
     void wGymnastDestroy();
+    // World 23, "Drop", the drop mission (worlds/wDrop.cpp, wDropRules.cpp, wDropDraw.cpp): Init
+    // draws the masses, loads the interface and the milestones and either shows the level and
+    // start-point menu or runs Init2, the second stage (boundary, craft, belts, effects, powder
+    // paths, prior bests, research log). Its state is drop::state().
+    void wDropInit();
+    void wDropInit2();
+    void wDropLevelSelect(double step);
+    void wDropCraftHardCode();
+    void wDropLoadItf();
+    void wDropInitMileStone();
+    void wDropSurveyMinder(int event);
+    bool wDropPreItf(double step);
+    void wDropUpdate(double step);
+    void wDropEvalItf();
+    bool wDropTestTriggers();
+    void wDropCrash(double step);
+    void wDropDraw(Tarn::Graphics& graphics);
+    void wDropDrawOverlay(Tarn::Graphics& graphics);
+    void wDropDestroy();
 
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them

@@ -406,14 +406,26 @@ void DataPlot::drawLabel(Tarn::Graphics& g, ScreenWriter& writer, double time, f
     writer.write(g, labelText, fx, fy, size);
 }
 
+char DataPlot::firstFreeLetter(const std::string& fileBase, char from) {
+    for (char c = from < 'A' ? 'A' : from; c <= 'Z'; ++c) {
+        if (!fileExists(fileBase + c + ".txt")) {
+            return c;
+        }
+    }
+    return 0;
+}
+
 void DataPlot::saveRun(double time) {
     if (!filesSet) {
         return;
     }
     saveArmed = false;
     // Files of earlier runs, in this session or an earlier one, are never overwritten.
-    while (letter <= 'Z' && fileExists(fileBase + letter + ".txt")) {
-        ++letter;
+    const char free = firstFreeLetter(fileBase, letter);
+    if (free == 0) {
+        letter = 'Z' + 1;
+    } else {
+        letter = free;
     }
     if (letter > 'Z') {
         std::cout << "DataPlot::saveRun: no free file name left: " << fileBase

@@ -83,6 +83,10 @@ public:
     // none is left, or the file can't be written, the label says so instead and the letter
     // stays. Nothing happens before setFiles.
     void saveRun(double time);
+    // The first letter from `from` to 'Z' whose file fileBase + letter + ".txt" does not exist
+    // yet; 0 when every one is taken. saveRun and the worlds' own dumps name their files by it,
+    // so a dump never overwrites an earlier one.
+    static char firstFreeLetter(const std::string& fileBase, char from);
     // "Data File: " followed by the text.
     static std::string fileLabel(const std::string& text);
     // Shows the label, while it is shown, at the screen fractions (fx, fy) in the writer's

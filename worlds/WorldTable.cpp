@@ -109,6 +109,10 @@ void Zelvane::registerWorlds() {
                         &Zelvane::wGymnastPreItf,      &Zelvane::worldNoOp,
                         &Zelvane::wGymnastUpdate,      &Zelvane::wGymnastDraw,
                         &Zelvane::wGymnastDrawOverlay, &Zelvane::wGymnastDestroy};
+    // World 23, the drop mission.
+    const World dropWorld{&Zelvane::wDropInit,        &Zelvane::worldNoOp,   &Zelvane::wDropPreItf,
+                          &Zelvane::worldNoOp,        &Zelvane::wDropUpdate, &Zelvane::wDropDraw,
+                          &Zelvane::wDropDrawOverlay, &Zelvane::wDropDestroy};
 
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
@@ -133,7 +137,7 @@ void Zelvane::registerWorlds() {
     registry.file(20, placeholder);   // "ZagBalance"
     registry.file(21, pump2);         // "Pump2"
     registry.file(22, hbird);         // "HBird"
-    registry.file(23, placeholder);   // "Drop"
+    registry.file(23, dropWorld);     // "Drop"
     registry.file(24, placeholder);   // "Lift"
     registry.file(25, rotaTool);      // "RotaTool"
     registry.file(26, placeholder);   // "Tarzan"

@@ -88,6 +88,11 @@ void Zelvane::registerWorlds() {
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
                       &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
 
+    // World 24, the lift mission.
+    const World lift{&Zelvane::wLiftInit,        &Zelvane::worldNoOp,   &Zelvane::wLiftPreItf,
+                     &Zelvane::worldNoOp,        &Zelvane::wLiftUpdate, &Zelvane::wLiftDraw,
+                     &Zelvane::wLiftDrawOverlay, &Zelvane::wLiftDestroy};
+
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
     registry.file(2, skeet);          // "Skeet"
@@ -112,7 +117,7 @@ void Zelvane::registerWorlds() {
     registry.file(21, pump2);         // "Pump2"
     registry.file(22, placeholder);   // "HBird"
     registry.file(23, placeholder);   // "Drop"
-    registry.file(24, placeholder);   // "Lift"
+    registry.file(24, lift);          // "Lift"
     registry.file(25, placeholder);   // "RotaTool"
     registry.file(26, placeholder);   // "Tarzan"
     registry.file(27, placeholder);   // "Gymnast"

@@ -6,6 +6,7 @@
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
 #include "support/ScriptedRandom.h"
+#include "support/TempDir.h"
 #include "toolkit/Random.h"
 #include "worlds/wLift.h"
 #include "worlds/wLiftRules.h"
@@ -361,6 +362,23 @@ TEST(LiftMinder, FirstPlayCompletionsAndFailureBands) {
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(minderDecision(CompleteCrony, facts, any), mission::SurveyAsked::None);
     }
+}
+
+// Dumps never overwrite: the first letter from the current one whose file is not there yet; none
+// once A to Z are taken.
+TEST(LiftDumps, TheFirstFreeLetterFromTheCurrentOne) {
+    zeltest::TempDir data;
+    const std::string folder = data.path().string() + "/";
+    EXPECT_EQ(freeDumpPath(folder, 'A').value_or(""), "data/liftDatA.txt");
+    data.write("data/liftDatA.txt", "earlier\n");
+    EXPECT_EQ(freeDumpPath(folder, 'A').value_or(""), "data/liftDatB.txt");
+    data.write("data/liftDatC.txt", "earlier\n");
+    EXPECT_EQ(freeDumpPath(folder, 'C').value_or(""), "data/liftDatD.txt");
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        data.write(std::string("data/liftDat") + letter + ".txt", "x\n");
+    }
+    EXPECT_FALSE(freeDumpPath(folder, 'A').has_value());
+    EXPECT_FALSE(freeDumpPath(folder, '[').has_value());
 }
 
 } // namespace

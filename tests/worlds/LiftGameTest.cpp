@@ -1,5 +1,6 @@
 // The lift mission in the game object: the gates of both legs by level, driven with a pokey
 // reading placed by the test.
+#include "physics/TinkerToy.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wLift.h"
 
@@ -113,6 +114,72 @@ TEST_F(LiftGame, SecondLegGatesByLevel) {
         game.wLiftGatesSecond(last + 0.05, 1.0);
         EXPECT_EQ(game.playClock.phase, 36);
         EXPECT_EQ(board(game, 4), row.missed);
+    }
+}
+
+// Steps of the phase walk with the craft placed by the test: the grab, the hand-over of lift
+// pad 1 ("Crony" ends the mission there and rides on to the rail's end) and the second leg.
+TEST_F(LiftGame, PhaseWalkGrabHandOverAndSecondLeg) {
+    Zelvane& game = enterLift();
+    WorldValues& w = worldValues();
+    TinkerToy& craft = *game.crafts[0];
+    PilotItfBlock& block = game.pilotItf.blocks[0];
+    zeltest::StdoutCapture quiet;
+
+    // Armed near payload 1, then past it: the grab links and the pegs go.
+    game.playClock.phase = 1;
+    w.armed = true;
+    craft.shiftMassTo(kPokey, kShaft1X, 110.0);
+    game.wLiftPhaseStep(0.005);
+    EXPECT_EQ(game.playClock.phase, 2);
+    EXPECT_TRUE(craft.checkConstraint(kGrabLeft));
+    EXPECT_TRUE(craft.checkConstraint(kGrabRight));
+    EXPECT_FALSE(game.boundary.chains[kPeg1L].active);
+    EXPECT_FALSE(game.boundary.chains[kPeg1R].active);
+    EXPECT_FALSE(w.armed);
+
+    const struct {
+        Level level;
+        int next;
+        unsigned char stopByte;
+        bool marker2;
+    } handOvers[] = {{Rookie, 9, 1, true}, {Crony, 26, 0, false}};
+    for (const auto& row : handOvers) {
+        SCOPED_TRACE(levelName(row.level));
+        w.level = row.level;
+        w.carMarker[1] = true;
+        block.commandFlags[kStopByte] = 1;
+        craft.reassignConstraint(kLiftLink, kPokey, kLiftPad1);
+        game.playClock.phase = 8;
+        w.laserAtOnce = true;
+        w.laserState = 0;
+        w.swingAngle = -1.5708; // the pad hangs straight below
+        game.wLiftPhaseStep(0.005);
+        EXPECT_EQ(game.playClock.phase, row.next);
+        EXPECT_FALSE(craft.checkConstraint(kLiftLink));
+        EXPECT_EQ(block.commandFlags[kStopByte], row.stopByte);
+        EXPECT_EQ(w.carMarker[1], row.marker2);
+        EXPECT_FALSE(w.beam[2]);
+    }
+
+    // 3.9 s after the hand-over the pokey lets go of the car: the second leg's values.
+    w.level = Rookie;
+    game.playClock.phase = 9;
+    w.handOverTime = game.playClock.playTime - 4.0;
+    w.readings.yA = 108.0;
+    game.wLiftPhaseStep(0.005);
+    EXPECT_EQ(game.playClock.phase, 20);
+    EXPECT_EQ(w.liftIndex, 1);
+    EXPECT_FALSE(craft.checkConstraint(kGrabLeft));
+    EXPECT_DOUBLE_EQ(w.readings.mC, static_cast<double>(w.draws.payload2));
+    EXPECT_DOUBLE_EQ(w.readings.Fb, w.draws.buoyancy2);
+    EXPECT_DOUBLE_EQ(w.readings.yA, 0.0);
+
+    // Unlisted phases leave the mission idle.
+    for (int phase : {10, 12, 17, 40}) {
+        game.playClock.phase = phase;
+        game.wLiftPhaseStep(0.005);
+        EXPECT_EQ(game.playClock.phase, phase);
     }
 }
 

@@ -11,7 +11,9 @@
 #include "worlds/wLift.h"
 #include "worlds/wLiftRules.h"
 
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -379,6 +381,65 @@ TEST(LiftDumps, TheFirstFreeLetterFromTheCurrentOne) {
     }
     EXPECT_FALSE(freeDumpPath(folder, 'A').has_value());
     EXPECT_FALSE(freeDumpPath(folder, '[').has_value());
+}
+
+// The PNG's width from its header.
+int pngWidth(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in) {
+        return -1;
+    }
+    return header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19];
+}
+
+// Every picture the world sets in a slot, as wide as the pixels the world pairs with it: the
+// world's own in the group "Lift", the shared ones in "common".
+TEST(LiftData, ThePicturesAreThereAtTheirWidths) {
+    const struct {
+        const char* group;
+        int width;
+        std::vector<std::string> ids;
+    } rows[] = {
+        {"Lift",
+         1098,
+         {"IMAGE_BG_LIFTCENTERREF", "IMAGE_LIFT_CANOPYSTOPL", "IMAGE_LIFT_CANOPYSTOPR",
+          "IMAGE_BG_LIFTA",         "IMAGE_BG_LIFTB",         "IMAGE_METERBOARD1",
+          "IMAGE_METERBOARD2",      "IMAGE_LIFTTRUSSA",       "IMAGE_LIFTCANOPYPIERL",
+          "IMAGE_LIFTCANOPYPIERR",  "IMAGE_LIFTTRAY",         "IMAGE_LIFTTRACK10",
+          "IMAGE_LIFTTRACK3",       "IMAGE_LIFTTRACKTURN",    "IMAGE_LIFTBBOARD1",
+          "IMAGE_LIFTTRAYFLIP",     "IMAGE_BG_LIFTC",         "IMAGE_BG_LIFTD",
+          "IMAGE_BG_LIFTE",         "IMAGE_METERBOARD1FLIP",  "IMAGE_METERBOARD2FLIP",
+          "IMAGE_BG_LIFTF",         "IMAGE_LIFTLASERTRUSS",   "IMAGE_LIFTTRACKJOIN",
+          "IMAGE_LIFTTRACKPBRACK"}},
+        {"Lift", 300, {"IMAGE_BASICGRID"}},
+        {"Lift", 152, {"IMAGE_LINKRINGOGT", "IMAGE_LINKRINGZ"}},
+        {"Lift", 8, {"IMAGE_SQUAREG8", "IMAGE_SQUAREB8", "IMAGE_SQUARER8"}},
+        {"Lift", 16, {"IMAGE_SQUAREG_GR16"}},
+        {"common", 52, {"IMAGE_CROSSHAIRSR"}},
+        {"common", 8, {"IMAGE_BG_GRAY_8BY8"}},
+        {"common", 64, {"IMAGE_WCW", "IMAGE_WPR", "IMAGE_RODR", "IMAGE_POKEY", "IMAGE_WGB"}},
+        {"common", 128, {"IMAGE_BUBBLE1", "IMAGE_REDLASER"}},
+        {"common", 70, {"IMAGE_HSPRINGY"}},
+        {"common", 160, {"IMAGE_WHEEL1_GP", "IMAGE_WHEEL2_GP"}},
+        {"common", 256, {"IMAGE_BEAMO", "IMAGE_BEAMODOT"}},
+        {"common", 1098, {"IMAGE_LASERZAPPER"}},
+        {"common", 25, {"IMAGE_GREENDISK"}},
+        {"common", 144, {"IMAGE_PNADA", "IMAGE_PSQUARE", "IMAGE_PSTAR"}},
+        {"common", 150, {"IMAGE_PCIRCLE", "IMAGE_PCHECK2"}},
+        {"common", 16, {"IMAGE_DOTR", "IMAGE_DOTO"}},
+    };
+    const std::string images = std::string(ZEL_PROGRAM_DIR) + "/res/images/";
+    for (const auto& row : rows) {
+        for (const std::string& id : row.ids) {
+            std::string file = id.substr(6);
+            for (char& c : file) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            EXPECT_EQ(pngWidth(images + row.group + "/" + file + ".png"), row.width) << id;
+        }
+    }
 }
 
 } // namespace

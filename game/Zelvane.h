@@ -289,6 +289,28 @@ public:
     void wPumpDestroy();
     void wRotaToolDrawOverlay(Tarn::Graphics& graphics);
 
+    // World 21, "Pump2": a body of four masses pinned on a pivot, built in code, with Pump's
+    // room, view, parse file and overlay; its equation step evaluates nothing
+    // (worlds/wPump2.cpp).
+    void wPump2Init();
+    void wPump2CraftHardCode();
+    void wPump2LoadItf();
+    void wPump2EvalItf();
+    bool wPump2PreItf(double step);
+    void wPump2Update(double step);
+    void wPump2Draw(Tarn::Graphics& graphics);
+    void wPump2Destroy();
+
+    // World 25, "RotaTool": a ring and two sliders in a rotating frame, driven by the game pad,
+    // with the pendulum worlds' overlay (worlds/wRotaTool.cpp).
+    void wRotaToolInit();
+    void wRotaToolCraftHardCode();
+    void wRotaToolControl();
+    bool wRotaToolPreItf(double step);
+    void wRotaToolUpdate(double step);
+    void wRotaToolDraw(Tarn::Graphics& graphics);
+    void wRotaToolDestroy();
+
     // World 24, "Lift": the payload mission with two lifts driven by the student's equation
     // (worlds/wLift.cpp set-up, worlds/wLiftRules.cpp rules, worlds/wLiftDraw.cpp drawing).
     void wLiftInit();

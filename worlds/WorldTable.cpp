@@ -37,7 +37,7 @@ void Zelvane::registerWorlds() {
                      &Zelvane::wMenuDrawOverlay, &Zelvane::wMenuDestroy};
 
     // Worlds 3 and 4 share every function (with the prCircle destroy); so do 5 and 7 (with the
-    // scratch world's post-tick step); 17 and 21 share the RotaTool overlay once 21 is built.
+    // scratch world's post-tick step); 17, 21 and 25 share the RotaTool overlay.
     const World prSquareHPokey{&Zelvane::wPrSquareInit,        &Zelvane::worldNoOp,
                                &Zelvane::wPrSquarePreItf,      &Zelvane::worldNoOp,
                                &Zelvane::wPrSquareUpdate,      &Zelvane::wPrSquareDraw,
@@ -58,9 +58,14 @@ void Zelvane::registerWorlds() {
                      &Zelvane::wPumpDraw,
                      &Zelvane::wRotaToolDrawOverlay,
                      &Zelvane::wPumpDestroy};
-    // Pump2 keeps the placeholder whole until its own functions are filed: the shared overlay
-    // over the placeholder's first-family slots would veil it the second family's way.
-    const World pump2 = placeholder;
+    const World pump2{&Zelvane::wPump2Init,           &Zelvane::worldNoOp,
+                      &Zelvane::wPump2PreItf,         &Zelvane::worldNoOp,
+                      &Zelvane::wPump2Update,         &Zelvane::wPump2Draw,
+                      &Zelvane::wRotaToolDrawOverlay, &Zelvane::wPump2Destroy};
+    const World rotaTool{&Zelvane::wRotaToolInit,        &Zelvane::worldNoOp,
+                         &Zelvane::wRotaToolPreItf,      &Zelvane::worldNoOp,
+                         &Zelvane::wRotaToolUpdate,      &Zelvane::wRotaToolDraw,
+                         &Zelvane::wRotaToolDrawOverlay, &Zelvane::wRotaToolDestroy};
     // The scratch world draws its own overlay; its DrawOverlay entry is the framework's empty
     // handler and is never called.
     World scratch = placeholder;
@@ -118,7 +123,7 @@ void Zelvane::registerWorlds() {
     registry.file(22, placeholder);   // "HBird"
     registry.file(23, placeholder);   // "Drop"
     registry.file(24, lift);          // "Lift"
-    registry.file(25, placeholder);   // "RotaTool"
+    registry.file(25, rotaTool);      // "RotaTool"
     registry.file(26, placeholder);   // "Tarzan"
     registry.file(27, placeholder);   // "Gymnast"
     // 28 "LimboBox" and 30 to 63 hold no world.

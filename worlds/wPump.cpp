@@ -147,6 +147,80 @@ PanelLines panelLines(const BobCycle& cycle, TinkerToy& craft) {
     return {"r: -----", "thetaDot: -----"};
 }
 
+namespace {
+constexpr double kDomainWidth = 30.0;
+constexpr double kDomainHeight = 50.0;
+constexpr double kZoom = 0.6;
+constexpr double kViewX = 15.0;
+constexpr double kViewY = 15.0;
+constexpr double kRecorderX = 10.0;
+constexpr double kRecorderY = 10.0;
+} // namespace
+
+void setView(ViewManager& view) {
+    view.setDomain(kDomainWidth, kDomainHeight);
+    view.clampTop = true;
+    view.topMax = kDomainHeight;
+    view.clampBottom = true;
+    view.bottomMin = 0.0;
+    view.clampLeft = true;
+    view.leftMin = 0.0;
+    view.clampRight = true;
+    view.rightMax = kDomainWidth;
+    placeView(view);
+}
+
+void placeView(ViewManager& view) {
+    view.placeFOV(kZoom, kViewX, kViewY, 0.5, 0.5);
+}
+
+void setUpRecorder(LocRecorder& recorder, ViewManager* view, Tarn::Mouse* mouse) {
+    recorder.initialised = true;
+    recorder.view = view;
+    recorder.mouse = mouse;
+    recorder.keyState = nullptr;
+    recorder.lastX = kRecorderX;
+    recorder.lastY = kRecorderY;
+    recorder.selectedX = kRecorderX;
+    recorder.selectedY = kRecorderY;
+}
+
+mission::Interface interfaceDescription(bool inputsOnly) {
+    mission::Interface itf;
+    itf.parseFile = "pump.txt";
+    itf.constantNames = {"g", "m12"};
+    itf.constantValues = {4.0, 1.5};
+    itf.sections = {{mission::InterfaceSection::Main, kVariableList, kVariableCount}};
+    if (!inputsOnly) {
+        itf.sections.push_back(
+            {mission::InterfaceSection::Triggers, kVariableList, kVariableCount});
+        itf.sections.push_back(
+            {mission::InterfaceSection::Displays, kVariableList, kVariableCount});
+    }
+    itf.maxDisplays = 8;
+    itf.inputs = 1;
+    itf.discreteInputs = 2;
+    itf.customFirst = true;
+    itf.failureLine.clear(); // the worlds say nothing on either outcome
+    return itf;
+}
+
+bool drawFrameTexts(Zelvane& game, Tarn::Graphics& g, float pauseX, float pauseY) {
+    if (mission::drawSurveyPage(game, g, nullptr)) {
+        return false;
+    }
+    g.setZ(0.35f);
+    if (!game.parseOk) {
+        mission::drawTexts(game, g, mission::parseErrorTexts());
+    }
+    if (game.pilotItf.names.paused != 0) {
+        game.screenWriter.setFont("WhiteOnBlack26");
+        game.screenWriter.write(g, "PAUSE", pauseX, pauseY, 1.32f);
+    }
+    game.screenWriter.setFont("WhiteOnBlack18");
+    return true;
+}
+
 WorldValues& worldValues() {
     static WorldValues values;
     return values;
@@ -161,11 +235,6 @@ namespace {
 using pump::worldValues;
 
 constexpr const char* kGroup = "Pump";
-constexpr double kDomainWidth = 30.0;
-constexpr double kDomainHeight = 50.0;
-constexpr double kZoom = 0.6;
-constexpr double kViewX = 15.0;
-constexpr double kViewY = 15.0;
 constexpr double kCraftX = 10.0;
 constexpr double kCraftY = 10.0;
 constexpr double kGravity = -4.0;
@@ -176,7 +245,6 @@ constexpr int kRampInput = 0;
 constexpr int kReleaseInput = 1;
 constexpr int kMassSensor = 254;
 constexpr float kPanelX = 0.37f;
-constexpr const char* kPanelFont = "WhiteOnBlack18";
 
 // How many of the parse file's displays the panel lists: none without a parse.
 int shownDisplays(const Zelvane& game) {
@@ -193,16 +261,7 @@ void Zelvane::wPumpInit() {
     loadWorldGroup(kGroup, "Loading Pump resources");
     world.values = SimpleVarVals{};
 
-    view.setDomain(kDomainWidth, kDomainHeight);
-    view.clampTop = true;
-    view.topMax = kDomainHeight;
-    view.clampBottom = true;
-    view.bottomMin = 0.0;
-    view.clampLeft = true;
-    view.leftMin = 0.0;
-    view.clampRight = true;
-    view.rightMax = kDomainWidth;
-    view.placeFOV(kZoom, kViewX, kViewY, 0.5, 0.5);
+    pump::setView(view);
 
     mission::readBoundary(*this, "res/pump/boundaryPump.bnd",
                           "wPumpInit: Unable to load boundary init file.");
@@ -220,15 +279,7 @@ void Zelvane::wPumpInit() {
     mission::writeFrameDefaults(*this);
     wPumpLoadItf();
 
-    LocRecorder& recorder = world.recorder;
-    recorder.initialised = true;
-    recorder.view = &view;
-    recorder.mouse = mouse;
-    recorder.keyState = nullptr;
-    recorder.lastX = kCraftX;
-    recorder.lastY = kCraftY;
-    recorder.selectedX = kCraftX;
-    recorder.selectedY = kCraftY;
+    pump::setUpRecorder(world.recorder, &view, mouse);
 
     worldLive = true;
 }
@@ -239,8 +290,8 @@ void Zelvane::wPumpSetParams() {
     world.ramp = pump::Ramp{};
     world.values = SimpleVarVals{};
     world.variables.fill(0.0);
-    view.domainWidth = kDomainWidth;
-    view.domainHeight = kDomainHeight;
+    view.domainWidth = pump::kDomainWidth;
+    view.domainHeight = pump::kDomainHeight;
     consoleLine("Event Type = -1;  Craft Type = 1");
 
     // One strip chart in the family's box; only a pilot module's plot callbacks feed it, and
@@ -253,20 +304,7 @@ void Zelvane::wPumpSetParams() {
 }
 
 void Zelvane::wPumpLoadItf() {
-    mission::Interface itf;
-    itf.parseFile = "pump.txt";
-    itf.constantNames = {"g", "m12"};
-    itf.constantValues = {4.0, 1.5};
-    itf.sections = {
-        {mission::InterfaceSection::Main, pump::kVariableList, pump::kVariableCount},
-        {mission::InterfaceSection::Triggers, pump::kVariableList, pump::kVariableCount},
-        {mission::InterfaceSection::Displays, pump::kVariableList, pump::kVariableCount}};
-    itf.maxDisplays = kMaxDisplays;
-    itf.inputs = 1;
-    itf.discreteInputs = 2;
-    itf.customFirst = true;
-    itf.failureLine.clear(); // the world says nothing on either outcome
-    mission::loadInterface(*this, itf);
+    mission::loadInterface(*this, pump::interfaceDescription(false));
     // Until the first evaluation the panel lists the displays by name, so it never shows the
     // lines an earlier world left.
     for (int i = 0; i < shownDisplays(*this); ++i) {
@@ -325,7 +363,7 @@ void Zelvane::wPumpUpdate(double step) {
     hooks.firstUpdate = [this] { pilotItf.blocks[0].commands[kRampCommand] = 0.0; };
     hooks.enterRunning = [this] { pilotItf.blocks[0].commandFlags[0] = 1; };
     mission::runUpdate(*this, rules, hooks, [&] {
-        view.placeFOV(kZoom, kViewX, kViewY, 0.5, 0.5);
+        pump::placeView(view);
         wPumpEvalItf();
         TinkerToy& craft = *crafts[0];
         const double runTime = playClock.playTime;
@@ -341,19 +379,10 @@ void Zelvane::wPumpUpdate(double step) {
 
 void Zelvane::wPumpDraw(Tarn::Graphics& g) {
     const float depth = g.getZ();
-    if (mission::drawSurveyPage(*this, g, nullptr)) {
+    if (!pump::drawFrameTexts(*this, g, kPanelX, 0.45f)) {
         return;
     }
-    g.setZ(0.35f);
-    if (!parseOk) {
-        mission::drawTexts(*this, g, mission::parseErrorTexts());
-    }
-    if (pilotItf.names.paused != 0) {
-        screenWriter.setFont("WhiteOnBlack26");
-        screenWriter.write(g, "PAUSE", kPanelX, 0.45f, 1.32f);
-    }
     const pump::WorldValues& world = worldValues();
-    screenWriter.setFont(kPanelFont);
     screenWriter.write(g, "Pendulum Data", kPanelX, 0.4f, 1.1f);
     screenWriter.write(g, world.textLines[0], kPanelX, 0.36f, 0.8f);
     screenWriter.write(g, world.textLines[1], kPanelX, 0.328f, 0.8f);

@@ -8,11 +8,18 @@
 
 #include "equations/SimpleItf.h"
 #include "toolkit/LocRecorder.h"
+#include "worlds/missionServices.h"
 
 #include <array>
 #include <string>
 
 class TinkerToy;
+class ViewManager;
+class Zelvane;
+
+namespace Tarn {
+class Graphics;
+} // namespace Tarn
 
 namespace pump {
 
@@ -91,6 +98,26 @@ struct PanelLines {
     std::string second;
 };
 PanelLines panelLines(const BobCycle& cycle, TinkerToy& craft);
+
+// What the pendulum worlds share: Pump and Pump2 show the same room through the same view and read
+// the same parse file; RotaTool keeps its point recorder the way they do.
+
+// The domain 30 m by 50 m, the clamps (top at most 50, else bottom at least 0; left at least 0,
+// else right at most 30) and the field of view placed.
+void setView(ViewManager& view);
+// The field of view placed again: zoom 0.6 with (15, 15) at the middle of the screen.
+void placeView(ViewManager& view);
+// The world's point recorder, set up without a key-state record (so recording and distance
+// measuring stay off), its last and selected point (10, 10).
+void setUpRecorder(LocRecorder& recorder, ViewManager* view, Tarn::Mouse* mouse);
+// The interface description of "pump.txt": the constants "g" and "m12", the 15 variables for
+// the input scripts and, unless inputsOnly, for the trigger equations and display expressions
+// too; one continuous and two discrete inputs, at most 8 displays, nothing printed.
+mission::Interface interfaceDescription(bool inputsOnly);
+// The start of the pendulum worlds' Draw: the survey page while one shows (answers false: the
+// world draws nothing more); otherwise depth 0.35, the parse-error overlay while the parse file
+// has not parsed and "PAUSE" at the world's place while paused, then the panel font again.
+bool drawFrameTexts(Zelvane& game, Tarn::Graphics& g, float pauseX, float pauseY);
 
 // The world's state from one Init to the next, kept by its source file: the game has one pump
 // world at a time, and Init sets it all again.

@@ -297,9 +297,10 @@ TEST_F(WorldDispatch, RegistryTable) {
     };
     EXPECT_TRUE(sameWorld(3, 4));
     EXPECT_TRUE(sameWorld(5, 7));
-    // Pump draws the overlay the pendulum worlds share; Pump2 keeps the placeholder until it is
-    // built, and then shares it again.
+    // The pendulum worlds and the rotating-frame tool draw one shared overlay.
     EXPECT_EQ(r.drawOverlay[17].member(), &Zelvane::wRotaToolDrawOverlay);
+    EXPECT_TRUE(r.drawOverlay[17].sameAs(r.drawOverlay[21]));
+    EXPECT_TRUE(r.drawOverlay[17].sameAs(r.drawOverlay[25]));
     EXPECT_TRUE(r.destroy[3].sameAs(r.destroy[6])); // the practice squares use prCircle's destroy
     for (int i = 0; i < WorldRegistry::kWorlds; ++i) {
         const bool empty = i == 28 || i >= 30;

@@ -25,13 +25,15 @@ public:
     static constexpr double kCatcherX = 20.0;
     static constexpr double kCatcherY = 12.0;
 
-    explicit PumpPlayer(ScriptedRun& r) : run(r) {
+    // The game pad attached and the world entered at the first frame: Pump unless another
+    // world of the family is named (Pump2 and RotaTool are played with the same pad).
+    explicit PumpPlayer(ScriptedRun& r, int world = kPump) : run(r) {
         run.pads = {FakePad::make("Generic USB Joystick", 4, 12, 1)};
-        run.enterWorld(1, kPump);
+        run.enterWorld(1, world);
     }
 
-    static bool running(const Zelvane& game) {
-        return game.currentWorld == kPump && game.worldState == 2 && game.worldLive &&
+    static bool running(const Zelvane& game, int world = kPump) {
+        return game.currentWorld == world && game.worldState == 2 && game.worldLive &&
                game.crafts != nullptr;
     }
 
@@ -45,6 +47,8 @@ public:
         buttons.assign(buttons.size(), false);
     }
     void tap(int logical) { run.pad(0).buttons[static_cast<std::size_t>(logical - 1)] = true; }
+    // The auxiliary stick's x (the left stick in this pad's layout), -1 to 1.
+    void setAuxX(double value) { run.pad(0).axes[0] = static_cast<std::int16_t>(value * 32767.0); }
 
     // What the player sees of the bob on the arm.
     struct Swing {

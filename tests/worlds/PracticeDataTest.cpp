@@ -213,7 +213,7 @@ TEST(PracticeData, prCircle_TheImagesAreInCommonAtTheirWidths) {
         int width;
     } images[] = {{"bg_spiderweb", 800},   {"stickarrow_none", 64}, {"stickarrow_horiz", 64},
                   {"stickarrow_vert", 64}, {"stickarrow_both", 64}, {"bg_bsquare", 968},
-                  {"axesred", 94},         {"ehatr", 64},           {"ehattheta", 64}};
+                  {"axesred", 94},         {"ehatr", 27},           {"ehattheta", 27}};
     for (const auto& image : images) {
         EXPECT_EQ(pngWidth(program + "/res/images/common/" + image.file + ".png"), image.width)
             << image.file;

@@ -286,6 +286,13 @@ void SimpleItf::setDiscreteInputActiveIdx(int discreteInput, int category) {
     updateTriggerArming(discreteInput, category, true);
 }
 
+int SimpleItf::getScriptIdx(int input) const {
+    if (!parsed_ || input < 0 || input >= static_cast<int>(inputs_.size())) {
+        return -1;
+    }
+    return inputs_[static_cast<std::size_t>(input)].active;
+}
+
 std::string SimpleItf::getScriptName() const {
     if (!parsed_ || inputs_.empty()) {
         return "";

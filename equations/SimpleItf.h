@@ -98,6 +98,8 @@ public:
     void setScriptIdx(int input, int script);
     void setDiscreteInputActiveIdx(int discreteInput, int category);
     std::string getScriptName() const;
+    // The active script of an input; -1 before a parse or for an input the file does not have.
+    int getScriptIdx(int input) const;
     std::string getDisplayName(int display) const;
     double getDisplayVal(int display) const;
     double getCtxVal(int result) const;

@@ -414,6 +414,29 @@ public:
     void wDropDraw(Tarn::Graphics& graphics);
     void wDropDrawOverlay(Tarn::Graphics& graphics);
     void wDropDestroy();
+    // World 24, "Lift": the payload mission with two lifts driven by the student's equation
+    // (worlds/wLift.cpp set-up, worlds/wLiftRules.cpp rules, worlds/wLiftDraw.cpp drawing).
+    void wLiftInit();
+    void wLiftLevelSelect(double step);
+    void wLiftInit2();
+    void wLiftCraftHardCode();
+    void wLiftLoadItf();
+    void wLiftInitMileStone();
+    void wLiftSurveyMinder(int event);
+    bool wLiftPreItf(double step);
+    void wLiftEvalItf();
+    void wLiftUpdate(double step);
+    void wLiftDraw(Tarn::Graphics& graphics);
+    void wLiftDrawOverlay(Tarn::Graphics& graphics);
+    void wLiftDestroy();
+    // The lift mission's frame pieces: positions, aims and lasers; the camera on the pokey; the
+    // phase step (true when it starts the mission); docking; the gates of both legs.
+    void wLiftPositions();
+    void wLiftCamera(double zoom, double y, double fraction);
+    bool wLiftPhaseStep(double step);
+    void wLiftDocking(double step, double pokeyVy);
+    void wLiftGatesFirst(double step, double y0, double vy);
+    void wLiftGatesSecond(double y0, double vy);
 
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them

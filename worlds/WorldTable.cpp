@@ -113,6 +113,10 @@ void Zelvane::registerWorlds() {
     const World dropWorld{&Zelvane::wDropInit,        &Zelvane::worldNoOp,   &Zelvane::wDropPreItf,
                           &Zelvane::worldNoOp,        &Zelvane::wDropUpdate, &Zelvane::wDropDraw,
                           &Zelvane::wDropDrawOverlay, &Zelvane::wDropDestroy};
+    // World 24, the lift mission.
+    const World lift{&Zelvane::wLiftInit,        &Zelvane::worldNoOp,   &Zelvane::wLiftPreItf,
+                     &Zelvane::worldNoOp,        &Zelvane::wLiftUpdate, &Zelvane::wLiftDraw,
+                     &Zelvane::wLiftDrawOverlay, &Zelvane::wLiftDestroy};
 
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
@@ -138,7 +142,7 @@ void Zelvane::registerWorlds() {
     registry.file(21, pump2);         // "Pump2"
     registry.file(22, hbird);         // "HBird"
     registry.file(23, dropWorld);     // "Drop"
-    registry.file(24, placeholder);   // "Lift"
+    registry.file(24, lift);          // "Lift"
     registry.file(25, rotaTool);      // "RotaTool"
     registry.file(26, placeholder);   // "Tarzan"
     registry.file(27, gymnast);       // "Gymnast"

@@ -1,0 +1,193 @@
+// The lift mission (world 24, "Lift") played by the harness: the real game in a child process,
+// headless, on a fresh data folder, checked against the records it writes.
+#include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
+#include "support/LiftPlayer.h"
+#include "support/ScriptedRun.h"
+#include "worlds/wLift.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLift = 24;
+
+int countOf(const std::string& text, const std::string& line) {
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos;
+         at = text.find(line, at + line.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// Entered from the hub for the first time, the world plays "Rookie" without its menu. With the
+// lift left parked, the pokey carries the payload down past the gate, floats back up past it
+// ("Missing" / "something?") and above 170 m: the miss is counted and the world starts again.
+TEST(LiftE2E, Lift_FirstEntryPlaysRookieAndAParkedLiftMissesThePayload) {
+    zeltest::ScriptedRun run;
+    run.enterWorld(1, kLift);
+    bool missing = false;
+    run.everyFrame = [&](Zelvane& game, int) {
+        if (game.currentWorld != kLift || !game.worldLive) {
+            return;
+        }
+        const lift::WorldValues& w = lift::worldValues();
+        if (!missing && game.playClock.phase == 16) {
+            missing = true;
+            const Billboard& board = game.billboards[1];
+            run.keep("missing", board.strings[0].text + "/" + board.strings[1].text);
+            run.keep("menu", std::to_string(w.menuShowing));
+            run.keep("gate", std::to_string(w.readings.yA) + "," + std::to_string(w.readings.vA));
+        }
+    };
+    run.endWhen = [](Zelvane& game) {
+        return game.currentWorld == kLift && game.worldLive && game.mileStone.getLocNPlay() == 2;
+    };
+    const zeltest::RunOutcome outcome = run.play(16000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    const std::string& out = outcome.console;
+    EXPECT_EQ(countOf(out, "Loading Lift resources\n"), 1) << outcome.tail();
+    EXPECT_EQ(countOf(out, "Simple interface successfully loaded.\n"), 2);
+    EXPECT_EQ(countOf(out, "Buoyancy = "), 2);
+    EXPECT_EQ(countOf(out, "mP       = 5\n"), 2);
+    EXPECT_EQ(countOf(out, "mC       = "), 2);
+    EXPECT_EQ(out.find("Unloading FreeFall resources"), std::string::npos);
+    EXPECT_EQ(run.kept("missing"), "Missing/something?");
+    EXPECT_EQ(run.kept("menu"), "0");
+    // The gate read the pokey on its way down, below 108.2 m and falling.
+    const std::string gate = run.kept("gate");
+    EXPECT_LT(std::stod(gate), 108.2) << gate;
+    EXPECT_LT(std::stod(gate.substr(gate.find(',') + 1)), 0.0) << gate;
+
+    const zeltest::KeyValueFile milestones = run.persistence("lift.zvp");
+    EXPECT_EQ(milestones.value("locNPlay"), "2");
+    const std::vector<std::string> achieved = milestones.values("locNAchieved");
+    ASSERT_EQ(achieved.size(), 19u);
+    EXPECT_EQ(achieved[lift::MissFirstPayload], "1");
+    EXPECT_EQ(achieved[lift::CrashFirstPad], "0");
+    EXPECT_EQ(milestones.value("nLocIScore"), "1");
+    EXPECT_EQ(milestones.value("nLocDScore"), "0");
+    const zeltest::ResearchLog log = run.researchLog();
+    const auto starts = log.ofKind('S');
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].world(), kLift);
+    const auto rest = starts[0].rest();
+    ASSERT_GE(rest.size(), 2u);
+    EXPECT_EQ(rest[0], "0"); // "Rookie"'s code
+    EXPECT_EQ(rest[1], "0"); // variant 0
+    ASSERT_EQ(log.ofKind('C').size(), 1u);
+    EXPECT_EQ(log.ofKind('C')[0].rest()[0], "2");
+}
+
+// With the selection menu asked for, the world shows its level menu, where only "Rookie" can be
+// chosen on a fresh data folder; Return plays it, Q goes back to the hub and unloads the group.
+TEST(LiftE2E, Lift_TheMenuOffersRookieAloneAndQGoesBackToTheHub) {
+    zeltest::ScriptedRun run;
+    run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
+    run.enterWorld(1, kLift);
+    run.at(60, [&run](Zelvane& game) {
+        const lift::WorldValues& w = lift::worldValues();
+        run.keep("menu", std::to_string(game.currentWorld) + "," + std::to_string(w.menuShowing));
+        std::string enabled;
+        const Submenu& menu = w.menu->menu;
+        for (int e = 0; e < 4; ++e) {
+            enabled += menu.categories[0].elements[static_cast<std::size_t>(e)].enabled ? "1" : "0";
+        }
+        run.keep("enabled", enabled);
+    });
+    run.tapKey(70, SDLK_RETURN);
+    run.at(900, [&run](Zelvane& game) {
+        const lift::WorldValues& w = lift::worldValues();
+        run.keep("played", std::to_string(w.menuShowing) + "," + std::to_string(w.secondStage) +
+                               "," + std::to_string(static_cast<int>(w.level)) + "," +
+                               std::to_string(game.worldState));
+    });
+    bool quitting = false;
+    run.at(910, [&run, &quitting](Zelvane&) {
+        quitting = true;
+        run.sendKey(true, SDLK_q, 'q');
+    });
+    run.at(912, [&run](Zelvane&) { run.sendKey(false, SDLK_q); });
+    run.endWhen = [&quitting](Zelvane& game) {
+        return quitting && game.currentWorld == 0 && game.worldLive;
+    };
+    const zeltest::RunOutcome outcome = run.play(3000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("menu"), "24,1");
+    EXPECT_EQ(run.kept("enabled"), "1000");
+    EXPECT_EQ(run.kept("played"), "0,1,0,2");
+    EXPECT_EQ(countOf(outcome.console, "Unloading FreeFall resources\n"), 1) << outcome.tail();
+    EXPECT_EQ(run.persistence("lift.zvp").value("locNPlay"), "1");
+    const zeltest::ResearchLog log = run.researchLog();
+    ASSERT_EQ(log.ofKind('S').size(), 1u);
+    EXPECT_EQ(log.ofKind('X').size(), 1u);
+}
+
+// "Rookie" played to its end with the default parse file: button 1 selects the stick script,
+// the stick docks the pokey on lift 1 ("Bingo!"), the ride, the rail and the hand-over follow,
+// button 1 again after the inputs are reset, the dock on lift 2 ("Bravo!"), the end of the rail.
+// Button 6 during the first fall dumps the chart.
+TEST(LiftE2E, Lift_RookieDocksOnBothLiftsAndCompletes) {
+    zeltest::ScriptedRun run;
+    zeltest::LiftPlayer player(run);
+    run.enterWorld(1, kLift);
+    int phaseSeen = -1;
+    int completeFrame = 0;
+    int dumpFrames = 0;
+    run.everyFrame = [&](Zelvane& game, int frame) {
+        player.release();
+        if (game.currentWorld != kLift || game.worldState != 2 || game.crafts == nullptr) {
+            return;
+        }
+        const int phase = game.playClock.phase;
+        if (phase != phaseSeen) {
+            run.keep("phases", run.kept("phases") + std::to_string(phase) + " ");
+            phaseSeen = phase;
+            if (phase == 1 || phase == 20) {
+                player.press(1);
+            }
+            if (phase == 3) {
+                run.keep("bingo", lift::worldValues().liftLabel[0]);
+            }
+            if (phase == 22) {
+                run.keep("bravo", lift::worldValues().liftLabel[1]);
+            }
+            if (phase == 27) {
+                completeFrame = frame;
+            }
+        }
+        // Button 6 held for a tenth of a second in the fall, where the control tick sees it.
+        if (phase == 1 && game.crafts[0]->masses[lift::kPokey].y < 140.0 && dumpFrames < 20) {
+            ++dumpFrames;
+            player.press(6);
+        }
+        player.steer(game);
+    };
+    run.endWhen = [&](Zelvane& game) { return completeFrame > 0 && game.playClock.phase == 27; };
+    const zeltest::RunOutcome outcome = run.play(60000);
+    ASSERT_TRUE(outcome.endedWith(0)) << run.kept("phases");
+    EXPECT_EQ(run.kept("phases"), "1 2 3 4 5 6 7 8 9 20 21 22 23 24 25 26 27 ");
+    EXPECT_EQ(run.kept("bingo"), "Bingo!");
+    EXPECT_EQ(run.kept("bravo"), "Bravo!");
+    EXPECT_EQ(run.persistence("main.zvp").value("evComplete"), "24:1");
+    const std::vector<std::string> achieved = run.persistence("lift.zvp").values("locNAchieved");
+    ASSERT_EQ(achieved.size(), 19u);
+    EXPECT_EQ(achieved[lift::GrabFirstPayload], "1");
+    EXPECT_EQ(achieved[lift::GrabSecondPayload], "1");
+    EXPECT_EQ(achieved[lift::CompleteNovice], "1");
+    const zeltest::ResearchLog log = run.researchLog();
+    EXPECT_EQ(log.ofKind('S').size(), 1u);
+    const auto events = log.ofKind('E');
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].rest()[0], "1");
+    EXPECT_EQ(events[1].rest()[0], "2");
+    EXPECT_EQ(log.ofKind('M').size(), 1u);
+    EXPECT_FALSE(run.dataLines("data/liftDatA.txt").empty());
+    EXPECT_NE(outcome.console.find("Dump Data: "), std::string::npos);
+}
+
+} // namespace

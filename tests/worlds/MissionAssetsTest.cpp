@@ -319,6 +319,7 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_BUBBLE1", "IMAGE_WRB", "IMAGE_NOZZLE", "IMAGE_FLAMEG", "IMAGE_RODB",
           "IMAGE_SPRINGLO"},
          {},
+         {}},
         {"scratch",
          "Scratch",
          {"IMAGE_WOR",          "IMAGE_WRB",          "IMAGE_WBR",          "IMAGE_WGR",

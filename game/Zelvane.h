@@ -311,6 +311,22 @@ public:
     void wRotaToolDraw(Tarn::Graphics& graphics);
     void wRotaToolDestroy();
 
+    // World 8, "rollo" (Rollo): the balloon hall flown by the pilot module, with its roof door,
+    // springs, balloons, orbs and panel, on the mission frame (worlds/wRollo.cpp).
+    void wRolloInit();
+    void wRolloInit2();
+    void wRolloInitExtras();
+    void wRolloLoadItf();
+    void wRolloInitMileStone();
+    bool wRolloPreItf(double step);
+    void wRolloEvalItf();
+    void wRolloApplyPilotOutputs();
+    void wRolloUpdate(double step);
+    bool wRolloRunStep(double step);
+    void wRolloDraw(Tarn::Graphics& graphics);
+    void wRolloDrawOverlay(Tarn::Graphics& graphics);
+    void wRolloDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

@@ -89,6 +89,11 @@ void Zelvane::registerWorlds() {
                       &Zelvane::wCartsPostItf,     &Zelvane::wCartsUpdate, &Zelvane::wCartsDraw,
                       &Zelvane::wCartsDrawOverlay, &Zelvane::wCartsDestroy};
 
+    // World 8, the balloon hall (Rollo).
+    const World rollo{&Zelvane::wRolloInit,        &Zelvane::worldNoOp,    &Zelvane::wRolloPreItf,
+                      &Zelvane::worldNoOp,         &Zelvane::wRolloUpdate, &Zelvane::wRolloDraw,
+                      &Zelvane::wRolloDrawOverlay, &Zelvane::wRolloDestroy};
+
     const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
                       &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
@@ -101,7 +106,7 @@ void Zelvane::registerWorlds() {
     registry.file(5, freeFall303);    // "freeFall303"
     registry.file(6, prCircle);       // "prCircle"
     registry.file(7, freeFall303);    // "freeFall303B"
-    registry.file(8, placeholder);    // "rollo"
+    registry.file(8, rollo);          // "rollo"
     registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"

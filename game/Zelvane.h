@@ -327,6 +327,21 @@ public:
     void wRolloDrawOverlay(Tarn::Graphics& graphics);
     void wRolloDestroy();
 
+    // World 27, "Gymnast": a figure hanging by its hand from a pin swings, lets go and flies,
+    // flown by the pilot module, after a level submenu shown at every entry, on the mission
+    // frame (worlds/wGymnast.cpp).
+    void wGymnastInit();
+    void wGymnastSetPilotParams();
+    void wGymnastInitMileStone();
+    void wGymnastLevelSelect(double step);
+    void wGymnastInit2();
+    void wGymnastCraftHardCode();
+    bool wGymnastPreItf(double step);
+    void wGymnastUpdate(double step);
+    void wGymnastDraw(Tarn::Graphics& graphics);
+    void wGymnastDrawOverlay(Tarn::Graphics& graphics);
+    void wGymnastDestroy();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

@@ -98,6 +98,12 @@ void Zelvane::registerWorlds() {
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
                       &Zelvane::wSkeetDrawOverlay, &Zelvane::wSkeetDestroy};
 
+    // World 27, "Gymnast".
+    const World gymnast{&Zelvane::wGymnastInit,        &Zelvane::worldNoOp,
+                        &Zelvane::wGymnastPreItf,      &Zelvane::worldNoOp,
+                        &Zelvane::wGymnastUpdate,      &Zelvane::wGymnastDraw,
+                        &Zelvane::wGymnastDrawOverlay, &Zelvane::wGymnastDestroy};
+
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
     registry.file(2, skeet);          // "Skeet"
@@ -125,7 +131,7 @@ void Zelvane::registerWorlds() {
     registry.file(24, placeholder);   // "Lift"
     registry.file(25, rotaTool);      // "RotaTool"
     registry.file(26, placeholder);   // "Tarzan"
-    registry.file(27, placeholder);   // "Gymnast"
+    registry.file(27, gymnast);       // "Gymnast"
     // 28 "LimboBox" and 30 to 63 hold no world.
     registry.file(29, placeholder); // "Sherwood"
 

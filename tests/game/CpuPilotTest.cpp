@@ -24,6 +24,7 @@ struct FakeGame {
     std::vector<std::string> names;
     double leftX = 0.0;
     double leftY = 0.0;
+    double rightX = 0.0;
     unsigned char sensorFlags[PILOT_ITF_SENSOR_FLAGS] = {};
     struct Write {
         int craft, index;
@@ -41,6 +42,7 @@ PilotItfCallbacks fakeTable() {
     PilotItfCallbacks t{};
     t.pilotJoystickLeftX = [](int j) { return j == 0 ? game.leftX : 0.0; };
     t.pilotJoystickLeftY = [](int j) { return j == 0 ? game.leftY : 0.0; };
+    t.pilotJoystickRightX = [](int j) { return j == 0 ? game.rightX : 0.0; };
     t.pilotGetBool = [](int craft, int index) -> unsigned char {
         return craft == 0 && index >= 0 && index < PILOT_ITF_SENSOR_FLAGS ? game.sensorFlags[index]
                                                                           : 0;
@@ -233,6 +235,56 @@ TEST_F(CpuPilotTest, TheCartWorldGetsItsLevelFromTheLevelFileBesideTheModule) {
     EXPECT_EQ(game.intWrites[0].craft, 0);
     EXPECT_EQ(game.intWrites[0].index, 127);
     EXPECT_EQ(game.intWrites[0].value, 2.0);
+}
+
+// The gymnast: the arrows and sticks drive thruster channels 3, 4 and 5 within -1..1, Space or
+// button A lets go (command byte 0 cleared), and nothing else of the command half is written.
+TEST_F(CpuPilotTest, GymnastThrustsAndLetsGo) {
+    struct Case {
+        int space, left, right, down, up;
+        unsigned char a;
+        double leftX, leftY, rightX;
+        double c3, c4, c5;
+        bool letsGo;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, false},
+        {1, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, true},
+        {0, 0, 0, 0, 0, 1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, true},
+        {0, 1, 0, 0, 1, 0, 0.0, 0.5, -0.3, 1.0, -1.0, -0.3, false},
+        {0, 0, 0, 1, 0, 0, 0.4, 0.3, 2.0, -0.7, 0.4, 1.0, false},
+    };
+    for (const char* name : {"Gymnast", "gymnast"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name);
+            game = FakeGame{};
+            game.sensorFlags[59] = static_cast<unsigned char>(c.space);
+            game.sensorFlags[60] = static_cast<unsigned char>(c.left);
+            game.sensorFlags[61] = static_cast<unsigned char>(c.right);
+            game.sensorFlags[62] = static_cast<unsigned char>(c.down);
+            game.sensorFlags[63] = static_cast<unsigned char>(c.up);
+            game.buttonA = c.a;
+            game.leftX = c.leftX;
+            game.leftY = c.leftY;
+            game.rightX = c.rightX;
+            const std::vector<FakeGame::Write> writes = tick({name});
+            ASSERT_EQ(writes.size(), 3u);
+            EXPECT_EQ(writes[0].index, 3);
+            EXPECT_NEAR(writes[0].value, c.c3, 1e-12);
+            EXPECT_EQ(writes[1].index, 4);
+            EXPECT_NEAR(writes[1].value, c.c4, 1e-12);
+            EXPECT_EQ(writes[2].index, 5);
+            EXPECT_NEAR(writes[2].value, c.c5, 1e-12);
+            if (c.letsGo) {
+                ASSERT_EQ(game.flagWrites.size(), 1u);
+                EXPECT_EQ(game.flagWrites[0].index, 0);
+                EXPECT_EQ(game.flagWrites[0].value, 0.0);
+            } else {
+                EXPECT_TRUE(game.flagWrites.empty());
+            }
+            EXPECT_TRUE(game.intWrites.empty());
+        }
+    }
 }
 
 // The range: the barrel turns at 1 rad/s by the arrows or the stick within 10..170 degrees, the

@@ -153,6 +153,12 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_EHATTHETA", "IMAGE_POKEY"},
          {"res/spiro/boundaryRotaTool.bnd"},
          {}},
+        {"Gymnast",
+         "Gymnast",
+         {"IMAGE_MARKER_O", "IMAGE_POKEY", "IMAGE_WGB", "IMAGE_WRB", "IMAGE_WPB", "IMAGE_NOZZLE",
+          "IMAGE_FLAMEG", "IMAGE_RODB", "IMAGE_PORTAPADA"},
+         {"res/gymnast/boundaryGymnast.bnd", "res/gymnast/boundaryGymnastLvl1.bnd"},
+         {}},
     };
     return rows;
 }

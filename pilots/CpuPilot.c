@@ -86,6 +86,28 @@ static void flySkeet(void) {
 }
 
 /*
+ * Gymnast (world 27): the module drives the figure's three pairs of one-way thrusters, command
+ * real 3 by Up and Down and the left stick's y, real 4 by Right and Left and the left stick's x,
+ * real 5 by the right stick's x, each within -1..1; Space or button A held lets go of the pin
+ * (clears command byte 0). The gravity switch (byte 1), the automatic release (byte 10) and the
+ * platforms' byte 93 are left as the world set them.
+ */
+enum { GYMNAST_THRUST = 3, GYMNAST_GRIP = 0 };
+
+static void flyGymnast(void) {
+    table->pilotSetDouble(
+        0, GYMNAST_THRUST,
+        cpuPilotClamp(held(FLAG_UP) - held(FLAG_DOWN) + table->pilotJoystickLeftY(0)));
+    table->pilotSetDouble(
+        0, GYMNAST_THRUST + 1,
+        cpuPilotClamp(held(FLAG_RIGHT) - held(FLAG_LEFT) + table->pilotJoystickLeftX(0)));
+    table->pilotSetDouble(0, GYMNAST_THRUST + 2, cpuPilotClamp(table->pilotJoystickRightX(0)));
+    if (held(FLAG_SPACE) != 0.0 || pressed(table->pilotJoystickButtonA)) {
+        table->pilotSetBool(0, GYMNAST_GRIP, 0);
+    }
+}
+
+/*
  * Rollo (world 8): the world clamps command reals 0 to 4 to 0..1, so its crafts take one-way
  * channels: 0 lifts (Up, or the left stick's y above 0), 1 pushes right (Right, or x above 0),
  * 2 pushes left (Left, or x below 0) and 3 pushes down (Down, or y below 0); 4 is left alone. A
@@ -114,127 +136,101 @@ static void flyRollo(void) {
     }
     rolloSpaceWas = space;
     table->pilotSetBool(0, ROLLO_BALLOONS, rolloBalloons);
+}
 
-    *Gymnast(world 27)
-        : the module drives the figure's three pairs of one-way thrusters, command *
-            real 3 by Up and
-        Down and the left stick 's y, real 4 by Right and Left and the left stick' s x,
-    *real 5 by the right stick's x, each within -1..1; Space or button A held lets go of the pin *
-        (clears command byte 0).The gravity switch (byte 1),
-    the automatic release(byte 10) and
-        the * platforms' byte 93 are left as the world set them. * / enum {
-            GYMNAST_THRUST = 3,
-            GYMNAST_GRIP = 0
-        };
+/* A row that reads no level. */
+enum { NO_LEVEL = -1 };
 
-    static void flyGymnast(void) {
-        table->pilotSetDouble(
-            0, GYMNAST_THRUST,
-            cpuPilotClamp(held(FLAG_UP) - held(FLAG_DOWN) + table->pilotJoystickLeftY(0)));
-        table->pilotSetDouble(
-            0, GYMNAST_THRUST + 1,
-            cpuPilotClamp(held(FLAG_RIGHT) - held(FLAG_LEFT) + table->pilotJoystickLeftX(0)));
-        table->pilotSetDouble(0, GYMNAST_THRUST + 2, cpuPilotClamp(table->pilotJoystickRightX(0)));
-        if (held(FLAG_SPACE) != 0.0 || pressed(table->pilotJoystickButtonA)) {
-            table->pilotSetBool(0, GYMNAST_GRIP, 0);
+struct Row {
+    const char* name;
+    void (*fly)(void);
+    /* The command integer the world reads its level or mode from, which initItf writes from the
+     * level file; NO_LEVEL for none. */
+    int levelInt;
+};
+
+static const struct Row rows[] = {
+    {"menu", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Menu", flyByArrowsAndLeftStick, NO_LEVEL},
+    /* The docking mission: no hover assist, since a landing counts only with the engines idle. */
+    {"free fall", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Free Fall", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Free-Fall", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"free-fall", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"FreeFall", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"freeFall", flyByArrowsAndLeftStick, NO_LEVEL},
+    /* The free flights in the docking mission's scene, with the same craft. */
+    {"free fall303", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Free Fall303", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Free-Fall303", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"free-fall303", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"FreeFall303", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"freeFall303", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"free fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Free Fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"Free-Fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"free-fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"FreeFall303B", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"freeFall303B", flyByArrowsAndLeftStick, NO_LEVEL},
+    {"scratch", flyNothing, NO_LEVEL},
+    {"Scratch", flyNothing, NO_LEVEL},
+    /* The cart world (CartPilot.c): its level in command integer 127. */
+    {"Zag", cpuPilotFlyCart, 127},
+    {"zag", cpuPilotFlyCart, 127},
+    {"ZAG", cpuPilotFlyCart, 127},
+    {"Zag1", cpuPilotFlyCart, 127},
+    {"zag1", cpuPilotFlyCart, 127},
+    {"Skeet", flySkeet, SKEET_MODE},
+    {"skeet", flySkeet, SKEET_MODE},
+    /* The balloon hall: the world writes its own level and craft numbers. */
+    {"Rollo", flyRollo, NO_LEVEL},
+    {"rollo", flyRollo, NO_LEVEL},
+    /* Gymnast: the level comes from the world's own submenu. */
+    {"Gymnast", flyGymnast, NO_LEVEL},
+    {"gymnast", flyGymnast, NO_LEVEL},
+};
+
+static const struct Row* current;
+
+/* The row of the first of the world's names that has one. */
+static const struct Row* rowOfWorld(void) {
+    const int count = table->pilotNameCount();
+    for (int i = 0; i < count; ++i) {
+        const char* name = table->pilotGetName(i);
+        if (name == NULL || strcmp(name, "NULL") == 0) {
+            continue;
         }
-    }
-
-    /* A row that reads no level. */
-    enum { NO_LEVEL = -1 };
-
-    struct Row {
-        const char* name;
-        void (*fly)(void);
-        /* The command integer the world reads its level or mode from, which initItf writes from the
-         * level file; NO_LEVEL for none. */
-        int levelInt;
-    };
-
-    static const struct Row rows[] = {
-        {"menu", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"Menu", flyByArrowsAndLeftStick, NO_LEVEL},
-        /* The docking mission: no hover assist, since a landing counts only with the engines idle.
-         */
-        {"free fall", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"Free Fall", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"Free-Fall", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"free-fall", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"FreeFall", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"freeFall", flyByArrowsAndLeftStick, NO_LEVEL},
-        /* The free flights in the docking mission's scene, with the same craft. */
-        {"free fall303", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"Free Fall303", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"Free-Fall303", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"free-fall303", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"FreeFall303", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"freeFall303", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"free fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"Free Fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"Free-Fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"free-fall303B", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"FreeFall303B", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"freeFall303B", flyByArrowsAndLeftStick, NO_LEVEL},
-        {"scratch", flyNothing, NO_LEVEL},
-        {"Scratch", flyNothing, NO_LEVEL},
-        /* The cart world (CartPilot.c): its level in command integer 127. */
-        {"Zag", cpuPilotFlyCart, 127},
-        {"zag", cpuPilotFlyCart, 127},
-        {"ZAG", cpuPilotFlyCart, 127},
-        {"Zag1", cpuPilotFlyCart, 127},
-        {"zag1", cpuPilotFlyCart, 127},
-        {"Skeet", flySkeet, SKEET_MODE},
-        {"skeet", flySkeet, SKEET_MODE},
-        /* The balloon hall: the world writes its own level and craft numbers. */
-        {"Rollo", flyRollo, NO_LEVEL},
-        {"rollo", flyRollo, NO_LEVEL},
-
-        /* Gymnast: the level comes from the world's own submenu. */
-        {"Gymnast", flyGymnast, NO_LEVEL},
-        {"gymnast", flyGymnast, NO_LEVEL},
-    };
-
-    static const struct Row* current;
-
-    /* The row of the first of the world's names that has one. */
-    static const struct Row* rowOfWorld(void) {
-        const int count = table->pilotNameCount();
-        for (int i = 0; i < count; ++i) {
-            const char* name = table->pilotGetName(i);
-            if (name == NULL || strcmp(name, "NULL") == 0) {
-                continue;
-            }
-            for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
-                if (strcmp(name, rows[r].name) == 0) {
-                    return &rows[r];
-                }
+        for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+            if (strcmp(name, rows[r].name) == 0) {
+                return &rows[r];
             }
         }
-        return NULL;
     }
+    return NULL;
+}
 
-    void initItf(PilotItfCallbacks * callbacks) {
-        table = callbacks;
-        current = table != NULL ? rowOfWorld() : NULL;
-        skeetAim = SKEET_START_AIM;
-        rolloBalloons = 0;
-        rolloSpaceWas = 0;
-        if (current != NULL && current->fly == flySkeet) {
-            /* The barrel stands upright until the first target brings the module in. */
-            table->pilotSetDouble(0, SKEET_AIM, skeetAim);
-        }
-        if (current != NULL && current->levelInt != NO_LEVEL) {
-            pilotLevelsApply(table, current->levelInt);
-        }
-        cpuPilotStartCart();
+void initItf(PilotItfCallbacks* callbacks) {
+    table = callbacks;
+    current = table != NULL ? rowOfWorld() : NULL;
+    skeetAim = SKEET_START_AIM;
+    rolloBalloons = 0;
+    rolloSpaceWas = 0;
+    if (current != NULL && current->fly == flySkeet) {
+        /* The barrel stands upright until the first target brings the module in. */
+        table->pilotSetDouble(0, SKEET_AIM, skeetAim);
     }
+    if (current != NULL && current->levelInt != NO_LEVEL) {
+        pilotLevelsApply(table, current->levelInt);
+    }
+    cpuPilotStartCart();
+}
 
-    void updateItf(void) {
-        if (table != NULL && current != NULL) {
-            current->fly();
-        }
+void updateItf(void) {
+    if (table != NULL && current != NULL) {
+        current->fly();
     }
+}
 
-    void destroyItf(void) {
-        current = NULL;
-    }
+void destroyItf(void) {
+    current = NULL;
+}

@@ -200,6 +200,69 @@ static void flySkeet(void) {
 }
 
 /*
+ * Gymnast (world 27): the figure hangs by its hand from the pin. Each of its masses 3, 4 and 5
+ * carries a pair of one-way thrusters on command real k that push along a_k + theta for a
+ * positive command and the other way for a negative one (a_k in sensor reals 87 to 89, theta,
+ * the feet's angle, in sensor real 119: the figure was built level, so it turns by theta). Its
+ * centre of mass relative to the pin and its velocity are sensor reals 122 to 125, the target
+ * relative to the pin sensor reals 64 and 65.
+ *
+ * While gripping it pumps the swing: each thruster pushes along the centre of mass's direction
+ * of motion about the pin, (-y, x) / r for an anticlockwise swing (x vy - y vx >= 0, and so from
+ * rest), (y, -x) / r for a clockwise one, with command a_k . t. It lets go (clears command byte
+ * 0) on the first tick at which the centre of mass thrown from there under the gravity of
+ * sensor real 79, y(t) = y + vy t - g t^2 / 2, would reach the target's height within 1 m of the
+ * target's x while moving right; after that it thrusts no more. The level (sensor integer 0)
+ * comes from the world's submenu; the law is the same for every level.
+ */
+#define GYMNAST_WINDOW 1.0 /* m */
+enum { GYMNAST_GRIP = 0, GYMNAST_THRUST = 3, GYMNAST_ANGLES = 87, GYMNAST_THETA = 119 };
+enum { GYMNAST_CENTRE = 122, GYMNAST_TARGET = 64, GYMNAST_GRAVITY = 79 };
+
+static int gymnastReleased;
+
+/* Where the thrown centre of mass comes down to height h (relative to the pin), or a value far
+ * away when it never reaches it. */
+static double gymnastLanding(double x, double y, double vx, double vy, double g, double h) {
+    const double disc = vy * vy + 2.0 * g * (y - h);
+    if (disc < 0.0 || g <= 0.0) {
+        return 1e9;
+    }
+    const double t = (vy + sqrt(disc)) / g;
+    return t < 0.0 ? 1e9 : x + vx * t;
+}
+
+static void flyGymnast(void) {
+    const double x = table->pilotGetDouble(0, GYMNAST_CENTRE);
+    const double y = table->pilotGetDouble(0, GYMNAST_CENTRE + 1);
+    const double vx = table->pilotGetDouble(0, GYMNAST_CENTRE + 2);
+    const double vy = table->pilotGetDouble(0, GYMNAST_CENTRE + 3);
+    const double targetX = table->pilotGetDouble(0, GYMNAST_TARGET);
+    const double targetY = table->pilotGetDouble(0, GYMNAST_TARGET + 1);
+    const double g = table->pilotGetDouble(0, GYMNAST_GRAVITY);
+    if (!gymnastReleased && vx > 0.0) {
+        const double landing = gymnastLanding(x, y, vx, vy, g, targetY);
+        if (landing > targetX - GYMNAST_WINDOW && landing < targetX + GYMNAST_WINDOW) {
+            gymnastReleased = 1;
+            table->pilotSetBool(0, GYMNAST_GRIP, 0);
+        }
+    }
+    const double r = sqrt(x * x + y * y);
+    double tx = 0.0;
+    double ty = 0.0;
+    if (!gymnastReleased && r > 1e-6) {
+        const double turn = x * vy - y * vx >= 0.0 ? 1.0 : -1.0;
+        tx = -turn * y / r;
+        ty = turn * x / r;
+    }
+    const double theta = table->pilotGetDouble(0, GYMNAST_THETA);
+    for (int k = 0; k < 3; ++k) {
+        const double a = table->pilotGetDouble(0, GYMNAST_ANGLES + k) + theta;
+        table->pilotSetDouble(0, GYMNAST_THRUST + k, clamp(cos(a) * tx + sin(a) * ty, -1.0, 1.0));
+    }
+}
+
+/*
  * Rollo (world 8): the Balanced Balloons craft, 20.2 kg under 2 m/s^2, whose two balloons (command
  * byte 10 switches them full) carry its weight, so that the thrusters only steer: channel 0 lifts
  * with 100 N (4.95 m/s^2 at full), 1, 2 and 3 push right, left and down with 10 N (0.495 m/s^2).
@@ -238,78 +301,16 @@ static void flyRollo(void) {
     table->pilotSetDouble(0, 1, clamp(ax / ROLLO_AUX_ACC, 0.0, 1.0));
     table->pilotSetDouble(0, 2, clamp(-ax / ROLLO_AUX_ACC, 0.0, 1.0));
     table->pilotSetDouble(0, 4, 0.0);
-
- * Gymnast (world 27): the figure hangs by its hand from the pin. Each of its masses 3, 4 and 5
- * carries a pair of one-way thrusters on command real k that push along a_k + theta for a
- * positive command and the other way for a negative one (a_k in sensor reals 87 to 89, theta,
- * the feet's angle, in sensor real 119: the figure was built level, so it turns by theta). Its
- * centre of mass relative to the pin and its velocity are sensor reals 122 to 125, the target
- * relative to the pin sensor reals 64 and 65.
- *
- * While gripping it pumps the swing: each thruster pushes along the centre of mass's direction
- * of motion about the pin, (-y, x) / r for an anticlockwise swing (x vy - y vx >= 0, and so from
- * rest), (y, -x) / r for a clockwise one, with command a_k . t. It lets go (clears command byte
- * 0) on the first tick at which the centre of mass thrown from there under the gravity of
- * sensor real 79, y(t) = y + vy t - g t^2 / 2, would reach the target's height within 1 m of the
- * target's x while moving right; after that it thrusts no more. The level (sensor integer 0)
- * comes from the world's submenu; the law is the same for every level.
- */
-#define GYMNAST_WINDOW 1.0 /* m */
-enum { GYMNAST_GRIP = 0, GYMNAST_THRUST = 3, GYMNAST_ANGLES = 87, GYMNAST_THETA = 119 };
-enum { GYMNAST_CENTRE = 122, GYMNAST_TARGET = 64, GYMNAST_GRAVITY = 79 };
-
-static int gymnastReleased;
-
-/* Where the thrown centre of mass comes down to height h (relative to the pin), or a value far
- * away when it never reaches it. */
-static double gymnastLanding(double x, double y, double vx, double vy, double g, double h) {
-        const double disc = vy * vy + 2.0 * g * (y - h);
-        if (disc < 0.0 || g <= 0.0) {
-            return 1e9;
-        }
-        const double t = (vy + sqrt(disc)) / g;
-        return t < 0.0 ? 1e9 : x + vx * t;
-}
-
-static void flyGymnast(void) {
-        const double x = table->pilotGetDouble(0, GYMNAST_CENTRE);
-        const double y = table->pilotGetDouble(0, GYMNAST_CENTRE + 1);
-        const double vx = table->pilotGetDouble(0, GYMNAST_CENTRE + 2);
-        const double vy = table->pilotGetDouble(0, GYMNAST_CENTRE + 3);
-        const double targetX = table->pilotGetDouble(0, GYMNAST_TARGET);
-        const double targetY = table->pilotGetDouble(0, GYMNAST_TARGET + 1);
-        const double g = table->pilotGetDouble(0, GYMNAST_GRAVITY);
-        if (!gymnastReleased && vx > 0.0) {
-            const double landing = gymnastLanding(x, y, vx, vy, g, targetY);
-            if (landing > targetX - GYMNAST_WINDOW && landing < targetX + GYMNAST_WINDOW) {
-                gymnastReleased = 1;
-                table->pilotSetBool(0, GYMNAST_GRIP, 0);
-            }
-        }
-        const double r = sqrt(x * x + y * y);
-        double tx = 0.0;
-        double ty = 0.0;
-        if (!gymnastReleased && r > 1e-6) {
-            const double turn = x * vy - y * vx >= 0.0 ? 1.0 : -1.0;
-            tx = -turn * y / r;
-            ty = turn * x / r;
-        }
-        const double theta = table->pilotGetDouble(0, GYMNAST_THETA);
-        for (int k = 0; k < 3; ++k) {
-            const double a = table->pilotGetDouble(0, GYMNAST_ANGLES + k) + theta;
-            table->pilotSetDouble(0, GYMNAST_THRUST + k,
-                                  clamp(cos(a) * tx + sin(a) * ty, -1.0, 1.0));
-        }
 }
 
 /* A row that reads no level. */
 enum { NO_LEVEL = -1 };
 
 struct Row {
-        const char* name;
-        void (*fly)(void);
-        /* The command integer the world reads its level or mode from; NO_LEVEL for none. */
-        int levelInt;
+    const char* name;
+    void (*fly)(void);
+    /* The command integer the world reads its level or mode from; NO_LEVEL for none. */
+    int levelInt;
 };
 
 static const struct Row rows[] = {
@@ -324,7 +325,6 @@ static const struct Row rows[] = {
     {"skeet", flySkeet, 0},
     {"Rollo", flyRollo, NO_LEVEL},
     {"rollo", flyRollo, NO_LEVEL},
-
     {"Gymnast", flyGymnast, NO_LEVEL},
     {"gymnast", flyGymnast, NO_LEVEL},
 };
@@ -333,41 +333,41 @@ static const struct Row* current;
 
 /* The row of the first of the world's names that has one. */
 static const struct Row* rowOfWorld(void) {
-        const int count = table->pilotNameCount();
-        for (int i = 0; i < count; ++i) {
-            const char* name = table->pilotGetName(i);
-            if (name == NULL || strcmp(name, "NULL") == 0) {
-                continue;
-            }
-            for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
-                if (strcmp(name, rows[r].name) == 0) {
-                    return &rows[r];
-                }
+    const int count = table->pilotNameCount();
+    for (int i = 0; i < count; ++i) {
+        const char* name = table->pilotGetName(i);
+        if (name == NULL || strcmp(name, "NULL") == 0) {
+            continue;
+        }
+        for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+            if (strcmp(name, rows[r].name) == 0) {
+                return &rows[r];
             }
         }
-        return NULL;
+    }
+    return NULL;
 }
 
 void initItf(PilotItfCallbacks* callbacks) {
-        table = callbacks;
-        current = table != NULL ? rowOfWorld() : NULL;
-        startCart();
-        rollo.known = 0;
-        skeet.known = 0;
-        skeet.lastT = -1.0;
-        skeet.tick = SKEET_TICK;
-        gymnastReleased = 0;
-        if (current != NULL && current->levelInt != NO_LEVEL) {
-            pilotLevelsApply(table, current->levelInt);
-        }
+    table = callbacks;
+    current = table != NULL ? rowOfWorld() : NULL;
+    startCart();
+    rollo.known = 0;
+    skeet.known = 0;
+    skeet.lastT = -1.0;
+    skeet.tick = SKEET_TICK;
+    gymnastReleased = 0;
+    if (current != NULL && current->levelInt != NO_LEVEL) {
+        pilotLevelsApply(table, current->levelInt);
+    }
 }
 
 void updateItf(void) {
-        if (table != NULL && current != NULL) {
-            current->fly();
-        }
+    if (table != NULL && current != NULL) {
+        current->fly();
+    }
 }
 
 void destroyItf(void) {
-        current = NULL;
+    current = NULL;
 }

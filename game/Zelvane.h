@@ -381,6 +381,22 @@ public:
     void wRotaToolDraw(Tarn::Graphics& graphics);
     void wRotaToolDestroy();
 
+    // World 8, "rollo" (Rollo): the balloon hall flown by the pilot module, with its roof door,
+    // springs, balloons, orbs and panel, on the mission frame (worlds/wRollo.cpp).
+    void wRolloInit();
+    void wRolloInit2();
+    void wRolloInitExtras();
+    void wRolloLoadItf();
+    void wRolloInitMileStone();
+    bool wRolloPreItf(double step);
+    void wRolloEvalItf();
+    void wRolloApplyPilotOutputs();
+    void wRolloUpdate(double step);
+    bool wRolloRunStep(double step);
+    void wRolloDraw(Tarn::Graphics& graphics);
+    void wRolloDrawOverlay(Tarn::Graphics& graphics);
+    void wRolloDestroy();
+
     // World 27, "Gymnast": a figure hanging by its hand from a pin swings, lets go and flies,
     // flown by the pilot module, after a level submenu shown at every entry, on the mission
     // frame (worlds/wGymnast.cpp).

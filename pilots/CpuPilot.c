@@ -107,6 +107,37 @@ static void flyGymnast(void) {
     }
 }
 
+/*
+ * Rollo (world 8): the world clamps command reals 0 to 4 to 0..1, so its crafts take one-way
+ * channels: 0 lifts (Up, or the left stick's y above 0), 1 pushes right (Right, or x above 0),
+ * 2 pushes left (Left, or x below 0) and 3 pushes down (Down, or y below 0); 4 is left alone. A
+ * press of Space flips the balloon switch, command byte 10; the module keeps the switch and the
+ * key's last state, both cleared at each initItf.
+ */
+enum { ROLLO_LIFT = 0, ROLLO_RIGHT = 1, ROLLO_LEFT = 2, ROLLO_DOWN = 3, ROLLO_BALLOONS = 10 };
+
+static unsigned char rolloBalloons;
+static unsigned char rolloSpaceWas;
+
+static double oneWay(double value) {
+    return value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+}
+
+static void flyRollo(void) {
+    const double x = table->pilotJoystickLeftX(0);
+    const double y = table->pilotJoystickLeftY(0);
+    table->pilotSetDouble(0, ROLLO_LIFT, oneWay(held(FLAG_UP) + y));
+    table->pilotSetDouble(0, ROLLO_RIGHT, oneWay(held(FLAG_RIGHT) + x));
+    table->pilotSetDouble(0, ROLLO_LEFT, oneWay(held(FLAG_LEFT) - x));
+    table->pilotSetDouble(0, ROLLO_DOWN, oneWay(held(FLAG_DOWN) - y));
+    const unsigned char space = held(FLAG_SPACE) != 0.0;
+    if (space && !rolloSpaceWas) {
+        rolloBalloons = !rolloBalloons;
+    }
+    rolloSpaceWas = space;
+    table->pilotSetBool(0, ROLLO_BALLOONS, rolloBalloons);
+}
+
 /* A row that reads no level. */
 enum { NO_LEVEL = -1 };
 
@@ -162,6 +193,9 @@ static const struct Row rows[] = {
     {"Humming_Bird", cpuPilotFlyHBird, 127},
     {"Skeet", flySkeet, SKEET_MODE},
     {"skeet", flySkeet, SKEET_MODE},
+    /* The balloon hall: the world writes its own level and craft numbers. */
+    {"Rollo", flyRollo, NO_LEVEL},
+    {"rollo", flyRollo, NO_LEVEL},
     /* Gymnast: the level comes from the world's own submenu. */
     {"Gymnast", flyGymnast, NO_LEVEL},
     {"gymnast", flyGymnast, NO_LEVEL},
@@ -190,6 +224,8 @@ void initItf(PilotItfCallbacks* callbacks) {
     table = callbacks;
     current = table != NULL ? rowOfWorld() : NULL;
     skeetAim = SKEET_START_AIM;
+    rolloBalloons = 0;
+    rolloSpaceWas = 0;
     if (current != NULL && current->fly == flySkeet) {
         /* The barrel stands upright until the first target brings the module in. */
         table->pilotSetDouble(0, SKEET_AIM, skeetAim);

@@ -99,6 +99,10 @@ void Zelvane::registerWorlds() {
     const World hbird{&Zelvane::wHBirdInit,        &Zelvane::worldNoOp,    &Zelvane::wHBirdPreItf,
                       &Zelvane::wHBirdPostItf,     &Zelvane::wHBirdUpdate, &Zelvane::wHBirdDraw,
                       &Zelvane::wHBirdDrawOverlay, &Zelvane::wHBirdDestroy};
+    // World 8, the balloon hall (Rollo).
+    const World rollo{&Zelvane::wRolloInit,        &Zelvane::worldNoOp,    &Zelvane::wRolloPreItf,
+                      &Zelvane::worldNoOp,         &Zelvane::wRolloUpdate, &Zelvane::wRolloDraw,
+                      &Zelvane::wRolloDrawOverlay, &Zelvane::wRolloDestroy};
 
     const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
@@ -126,7 +130,7 @@ void Zelvane::registerWorlds() {
     registry.file(5, freeFall303);    // "freeFall303"
     registry.file(6, prCircle);       // "prCircle"
     registry.file(7, freeFall303);    // "freeFall303B"
-    registry.file(8, placeholder);    // "rollo"
+    registry.file(8, rollo);          // "rollo"
     registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"

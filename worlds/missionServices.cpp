@@ -119,7 +119,7 @@ bool runLevelStep(Zelvane& game, LevelMenuState& state, const LevelMenu& descrip
     return false;
 }
 
-bool loadInterface(Zelvane& game, const Interface& description) {
+void prepareInterface(Zelvane& game, const Interface& description) {
     SimpleItf& itf = game.simpleItf;
     itf.clear();
     const int constants = static_cast<int>(
@@ -161,6 +161,11 @@ bool loadInterface(Zelvane& game, const Interface& description) {
     itf.pilotItf = &game.pilotItf;
     itf.keyState = &game.keyState;
     itf.maxDisplays = description.maxDisplays;
+}
+
+bool loadInterface(Zelvane& game, const Interface& description) {
+    prepareInterface(game, description);
+    SimpleItf& itf = game.simpleItf;
     game.parseOk = itf.parse(description.parseFile, description.inputs, description.discreteInputs,
                              description.customFirst);
     if (!game.parseOk) {

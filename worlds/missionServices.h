@@ -88,6 +88,9 @@ struct Interface {
 };
 
 // Clears the interface, gives each section its constants and variables, the pilot record and the
+// display maximum; reads no file and leaves the parse-OK flag alone.
+void prepareInterface(Zelvane& game, const Interface& description);
+// Clears the interface, gives each section its constants and variables, the pilot record and the
 // display maximum, parses the file, and keeps the answer in the parse-OK flag. On failure prints
 // the failure line (and writes the R entry where the world asks). Answers the flag.
 bool loadInterface(Zelvane& game, const Interface& description);

@@ -416,6 +416,47 @@ static void flyHBird(void) {
     table->pilotSetDouble(0, HBIRD_LEFT_DOWN, thrust.leftDown);
 }
 
+/*
+ * Rollo (world 8): the Balanced Balloons craft, 20.2 kg under 2 m/s^2, whose two balloons (command
+ * byte 10 switches them full) carry its weight, so that the thrusters only steer: channel 0 lifts
+ * with 100 N (4.95 m/s^2 at full), 1, 2 and 3 push right, left and down with 10 N (0.495 m/s^2).
+ * The law fills the balloons, keeps the centre of mass of body 0 where it first saw it (sensor
+ * reals 122 to 125: x, y, vx, vy) and holds it ROLLO_CLIMB higher: a wanted acceleration of
+ * ROLLO_GAIN e - ROLLO_DAMPING v on each axis (critically damped near 0.7 rad/s), split into the
+ * one-way channels by its sign.
+ */
+#define ROLLO_CLIMB 10.0  /* m */
+#define ROLLO_GAIN 0.5    /* 1/s^2 */
+#define ROLLO_DAMPING 1.4 /* 1/s */
+#define ROLLO_LIFT_ACC 4.95
+#define ROLLO_AUX_ACC 0.495
+
+static struct {
+    int known;
+    double x;
+    double y;
+} rollo;
+
+static void flyRollo(void) {
+    const double x = table->pilotGetDouble(0, 122);
+    const double y = table->pilotGetDouble(0, 123);
+    const double vx = table->pilotGetDouble(0, 124);
+    const double vy = table->pilotGetDouble(0, 125);
+    if (!rollo.known) {
+        rollo.known = 1;
+        rollo.x = x;
+        rollo.y = y;
+    }
+    const double ax = ROLLO_GAIN * (rollo.x - x) - ROLLO_DAMPING * vx;
+    const double ay = ROLLO_GAIN * (rollo.y + ROLLO_CLIMB - y) - ROLLO_DAMPING * vy;
+    table->pilotSetBool(0, 10, 1);
+    table->pilotSetDouble(0, 0, clamp(ay / ROLLO_LIFT_ACC, 0.0, 1.0));
+    table->pilotSetDouble(0, 3, clamp(-ay / ROLLO_AUX_ACC, 0.0, 1.0));
+    table->pilotSetDouble(0, 1, clamp(ax / ROLLO_AUX_ACC, 0.0, 1.0));
+    table->pilotSetDouble(0, 2, clamp(-ax / ROLLO_AUX_ACC, 0.0, 1.0));
+    table->pilotSetDouble(0, 4, 0.0);
+}
+
 /* A row that reads no level. */
 enum { NO_LEVEL = -1 };
 
@@ -447,6 +488,8 @@ static const struct Row rows[] = {
     {"skeet", flySkeet, 0},
     {"Gymnast", flyGymnast, NO_LEVEL},
     {"gymnast", flyGymnast, NO_LEVEL},
+    {"Rollo", flyRollo, NO_LEVEL},
+    {"rollo", flyRollo, NO_LEVEL},
 };
 
 static const struct Row* current;
@@ -478,6 +521,7 @@ void initItf(PilotItfCallbacks* callbacks) {
     skeet.lastT = -1.0;
     skeet.tick = SKEET_TICK;
     gymnastReleased = 0;
+    rollo.known = 0;
     if (current != NULL && current->levelInt != NO_LEVEL) {
         pilotLevelsApply(table, current->levelInt);
     }

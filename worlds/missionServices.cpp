@@ -4,6 +4,9 @@
 #include "game/Console.h"
 #include "game/Zelvane.h"
 #include "toolkit/DataPlot.h"
+#include "toolkit/Rotator.h"
+#include "toolkit/SoundPlayer.h"
+#include "toolkit/Sparkler.h"
 
 #include <filesystem>
 
@@ -341,6 +344,46 @@ void writeHeldKeys(const KeyState& keys, unsigned char* flags) {
 
 void publishKeys(Zelvane& game) {
     writeHeldKeys(game.keyState, game.pilotItf.blocks[0].sensorFlags);
+}
+
+void runArmStages(int& stage, double& stageStart, double t, bool occupied, Rotator& arm,
+                  SoundPlayer& sound, Sparkler& spark) {
+    if (stage == 0) {
+        sound.stopHydraulics();
+        if (occupied) {
+            stage = 1;
+            sound.startHydraulics();
+            arm.close();
+        }
+    }
+    if (stage == 1) {
+        if (!occupied) {
+            stage = 2;
+            sound.startHydraulics();
+            arm.open();
+        } else if (arm.state == Rotator::kClosed) {
+            stage = 3;
+            sound.stopHydraulics();
+            sound.play("Zap", 1.0f);
+            stageStart = t;
+        }
+    }
+    if (stage == 2) {
+        if (occupied) {
+            stage = 1;
+            sound.startHydraulics();
+            arm.close();
+        } else if (arm.state == Rotator::kOpen) {
+            stage = 0;
+            sound.stopHydraulics();
+        }
+    }
+    if (stage == 3 && t - stageStart >= 0.3) {
+        stage = 4;
+        stageStart = t;
+        spark.start(t);
+        sound.play("Sparkler", 1.0f, false, true);
+    }
 }
 
 } // namespace mission

@@ -10,6 +10,9 @@
 
 class DataPlot;
 class Random;
+class Rotator;
+class SoundPlayer;
+class Sparkler;
 struct KeyState;
 struct SimpleVarVals;
 
@@ -195,5 +198,14 @@ std::vector<ScreenText> pilotPanelTexts(const Zelvane& game, const PilotPanel& p
 void writeHeldKeys(const KeyState& keys, unsigned char* flags);
 // sensorFlags 59 to 63 of craft 0's block from the held keys (writeHeldKeys).
 void publishKeys(Zelvane& game);
+
+// ---- The docking arm of the shaft missions ----
+
+// The arm's first stages, tested in order so that one frame may pass several: 0 waits open for
+// the pad to be occupied and closes; 1 closes, opens again when the pad is left, and on closing
+// zaps (stage 3, stamped at t); 2 opens and closes again when the pad is taken; 3 starts the
+// sparkler 0.3 s after the zap (stage 4, stamped again). The hydraulics run while the arm moves.
+void runArmStages(int& stage, double& stageStart, double t, bool occupied, Rotator& arm,
+                  SoundPlayer& sound, Sparkler& spark);
 
 } // namespace mission

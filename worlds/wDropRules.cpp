@@ -343,42 +343,7 @@ void runBridge(Zelvane& game, double x0, double y0) {
     const bool settled = craft.thrustSum < 0.02 && craft.getBodyMaxSpeed(0) < 0.02;
     Sparkler& spark = w.sparkler;
 
-    if (stage == 0) {
-        sound.stopHydraulics();
-        if (occupied) {
-            stage = 1;
-            sound.startHydraulics();
-            arm.close();
-        }
-    }
-    if (stage == 1) {
-        if (!occupied) {
-            stage = 2;
-            sound.startHydraulics();
-            arm.open();
-        } else if (arm.state == Rotator::kClosed) {
-            stage = 3;
-            sound.stopHydraulics();
-            sound.play("Zap", 1.0f);
-            w.stageStart = t;
-        }
-    }
-    if (stage == 2) {
-        if (occupied) {
-            stage = 1;
-            sound.startHydraulics();
-            arm.close();
-        } else if (arm.state == Rotator::kOpen) {
-            stage = 0;
-            sound.stopHydraulics();
-        }
-    }
-    if (stage == 3 && t - w.stageStart >= 0.3) {
-        stage = 4;
-        w.stageStart = t;
-        spark.start(t);
-        sound.play("Sparkler", 1.0f, false, true);
-    }
+    mission::runArmStages(stage, w.stageStart, t, occupied, arm, sound, spark);
     if (stage == 4) {
         const double e = t - w.stageStart;
         if (!occupied) {

@@ -2,6 +2,7 @@
 
 #include "equations/SimpleItf.h"
 #include "game/Console.h"
+#include "game/KeyManager.h"
 #include "game/Zelvane.h"
 #include "toolkit/DataPlot.h"
 #include "toolkit/Rotator.h"
@@ -346,8 +347,8 @@ void publishKeys(Zelvane& game) {
     writeHeldKeys(game.keyState, game.pilotItf.blocks[0].sensorFlags);
 }
 
-void runArmStages(int& stage, double& stageStart, double t, bool occupied, Rotator& arm,
-                  SoundPlayer& sound, Sparkler& spark) {
+bool runArmStages(int& stage, double& stageStart, double t, bool occupied, Rotator& arm,
+                  SoundPlayer& sound, Sparkler& spark, KeyManager& keys) {
     if (stage == 0) {
         sound.stopHydraulics();
         if (occupied) {
@@ -384,6 +385,30 @@ void runArmStages(int& stage, double& stageStart, double t, bool occupied, Rotat
         spark.start(t);
         sound.play("Sparkler", 1.0f, false, true);
     }
+    if (stage != 4) {
+        return false;
+    }
+    const double e = t - stageStart;
+    if (!occupied) {
+        spark.stop();
+        sound.stop("Sparkler");
+        stage = 2;
+        sound.startHydraulics();
+        arm.open();
+        return false;
+    }
+    if (e < 4.0) {
+        spark.x = e * 13.59 / 4.0 - 13.59;
+        spark.y = e * 3.24 / 4.0 + 325.68;
+        return false;
+    }
+    stage = 5;
+    sound.startHydraulics();
+    arm.open();
+    sound.stop("Sparkler");
+    sound.play("Sparkler", 0.5f, false, true);
+    keys.createLogEntryEvent(1, false, 0.0);
+    return true;
 }
 
 } // namespace mission

@@ -9,6 +9,7 @@
 #include <vector>
 
 class DataPlot;
+class KeyManager;
 class Random;
 class Rotator;
 class SoundPlayer;
@@ -201,11 +202,15 @@ void publishKeys(Zelvane& game);
 
 // ---- The docking arm of the shaft missions ----
 
-// The arm's first stages, tested in order so that one frame may pass several: 0 waits open for
-// the pad to be occupied and closes; 1 closes, opens again when the pad is left, and on closing
-// zaps (stage 3, stamped at t); 2 opens and closes again when the pad is taken; 3 starts the
-// sparkler 0.3 s after the zap (stage 4, stamped again). The hydraulics run while the arm moves.
-void runArmStages(int& stage, double& stageStart, double t, bool occupied, Rotator& arm,
-                  SoundPlayer& sound, Sparkler& spark);
+// The arm's stages before the craft is released, tested in order so that one frame may pass
+// several: 0 waits open for the pad to be occupied and closes; 1 closes, opens again when the
+// pad is left, and on closing zaps (stage 3, stamped at t); 2 opens and closes again when the pad
+// is taken; 3 starts the sparkler 0.3 s after the zap (stage 4, stamped again); 4 carries the
+// sparkler along the arm for 4 s, then opens the arm (stage 5), halves the sparkler's loop and
+// logs event 1. Leaving the pad in stage 4 stops the sparkler and opens the arm (stage 2). The
+// hydraulics run while the arm moves. Answers true on the frame that enters stage 5, so that the
+// world shows its own words then.
+bool runArmStages(int& stage, double& stageStart, double t, bool occupied, Rotator& arm,
+                  SoundPlayer& sound, Sparkler& spark, KeyManager& keys);
 
 } // namespace mission

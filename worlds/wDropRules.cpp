@@ -343,27 +343,9 @@ void runBridge(Zelvane& game, double x0, double y0) {
     const bool settled = craft.thrustSum < 0.02 && craft.getBodyMaxSpeed(0) < 0.02;
     Sparkler& spark = w.sparkler;
 
-    mission::runArmStages(stage, w.stageStart, t, occupied, arm, sound, spark);
-    if (stage == 4) {
-        const double e = t - w.stageStart;
-        if (!occupied) {
-            spark.stop();
-            sound.stop("Sparkler");
-            stage = 2;
-            sound.startHydraulics();
-            arm.open();
-        } else if (e < 4.0) {
-            spark.x = e * 13.59 / 4.0 - 13.59;
-            spark.y = e * 3.24 / 4.0 + 325.68;
-        } else {
-            stage = 5;
-            sound.startHydraulics();
-            arm.open();
-            sound.stop("Sparkler");
-            sound.play("Sparkler", 0.5f, false, true);
-            game.keyManager.createLogEntryEvent(1, false, 0.0);
-            showOnBriefing(game, "Slowly...", 1.3);
-        }
+    if (mission::runArmStages(stage, w.stageStart, t, occupied, arm, sound, spark,
+                              game.keyManager)) {
+        showOnBriefing(game, "Slowly...", 1.3);
     }
     if (stage >= 5 && stage <= 7) {
         spark.x = x0;

@@ -213,29 +213,11 @@ void runStages(Zelvane& game) {
     craft.getMassDat(0, 0, px, py, pvx, pvy, pax, pay);
     Sparkler& spark = *w.sparkler;
 
-    mission::runArmStages(stage, w.stageStart, t, occupied, arm, sound, spark);
-    if (stage == 4) {
-        const double d = t - w.stageStart;
-        if (!occupied) {
-            spark.stop();
-            sound.stop("Sparkler");
-            stage = 2;
-            sound.startHydraulics();
-            arm.open();
-        } else if (d < 4.0) {
-            spark.x = 0.25 * 13.59 * d - 13.59;
-            spark.y = 0.25 * 3.24 * d + 325.68;
-        } else {
-            stage = 5;
-            sound.startHydraulics();
-            arm.open();
-            sound.stop("Sparkler");
-            sound.play("Sparkler", 0.5f, false, true);
-            game.keyManager.createLogEntryEvent(1, false, 0.0);
-            w.done = false;
-            game.billboards[0].reset();
-            game.billboards[0].addToMessage("Slowly...", 1, 0, kBoardX0, 231.06, 1.3);
-        }
+    if (mission::runArmStages(stage, w.stageStart, t, occupied, arm, sound, spark,
+                              game.keyManager)) {
+        w.done = false;
+        game.billboards[0].reset();
+        game.billboards[0].addToMessage("Slowly...", 1, 0, kBoardX0, 231.06, 1.3);
     }
     if (stage >= 5 && stage <= 7) {
         spark.x = px;

@@ -4,6 +4,7 @@
 // against the files the run writes.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/Capture.h"
 #include "support/CartAutopilot.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wCarts.h"
@@ -15,15 +16,6 @@
 namespace {
 
 constexpr int kCarts = carts::kWorld;
-
-int occurrences(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
 
 bool inCarts(const Zelvane& game) {
     return game.currentWorld == kCarts && game.worldLive;
@@ -83,11 +75,11 @@ TEST(CartsE2e, Carts_Level2AutopilotPopsTwentyFlowersAndWritesItsRecords) {
     const zeltest::RunOutcome outcome = run.play(20000);
     ASSERT_TRUE(outcome.endedWith(0));
 
-    EXPECT_EQ(occurrences(outcome.console, "Loading Carts resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Carts resources"), 1);
     EXPECT_NE(outcome.console.find("*** EventType,Level2Challenge"), std::string::npos);
     EXPECT_EQ(run.kept("popped"), "20");
     EXPECT_EQ(run.kept("texts"), "Mission Complete.\nPass Code File: passZag.txt\n");
-    EXPECT_EQ(occurrences(outcome.console, "Dump Data: "), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Dump Data: "), 1);
 
     const zeltest::KeyValueFile milestones = run.persistence("zag.zvp");
     EXPECT_EQ(milestones.value("locNPlay"), "1");
@@ -206,7 +198,7 @@ TEST(CartsE2e, Carts_ShippedModuleRightKeyMovesTheCartAndQReturnsToTheHub) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_GT(std::stod(run.kept("x")), 1.0);
     EXPECT_NEAR(std::stod(run.kept("u")), 0.25, 0.02);
-    EXPECT_EQ(occurrences(outcome.console, "Unloading Carts resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Carts resources"), 1);
     EXPECT_NE(outcome.console.find("*** EventType,Level1Practice"), std::string::npos);
 }
 
@@ -240,8 +232,8 @@ TEST(CartsE2e, Carts_ThrownIntoTheWallTheCartRestartsWithoutLoadingAgain) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(run.kept("hitch"), "10"); // the right hitch lost, the blade unusable
     EXPECT_EQ(run.kept("level"), "2");
-    EXPECT_EQ(occurrences(outcome.console, "Loading Carts resources"), 1);
-    EXPECT_EQ(occurrences(outcome.console, "Unloading Carts resources"), 0);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Carts resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Carts resources"), 0);
     const zeltest::KeyValueFile milestones = run.persistence("zag.zvp");
     EXPECT_EQ(milestones.value("locNPlay"), "2");
     EXPECT_EQ(milestones.values("locNAchieved").at(carts::RunLevel2), "2");

@@ -3,6 +3,7 @@
 // the level file; tests/support/HBirdAutopilot.h) or by the shipped module from the keyboard,
 // and checked against the files the run writes.
 #include "game/HudText.h"
+#include "support/Capture.h"
 #include "support/HBirdAutopilot.h"
 #include "support/HubPlayer.h"
 #include "worlds/missionServices.h"
@@ -19,15 +20,6 @@ using zeltest::inHBird;
 // The humming-bird door's centre (door 4 of the hub's room).
 constexpr double kDoorX = 15.8;
 constexpr double kDoorY = 9.6;
-
-int occurrences(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
 
 bool hubRunning(const Zelvane& game) {
     return game.currentWorld == 0 && game.worldLive && game.worldState == 2;
@@ -68,7 +60,7 @@ TEST(HBirdE2e, HBird_AutopilotHoversAtTheWhirlHeightAndQReturnsToTheHub) {
     ASSERT_FALSE(run.kept("worst").empty());
     EXPECT_LT(std::stod(run.kept("worst")), 0.03);
     EXPECT_EQ(run.kept("lifted"), "0");
-    EXPECT_EQ(occurrences(outcome.console, "Loading HumBird resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading HumBird resources"), 1);
     EXPECT_NE(outcome.console.find("NewWorld,HumBird"), std::string::npos);
     EXPECT_NE(outcome.console.find("EventType,Level1Practice"), std::string::npos);
     const zeltest::KeyValueFile milestones = run.persistence("humBird.zvp");
@@ -134,7 +126,7 @@ TEST(HBirdE2e, HBird_ThroughDoorFourIntoTheWallAndBack) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(run.kept("restart"), "1");
     EXPECT_LT(std::stod(run.kept("headX")), 5.0); // at the left wall (x 2.5)
-    EXPECT_EQ(occurrences(outcome.console, "Loading HumBird resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading HumBird resources"), 1);
     const zeltest::KeyValueFile milestones = run.persistence("humBird.zvp");
     EXPECT_EQ(milestones.value("locNPlay"), "2");
     EXPECT_EQ(milestones.values("locNAchieved").at(hbird::RunLevel1), "2");

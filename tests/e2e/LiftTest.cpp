@@ -2,6 +2,7 @@
 // headless, on a fresh data folder, checked against the records it writes.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/Capture.h"
 #include "support/LiftPlayer.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wLift.h"
@@ -14,15 +15,6 @@
 namespace {
 
 constexpr int kLift = 24;
-
-int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
 
 // Entered from the hub for the first time, the world plays "Rookie" without its menu. With the
 // lift left parked, the pokey carries the payload down past the gate, floats back up past it
@@ -50,11 +42,11 @@ TEST(LiftE2E, Lift_FirstEntryPlaysRookieAndAParkedLiftMissesThePayload) {
     const zeltest::RunOutcome outcome = run.play(16000);
     ASSERT_TRUE(outcome.endedWith(0));
     const std::string& out = outcome.console;
-    EXPECT_EQ(countOf(out, "Loading Lift resources\n"), 1) << outcome.tail();
-    EXPECT_EQ(countOf(out, "Simple interface successfully loaded.\n"), 2);
-    EXPECT_EQ(countOf(out, "Buoyancy = "), 2);
-    EXPECT_EQ(countOf(out, "mP       = 5\n"), 2);
-    EXPECT_EQ(countOf(out, "mC       = "), 2);
+    EXPECT_EQ(zeltest::countOf(out, "Loading Lift resources\n"), 1) << outcome.tail();
+    EXPECT_EQ(zeltest::countOf(out, "Simple interface successfully loaded.\n"), 2);
+    EXPECT_EQ(zeltest::countOf(out, "Buoyancy = "), 2);
+    EXPECT_EQ(zeltest::countOf(out, "mP       = 5\n"), 2);
+    EXPECT_EQ(zeltest::countOf(out, "mC       = "), 2);
     EXPECT_EQ(out.find("Unloading FreeFall resources"), std::string::npos);
     EXPECT_EQ(run.kept("missing"), "Missing/something?");
     EXPECT_EQ(run.kept("menu"), "0");
@@ -120,7 +112,8 @@ TEST(LiftE2E, Lift_TheMenuOffersRookieAloneAndQGoesBackToTheHub) {
     EXPECT_EQ(run.kept("menu"), "24,1");
     EXPECT_EQ(run.kept("enabled"), "1000");
     EXPECT_EQ(run.kept("played"), "0,1,0,2");
-    EXPECT_EQ(countOf(outcome.console, "Unloading FreeFall resources\n"), 1) << outcome.tail();
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading FreeFall resources\n"), 1)
+        << outcome.tail();
     EXPECT_EQ(run.persistence("lift.zvp").value("locNPlay"), "1");
     const zeltest::ResearchLog log = run.researchLog();
     ASSERT_EQ(log.ofKind('S').size(), 1u);

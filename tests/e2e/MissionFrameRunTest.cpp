@@ -3,6 +3,7 @@
 // loading its group a second time; the research log and the milestone files the hub keeps are
 // the same after each of its visits as before it.
 #include "game/Zelvane.h"
+#include "support/Capture.h"
 #include "support/FrameTestWorld.h"
 #include "support/ScriptedRun.h"
 
@@ -18,15 +19,6 @@
 namespace {
 
 using zeltest::FrameTestWorld;
-
-int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
 
 // The research log and every milestone file of the data folder but the test world's own, each
 // file's name and bytes.
@@ -106,8 +98,8 @@ TEST(MissionFrameRun, QuitLeavesForTheHubAndACrashEntersAgainWithoutReloading) {
     const zeltest::RunOutcome outcome = run.play(4000);
     ASSERT_TRUE(outcome.endedWith(0));
     const std::string& console = outcome.console;
-    EXPECT_EQ(countOf(console, "Loading FrameTest resources\n"), 2) << outcome.tail(40);
-    EXPECT_EQ(countOf(console, "Unloading FrameTest resources\n"), 1) << outcome.tail(40);
+    EXPECT_EQ(zeltest::countOf(console, "Loading FrameTest resources\n"), 2) << outcome.tail(40);
+    EXPECT_EQ(zeltest::countOf(console, "Unloading FrameTest resources\n"), 1) << outcome.tail(40);
     EXPECT_LT(console.find("Unloading FrameTest resources"),
               console.rfind("Loading FrameTest resources"));
 

@@ -4,7 +4,9 @@
 // parse file Q waits and the window closes.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/Capture.h"
 #include "support/PumpPlayer.h"
+#include "support/RunRecords.h"
 #include "support/ScriptedRun.h"
 
 #include <cmath>
@@ -19,25 +21,6 @@ namespace fs = std::filesystem;
 using zeltest::PumpPlayer;
 
 constexpr int kPump2 = 21;
-
-int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
-
-int filesBelow(const fs::path& folder) {
-    int n = 0;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error);
-         !error && it != fs::recursive_directory_iterator(); ++it) {
-        n += it->is_regular_file() ? 1 : 0;
-    }
-    return n;
-}
 
 TEST(Pump2E2E, Pump2_TheBodySwingsUnderItsPivotAndQReturnsToTheHub) {
     zeltest::ScriptedRun run;
@@ -83,12 +66,12 @@ TEST(Pump2E2E, Pump2_TheBodySwingsUnderItsPivotAndQReturnsToTheHub) {
     const zeltest::RunOutcome outcome = run.play(4000);
     ASSERT_TRUE(outcome.endedWith(0));
     const std::string& out = outcome.console;
-    EXPECT_EQ(countOf(out, "Loading Pump resources\n"), 1) << outcome.tail();
-    EXPECT_EQ(countOf(out, "Unloading Pump resources\n"), 1);
-    EXPECT_EQ(countOf(out, "Event Type = -1;  Craft Type = 1\n"), 1);
-    EXPECT_GE(
-        countOf(out, "Outdated use of SimpleItf::eval: must update to SimpleVarVals version.\n"),
-        1200);
+    EXPECT_EQ(zeltest::countOf(out, "Loading Pump resources\n"), 1) << outcome.tail();
+    EXPECT_EQ(zeltest::countOf(out, "Unloading Pump resources\n"), 1);
+    EXPECT_EQ(zeltest::countOf(out, "Event Type = -1;  Craft Type = 1\n"), 1);
+    EXPECT_GE(zeltest::countOf(
+                  out, "Outdated use of SimpleItf::eval: must update to SimpleVarVals version.\n"),
+              1200);
     EXPECT_EQ(out.find("simpleItf did not parse"), std::string::npos);
     EXPECT_EQ(run.kept("commands"), "0.000000,0.000000");
     EXPECT_NEAR(std::stod(run.kept("loose")), 35.0, 1e-6);
@@ -102,8 +85,8 @@ TEST(Pump2E2E, Pump2_TheBodySwingsUnderItsPivotAndQReturnsToTheHub) {
     for (const zeltest::LogEntry& entry : run.researchLog().entries) {
         EXPECT_NE(entry.world(), kPump2) << entry.text;
     }
-    EXPECT_EQ(filesBelow(run.dataFolder() / "passcodes"), 0);
-    EXPECT_EQ(filesBelow(run.dataFolder() / "data"), 0);
+    EXPECT_EQ(zeltest::filesBelow(run.dataFolder() / "passcodes"), 0);
+    EXPECT_EQ(zeltest::filesBelow(run.dataFolder() / "data"), 0);
 }
 
 TEST(Pump2E2E, Pump2_BrokenParseFileHoldsTheQuitUntilTheWindowCloses) {
@@ -133,7 +116,7 @@ TEST(Pump2E2E, Pump2_BrokenParseFileHoldsTheQuitUntilTheWindowCloses) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(run.kept("parseOk"), "no");
     EXPECT_EQ(run.kept("stillThere"), "21,2");
-    EXPECT_GE(countOf(outcome.console, "simpleItf did not parse\n"), 299);
+    EXPECT_GE(zeltest::countOf(outcome.console, "simpleItf did not parse\n"), 299);
     EXPECT_EQ(outcome.console.find("Outdated use"), std::string::npos);
     EXPECT_EQ(outcome.console.find("Unloading Pump resources"), std::string::npos);
 }

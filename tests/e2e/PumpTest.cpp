@@ -4,7 +4,9 @@
 // to the hub; with a broken parse file the quit waits for a fixed file and the window closes.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/Capture.h"
 #include "support/PumpPlayer.h"
+#include "support/RunRecords.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wPump.h"
 
@@ -25,26 +27,6 @@ std::string point(double x, double y) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f,%.2f", x, y);
     return text;
-}
-
-int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
-
-// The files below a folder of the data folder, none when it is missing.
-int filesBelow(const fs::path& folder) {
-    int n = 0;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error);
-         !error && it != fs::recursive_directory_iterator(); ++it) {
-        n += it->is_regular_file() ? 1 : 0;
-    }
-    return n;
 }
 
 TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
@@ -151,9 +133,9 @@ TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
     ASSERT_TRUE(outcome.endedWith(0));
     const std::string& out = outcome.console;
 
-    EXPECT_EQ(countOf(out, "Loading Pump resources\n"), 1) << outcome.tail();
-    EXPECT_EQ(countOf(out, "Event Type = -1;  Craft Type = 1\n"), 1);
-    EXPECT_EQ(countOf(out, "Unloading Pump resources\n"), 1);
+    EXPECT_EQ(zeltest::countOf(out, "Loading Pump resources\n"), 1) << outcome.tail();
+    EXPECT_EQ(zeltest::countOf(out, "Event Type = -1;  Craft Type = 1\n"), 1);
+    EXPECT_EQ(zeltest::countOf(out, "Unloading Pump resources\n"), 1);
     EXPECT_EQ(out.find("simpleItf did not parse"), std::string::npos);
     EXPECT_EQ(out.find("Unable to load interface."), std::string::npos);
     EXPECT_EQ(run.kept("releases"), "5");
@@ -191,8 +173,8 @@ TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
     for (const auto& file : fs::directory_iterator(run.dataFolder() / "persistence")) {
         EXPECT_EQ(file.path().filename().string().find("ump"), std::string::npos) << file.path();
     }
-    EXPECT_EQ(filesBelow(run.dataFolder() / "passcodes"), 0);
-    EXPECT_EQ(filesBelow(run.dataFolder() / "data"), 0);
+    EXPECT_EQ(zeltest::filesBelow(run.dataFolder() / "passcodes"), 0);
+    EXPECT_EQ(zeltest::filesBelow(run.dataFolder() / "data"), 0);
 }
 
 // A bob let go hanging still falls to the floor and is lost: no bob comes after it. Q takes the
@@ -252,8 +234,8 @@ TEST(PumpE2E, Pump_ALostBobLeavesNoBobAndAReentryStartsAfresh) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(run.kept("lost"), "1,off,4,r: -----");
     EXPECT_EQ(run.kept("again"), "on,1,0,6.00,10.00");
-    EXPECT_EQ(countOf(outcome.console, "Loading Pump resources\n"), 2);
-    EXPECT_EQ(countOf(outcome.console, "Unloading Pump resources\n"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Pump resources\n"), 2);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Pump resources\n"), 1);
 }
 
 // A student's parse file that does not parse: the overlay shows, every running update says so,
@@ -287,7 +269,7 @@ TEST(PumpE2E, Pump_BrokenParseFileHoldsTheQuitUntilTheWindowCloses) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(run.kept("parseOk"), "no");
     EXPECT_EQ(run.kept("stillThere").substr(0, 5), "17,2,");
-    EXPECT_GE(countOf(outcome.console, "simpleItf did not parse\n"), 399);
+    EXPECT_GE(zeltest::countOf(outcome.console, "simpleItf did not parse\n"), 399);
     EXPECT_EQ(outcome.console.find("Unable to load interface."), std::string::npos);
     EXPECT_EQ(outcome.console.find("Unloading Pump resources"), std::string::npos);
     bool logged = false;

@@ -3,6 +3,7 @@
 // autopilot, and checked against the files the run writes.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/Capture.h"
 #include "support/ScriptedRun.h"
 #include "toolkit/Rotator.h"
 #include "worlds/wRollo.h"
@@ -14,15 +15,6 @@
 namespace {
 
 constexpr int kRollo = rollo::kWorld;
-
-int occurrences(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
 
 bool inRollo(const Zelvane& game) {
     return game.currentWorld == kRollo && game.worldLive && game.crafts != nullptr;
@@ -71,9 +63,9 @@ TEST(RolloE2e, Rollo_ShippedModuleLiftsFillsAndEmptiesTheBalloonsAndQuits) {
     const zeltest::RunOutcome outcome = run.play(5000);
     ASSERT_TRUE(outcome.endedWith(0));
 
-    EXPECT_EQ(occurrences(outcome.console, "Loading Rollo resources"), 1);
-    EXPECT_EQ(occurrences(outcome.console, "===========> 1"), 1);
-    EXPECT_EQ(occurrences(outcome.console, "Unloading Rollo resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Rollo resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "===========> 1"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Rollo resources"), 1);
     EXPECT_NEAR(std::stod(run.kept("zoomIn")), 7.0, 0.1);
     EXPECT_NEAR(std::stod(run.kept("zoomRun")), 4.0, 0.1);
     EXPECT_EQ(run.kept("door"), std::to_string(Rotator::kOpen));

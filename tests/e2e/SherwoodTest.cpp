@@ -7,6 +7,7 @@
 // with a push in its disk.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/Capture.h"
 #include "support/ScriptedRun.h"
 #include "support/SherwoodRecord.h"
 #include "toolkit/Tracer.h"
@@ -33,15 +34,6 @@ int py(double fy) {
 
 int markers(const Tracer& tracer) {
     return tracer.filling ? tracer.next : tracer.count;
-}
-
-int countOf(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
 }
 
 TEST(SherwoodE2E, Sherwood_SubmenuTwoDResetSelectionMenuOneDAndQuit) {
@@ -143,9 +135,10 @@ TEST(SherwoodE2E, Sherwood_SubmenuTwoDResetSelectionMenuOneDAndQuit) {
     EXPECT_EQ(run.kept("again"), "29 1 1");
     // Full force to the right from the box's end; the body keeps its height.
     EXPECT_EQ(run.kept("push1D"), "0 1 1 1 1 0 1");
-    EXPECT_EQ(countOf(outcome.console, "Selected event level = 1\n"), 1) << outcome.tail(40);
-    EXPECT_EQ(countOf(outcome.console, "Selected event level = 0\n"), 1);
-    EXPECT_EQ(countOf(outcome.console, "Unloading Sherwood resources\n"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Selected event level = 1\n"), 1)
+        << outcome.tail(40);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Selected event level = 0\n"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Sherwood resources\n"), 1);
 
     const zeltest::KeyValueFile milestones = run.persistence("sherwood.zvp");
     EXPECT_EQ(milestones.value("locNPlay"), "3");

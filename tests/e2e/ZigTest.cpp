@@ -3,6 +3,7 @@
 // tests/support/CartAutopilot.h) or by the shipped module from the keyboard, and checked against
 // the files the run writes.
 #include "game/Zelvane.h"
+#include "support/Capture.h"
 #include "support/CartAutopilot.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wZig.h"
@@ -17,15 +18,6 @@
 namespace {
 
 constexpr int kZig = zig::kWorld;
-
-int occurrences(const std::string& text, const std::string& line) {
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + line.size())) {
-        ++n;
-    }
-    return n;
-}
 
 bool inZig(const Zelvane& game) {
     return game.currentWorld == kZig && game.worldLive;
@@ -92,7 +84,7 @@ TEST(ZigE2e, Zig_Level0AutopilotRunsTheCourseStopsInTheLightAndWritesItsData) {
     const zeltest::RunOutcome outcome = run.play(30000);
     ASSERT_TRUE(outcome.endedWith(0));
 
-    EXPECT_EQ(occurrences(outcome.console, "Loading Zig resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Zig resources"), 1);
     EXPECT_NE(outcome.console.find("*** EventType,Level0Zig"), std::string::npos);
     EXPECT_EQ(run.kept("board"), "Congratulations!\n");
     const std::string time = run.kept("time");
@@ -165,7 +157,7 @@ TEST(ZigE2e, Zig_Level2AutopilotPopsTwentyFlowersAndWritesThePassCode) {
 
     // The shoulder and the key's press: two dumps, each of the run so far with its header (the
     // newest row, the trace names) and rows of the time and traces 1, 2 and 5.
-    EXPECT_EQ(occurrences(outcome.console, "Dump Data: "), 2);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Dump Data: "), 2);
     for (const char* name : {"data/zigdat2a.txt", "data/zigdat2b.txt"}) {
         const std::vector<std::string> dump = run.dataLines(name);
         ASSERT_GT(dump.size(), 100u) << name;
@@ -215,8 +207,8 @@ TEST(ZigE2e, Zig_ThroughTheHubsDoorTheShippedModuleRightKeyPushesAndQReturns) {
     ASSERT_FALSE(run.kept("x").empty());
     EXPECT_GT(std::stod(run.kept("x")), 1.0);
     EXPECT_NE(outcome.console.find("*** EventType,Level0Zig"), std::string::npos);
-    EXPECT_EQ(occurrences(outcome.console, "Loading Zig resources"), 1);
-    EXPECT_EQ(occurrences(outcome.console, "Unloading Zig resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Zig resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Zig resources"), 1);
     expectNoRecordsOfZig(run);
 }
 

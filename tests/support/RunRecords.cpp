@@ -1,5 +1,6 @@
 #include "support/RunRecords.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace zeltest {
@@ -193,6 +194,17 @@ std::vector<std::string> textLines(const std::string& path) {
         lines.push_back(line);
     }
     return lines;
+}
+
+int filesBelow(const std::string& folder) {
+    namespace fs = std::filesystem;
+    int n = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); ++it) {
+        n += it->is_regular_file() ? 1 : 0;
+    }
+    return n;
 }
 
 } // namespace zeltest

@@ -78,4 +78,7 @@ PassCode readPassCode(const std::string& path, const MxCrypt2::Table* table = nu
 // A plain text file's lines (a last line without a line feed counts); empty when unreadable.
 std::vector<std::string> textLines(const std::string& path);
 
+// How many regular files lie anywhere below a folder; none when it is missing.
+int filesBelow(const std::string& folder);
+
 } // namespace zeltest

@@ -320,7 +320,10 @@ struct WorldValues {
     std::unique_ptr<BarGraph> bars[3]; // kinetic, potential, total energy fractions
     std::unique_ptr<Badge> tokenBadge;
     std::unique_ptr<SimpleVarVals> itfValues;
-    double itfB = 0.0; // the copy of command real 100 the parse file sees as "B" and "b"
+    // The copy of command real 100 that the parse file sees as "B" and "b": the pilot-function,
+    // parabola and display entries of itfValues point here, and each reads both names, so the
+    // copy is held twice.
+    double itfB[2] = {0.0, 0.0};
     double viewX = 17.0, viewY = 10.0, viewZoom = 0.88;
     std::array<Tarn::Image*, 6> dots{}; // DOTR, DOTY, DOTO, DOTG, DOTP, DOTB
 

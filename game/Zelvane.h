@@ -474,6 +474,12 @@ public:
     // Cleared by the Espoo second stage; nothing reads it.
     unsigned char tarzanWorldSetUp = 0;
 
+    // World 26, Espoo: the frame (worlds/wTarzanRun.cpp): the running step, the equation step
+    // with its releases, and the release test of the release-time search.
+    void wTarzanRunningStep(double step);
+    void wTarzanEvalItf();
+    bool wTarzanTestRelease();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

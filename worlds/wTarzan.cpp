@@ -1265,17 +1265,6 @@ bool Zelvane::wTarzanPreItf(double step) {
     return false;
 }
 
-void Zelvane::wTarzanUpdate(double step) {
-    tarzan::WorldValues& w = worldValues();
-    if (w.tarzanMenuActive) {
-        wTarzanLevelSelect(step);
-        return;
-    }
-    // Until the world's frame is in: the fade-in and the fade-out of the shared frame.
-    mission::FrameRules rules;
-    mission::runUpdate(*this, rules, {}, [] { return true; });
-}
-
 void Zelvane::wTarzanDraw(Tarn::Graphics& graphics) {
     tarzan::WorldValues& w = worldValues();
     if (w.tarzanMenuActive && w.levelMenu) {

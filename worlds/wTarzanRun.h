@@ -110,9 +110,8 @@ std::array<double, kPendulumValues> pendulumValues(double x, double y, double vx
                                                    double xB, double yB);
 // The pilot functions, parabola and displays read "B" and "b": two values, both the copy of the
 // balloon's buoyancy command. The values record points its context entry at `context` and those
-// three entries at `b`, which this fills.
-void pointItfValues(SimpleVarVals& values, double* context, std::array<double, 2>& b,
-                    double buoyancyCommand);
+// three entries at `b` (two values), which this fills.
+void pointItfValues(SimpleVarVals& values, double* context, double (&b)[2], double buoyancyCommand);
 
 // ---- Words, songs and tokens ----
 

@@ -2,6 +2,9 @@
 // the aim and net crossings, the energy tick and the equation values.
 
 #include "equations/SimpleItf.h"
+#include "physics/CraftFixture.h"
+#include "physics/TinkerToy.h"
+#include "worlds/wTarzan.h"
 #include "worlds/wTarzanRun.h"
 
 #include <cmath>
@@ -260,17 +263,47 @@ TEST(TarzanEquations, ContextValues) {
         q, (std::array<double, kProjectileValues>{1, 2, 3, 4, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
     // "B" and "b" of the pilot functions, parabola and displays read two values, both the copy.
     SimpleVarVals values;
-    std::array<double, 2> b{};
+    double b[2] = {};
     double context[kProjectileValues] = {};
     pointItfValues(values, context, b, 0.35);
     EXPECT_EQ(values.ctxVals, context);
     for (const double* list : {values.funcVals, values.pblaVals, values.dispVals}) {
-        ASSERT_EQ(list, b.data());
+        ASSERT_EQ(list, b);
         EXPECT_EQ(list[0], 0.35);
         EXPECT_EQ(list[1], 0.35);
     }
     EXPECT_EQ(values.inpVals, nullptr);
     EXPECT_EQ(values.trigVals, nullptr);
+}
+
+// The release routine: from a ring the grip rod stops acting; from the slide bar the bar's switch
+// byte is cleared and the grip rod is left alone. Either way the hand flies with its release x
+// and vx, and the frame knows a release happened.
+TEST(TarzanRelease, ReleaseRoutineOnARingAndOnTheBar) {
+    for (const bool onBar : {false, true}) {
+        SCOPED_TRACE(onBar ? "bar" : "ring");
+        zeltest::CraftWorld world;
+        auto craft = world.craft({{3.0, 5.0}, {7.0, 10.0}});
+        craft->makeConstraints(1, 0);
+        craft->constraints[0].setTypeConstLength(&craft->masses[0], &craft->masses[1]);
+        WorldValues w;
+        w.handActive.assign(1, 1);
+        w.handFlying.assign(1, 0);
+        w.handHold.assign(1, onBar ? -1 : 1); // bar 0, or ring 1
+        w.releaseX.assign(1, 0.0);
+        w.releaseVx.assign(1, 0.0);
+        w.barChannel.assign(1, kBarByte);
+        world.pilot.commandFlags[kBarByte] = onBar ? 1 : 0;
+        world.pilot.commandFlags[kRingByte] = 1;
+        releaseHand(w, *craft, world.pilot, 0, 3.5, -2.25);
+        EXPECT_EQ(craft->checkConstraint(0), onBar);
+        EXPECT_EQ(world.pilot.commandFlags[kBarByte], 0);
+        EXPECT_EQ(world.pilot.commandFlags[kRingByte], 1);
+        EXPECT_EQ(w.handFlying[0], 1);
+        EXPECT_EQ(w.releaseX[0], 3.5);
+        EXPECT_EQ(w.releaseVx[0], -2.25);
+        EXPECT_TRUE(w.catchOrRelease);
+    }
 }
 
 TEST(TarzanWords, SongsCriesCheersAndTokens) {

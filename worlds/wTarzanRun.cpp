@@ -860,6 +860,9 @@ void Zelvane::wTarzanRunningStep(double step) {
     if (pilotItf.names.selectRequest != 0 && parseOk) {
         restartWorld = true;
         selectOnEntry = true;
+        // As in every submenu world: the pending entries (the mission's M entry among them) are
+        // written now, since the menu may stay up for long before the next entry is written.
+        keyManager.writeLogEntries();
         mission::enterFadeOut(*this);
     } else if (!intact) {
         mission::enterFadeOut(*this);

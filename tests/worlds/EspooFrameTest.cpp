@@ -1,0 +1,234 @@
+// Espoo's frame in the game: the fade-in's song, the hand falling onto ring 1, a turning-point
+// release placed by the release-time search, a crash with its cry and record, and a flight into
+// the finish net with its score and mission record, all on event level 1 ("1. Ahchoo").
+#include "framework/Keyboard.h"
+#include "physics/Catcher.h"
+#include "physics/TinkerToy.h"
+#include "support/FakeSoundEngine.h"
+#include "worlds/MissionGame.h"
+#include "worlds/wTarzan.h"
+#include "worlds/wTarzanRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarzan;
+
+constexpr double kFrame = 0.005;
+
+class EspooFrame : public zeltest::MissionGame {
+protected:
+    // Event level 1 entered from the hub on a fresh record, running.
+    Zelvane& enterLevel1() {
+        Zelvane& game = loadGame();
+        // The shipped parse file, as the student's own.
+        std::filesystem::create_directories(game.dataFolder + "parseFiles");
+        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile,
+                                   game.dataFolder + "parseFiles/" + kParseFile);
+        zeltest::StdoutCapture out;
+        game.selectOnEntry = false;
+        game.nextWorld = kWorld;
+        game.restartWorld = false;
+        game.switchWorld();
+        console += out.text();
+        EXPECT_EQ(game.currentWorld, kWorld);
+        EXPECT_TRUE(game.parseOk) << console;
+        return game;
+    }
+    const TTMass& hand() const { return game_->crafts[0]->masses[0]; }
+    bool holding() const { return worldValues().handFlying[0] == 0; }
+    // Runs until the hand holds ring 1.
+    void fallOntoRing1() {
+        runUntil([&] { return holding(); }, 1200);
+    }
+    static void keyDown(int code) { Tarn::env().getKeyboard(0)->keyDown(0, code, 0); }
+    static void keyUp(int code) { Tarn::env().getKeyboard(0)->keyUp(0, code, 0); }
+    static void spaceDown() { Tarn::env().getKeyboard(0)->keyDown(' ', -1, 0); }
+    static void spaceUp() { Tarn::env().getKeyboard(0)->keyUp(' ', -1, 0); }
+    static int played(const zeltest::FakeSoundEngine& sounds, const std::string& event) {
+        return static_cast<int>(std::count(sounds.events.begin(), sounds.events.end(), event));
+    }
+    int eventCount(int event) const {
+        return game_->mileStone.getMilestones()[static_cast<std::size_t>(event)].achieved;
+    }
+};
+
+// The fade-in loops the level's song; running starts with the play clock at 0, which then
+// advances by the whole frame step; the hand falls from (3, 25), is caught by ring 1 as it enters
+// the catch circle (radius 5 about (7, 10)) and swings on the grip rod.
+TEST_F(EspooFrame, TheHandFallsOntoRing1AndSwings) {
+    Zelvane& game = enterLevel1();
+    zeltest::FakeSoundEngine& sounds = recordSounds();
+    runUntilRunning();
+    EXPECT_GE(played(sounds, "play MUSIC_PIXIE_A loop"), 1);
+    EXPECT_FALSE(game.selectOnEntry);
+    const double before = game.playClock.playTime;
+    frame();
+    EXPECT_NEAR(game.playClock.playTime - before, kFrame, 1e-9);
+
+    fallOntoRing1();
+    const WorldValues& w = worldValues();
+    EXPECT_EQ(w.handHold[0], 1);
+    EXPECT_TRUE(w.energyOn);
+    EXPECT_TRUE(w.catchOrRelease);
+    const double dx = hand().x - 7.0, dy = hand().y - 10.0;
+    EXPECT_LT(dx * dx + dy * dy, 25.0);
+    EXPECT_NEAR(hand().x, 3.0, 1e-9); // it fell straight down
+    // The grip rod now holds the hand at the distance of the catch while it swings.
+    const double rod = std::hypot(dx, dy);
+    frame(100);
+    EXPECT_TRUE(holding());
+    EXPECT_NEAR(std::hypot(hand().x - 7.0, hand().y - 10.0), rod, 0.01);
+    EXPECT_TRUE(w.energyRefTaken);
+    EXPECT_GT(std::fabs(hand().x - 3.0), 0.5); // swinging
+}
+
+// Holding the right arrow lets the hand go in the frame after the bottom of the swing is passed
+// moving right: the search ended the frame before within dt/512 of the instant vy changed sign,
+// so the release sees vy just past 0 (at most the centripetal acceleration times dt/512).
+TEST_F(EspooFrame, RightArrowReleasesAtTheBottomOfTheSwing) {
+    enterLevel1();
+    runUntilRunning();
+    fallOntoRing1();
+    const WorldValues& w = worldValues();
+    keyDown(Tarn::Keyboard::kRight);
+    int frames = 0;
+    while (holding() && frames < 2000) {
+        frame();
+        ++frames;
+    }
+    keyUp(Tarn::Keyboard::kRight);
+    ASSERT_FALSE(holding());
+    EXPECT_GT(w.releaseVx[0], 0.0);
+    EXPECT_NEAR(w.releaseX[0], 7.0, 0.3); // at the bottom, below the ring
+    // The hand's velocity at the release (the equation step's, kept as the previous one).
+    const double r = 5.0;
+    const double centripetal = w.prevVx * w.prevVx / r;
+    EXPECT_LE(std::fabs(w.prevVy), centripetal * kFrame / 512.0 * 1.5 + 1e-9);
+    EXPECT_GT(w.prevVy, 0.0); // just past the sign change
+    EXPECT_FALSE(game_->keyState.held(KeyState::Right));
+    EXPECT_EQ(zeltest::countOf(console, "Root not found"), 0);
+}
+
+// Letting go at once drops the hand to the floor: the crash counts its event, feeds the minder
+// (1001 added to the tally), logs its C entry, cries, and the same level starts again without the
+// menu.
+TEST_F(EspooFrame, ACrashCriesAndRestartsTheLevel) {
+    Zelvane& game = enterLevel1();
+    runUntilRunning();
+    fallOntoRing1();
+    const int tally = game.mileStone.getLocIScore(kCrashTallyScore);
+    spaceDown();
+    frame();
+    spaceUp();
+    EXPECT_FALSE(holding());
+    runUntil([&] { return game.worldState == 3; }, 2000);
+    EXPECT_EQ(zeltest::countOf(console, "craft destroyed"), 1);
+    EXPECT_EQ(eventCount(kCrashEvent), 1);
+    EXPECT_EQ(game.mileStone.getLocIScore(kCrashTallyScore), tally + 1001);
+    const Billboard& board = game.billboards[1];
+    ASSERT_GE(board.stringCount, 1);
+    const std::string cry = board.strings[static_cast<std::size_t>(board.stringCount - 1)].text;
+    const std::vector<std::string> cries{"Ouch!", "Ooof!", "Yeow!", "Yikes!"};
+    EXPECT_NE(std::find(cries.begin(), cries.end(), cry), cries.end()) << cry;
+    EXPECT_TRUE(game.restartWorld);
+    console.clear();
+    runUntil([&] { return game.currentWorld == kWorld && game.worldState == 1; }, 400);
+    EXPECT_EQ(zeltest::countOf(console, "Entering wTarzanInit"), 1);
+    EXPECT_FALSE(worldValues().tarzanMenuActive);
+    EXPECT_EQ(worldValues().tarzanLevel, 1);
+    bool cEntry = false;
+    for (const std::string& line : storedRecord("log.txt")) {
+        cEntry = cEntry || line.find(",C,") != std::string::npos;
+    }
+    EXPECT_TRUE(cEntry);
+}
+
+// Whether a projectile from the hand's state (gravity 4) crosses the net's span before it meets
+// the floor, the tower or the right-hand wall of level 1.
+bool pathReachesTheNet(double x, double y, double vx, double vy, const Catcher& net) {
+    const double radius = 0.8, step = 0.002;
+    double prevSide = net.acrossX * x + net.acrossY * y + net.acrossOffset;
+    for (int i = 0; i < 5000; ++i) {
+        x += vx * step;
+        vy -= 4.0 * step;
+        y += vy * step;
+        if (y - radius < -2.5 || x + radius > 38.6 ||
+            (x + radius > 17.5 && x - radius < 19.5 && y - radius < 8.0)) {
+            return false;
+        }
+        const double along = net.alongX * x + net.alongY * y + net.alongOffset;
+        const double side = net.acrossX * x + net.acrossY * y + net.acrossOffset;
+        if (along > 0.05 && along < 0.95 && side * prevSide < 0.0) {
+            return true;
+        }
+        prevSide = side;
+    }
+    return false;
+}
+
+// A closed-loop pilot lets go when the projectile path from the hand's state crosses the net: the
+// net catches the hand, the score grows for 4 s, the cheer plays, and 3 s later the record counts
+// the level's success once, with the token mask and the score; ESC then re-enters with the menu.
+TEST_F(EspooFrame, TheNetCatchesTheHandAndTheMissionIsRecorded) {
+    Zelvane& game = enterLevel1();
+    zeltest::FakeSoundEngine& sounds = recordSounds();
+    runUntilRunning();
+    fallOntoRing1();
+    const WorldValues& w = worldValues();
+    const Catcher& net = *w.nets[0];
+    int frames = 0;
+    while (holding() && frames < 4000) {
+        const TTMass& m = hand();
+        if (m.vx > 0.0 && pathReachesTheNet(m.x, m.y, m.vx, m.vy, net)) {
+            spaceDown();
+            frame();
+            spaceUp();
+        } else {
+            frame();
+        }
+        ++frames;
+    }
+    ASSERT_FALSE(holding());
+    runUntil([&] { return w.goalReached; }, 1500);
+    EXPECT_GE(played(sounds, "play SOUND_ANTICIPATION"), 1);
+    const double goal = w.goalTime;
+    runUntil([&] { return w.missionFinished; }, 1000);
+    EXPECT_NEAR(game.playClock.playTime - goal, 4.0, 2 * kFrame);
+    EXPECT_GT(w.tarzanScore, 0.0);
+    EXPECT_TRUE(w.tarzanNewBest);
+    EXPECT_GE(played(sounds, "play SOUND_CHEER"), 1);
+    EXPECT_EQ(w.scoreText, [&] {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", w.tarzanScore);
+        return std::string(text);
+    }());
+    EXPECT_EQ(w.levelHint.rfind("To choose a new Espoo challenge, press ESC", 0), 0u);
+    runUntil([&] { return w.missionLogged; }, 1000);
+    EXPECT_EQ(eventCount(successEvent(1)), 1);
+    EXPECT_EQ(game.mileStone.getLocIScore(tokenMaskScore(1)), w.tokenMask);
+    EXPECT_DOUBLE_EQ(game.mileStone.getLocDScore(1), w.tarzanScore);
+    frame(400);
+    EXPECT_EQ(eventCount(successEvent(1)), 1); // once
+    EXPECT_EQ(game.worldState, 2);             // the world keeps running
+
+    console.clear();
+    keyDown(Tarn::Keyboard::kEscape);
+    frame(2);
+    keyUp(Tarn::Keyboard::kEscape);
+    runUntil([&] { return worldValues().tarzanMenuActive; }, 600);
+    EXPECT_EQ(game.currentWorld, kWorld);
+    bool mEntry = false;
+    for (const std::string& line : storedRecord("log.txt")) {
+        mEntry = mEntry || line.find(",M,3,") != std::string::npos;
+    }
+    EXPECT_TRUE(mEntry);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "physics/Catcher.h"
 #include "physics/TinkerToy.h"
 #include "support/FakeSoundEngine.h"
+#include "toolkit/Parabola.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wTarzan.h"
 #include "worlds/wTarzanRun.h"
@@ -114,6 +115,52 @@ TEST_F(EspooFrame, RightArrowReleasesAtTheBottomOfTheSwing) {
     EXPECT_GT(w.prevVy, 0.0); // just past the sign change
     EXPECT_FALSE(game_->keyState.held(KeyState::Right));
     EXPECT_EQ(zeltest::countOf(console, "Root not found"), 0);
+}
+
+// The release test answers for the craft's present state and changes nothing the equation step
+// keeps: arms, latches, the aim's previous value and the hand's state stay as they were, while the
+// guide parabola follows the tested state (the shipped file's projectile path through the hand,
+// with the hand's slope there).
+TEST_F(EspooFrame, TheReleaseTestChangesNothingButTheParabola) {
+    Zelvane& game = enterLevel1();
+    runUntilRunning();
+    fallOntoRing1();
+    frame(60);
+    WorldValues& w = worldValues();
+    w.armRight = true;
+    w.armUp = false;
+    w.padLeftLatch = true;
+    w.aimPrev = 1.25;
+    w.aimDiff = 1.25;
+    w.aimValid = true;
+    w.prevVx = hand().vx;
+    w.prevVy = -hand().vy; // vy "changed sign": the right arrow's condition holds when moving right
+    game.keyState.bytes[KeyState::Right] = 1;
+    game.keyState.bytes[KeyState::Up] = 1;
+    const auto keys = game.keyState.bytes;
+    const bool armUp = w.armUp, armRight = w.armRight, latch = w.padLeftLatch;
+    const double prevVx = w.prevVx, prevVy = w.prevVy;
+    const int hold = w.handHold[0];
+    zeltest::StdoutCapture quiet;
+    const bool answer = game.wTarzanTestRelease();
+    EXPECT_EQ(answer, directionCondition(Right, hand().vx, hand().vy, prevVx, prevVy));
+    EXPECT_EQ(w.armUp, armUp);
+    EXPECT_EQ(w.armRight, armRight);
+    EXPECT_EQ(w.padLeftLatch, latch);
+    EXPECT_EQ(w.aimPrev, 1.25);
+    EXPECT_EQ(w.aimDiff, 1.25);
+    EXPECT_TRUE(w.aimValid);
+    EXPECT_EQ(w.prevVx, prevVx);
+    EXPECT_EQ(w.prevVy, prevVy);
+    EXPECT_EQ(w.handHold[0], hold);
+    EXPECT_EQ(w.handFlying[0], 0);
+    EXPECT_EQ(game.keyState.bytes, keys);
+    // y = a + b x + c x^2 through the hand with slope vy / vx and curvature -g / vx^2.
+    const Parabola& p = *w.parabola;
+    const TTMass& m = hand();
+    EXPECT_NEAR(p.a() + p.b() * m.x + p.c() * m.x * m.x, m.y, 1e-9);
+    EXPECT_NEAR(p.b() + 2.0 * p.c() * m.x, m.vy / m.vx, 1e-9);
+    EXPECT_NEAR(p.c(), -kGravity / (2.0 * m.vx * m.vx), 1e-9);
 }
 
 // Letting go at once drops the hand to the floor: the crash counts its event, feeds the minder

@@ -163,6 +163,52 @@ TEST_F(EspooFrame, TheReleaseTestChangesNothingButTheParabola) {
     EXPECT_NEAR(p.c(), -kGravity / (2.0 * m.vx * m.vx), 1e-9);
 }
 
+// Event level 10's slide bar from (66, 12) to (120, 12): a hand flying down across it within its
+// span is held by the bar's switched slot and slides along it; Space lets it go by opening the
+// slot again, and it falls.
+TEST_F(EspooFrame, TheSlideBarCatchesAndReleasesTheHand) {
+    Zelvane& game = loadGame();
+    std::filesystem::create_directories(game.dataFolder + "parseFiles");
+    std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile,
+                               game.dataFolder + "parseFiles/" + kParseFile);
+    {
+        zeltest::StdoutCapture out;
+        game.selectOnEntry = true;
+        game.nextWorld = kWorld;
+        game.restartWorld = false;
+        game.switchWorld();
+        game.mileStone.setLocIScore(kLevelScore, 10);
+        game.mileStone.writeLocData();
+        game.selectOnEntry = false;
+        game.switchWorld();
+    }
+    ASSERT_EQ(worldValues().tarzanLevel, 10);
+    runUntilRunning();
+    WorldValues& w = worldValues();
+    TinkerToy& craft = *game.crafts[0];
+    PilotItfBlock& block = game.pilotItf.blocks[0];
+    craft.shiftMassTo(0, 80.0, 13.0);
+    craft.masses[0].vx = 2.0;
+    craft.masses[0].vy = -3.0;
+    runUntil([&] { return holding(); }, 200);
+    EXPECT_EQ(w.handHold[0], -1); // bar 0
+    EXPECT_EQ(block.commandFlags[kBarByte], 1);
+    EXPECT_NEAR(hand().y, 12.0, 0.5);
+    frame(40);
+    EXPECT_TRUE(holding());
+    EXPECT_NEAR(hand().y, 12.0, 0.05);
+    EXPECT_GT(hand().x, 80.0);
+    spaceDown();
+    frame();
+    spaceUp();
+    EXPECT_FALSE(holding());
+    EXPECT_EQ(block.commandFlags[kBarByte], 0);
+    // Free of the slot it falls under gravity 4: y = y0 + vy0 t - 2 t^2.
+    const double y0 = hand().y, vy0 = hand().vy, t = 60 * kFrame;
+    frame(60);
+    EXPECT_NEAR(hand().y, y0 + vy0 * t - 2.0 * t * t, 1e-3);
+}
+
 // Letting go at once drops the hand to the floor: the crash counts its event, feeds the minder
 // (1001 added to the tally), logs its C entry, cries, and the same level starts again without the
 // menu.

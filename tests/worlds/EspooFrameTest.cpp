@@ -4,6 +4,7 @@
 #include "framework/Keyboard.h"
 #include "physics/Catcher.h"
 #include "physics/TinkerToy.h"
+#include "support/EspooPilot.h"
 #include "support/FakeSoundEngine.h"
 #include "toolkit/Parabola.h"
 #include "worlds/MissionGame.h"
@@ -243,29 +244,6 @@ TEST_F(EspooFrame, ACrashCriesAndRestartsTheLevel) {
     EXPECT_TRUE(cEntry);
 }
 
-// Whether a projectile from the hand's state (gravity 4) crosses the net's span before it meets
-// the floor, the tower or the right-hand wall of level 1.
-bool pathReachesTheNet(double x, double y, double vx, double vy, const Catcher& net) {
-    const double radius = 0.8, step = 0.002;
-    double prevSide = net.acrossX * x + net.acrossY * y + net.acrossOffset;
-    for (int i = 0; i < 5000; ++i) {
-        x += vx * step;
-        vy -= 4.0 * step;
-        y += vy * step;
-        if (y - radius < -2.5 || x + radius > 38.6 ||
-            (x + radius > 17.5 && x - radius < 19.5 && y - radius < 8.0)) {
-            return false;
-        }
-        const double along = net.alongX * x + net.alongY * y + net.alongOffset;
-        const double side = net.acrossX * x + net.acrossY * y + net.acrossOffset;
-        if (along > 0.05 && along < 0.95 && side * prevSide < 0.0) {
-            return true;
-        }
-        prevSide = side;
-    }
-    return false;
-}
-
 // A closed-loop pilot lets go when the projectile path from the hand's state crosses the net: the
 // net catches the hand, the score grows for 4 s, the cheer plays, and 3 s later the record counts
 // the level's success once, with the token mask and the score; ESC then re-enters with the menu.
@@ -279,7 +257,7 @@ TEST_F(EspooFrame, TheNetCatchesTheHandAndTheMissionIsRecorded) {
     int frames = 0;
     while (holding() && frames < 4000) {
         const TTMass& m = hand();
-        if (m.vx > 0.0 && pathReachesTheNet(m.x, m.y, m.vx, m.vy, net)) {
+        if (m.vx > 0.0 && zeltest::espooPathReachesTheNet(m.x, m.y, m.vx, m.vy, net)) {
             spaceDown();
             frame();
             spaceUp();

@@ -509,6 +509,60 @@ TEST_F(LiftGame, MissesCountTheirEventsAndFadeOut) {
     }
 }
 
+// A craft that is gone (every mass inactive) crashes the mission: in phases 2 and 21 a C entry is
+// written at once with the target, the moving lift's height and its new velocity, and the crash
+// events of the leg and level are counted; in any phase the world fades out.
+TEST_F(LiftGame, ACrashCountsOnlyOnTheWayToALift) {
+    Zelvane& game = enterLift(true);
+    ASSERT_TRUE(game.parseOk) << console;
+    runUntilRunning();
+    WorldValues& w = worldValues();
+    TinkerToy& craft = *game.crafts[0];
+    const struct {
+        Level level;
+        int phase;
+        int code; // 0: no entry
+        std::vector<int> events;
+    } rows[] = {
+        {Rookie, 2, 1, {CrashFirstPad}},
+        {Smarty, 2, 1, {CrashFirstPad, CrashFirstSideExpert}},
+        {Crony, 2, 1, {CrashFirstPad, CrashFirstSideCrony}},
+        {Wily, 21, 3, {CrashSecondPad}},
+        {Rookie, 3, 0, {}},
+    };
+    std::size_t entries = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(levelName(row.level)) + " " + std::to_string(row.phase));
+        w.level = row.level;
+        w.liftIndex = row.phase < 20 ? 0 : 1;
+        game.worldState = 2;
+        game.playClock.phase = row.phase;
+        for (int m = 0; m < kMasses; ++m) {
+            craft.deactivateMass(m);
+        }
+        frame();
+        EXPECT_EQ(game.worldState, 3);
+        for (int event : row.events) {
+            EXPECT_TRUE(achieved(game, event)) << event;
+        }
+        const auto crashes = zeltest::readResearchLog(game.dataFolder + "log.txt").ofKind('C');
+        entries += row.code != 0 ? 1 : 0;
+        ASSERT_EQ(crashes.size(), entries);
+        if (row.code != 0) {
+            const auto rest = crashes.back().rest();
+            ASSERT_EQ(rest.size(), 4u);
+            EXPECT_EQ(rest[0], std::to_string(row.code));
+            EXPECT_NEAR(std::stod(rest[1]), w.liftTarget, 1e-4);
+            EXPECT_NEAR(std::stod(rest[2]), row.phase < 20 ? w.lift1 : w.lift2, 1e-4);
+            EXPECT_NEAR(std::stod(rest[3]), w.liftVelocity, 1e-4);
+        }
+        for (int m = 0; m < kMasses; ++m) {
+            craft.activateMass(m);
+        }
+    }
+    EXPECT_FALSE(achieved(game, CrashFirstSideIntermediate));
+}
+
 // Button 6 on the control tick: with "liftDatA.txt" already there the first dump is
 // "liftDatB.txt", held it writes no second, pressed again "liftDatC.txt"; with A to Z taken no
 // dump is written and the console says so.

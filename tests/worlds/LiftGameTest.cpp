@@ -2,6 +2,7 @@
 // both legs by level, docking by level and script, the phase walk, the misses and the dumps.
 #include "worlds/LiftGame.h"
 
+#include "physics/BdyChainClosed.h"
 #include "physics/TinkerToy.h"
 #include "support/RunRecords.h"
 #include "support/ScriptedRandom.h"
@@ -561,6 +562,43 @@ TEST_F(LiftGame, ACrashCountsOnlyOnTheWayToALift) {
         }
     }
     EXPECT_FALSE(achieved(game, CrashFirstSideIntermediate));
+}
+
+// The lift law moves the lift of the lift index and its platform chain with it; "Crony", whose
+// index stays at lift 1 after its hand-over, leaves lift 2's platform where it was drawn.
+TEST_F(LiftGame, ThePlatformChainFollowsTheLiftThatMoves) {
+    Zelvane& game = enterLift(true);
+    ASSERT_TRUE(game.parseOk) << console;
+    runUntilRunning();
+    WorldValues& w = worldValues();
+    const auto reference = [&](int chain) {
+        const BdyChainClosed& c = game.boundary.chains[chain];
+        return std::to_string(c.x[0] - c.localX[0]) + "," + std::to_string(c.y[0] - c.localY[0]);
+    };
+    const struct {
+        Level level;
+        int phase;
+        int liftIndex;
+        std::string platform1, platform2; // the chains' places after the frame
+    } rows[] = {
+        {Rookie, 3, 0, "15.000000,70.000000", "61.530000,55.000000"},
+        {Rookie, 22, 1, "15.000000,55.000000", "61.530000,70.000000"},
+        {Crony, 26, 0, "15.000000,70.000000", "61.530000,55.000000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(levelName(row.level)) + " " + std::to_string(row.phase));
+        w.level = row.level;
+        game.playClock.phase = row.phase;
+        w.liftIndex = row.liftIndex;
+        w.liftVelocity = 0.0; // the first frame's step keeps the height
+        w.lift1 = row.liftIndex == 0 ? 70.0 : kLiftStart;
+        w.lift2 = row.liftIndex == 1 ? 70.0 : kLiftStart;
+        game.boundary.chains[kPlatform1].setDynamicRef(kShaft1X, kLiftStart, 0.0);
+        game.boundary.chains[kPlatform2].setDynamicRef(kShaft2X, kLiftStart, 0.0);
+        frame();
+        EXPECT_EQ(reference(kPlatform1), row.platform1);
+        EXPECT_EQ(reference(kPlatform2), row.platform2);
+    }
 }
 
 // Button 6 on the control tick: with "liftDatA.txt" already there the first dump is

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,46 @@ std::string joins(const TinkerToy& craft, int c) {
 
 bool achieved(const Zelvane& game, int event) {
     return game.mileStone.getMilestones()[static_cast<std::size_t>(event)].achieved != 0;
+}
+
+// The equation step through a student's file whose two scripts answer 5 and 100: the lift is
+// driven to 4 and 86 m (the result held within 10 to 92, less 6), and to 55 m in phases 4 to 8
+// whatever the result. "Wily" reads the buoyancy as 0.
+TEST_F(LiftGame, TheEquationStepDrivesTheLiftWithinItsRange) {
+    std::ifstream shipped(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/lift.txt");
+    std::string file((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const auto replace = [&file](const std::string& from, const std::string& to) {
+        const std::size_t at = file.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        file.replace(at, from.size(), to);
+    };
+    replace("inp0:61\n", "inp0:5\n");
+    replace("inp0:61+25*(stickVR+1)+10*(arrowUp-arrowDown)\n", "inp0:100\n");
+    Zelvane& game = enterLift(true, file);
+    ASSERT_TRUE(game.parseOk) << console;
+    WorldValues& w = worldValues();
+    const struct {
+        int script;
+        int phase;
+        double target;
+    } rows[] = {{0, 2, 4.0}, {1, 2, 86.0}, {1, 4, 55.0}, {0, 8, 55.0}, {1, 9, 86.0}, {0, 21, 4.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.script) + " in phase " + std::to_string(row.phase));
+        game.simpleItf.setScriptIdx(0, row.script);
+        game.playClock.phase = row.phase;
+        zeltest::StdoutCapture quiet;
+        game.wLiftEvalItf();
+        EXPECT_DOUBLE_EQ(w.liftTarget, row.target);
+    }
+    ASSERT_GT(w.readings.Fb, 0.0);
+    const double buoyancy = w.readings.Fb;
+    for (Level level : {Rookie, Wily, Smarty, Crony}) {
+        w.level = level;
+        zeltest::StdoutCapture quiet;
+        game.wLiftEvalItf();
+        EXPECT_DOUBLE_EQ(game.simpleItf.getDisplayVal(2), level == Wily ? 0.0 : buoyancy)
+            << levelName(level);
+    }
 }
 
 // The pokey placed over a lift pad at d^2 = 25 + e, falling dv faster than the pad: the docking

@@ -982,7 +982,23 @@ void Zelvane::wTarzanCraftHardCode() {
             wave.setFourierMode(m + 1, kWaveFrequencies[m], kWaveDisplacements[m], 0.0);
         }
     }
-    // The level-logic start values.
+    // The level-logic start values: every level starts from cleared switches and remembered
+    // values, then takes its own.
+    w.barrierShown = false;
+    w.laserOriginX = w.laserOriginY = 0.0;
+    w.zapOn = w.laserBeam = false;
+    w.holdingRing1 = w.pumpArmed = w.bungeeArmed = false;
+    w.ring2Effect = w.ring3Effect = w.ring4Effect = w.ring5Effect = false;
+    w.ring2State = w.ring3State = w.ring4State = w.ring5State = w.pumpState = w.bungeeState = 0;
+    for (bool& pending : w.fireworkPending) {
+        pending = false;
+    }
+    for (double& value : w.remembered) {
+        value = kUnset;
+    }
+    w.coachSet = w.coachGo = w.coachHint = w.coachLast = false;
+    w.levelSwitch = false;
+    w.beamPhase = 0.0;
     switch (level) {
     case 4:
     case 9:

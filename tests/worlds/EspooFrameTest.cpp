@@ -118,6 +118,32 @@ TEST_F(EspooFrame, RightArrowReleasesAtTheBottomOfTheSwing) {
     EXPECT_EQ(zeltest::countOf(console, "Root not found"), 0);
 }
 
+// Holding R with the target set on the net's middle lets the hand go when the guide parabola (the
+// shipped file's projectile path) passes through the target: the search ends the frame before
+// within dt/512 of that instant, so at the release the path misses the target by little.
+TEST_F(EspooFrame, TheAimReleaseLetsGoWhenThePathMeetsTheTarget) {
+    Zelvane& game = enterLevel1();
+    runUntilRunning();
+    fallOntoRing1();
+    WorldValues& w = worldValues();
+    w.targetX = 29.25;
+    w.targetY = 8.25;
+    game.keyState.bytes[KeyState::R] = 1;
+    int frames = 0;
+    while (holding() && frames < 4000) {
+        frame();
+        ++frames;
+    }
+    ASSERT_FALSE(holding());
+    EXPECT_FALSE(game.keyState.held(KeyState::R)); // consumed: R must be pressed again
+    EXPECT_FALSE(game.crafts[0]->checkConstraint(0));
+    EXPECT_GT(w.releaseVx[0], 0.0);
+    bool ok = false;
+    EXPECT_NEAR(w.parabola->evaluate(w.targetX, ok), w.targetY, 0.05);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(zeltest::countOf(console, "Root not found"), 0);
+}
+
 // The release test answers for the craft's present state and changes nothing the equation step
 // keeps: arms, latches, the aim's previous value and the hand's state stay as they were, while the
 // guide parabola follows the tested state (the shipped file's projectile path through the hand,

@@ -5,12 +5,14 @@
 // the piers (drop-piers.png) and complete (drop-practice-complete.png), and a file that does not
 // parse (drop-parse-error.png).
 #include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
 #include "support/DropPilot.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wDrop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -122,6 +124,8 @@ TEST(DropDisplay, NewbieRidingTheFirstBeltWithTheHalo) {
 TEST(DropDisplay, ProdigyInTheLaserSlotWithTheCountdown) {
     zeltest::ScriptedRun run;
     CourseRun course(run, drop::Prodigy);
+    bool placed = false;
+    std::string trace;
     int shot = 0;
     int last = 0;
     run.everyFrame = [&](Zelvane& game, int frame) {
@@ -129,7 +133,30 @@ TEST(DropDisplay, ProdigyInTheLaserSlotWithTheCountdown) {
         if (!course.fly(game, false) || shot > 0) {
             return;
         }
-        const DropMission& w = drop::state();
+        // The craft is put over the slot at the course's start (the fall past the belts is
+        // another picture's), and the flowers that would reach it wilt first.
+        DropMission& w = drop::state();
+        TinkerToy& craft = *game.crafts[0];
+        if (!placed) {
+            placed = true;
+            craft.shiftMassRangeTo(1, 0, craft.nMasses - 1, 0.0, 12.0);
+            for (int m = 0; m < craft.nMasses; ++m) {
+                craft.masses[static_cast<std::size_t>(m)].vy = -8.0;
+            }
+        }
+        const MassMotion pokey = game.crafts[0]->getMassMotion(0, 0);
+        for (drop::Flower& f : w.flowers) {
+            if (std::hypot(f.x - pokey.x, f.y - pokey.y) < 6.0) {
+                f.state = 0;
+            }
+        }
+        if (frame % 200 == 0) {
+            trace += std::to_string(frame) + ": y " +
+                     std::to_string(game.crafts[0]->getMassMotion(0, 0).y) + " section " +
+                     std::to_string(w.section) + " intact " +
+                     std::to_string(game.crafts[0]->intact) + "\n";
+            run.keep("trace", trace);
+        }
         if (w.laserZapping[0]) {
             shot = frame + 12;
             run.drawFrom = shot - 2;
@@ -142,7 +169,7 @@ TEST(DropDisplay, ProdigyInTheLaserSlotWithTheCountdown) {
     run.window = true;
     run.drawFrom = 70001;
     run.endWhen = [&](Zelvane&) { return shot > 0 && last > shot; };
-    ASSERT_TRUE(run.play(12000).endedWith(0));
+    ASSERT_TRUE(run.play(4000).endedWith(0)) << run.kept("trace");
     EXPECT_EQ(run.kept("slot"), "5 12");
     EXPECT_TRUE(artefactSaved("drop-prodigy"));
 }

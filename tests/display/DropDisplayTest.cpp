@@ -1,9 +1,9 @@
 // The drop mission in scripted runs of the whole game on the real window, each frame kept in the
 // build folder for a person to look at: the level and start-point menu of a pilot who has landed
 // on the bridge and finished "Practice" and "Newbie" (artefacts/drop-menu.png), "Newbie" riding
-// the first belt (drop-course.png), "Prodigy" in the laser slot (drop-prodigy.png), "Practice" on
-// the piers (drop-piers.png) and complete (drop-practice-complete.png), and a file that does not
-// parse (drop-parse-error.png).
+// the first belt with the halo out (drop-course.png), "Prodigy" in the laser slot
+// (drop-prodigy.png), "Practice" on the piers (drop-piers.png) and complete
+// (drop-practice-complete.png), and a file that does not parse (drop-parse-error.png).
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
@@ -89,7 +89,7 @@ struct CourseRun {
 };
 
 // "Newbie" on the course: the craft riding the first belt with the halo around its hook point,
-// flowers falling, and a caught flower's powder blown through the pipe.
+// flowers falling, and a caught flower's powder setting off.
 TEST(DropDisplay, NewbieRidingTheFirstBeltWithTheHalo) {
     zeltest::ScriptedRun run;
     CourseRun course(run, drop::Newbie);

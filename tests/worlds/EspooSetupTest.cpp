@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -69,7 +70,7 @@ TEST(EspooMenu, ElementsOpenWithTheLevelsBeforeThem) {
         {{}, {0}},
         {{successEvent(1)}, {0, 1}},
         {{successEvent(10)}, {0, 6, 7}},              // 6. Shampoo done: 7. and 8. open
-        {{successEvent(4)}, {0, 4}},                     // 5. Gentoo Paluu opens with level 4
+        {{successEvent(4)}, {0, 4}},                  // 5. Gentoo Paluu opens with level 4
         {{successEvent(5), successEvent(8)}, {0, 8}}, // 9. Voodoo needs levels 5 and 8
         {{successEvent(8)}, {0}},
         {{successEvent(6)}, {0, 9}},
@@ -338,6 +339,44 @@ TEST(EspooData, EachBoundaryLeavesItsLevelsRingsHeldAndTheirSpaceOpen) {
                 EXPECT_FALSE(inGrip(bar, ring.at.x, ring.at.y));
             }
         }
+    }
+}
+
+// The width in the PNG header (big-endian at byte 16), or 0.
+int pngWidth(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
+        return 0;
+    }
+    return (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+}
+
+TEST(EspooData, EachImageIsAsWideAsItsPixels) {
+    const struct {
+        const char* file;
+        int width;
+    } rows[] = {
+        {"Tarzan/flake1o.png", 150},
+        {"Tarzan/flake2b.png", 150},
+        {"Tarzan/linkringig.png", 152},
+        {"Tarzan/marker_r.png", 64},
+        {"Tarzan/encoderg.png", 150},
+        {"Tarzan/encoderstatoroffr.png", 150},
+        {"Tarzan/encoderstatoronr.png", 150},
+        {"Tarzan/bg_zipline_short.png", 32},
+        {"Tarzan/springr.png", 128},
+        {"Tarzan/bg_tarzan_l1.png", 1098},
+        {"Tarzan/bg_tarzan_l4d.png", 1098},
+        {"Tarzan/bg_tarzan_l5h.png", 1098},
+        {"Tarzan/bg_tarzan_l10c.png", 1098},
+        {"common/bar_o.png", 64},
+        {"common/bar_r.png", 64},
+        {"common/bar_g.png", 64},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(pngWidth(programFile(std::string("res/images/") + row.file)), row.width)
+            << row.file;
     }
 }
 

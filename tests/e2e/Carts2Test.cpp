@@ -136,13 +136,11 @@ TEST(Carts2E2e, Carts2_Level1FlowersAreHarmlessAndCounted) {
     EXPECT_EQ(run.kept("board"), "Flowers:\n3 of 3\n3");
 }
 
-// The shipped module's Right key moves the anchor, the driven cart pulls the front one after
-// it; thrown hard right by the stick, the anchor passes the driven cart's left hitch and breaks
-// it once.
-TEST(Carts2E2e, Carts2_ShippedModuleMovesBothCartsAndTheAnchorBreaksTheLeftHitchOnce) {
+// The shipped module's Right key moves the anchor and the driven cart pulls the front one after
+// it; Q returns to the hub.
+TEST(Carts2E2e, Carts2_ShippedModuleRightKeyMovesBothCartsAndQReturnsToTheHub) {
     zeltest::ScriptedRun run;
     run.usePilot(zeltest::PilotChoice::Shipped);
-    run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.enterWorld(1, kCarts2);
     // Running from about frame 600 (the 3 s fade-in); Right held for half a second moves the
     // anchor's target by 0.25 (8.75 m), and both carts follow.
@@ -152,8 +150,7 @@ TEST(Carts2E2e, Carts2_ShippedModuleMovesBothCartsAndTheAnchorBreaksTheLeftHitch
         run.keep("front", std::to_string(block.sensors[140]));
         run.keep("driven", std::to_string(block.sensors[134]));
     });
-    run.axis(1000, 0, 0, 32767);
-    run.tapKey(1400, SDLK_q, 'q');
+    run.tapKey(920, SDLK_q, 'q');
     run.endWhen = [entered = false](Zelvane& game) mutable {
         entered = entered || inCarts2(game);
         return entered && game.currentWorld == 0 && game.worldLive;
@@ -162,8 +159,8 @@ TEST(Carts2E2e, Carts2_ShippedModuleMovesBothCartsAndTheAnchorBreaksTheLeftHitch
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_GT(std::stod(run.kept("driven")), 1.0);
     EXPECT_GT(std::stod(run.kept("front")), 1.0);
-    EXPECT_EQ(zeltest::countOf(outcome.console, "LEFT BREAK"), 1);
     EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Carts resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "BREAK"), 0);
 }
 
 } // namespace

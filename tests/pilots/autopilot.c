@@ -325,7 +325,7 @@ static void flyZag2(void) {
  *   k1 = -p^4 L / g, k2 = -4 p^3 L / g, k4 = L (k2 - 4 p), k3 = L (k1 - 6 p^2) - g,
  * the inverted pendulum's non-minimum-phase law: to go right the cart first steps left under the
  * pole. The anchors answer their command about 0.1 s late, so the command leads S by 0.1 s of
- * its own rate. The reference r is the aim passed through a critically damped filter of 1 s.
+ * its own rate. The reference r is the aim passed through a critically damped filter of 0.6 s.
  *
  * The aim is the next scheduled flower's x (the world's flower table; sensor real 64, the
  * target, once the lap's flowers are all down): the flowers fall where the target will be, so
@@ -339,12 +339,12 @@ static void flyZag2(void) {
 #define BAL_SPRINGS 76.2  /* N/m */
 #define BAL_POLE_RATE 2.0 /* p, 1/s */
 #define BAL_LEAD 0.1      /* s */
-#define BAL_FILTER 1.0    /* s */
+#define BAL_FILTER 0.6    /* s */
 #define BAL_HALF_SPAN 25.0
 #define BAL_LAP 72.0
 #define BAL_BLADE_TOP 3.4 /* m: the blade over the upright pole */
 #define BAL_FLOWER_TOP 38.0
-#define BAL_AFTER 0.3 /* s after a flower's meeting time the aim moves on */
+#define BAL_AFTER 0.1 /* s after a flower's meeting time the aim moves on */
 
 static const double balDrop[10] = {0, 8.5, 19.5, 24, 30, 37, 42, 51, 54, 63};
 static const double balX[10] = {8, -10, -21, -12, 2, -8, 10, 5, 20, 0};

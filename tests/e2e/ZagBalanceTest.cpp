@@ -3,8 +3,10 @@
 // the pole on the cart and waits under each scheduled flower (tests/support/CartAutopilot.h), and
 // checked against the files the run writes.
 #include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
 #include "support/Capture.h"
 #include "support/CartAutopilot.h"
+#include "support/HubPlayer.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wZagBalance.h"
 
@@ -117,6 +119,42 @@ TEST(ZagBalanceE2e, ZagBalance_Level2AutopilotPopsAllTenAndWritesItsRecords) {
     for (const zeltest::LogEntry& entry : run.researchLog().entries) {
         EXPECT_NE(entry.world(), kBalance) << entry.text;
     }
+}
+
+// Through the hub's door 3 (its centre at (15.8, 3.4)), flown there by the arrow keys through the
+// shipped module (the tests' autopilot flies no hub); once the world runs, Q returns to the hub.
+TEST(ZagBalanceE2e, ZagBalance_ThroughDoorThreeAndBackWithQ) {
+    zeltest::ScriptedRun run;
+    run.usePilot(zeltest::PilotChoice::Shipped);
+    zeltest::HubPlayer player;
+    player.run = &run;
+    int phase = 0;
+    int since = 0;
+    run.everyFrame = [&](Zelvane& game, int) {
+        ++since;
+        const bool hub = game.currentWorld == 0 && game.worldLive && game.worldState == 2;
+        if (phase == 0 && hub) {
+            player.steer(game.crafts[0]->masses[0], 15.8, 3.4);
+        } else if (phase == 0 && game.currentWorld == kBalance) {
+            player.releaseAll();
+            phase = 1;
+        } else if (phase == 1 && inBalance(game) && game.worldState == 2 &&
+                   game.playClock.playTime > 0.5) {
+            run.sendKey(true, SDLK_q, 'q');
+            phase = 2;
+            since = 0;
+        } else if (phase == 2 && since == 2) {
+            run.sendKey(false, SDLK_q);
+        }
+    };
+    run.endWhen = [&phase](Zelvane& game) {
+        return phase == 2 && game.currentWorld == 0 && game.worldLive && game.worldState == 2;
+    };
+    const zeltest::RunOutcome outcome = run.play(12000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Carts resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Carts resources"), 1);
+    EXPECT_EQ(run.persistence("zagBalance.zvp").values("locNAchieved").at(carts::RunLevel1), "1");
 }
 
 } // namespace

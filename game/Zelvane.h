@@ -23,11 +23,13 @@
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/ViewManager.h"
 #include "worlds/wCarts.h"
+#include "worlds/wCarts2.h"
 #include "worlds/wFFall.h"
 #include "worlds/wFFallS11.h"
 #include "worlds/wHBird.h"
 #include "worlds/wPractice.h"
 #include "worlds/wScratch.h"
+#include "worlds/wZagBalance.h"
 #include "worlds/wZig.h"
 
 #include <initializer_list>
@@ -276,6 +278,33 @@ public:
     void wCartsDraw(Tarn::Graphics& graphics);
     void wCartsDrawOverlay(Tarn::Graphics& graphics);
     void wCartsDestroy();
+
+    // World 19, "Carts2" (Zag2): two carts on a spring coupling, the front one carrying the
+    // blade, pulled from one anchor (worlds/wCarts2.cpp).
+    void wCarts2Init();
+    void wCarts2CraftHardCode();
+    bool wCarts2PreItf(double step);
+    void wCarts2PostItf(double step);
+    void wCarts2Update(double step);
+    void wCarts2FirstUpdate();
+    bool wCarts2RunningStep(double step);
+    void wCarts2NewFlower();
+    void wCarts2Draw(Tarn::Graphics& graphics);
+    void wCarts2DrawOverlay(Tarn::Graphics& graphics);
+    void wCarts2Destroy();
+
+    // World 20, "ZagBalance": the inverted pendulum on the cart, following a moving target and
+    // popping scheduled flowers with the blade at the pole's tip (worlds/wZagBalance.cpp).
+    void wZagBalanceInit();
+    void wZagBalanceCraftHardCode();
+    bool wZagBalancePreItf(double step);
+    void wZagBalancePostItf(double step);
+    void wZagBalanceUpdate(double step);
+    void wZagBalanceEnterRunning();
+    bool wZagBalanceRunningStep(double step);
+    void wZagBalanceDraw(Tarn::Graphics& graphics);
+    void wZagBalanceDrawOverlay(Tarn::Graphics& graphics);
+    void wZagBalanceDestroy();
 
     // World 16, "Zig": a cart on the track pushed by two thrusters, a timed course between two
     // dials (level 0) and the falling flowers of the cart world (levels 1 and 2), on the mission
@@ -569,6 +598,10 @@ public:
     LandingMission landingMission;
     // The cart world's state for the current entry.
     CartMission cartMission;
+    // The two-cart world's state for the current entry.
+    Carts2Mission carts2Mission;
+    // The cart-balance world's state for the current entry.
+    BalanceMission balanceMission;
     // Zig's state for the current entry.
     ZigMission zigMission;
     // The humming-bird world's state for the current entry.

@@ -180,6 +180,13 @@ static const struct Row rows[] = {
     {"ZAG", cpuPilotFlyCart, 127},
     {"Zag1", cpuPilotFlyCart, 127},
     {"zag1", cpuPilotFlyCart, 127},
+    /* The two-cart and the cart-balance worlds fly the same anchors (CartPilot.c). */
+    {"zag2", cpuPilotFlyCart, 127},
+    {"Zag2", cpuPilotFlyCart, 127},
+    {"ZAG2", cpuPilotFlyCart, 127},
+    {"ZagBalance", cpuPilotFlyCart, 127},
+    {"zagBalance", cpuPilotFlyCart, 127},
+    {"ZAGBALANCE", cpuPilotFlyCart, 127},
     /* Zig (CartPilot.c): its level in command integer 127. */
     {"Zig", cpuPilotFlyZig, 127},
     {"zig", cpuPilotFlyZig, 127},

@@ -394,16 +394,29 @@ void DataPlot::showLabel(const std::string& text, double time) {
     labelShown = true;
 }
 
-void DataPlot::drawLabel(Tarn::Graphics& g, ScreenWriter& writer, double time, float fx, float fy,
-                         float size) {
+bool DataPlot::labelDue(double time) {
     if (!filesSet || !labelShown) {
-        return;
+        return false;
     }
     if (labelSeconds >= 0.0 && time > labelUntil) {
         labelShown = false;
-        return;
+        return false;
     }
-    writer.write(g, labelText, fx, fy, size);
+    return true;
+}
+
+void DataPlot::drawLabel(Tarn::Graphics& g, ScreenWriter& writer, double time, float fx, float fy,
+                         float size) {
+    if (labelDue(time)) {
+        writer.write(g, labelText, fx, fy, size);
+    }
+}
+
+void DataPlot::drawLabelCentred(Tarn::Graphics& g, ScreenWriter& writer, double time, float fx,
+                                float fy, float size) {
+    if (labelDue(time)) {
+        writer.writeCentered(g, labelText, fx, fy, size);
+    }
 }
 
 char DataPlot::firstFreeLetter(const std::string& fileBase, char from) {

@@ -93,6 +93,9 @@ public:
     // current font; once the world time `time` has passed its end, clears labelShown instead.
     void drawLabel(Tarn::Graphics& g, ScreenWriter& writer, double time, float fx, float fy,
                    float size);
+    // As drawLabel, the label centred on fx.
+    void drawLabelCentred(Tarn::Graphics& g, ScreenWriter& writer, double time, float fx, float fy,
+                          float size);
 
     // Per trace. The worlds write the limits and switches directly.
     struct Trace {
@@ -147,6 +150,8 @@ public:
     }
 
 private:
+    // Whether the label shows at the world time; once its time has passed, clears labelShown.
+    bool labelDue(double time);
     static bool traceInRange(int trace) { return trace >= 0 && trace < kTraces; }
     // Value pixel along the value axis, from the trace's limits.
     float valuePixel(const Trace& trace, float value) const;

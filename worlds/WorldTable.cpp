@@ -91,6 +91,17 @@ void Zelvane::registerWorlds() {
                       &Zelvane::wCartsPostItf,     &Zelvane::wCartsUpdate, &Zelvane::wCartsDraw,
                       &Zelvane::wCartsDrawOverlay, &Zelvane::wCartsDestroy};
 
+    // World 19, the two-cart world (Zag2).
+    const World carts2{&Zelvane::wCarts2Init,        &Zelvane::worldNoOp,
+                       &Zelvane::wCarts2PreItf,      &Zelvane::wCarts2PostItf,
+                       &Zelvane::wCarts2Update,      &Zelvane::wCarts2Draw,
+                       &Zelvane::wCarts2DrawOverlay, &Zelvane::wCarts2Destroy};
+    // World 20, the cart-balance world (ZagBalance).
+    const World zagBalance{&Zelvane::wZagBalanceInit,        &Zelvane::worldNoOp,
+                           &Zelvane::wZagBalancePreItf,      &Zelvane::wZagBalancePostItf,
+                           &Zelvane::wZagBalanceUpdate,      &Zelvane::wZagBalanceDraw,
+                           &Zelvane::wZagBalanceDrawOverlay, &Zelvane::wZagBalanceDestroy};
+
     // World 16, Zig.
     const World zigWorld{&Zelvane::wZigInit,        &Zelvane::worldNoOp,  &Zelvane::wZigPreItf,
                          &Zelvane::wZigPostItf,     &Zelvane::wZigUpdate, &Zelvane::wZigDraw,
@@ -147,8 +158,8 @@ void Zelvane::registerWorlds() {
     registry.file(16, zigWorld);      // "Zig"
     registry.file(17, pump);          // "Pump"
     registry.file(18, carts);         // "Carts"
-    registry.file(19, placeholder);   // "Carts2"
-    registry.file(20, placeholder);   // "ZagBalance"
+    registry.file(19, carts2);        // "Carts2"
+    registry.file(20, zagBalance);    // "ZagBalance"
     registry.file(21, pump2);         // "Pump2"
     registry.file(22, hbird);         // "HBird"
     registry.file(23, dropWorld);     // "Drop"

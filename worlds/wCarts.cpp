@@ -1,6 +1,7 @@
 // World 18, the cart world: its set-up on the mission frame, the cart and its effects, the
 // milestones, the control tick (sensors, strip chart, dumps, keys) and the running step (hitches,
-// blade, flowers, pops, the mission's end).
+// blade, flowers, pops, the mission's end). The pieces the cart-balance world shares (the
+// billboard, the first Update, the control tick, the pop) are free functions here.
 #include "worlds/wCarts.h"
 
 #include "framework/ResourceManager.h"
@@ -23,45 +24,32 @@ constexpr int kTextLines = 4;
 constexpr int kScoreText = 0;
 constexpr int kBestText = 1;
 
-// The billboard's lines: a heading and a count below it.
-constexpr double kBoardX = 8.49;
-constexpr double kBoardTopY = 30.2;
-constexpr double kBoardMiddleY = 29.28;
-constexpr double kBoardLowY = 28.4;
-constexpr double kBoardLevelY = 28.5;
-
 // The burst of a popped flower.
 constexpr int kBurstParticles = 60;
 
-// Shows a heading and a line on billboard 0, centred, in the smaller font.
-void showBoard(Zelvane& game, const std::string& heading, double headingY,
-               const std::string& line = "", double lineY = kBoardLowY, double size = 1.0) {
-    Billboard& board = game.billboards[0];
-    board.reset();
-    board.addToMessage(heading, 0, 0, kBoardX, headingY, size);
-    if (!line.empty()) {
-        board.addToMessage(line, 0, 0, kBoardX, lineY, size);
-    }
-}
-
-void showCount(Zelvane& game, const CartMission& w) {
-    if (w.level == 2) {
-        showBoard(game, "Complete:", kBoardTopY,
-                  std::to_string(w.popped) + "/" + std::to_string(w.goal));
-    } else {
-        showBoard(game, "Flowers:", kBoardTopY,
-                  std::to_string(w.popped) + " of " + std::to_string(w.counted));
-    }
-}
-
 } // namespace
 
-void Zelvane::wCartsInit() {
-    CartMission& w = cartMission;
-    initItfData();
-    setWorldNames({"Zag", "zag", "ZAG", "Zag1", "zag1"});
-    loadWorldGroup(kGroup, "Loading Carts resources");
+void carts::showBoard(Zelvane& game, const BoardLayout& layout, const std::string& heading,
+                      double headingY, const std::string& line, double lineY, double size) {
+    Billboard& board = game.billboards[0];
+    board.reset();
+    board.addToMessage(heading, 0, 0, layout.x, headingY, size);
+    if (!line.empty()) {
+        board.addToMessage(line, 0, 0, layout.x, lineY, size);
+    }
+}
 
+void carts::showCount(Zelvane& game, const CartMission& w, const BoardLayout& board) {
+    if (w.level == 2) {
+        showBoard(game, board, "Complete:", board.heading,
+                  std::to_string(w.popped) + "/" + std::to_string(w.goal), board.count);
+    } else {
+        showBoard(game, board, "Flowers:", board.heading,
+                  std::to_string(w.popped) + " of " + std::to_string(w.counted), board.count);
+    }
+}
+
+void carts::setTrackView(ViewManager& view) {
     view.setDomain(60.0, 60.0);
     view.clampTop = true;
     view.topMax = 60.0;
@@ -72,16 +60,9 @@ void Zelvane::wCartsInit() {
     view.clampRight = true;
     view.rightMax = 61.0;
     view.placeFOV(1.0, kCartX, 0.0, 0.5, 0.5);
+}
 
-    mission::readBoundary(*this, kBoundaryPath, "wCartsInit: Unable to load boundary init file.");
-    wCartsCraftHardCode();
-    setSceneImages(imageManager);
-    for (std::size_t i = 0; i < w.dots.size(); ++i) {
-        w.dots[i] = Tarn::getImage(dotImages()[i]);
-    }
-    mission::writeFrameDefaults(*this);
-    wCartsInitMileStone();
-
+void carts::resetRun(CartMission& w) {
     w.level = 1;
     w.competition = false;
     w.flowerFalling = false;
@@ -102,6 +83,143 @@ void Zelvane::wCartsInit() {
     w.newBest = false;
     w.passLine.clear();
     w.dump = mission::DumpRecord{};
+}
+
+void carts::enterMilestones(Zelvane& game, CartMission& w, const std::string& file) {
+    MileStone::WorldProgress progress;
+    progress.milestones = eventNames();
+    progress.realScores = {0.0};
+    progress.fileName = file;
+    game.mileStone.enterWorld(progress);
+    game.mileStone.writeLocData();
+    w.bestAtEntry = game.mileStone.getLocDScore(0);
+}
+
+DataPlot& carts::makePlot(Zelvane& game, float left, float bottom, float right, float top) {
+    game.pilotItf.plotCount = 1;
+    game.pilotItf.plots = new DataPlot[1];
+    DataPlot& plot = game.pilotItf.plots[0];
+    plot.init(game.screenWidthF, game.screenHeightF, 0.9f, true, left, bottom, right, top);
+    plot.setFixedLimits(1, -1.0f, 1.0f, false);
+    plot.setFixedLimits(2, -30.0f, 30.0f, true);
+    plot.setFixedLimits(5, -30.0f, 30.0f, true);
+    return plot;
+}
+
+void carts::firstUpdate(Zelvane& game, CartMission& w, int goal) {
+    PilotItfBlock& block = game.pilotItf.blocks[0];
+    w.level = levelFrom(block.commandInts[kLevelInt]);
+    block.commands[kCommand] = 0.0;
+    if (w.level == 1) {
+        game.soundPlayer.loopMusic("DWtD2", 0.8f, true);
+        showBoard(game, kZagBoard, "Practice Level", kZagBoard.cheer);
+        game.keyManager.createLogEntry("EventType,Level1Practice");
+        game.mileStone.addLocAchievement(RunLevel1);
+        game.mileStone.writeLocData();
+        return;
+    }
+    game.soundPlayer.loopMusic("DWtD1", 0.8f, true);
+    w.goal = goal;
+    w.popped = 0;
+    w.competition = true;
+    showBoard(game, kZagBoard, "Competition", kZagBoard.heading, "Level", kZagBoard.level);
+    game.keyManager.createLogEntry("EventType,Level2Challenge");
+    w.showPerformance = game.keyManager.getFeedbackCode() == kFeedbackShowsPerformance;
+    game.mileStone.addLocAchievement(RunLevel2);
+    game.mileStone.writeLocData();
+    w.texts[kBestText] = formatHudLine("Best: %.0f", w.bestAtEntry);
+}
+
+void carts::enterRunning(Zelvane& game, CartMission& w, double recorderX) {
+    PilotItfBlock& block = game.pilotItf.blocks[0];
+    block.commandFlags[0] = 1;
+    startHum(game.soundPlayer);
+    game.locRecorder.lastX = recorderX;
+    game.locRecorder.lastY = 0.0;
+    block.sensors[64] = 0.0;
+    block.sensors[65] = 0.0;
+    w.newFlowerRequested = true;
+    w.flowerFalling = true;
+}
+
+void carts::controlTick(Zelvane& game, CartMission& w, int sensedMass) {
+    PilotItfBlock& block = game.pilotItf.blocks[0];
+    const MassMotion sensed = game.crafts[0]->getMassMotion(0, sensedMass);
+    block.sensors[128] = sensed.x - kCartX;
+    block.sensors[129] = sensed.y;
+    block.sensors[130] = sensed.vx;
+    block.sensors[131] = sensed.vy;
+    block.sensors[253] = game.playClock.worldClock;
+    block.sensors[255] = game.playClock.playTime;
+
+    DataPlot& plot = game.pilotItf.plots[0];
+    if (game.worldState == 2 && game.pilotItf.names.paused == 0) {
+        const auto t = static_cast<float>(game.playClock.playTime);
+        plot.input(5, t, static_cast<float>(sensed.x - kCartX));
+        if (w.level == 1 || w.level == 2) {
+            plot.input(2, t, static_cast<float>(block.sensors[64]));
+        }
+        plot.input(1, t, static_cast<float>(std::clamp(block.commands[kCommand], -1.0, 1.0)));
+    }
+    mission::runDumpButton(game, w.dump, plot, kDumpPattern, w.level);
+    w.texts[kScoreText] = formatHudLine("Score: %.0f", w.score);
+    game.locRecorder.update();
+    block.sensors[68] = game.locRecorder.lastX - kCartX;
+    block.sensors[69] = game.locRecorder.lastY;
+    mission::publishKeys(game);
+}
+
+void carts::popFlower(Zelvane& game, CartMission& w, const PopRules& rules) {
+    const Flower& flower = w.flower;
+    w.explosion->init(kBurstParticles, w.dots[static_cast<std::size_t>(burstDot(flower.slot))],
+                      &game.view, &game.random, 0.45, 14.0, 0.9, rules.particleRadius, 16.0,
+                      flower.x, flower.y, 0.0, 0.0, -4.0);
+    w.explosion->start(game.playClock.playTime);
+    game.soundPlayer.play("Poof", 1.0f);
+    ++w.popped;
+    ++w.counted;
+    showCount(game, w, rules.board);
+    w.newFlowerRequested = true;
+    if (w.level != 2 || w.popped < w.goal) {
+        return;
+    }
+    w.complete = true;
+    w.flowerFalling = false;
+    game.soundPlayer.play("Cheer", 1.0f);
+    showBoard(game, rules.board, rules.cheer, rules.board.cheer, "", 0.0, 1.2);
+    if (rules.keepsRecord) {
+        w.newBest = !(w.bestAtEntry > w.score);
+        if (w.score > game.mileStone.getLocDScore(0)) {
+            game.mileStone.setLocDScore(0, w.score);
+        }
+        game.mileStone.addLocAchievement(MissionAccomplished);
+        game.mileStone.writeLocData();
+    }
+    const std::string code = formatHudLine("Event,Success,Score,%.0f,ShowPerf,%s", w.score,
+                                           w.showPerformance ? "Yes" : "No");
+    const bool written = mission::writePassCode(game, rules.passFile, code);
+    w.passLine = mission::passCodeLine(rules.passFile, written);
+    game.keyManager.createLogEntry(code);
+}
+
+void Zelvane::wCartsInit() {
+    CartMission& w = cartMission;
+    initItfData();
+    setWorldNames({"Zag", "zag", "ZAG", "Zag1", "zag1"});
+    loadWorldGroup(kGroup, "Loading Carts resources");
+
+    setTrackView(view);
+
+    mission::readBoundary(*this, kBoundaryPath, "wCartsInit: Unable to load boundary init file.");
+    wCartsCraftHardCode();
+    setSceneImages(imageManager);
+    for (std::size_t i = 0; i < w.dots.size(); ++i) {
+        w.dots[i] = Tarn::getImage(dotImages()[i]);
+    }
+    mission::writeFrameDefaults(*this);
+    wCartsInitMileStone();
+
+    resetRun(w);
     billboards[0].reset();
     worldLive = true;
 }
@@ -111,14 +229,7 @@ void Zelvane::wCartsCraftHardCode() {
     TinkerToy& craft = mission::makeCraft(*this);
     buildCraft(craft);
     pilotItf.blocks[0].sensors[254] = craft.bodyMassInitial[0];
-
-    pilotItf.plotCount = 1;
-    pilotItf.plots = new DataPlot[1];
-    DataPlot& plot = pilotItf.plots[0];
-    plot.init(screenWidthF, screenHeightF, 0.9f, true, 0.65f, 0.85f, 0.95f, 0.99f);
-    plot.setFixedLimits(1, -1.0f, 1.0f, false);
-    plot.setFixedLimits(2, -30.0f, 30.0f, true);
-    plot.setFixedLimits(5, -30.0f, 30.0f, true);
+    makePlot(*this, 0.65f, 0.85f, 0.95f, 0.99f);
 
     w.explosion = std::make_unique<Explosion>();
 
@@ -132,41 +243,11 @@ void Zelvane::wCartsCraftHardCode() {
 }
 
 void Zelvane::wCartsInitMileStone() {
-    MileStone::WorldProgress progress;
-    progress.milestones = eventNames();
-    progress.realScores = {0.0};
-    progress.fileName = kMilestoneFile;
-    mileStone.enterWorld(progress);
-    mileStone.writeLocData();
-    cartMission.bestAtEntry = mileStone.getLocDScore(0);
+    enterMilestones(*this, cartMission, kMilestoneFile);
 }
 
 bool Zelvane::wCartsPreItf(double) {
-    CartMission& w = cartMission;
-    PilotItfBlock& block = pilotItf.blocks[0];
-    const MassMotion driver = crafts[0]->getMassMotion(0, kDriver);
-    block.sensors[128] = driver.x - kCartX;
-    block.sensors[129] = driver.y;
-    block.sensors[130] = driver.vx;
-    block.sensors[131] = driver.vy;
-    block.sensors[253] = playClock.worldClock;
-    block.sensors[255] = playClock.playTime;
-
-    DataPlot& plot = pilotItf.plots[0];
-    if (worldState == 2 && pilotItf.names.paused == 0) {
-        const auto t = static_cast<float>(playClock.playTime);
-        plot.input(5, t, static_cast<float>(driver.x - kCartX));
-        if (w.level == 1 || w.level == 2) {
-            plot.input(2, t, static_cast<float>(block.sensors[64]));
-        }
-        plot.input(1, t, static_cast<float>(std::clamp(block.commands[kCommand], -1.0, 1.0)));
-    }
-    mission::runDumpButton(*this, w.dump, plot, kDumpPattern, w.level);
-    w.texts[kScoreText] = formatHudLine("Score: %.0f", w.score);
-    locRecorder.update();
-    block.sensors[68] = locRecorder.lastX - kCartX;
-    block.sensors[69] = locRecorder.lastY;
-    mission::publishKeys(*this);
+    controlTick(*this, cartMission, kDriver);
     return true;
 }
 
@@ -187,41 +268,11 @@ void Zelvane::wCartsUpdate(double step) {
 }
 
 void Zelvane::wCartsFirstUpdate() {
-    CartMission& w = cartMission;
-    PilotItfBlock& block = pilotItf.blocks[0];
-    w.level = levelFrom(block.commandInts[kLevelInt]);
-    block.commands[kCommand] = 0.0;
-    if (w.level == 1) {
-        soundPlayer.loopMusic("DWtD2", 0.8f, true);
-        showBoard(*this, "Practice Level", kBoardMiddleY);
-        keyManager.createLogEntry("EventType,Level1Practice");
-        mileStone.addLocAchievement(RunLevel1);
-        mileStone.writeLocData();
-        return;
-    }
-    soundPlayer.loopMusic("DWtD1", 0.8f, true);
-    w.goal = kGoal;
-    w.popped = 0;
-    w.competition = true;
-    showBoard(*this, "Competition", kBoardTopY, "Level", kBoardLevelY);
-    keyManager.createLogEntry("EventType,Level2Challenge");
-    w.showPerformance = keyManager.getFeedbackCode() == kFeedbackShowsPerformance;
-    mileStone.addLocAchievement(RunLevel2);
-    mileStone.writeLocData();
-    w.texts[kBestText] = formatHudLine("Best: %.0f", w.bestAtEntry);
+    firstUpdate(*this, cartMission, kGoal);
 }
 
 void Zelvane::wCartsEnterRunning() {
-    CartMission& w = cartMission;
-    PilotItfBlock& block = pilotItf.blocks[0];
-    block.commandFlags[0] = 1;
-    startHum(soundPlayer);
-    locRecorder.lastX = kCartX;
-    locRecorder.lastY = 0.0;
-    block.sensors[64] = 0.0;
-    block.sensors[65] = 0.0;
-    w.newFlowerRequested = true;
-    w.flowerFalling = true;
+    enterRunning(*this, cartMission, kCartX);
 }
 
 bool Zelvane::wCartsRunningStep(double step) {
@@ -277,7 +328,7 @@ bool Zelvane::wCartsRunningStep(double step) {
                 }
             } else {
                 ++w.counted;
-                showCount(*this, w);
+                showCount(*this, w, kZagBoard);
             }
         } else if (pops(w.blade, driver.x, kBladeHeight, flower.x, flower.y)) {
             wCartsPop();
@@ -290,35 +341,7 @@ bool Zelvane::wCartsRunningStep(double step) {
 }
 
 void Zelvane::wCartsPop() {
-    CartMission& w = cartMission;
-    const Flower& flower = w.flower;
-    w.explosion->init(kBurstParticles, w.dots[static_cast<std::size_t>(burstDot(flower.slot))],
-                      &view, &random, 0.45, 14.0, 0.9, 0.1, 16.0, flower.x, flower.y, 0.0, 0.0,
-                      -4.0);
-    w.explosion->start(playClock.playTime);
-    soundPlayer.play("Poof", 1.0f);
-    ++w.popped;
-    ++w.counted;
-    showCount(*this, w);
-    w.newFlowerRequested = true;
-    if (w.level != 2 || w.popped < w.goal) {
-        return;
-    }
-    w.complete = true;
-    w.flowerFalling = false;
-    soundPlayer.play("Cheer", 1.0f);
-    showBoard(*this, "Yippee!", kBoardMiddleY, "", kBoardLowY, 1.2);
-    w.newBest = !(w.bestAtEntry > w.score);
-    if (w.score > mileStone.getLocDScore(0)) {
-        mileStone.setLocDScore(0, w.score);
-    }
-    mileStone.addLocAchievement(MissionAccomplished);
-    mileStone.writeLocData();
-    const std::string code = formatHudLine("Event,Success,Score,%.0f,ShowPerf,%s", w.score,
-                                           w.showPerformance ? "Yes" : "No");
-    const bool written = mission::writePassCode(*this, kPassCodeFile, code);
-    w.passLine = mission::passCodeLine(kPassCodeFile, written);
-    keyManager.createLogEntry(code);
+    popFlower(*this, cartMission, kZagPop);
 }
 
 void Zelvane::wCartsNewFlower() {

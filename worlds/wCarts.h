@@ -19,12 +19,16 @@
 #include <string>
 #include <vector>
 
+class DataPlot;
 class ImageManager;
 class Random;
 class SoundPlayer;
 class TinkerToy;
+class ViewManager;
+class Zelvane;
 
 namespace Tarn {
+class Graphics;
 class Image;
 } // namespace Tarn
 
@@ -53,6 +57,8 @@ struct SceneImage {
 // flowers), in slot order.
 const std::vector<SceneImage>& sceneImages();
 void setSceneImages(ImageManager& images);
+// Sets a world's own scene table in its slots.
+void setSceneImages(ImageManager& images, const std::vector<SceneImage>& scene);
 constexpr int kBladeSlot = 17;
 constexpr int kFirstFlowerSlot = 18;
 constexpr int kLastFlowerSlot = 23;
@@ -84,6 +90,10 @@ struct Blade {
 
 // Whether the blade is out: usable and the driver's horizontal speed below 0.5 m/s.
 bool bladeOut(bool usable, double vx);
+// One running step of a blade that the world's own rule puts out or in: out, it spins up by 2
+// per second to 1 with the hum at the spin level; in, its spin is 0 and the hum, when it was
+// out, silenced at once.
+void spinBlade(Blade& blade, bool out, double dt, SoundPlayer& sounds);
 // Turns the blade by its rate over dt; the angle loses 2 pi once past 6.28.
 void turnBlade(Blade& blade, double dt);
 // One running step of the blade for the driver's horizontal speed: out (spin up by 2 per second
@@ -213,6 +223,77 @@ struct CartMission {
 };
 
 namespace carts {
+
+// Where a world of the track writes its billboard's lines (world metres): the x of every line,
+// the heading and the count below it, the cheer and the competition's second line.
+struct BoardLayout {
+    double x;
+    double heading;
+    double count;
+    double cheer;
+    double level;
+};
+constexpr BoardLayout kZagBoard{8.49, 30.2, 28.4, 29.28, 28.5};
+
+// Shows a heading and a line (none when empty) on billboard 0, centred, in the smaller font.
+void showBoard(Zelvane& game, const BoardLayout& board, const std::string& heading, double headingY,
+               const std::string& line = "", double lineY = 0.0, double size = 1.0);
+// The count after a flower: "Complete:" and popped "/" goal in level 2, "Flowers:" and popped
+// " of " counted in level 1.
+void showCount(Zelvane& game, const CartMission& w, const BoardLayout& board);
+
+// The track's view: 60 by 60 m, clamped to the room, zoom 1 on (30, 0).
+void setTrackView(ViewManager& view);
+
+// The run's variables as every Init sets them (the flower, the blade, the counts, the dump
+// letter), leaving the explosion, the dots and the texts.
+void resetRun(CartMission& w);
+
+// The milestone record of the file (the cart worlds' three events and the best score), written
+// once, and the best kept as the best at entry.
+void enterMilestones(Zelvane& game, CartMission& w, const std::string& file);
+
+// The cart worlds' strip chart in craft 0's block, at the box's screen fractions (left, bottom,
+// right, top), with their trace limits.
+DataPlot& makePlot(Zelvane& game, float left, float bottom, float right, float top);
+
+// The first Update of the cart worlds that keep milestones: the level from command integer 127,
+// command real 4 at 0, the music, the billboard, the console entry, the level's event counted and
+// written; level 2 sets the goal, competition, the shown performance and the best text.
+void firstUpdate(Zelvane& game, CartMission& w, int goal);
+
+// Entering running: command byte 0 set, the hum started silent, the recorder's last point at
+// (recorderX, 0), sensor reals 64 and 65 at 0, a flower requested and shown.
+void enterRunning(Zelvane& game, CartMission& w, double recorderX);
+
+// The control tick of a world with one sensed mass on the track centred at 30 m: sensor reals
+// 128 to 131 from the mass (x - 30), 253 and 255, the strip chart (trace 5 the mass's x - 30,
+// trace 2 sensor real 64, trace 1 command real 4), the dump on the right shoulder, the score
+// text, the recorder's last point in 68 and 69 and the published keys.
+void controlTick(Zelvane& game, CartMission& w, int sensedMass);
+
+// What a completed mission does and writes.
+struct PopRules {
+    const char* passFile;
+    const char* cheer;
+    BoardLayout board;
+    double particleRadius; // m, of the burst's dots
+    bool keepsRecord;      // the best score, event 2 and the milestone file
+};
+constexpr PopRules kZagPop{kPassCodeFile, "Yippee!", kZagBoard, 0.1, true};
+
+// A popped flower at the blade: the burst, "Poof", the counts and the billboard, a new flower
+// requested; at level 2's goal the mission complete, "Cheer", the cheer on the billboard, and
+// (where the world keeps them) the best and event 2, then the pass code and its console entry.
+void popFlower(Zelvane& game, CartMission& w, const PopRules& rules);
+
+// The track scene of the cart worlds, drawn after the strip chart: the backdrop, the carriage
+// after the anchors, the props, the billboard, the blade at (bladeX, bladeY) when out, the burst,
+// the pilot's panel and the shown performance.
+void drawScene(Zelvane& game, Tarn::Graphics& g, const CartMission& w, double bladeX,
+               double bladeY);
+// The overlay: the falling flower, the completed level 2's texts, the veil.
+void drawOverlay(Zelvane& game, Tarn::Graphics& g, const CartMission& w);
 
 // The texts of a completed level-2 mission, centred: "Mission Complete.", with the performance
 // shown the score and the best before this run (or "A New Personal Best!!"), and the pass-code

@@ -61,7 +61,6 @@ std::vector<mission::ScreenText> carts::completeTexts(const CartMission& w) {
 }
 
 void Zelvane::wCartsDraw(Tarn::Graphics& g) {
-    CartMission& w = cartMission;
     DataPlot* plot = pilotItf.plots;
     if (plot != nullptr) {
         plot->draw(g);
@@ -69,15 +68,21 @@ void Zelvane::wCartsDraw(Tarn::Graphics& g) {
     if (mission::drawSurveyPage(*this, g, nullptr)) {
         return;
     }
+    const MassMotion driver = crafts[0]->getMassMotion(0, kDriver);
+    drawScene(*this, g, cartMission, driver.x, kBladeHeight);
+}
+
+void carts::drawScene(Zelvane& game, Tarn::Graphics& g, const CartMission& w, double bladeX,
+                      double bladeY) {
     const float depth = g.getZ();
-    TinkerToy& craft = *crafts[0];
+    TinkerToy& craft = *game.crafts[0];
     double leftX = 0.0;
     double rightX = 0.0;
     double y = 0.0;
     craft.getPositionTracked(0, leftX, y);
     craft.getPositionTracked(1, rightX, y);
     const double m = 0.5 * (leftX + rightX);
-    ImageManager& images = imageManager;
+    ImageManager& images = game.imageManager;
 
     g.setZ(0.06f);
     images.draw(g, kBackdropSlot, 0, kCartX, 11.5, 0.0);
@@ -97,13 +102,12 @@ void Zelvane::wCartsDraw(Tarn::Graphics& g) {
     images.draw(g, kGroundSlot, 0, kCartX, -10.72, 0.0);
     images.draw(g, kLeftWallSlot, 0, 0.8, 16.65, 0.0);
     images.draw(g, kRightWallSlot, 0, 59.2, 16.65, 0.0);
-    billboards[0].draw(g, playClock.playTime, screenWriter);
+    game.billboards[0].draw(g, game.playClock.playTime, game.screenWriter);
     g.setZ(0.22f);
     images.draw(g, kRedLightSlot, 0, m, -3.53, 0.0);
     g.setZ(0.26f);
     if (w.blade.out) {
-        const MassMotion driver = craft.getMassMotion(0, kDriver);
-        images.drawWithScale2(g, kBladeSlot, driver.x, kBladeHeight, w.blade.spin, w.blade.spin,
+        images.drawWithScale2(g, kBladeSlot, bladeX, bladeY, w.blade.spin, w.blade.spin,
                               -w.blade.angle);
     }
     if (w.explosion != nullptr && w.explosion->running) {
@@ -111,31 +115,34 @@ void Zelvane::wCartsDraw(Tarn::Graphics& g) {
     }
     g.setZ(0.35f);
     if (w.pilotLines > 0) {
-        writeTexts(*this, g, mission::pilotPanelTexts(*this, kPanel));
+        writeTexts(game, g, mission::pilotPanelTexts(game, kPanel));
     }
     if (w.showPerformance && w.texts != nullptr) {
-        screenWriter.setFont(kSmallFont);
-        screenWriter.write(g, w.texts[0], 0.3f, 0.94f, 0.9f);
+        game.screenWriter.setFont(kSmallFont);
+        game.screenWriter.write(g, w.texts[0], 0.3f, 0.94f, 0.9f);
         if (w.bestAtEntry > 1.0) {
-            screenWriter.write(g, w.texts[1], 0.5f, 0.94f, 0.9f);
+            game.screenWriter.write(g, w.texts[1], 0.5f, 0.94f, 0.9f);
         }
     }
     g.setZ(depth);
 }
 
 void Zelvane::wCartsDrawOverlay(Tarn::Graphics& g) {
-    CartMission& w = cartMission;
+    drawOverlay(*this, g, cartMission);
+}
+
+void carts::drawOverlay(Zelvane& game, Tarn::Graphics& g, const CartMission& w) {
     const float depth = g.getZ();
-    if (!surveyActive()) {
-        if (w.flowerFalling && worldState >= 2) {
+    if (!game.surveyActive()) {
+        if (w.flowerFalling && game.worldState >= 2) {
             g.setZ(0.65f);
-            imageManager.draw(g, w.flower.slot, 0, w.flower.x, w.flower.y, w.flower.angle);
+            game.imageManager.draw(g, w.flower.slot, 0, w.flower.x, w.flower.y, w.flower.angle);
         }
         if (w.complete && w.level == 2) {
             g.setZ(0.9f);
-            mission::drawTexts(*this, g, completeTexts(w));
+            mission::drawTexts(game, g, completeTexts(w));
         }
     }
     g.setZ(depth);
-    mission::drawMissionVeil(*this, g, false);
+    mission::drawMissionVeil(game, g, false);
 }

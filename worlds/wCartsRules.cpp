@@ -82,7 +82,11 @@ const std::vector<SceneImage>& sceneImages() {
 }
 
 void setSceneImages(ImageManager& images) {
-    for (const SceneImage& image : kScene) {
+    setSceneImages(images, kScene);
+}
+
+void setSceneImages(ImageManager& images, const std::vector<SceneImage>& scene) {
+    for (const SceneImage& image : scene) {
         images.setImage(image.slot, image.id, image.metres, image.pixels);
     }
 }
@@ -118,19 +122,24 @@ void turnBlade(Blade& blade, double dt) {
     }
 }
 
-double stepBlade(Blade& blade, double vx, double dt, SoundPlayer& sounds) {
-    if (bladeOut(blade.usable, vx)) {
+void spinBlade(Blade& blade, bool out, double dt, SoundPlayer& sounds) {
+    if (out) {
         blade.out = true;
         sounds.setSpecVolume(kHum, static_cast<float>(blade.spin));
         blade.spin = std::min(1.0, blade.spin + kSpinUpRate * dt);
-        return kScoreRate * dt;
+        return;
     }
     if (blade.out) {
         sounds.setSpecVolume(kHum, 0.0f);
     }
     blade.out = false;
     blade.spin = 0.0;
-    return 0.0;
+}
+
+double stepBlade(Blade& blade, double vx, double dt, SoundPlayer& sounds) {
+    const bool out = bladeOut(blade.usable, vx);
+    spinBlade(blade, out, dt, sounds);
+    return out ? kScoreRate * dt : 0.0;
 }
 
 void startHum(SoundPlayer& sounds) {

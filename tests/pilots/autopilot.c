@@ -220,6 +220,197 @@ static void flyZig(void) {
 }
 
 /*
+ * The two-cart world (Zag2, world 19): the anchor x = 25 + 35 u follows command real 4 (about
+ * 0.3 s behind); the driven cart (8 kg) hangs from it on a 95 N/m spring and pushes and pulls the
+ * front cart (5 kg, the driver and the blade) through a 75 N/m coupling. At rest both springs
+ * hold their set-up lengths, so the driver stands 40 m right of the anchor: u = (x - 65) / 35
+ * for a driver at x (sensor real 64 is the flower's x - 65). The carts ride on rails, so the
+ * pair is a linear system of two modes, from
+ *   w^4 - (k1 / m1 + k2 / m1 + k2 / m2) w^2 + k1 k2 / (m1 m2) = 0:
+ * w^2 = 30.39 and 5.86 (rad/s)^2, half periods 0.570 s and 1.298 s. A move of u is made as four
+ * quarter steps at 0, T2/2, T1/2 and T1/2 + T2/2 (a zero-vibration shaper for each mode, one
+ * after the other): in a linear system each mode's two halves cancel, so the carts arrive at
+ * rest under the flower about 2.2 s later, whatever the anchor's lag; the coupling is never
+ * squeezed to its stop and the anchor never overtakes the driven cart. A step that falls between
+ * two control ticks is split between them so that its mean time is right. A new flower adds its
+ * own shaped move to whatever is still under way (superposition).
+ */
+#define ZAG2_SPAN 35.0     /* m of anchor per unit of u */
+#define ZAG2_HALF1 1.29800 /* s: pi / sqrt(5.8595) */
+#define ZAG2_HALF2 0.56990 /* s: pi / sqrt(30.3905) */
+#define ZAG2_MOVES 8
+
+static const double zag2Offsets[4] = {0.0, ZAG2_HALF2, ZAG2_HALF1, ZAG2_HALF1 + ZAG2_HALF2};
+
+static struct {
+    double base;   /* u of the moves already made */
+    double flower; /* the flower planned for (x - 65) */
+    double lastT;
+    double tick;
+    struct {
+        double start;
+        double size; /* u */
+        int live;
+    } moves[ZAG2_MOVES];
+} zag2;
+
+static void startZag2(void) {
+    memset(&zag2, 0, sizeof zag2);
+    zag2.flower = 1e9;
+    zag2.lastT = -1.0;
+    zag2.tick = 0.02;
+}
+
+/* The part of a step at time tau that the command held from time t on carries. */
+static double zag2StepPart(double t, double tick, double tau) {
+    return clamp((t + tick - tau) / tick, 0.0, 1.0);
+}
+
+static void flyZag2(void) {
+    const double flower = table->pilotGetDouble(0, 64);
+    const double t = table->pilotGetDouble(0, 255);
+    if (zag2.lastT >= 0.0 && t > zag2.lastT) {
+        zag2.tick = t - zag2.lastT;
+    }
+    if (t < zag2.lastT) { /* the run time starts again at 0 when the run begins */
+        for (int i = 0; i < ZAG2_MOVES; ++i) {
+            zag2.moves[i].start -= zag2.lastT - t;
+        }
+    }
+    zag2.lastT = t;
+    double planned = zag2.base;
+    for (int i = 0; i < ZAG2_MOVES; ++i) {
+        planned += zag2.moves[i].live ? zag2.moves[i].size : 0.0;
+    }
+    if (flower != zag2.flower) {
+        zag2.flower = flower;
+        const double goal = clamp(flower / ZAG2_SPAN, -1.0, 1.0);
+        for (int i = 0; i < ZAG2_MOVES; ++i) {
+            if (!zag2.moves[i].live) {
+                zag2.moves[i].live = 1;
+                zag2.moves[i].start = t;
+                zag2.moves[i].size = goal - planned;
+                break;
+            }
+        }
+    }
+    double u = zag2.base;
+    for (int i = 0; i < ZAG2_MOVES; ++i) {
+        if (!zag2.moves[i].live) {
+            continue;
+        }
+        double part = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            part += 0.25 * zag2StepPart(t, zag2.tick, zag2.moves[i].start + zag2Offsets[k]);
+        }
+        if (part >= 1.0) { /* made: it joins the base */
+            zag2.base += zag2.moves[i].size;
+            zag2.moves[i].live = 0;
+        }
+        u += part * zag2.moves[i].size;
+    }
+    table->pilotSetDouble(0, 4, clamp(u, -1.0, 1.0));
+}
+
+/*
+ * The cart-balance world (ZagBalance, world 20): the cart (7 kg, its pivot's x - 30, speed in
+ * sensor reals 128 and 130) carries a 4 m pole with the 8.2 kg driver on top, the pole's tilt
+ * and tilt rate in sensor reals 119 and 120 (positive leaning left). The cart hangs from the two
+ * anchors on springs of about 76 N/m together (their slant counted), and the anchors' mid-point
+ * 30 + 25 u follows command real 4. With phi = -tilt leaning right, the linearised cart and pole
+ * are x'' = a and L phi'' = g phi - a for the cart's acceleration a, which the springs give
+ * through the force F = M a + m g phi = k (S - x) at the anchors' offset S. The law chooses
+ *   a = -(k1 (x - r) + k2 x' + k3 phi + k4 phi')
+ * with the four closed-loop poles at -p (p = 2 rad/s):
+ *   k1 = -p^4 L / g, k2 = -4 p^3 L / g, k4 = L (k2 - 4 p), k3 = L (k1 - 6 p^2) - g,
+ * the inverted pendulum's non-minimum-phase law: to go right the cart first steps left under the
+ * pole. The anchors answer their command about 0.1 s late, so the command leads S by 0.1 s of
+ * its own rate. The reference r is the aim passed through a critically damped filter of 0.6 s.
+ *
+ * The aim is the next scheduled flower's x (the world's flower table; sensor real 64, the
+ * target, once the lap's flowers are all down): the flowers fall where the target will be, so
+ * waiting under each one is where the blade, 1.4 m above the upright driver, meets it. The lap
+ * time is the run time (sensor real 255), modulo 72 s in level 1.
+ */
+#define BAL_MASS_CART 7.0
+#define BAL_MASS_DRIVER 8.2
+#define BAL_POLE 4.0
+#define BAL_G 9.81
+#define BAL_SPRINGS 76.2  /* N/m */
+#define BAL_POLE_RATE 2.0 /* p, 1/s */
+#define BAL_LEAD 0.1      /* s */
+#define BAL_FILTER 0.6    /* s */
+#define BAL_HALF_SPAN 25.0
+#define BAL_LAP 72.0
+#define BAL_BLADE_TOP 3.4 /* m: the blade over the upright pole */
+#define BAL_FLOWER_TOP 38.0
+#define BAL_AFTER 0.1 /* s after a flower's meeting time the aim moves on */
+
+static const double balDrop[10] = {0, 8.5, 19.5, 24, 30, 37, 42, 51, 54, 63};
+static const double balX[10] = {8, -10, -21, -12, 2, -8, 10, 5, 20, 0};
+static const double balSpeed[10] = {5.1, 4.08, 10.2, 7.65, 6.8, 8.743, 5.1, 15.3, 5.1, 6.12};
+
+static struct {
+    int level;
+    double lastT;
+    double r;  /* the filtered reference */
+    double rd; /* its rate */
+    double lastS;
+    int started;
+} bal;
+
+static void startBalance(int level) {
+    memset(&bal, 0, sizeof bal);
+    bal.level = level;
+    bal.lastT = -1.0;
+}
+
+static double balanceAim(double t) {
+    const double lap = bal.level >= 2 ? t : fmod(t, BAL_LAP);
+    for (int i = 0; i < 10; ++i) {
+        const double meets = balDrop[i] + (BAL_FLOWER_TOP - BAL_BLADE_TOP) / balSpeed[i];
+        if (lap < meets + BAL_AFTER) {
+            return balX[i];
+        }
+    }
+    return table->pilotGetDouble(0, 64);
+}
+
+static void flyBalance(void) {
+    const double x = table->pilotGetDouble(0, 128);
+    const double v = table->pilotGetDouble(0, 130);
+    const double phi = -table->pilotGetDouble(0, 119);
+    const double omega = -table->pilotGetDouble(0, 120);
+    const double t = table->pilotGetDouble(0, 255);
+    const double dt = bal.lastT >= 0.0 && t > bal.lastT ? t - bal.lastT : 0.0;
+    bal.lastT = t;
+    if (dt > 0.0) {
+        const double wn = 1.0 / BAL_FILTER;
+        const double aim = balanceAim(t);
+        bal.rd += (wn * wn * (aim - bal.r) - 2.0 * wn * bal.rd) * dt;
+        bal.r += bal.rd * dt;
+    }
+    const double p = BAL_POLE_RATE;
+    const double L = BAL_POLE;
+    const double k1 = -p * p * p * p * L / BAL_G;
+    const double k2 = -4.0 * p * p * p * L / BAL_G;
+    const double k4 = L * (k2 - 4.0 * p);
+    const double k3 = L * (k1 - 6.0 * p * p) - BAL_G;
+    const double a = -(k1 * (x - bal.r) + k2 * v + k3 * phi + k4 * omega);
+    const double force = BAL_MASS_CART * a + BAL_MASS_DRIVER * BAL_G * phi;
+    const double s = x + force / BAL_SPRINGS;
+    double command = s;
+    if (bal.started && dt > 0.0) {
+        command += BAL_LEAD * (s - bal.lastS) / dt;
+    }
+    if (dt > 0.0 || !bal.started) {
+        bal.lastS = s;
+        bal.started = 1;
+    }
+    table->pilotSetDouble(0, 4, clamp(command / BAL_HALF_SPAN, -1.0, 1.0));
+}
+
+/*
  * Skeet (world 2) in its aiming mode: on the tick that shows a new target (sensor flag 50) it
  * reads the target's exact launch values (sensor reals 51 to 55: v cos theta, x0, a, v sin theta,
  * y0) and the pellet's gravity and speed (sensor reals 40, 41). On each tick, with t the time
@@ -475,6 +666,12 @@ static const struct Row rows[] = {
     {"ZAG", flyCart, 127},
     {"Zag1", flyCart, 127},
     {"zag1", flyCart, 127},
+    {"zag2", flyZag2, 127},
+    {"Zag2", flyZag2, 127},
+    {"ZAG2", flyZag2, 127},
+    {"ZagBalance", flyBalance, 127},
+    {"zagBalance", flyBalance, 127},
+    {"ZAGBALANCE", flyBalance, 127},
     {"Zig", flyZig, 127},
     {"zig", flyZig, 127},
     {"ZIG", flyZig, 127},
@@ -516,6 +713,7 @@ void initItf(PilotItfCallbacks* callbacks) {
     current = table != NULL ? rowOfWorld() : NULL;
     startCart();
     startZig();
+    startZag2();
     startHBird();
     skeet.known = 0;
     skeet.lastT = -1.0;
@@ -524,6 +722,9 @@ void initItf(PilotItfCallbacks* callbacks) {
     rollo.known = 0;
     if (current != NULL && current->levelInt != NO_LEVEL) {
         pilotLevelsApply(table, current->levelInt);
+    }
+    if (current != NULL && current->fly == flyBalance) {
+        startBalance(levelFromFile());
     }
     if (current != NULL && current->fly == flyHBird) {
         bird.chase = levelFromFile() >= HBIRD_COMPETITION;

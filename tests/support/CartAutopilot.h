@@ -5,6 +5,8 @@
 // target it steers, and Zig, whose two thrusters it fires.
 #include "support/ScriptedRun.h"
 #include "worlds/wCarts.h"
+#include "worlds/wCarts2.h"
+#include "worlds/wZagBalance.h"
 #include "worlds/wZig.h"
 
 #include <string>
@@ -27,6 +29,24 @@ inline void flyZig(ScriptedRun& run, int level) {
     run.writePilotLevels("Zig:" + std::to_string(level) + "\n");
     run.pads = {FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.enterWorld(1, zig::kWorld);
+}
+
+// Installs the autopilot with the level file's "Zag2:<level>" line, gives the run a game pad (for
+// the dump button) and enters the two-cart world from the hub at frame 1.
+inline void flyZag2(ScriptedRun& run, int level) {
+    run.usePilot(PilotChoice::Autopilot);
+    run.writePilotLevels("Zag2:" + std::to_string(level) + "\n");
+    run.pads = {FakePad::make("Generic USB Joystick", 4, 12, 1)};
+    run.enterWorld(1, carts2::kWorld);
+}
+
+// Installs the autopilot with the level file's "ZagBalance:<level>" line, gives the run a game
+// pad (for the dump button) and enters the cart-balance world from the hub at frame 1.
+inline void flyZagBalance(ScriptedRun& run, int level) {
+    run.usePilot(PilotChoice::Autopilot);
+    run.writePilotLevels("ZagBalance:" + std::to_string(level) + "\n");
+    run.pads = {FakePad::make("Generic USB Joystick", 4, 12, 1)};
+    run.enterWorld(1, balance::kWorld);
 }
 
 } // namespace zeltest

@@ -27,8 +27,8 @@
 #include "worlds/wFFallS11.h"
 #include "worlds/wHBird.h"
 #include "worlds/wPractice.h"
-#include "worlds/wZig.h"
 #include "worlds/wScratch.h"
+#include "worlds/wZig.h"
 
 #include <initializer_list>
 #include <string>
@@ -453,6 +453,25 @@ public:
     void wLiftDocking(double step, double pokeyVy);
     void wLiftGatesFirst(double step, double y0, double vy);
     void wLiftGatesSecond(double y0, double vy);
+
+    // World 12, "swing2" (Swingline): a triangle hung from a zip line by two switched slots swings
+    // and slides through six levels, after a level submenu, on the mission frame
+    // (worlds/wSwing2.cpp set-up, worlds/wSwing2Craft.cpp craft and widgets, worlds/wSwing2Draw.cpp
+    // texts and drawing, worlds/wSwing2Run.cpp frame). Its state is swing2::state().
+    void wSwing2Init();
+    void wSwing2InitRandomParams();
+    void wSwing2LevelSelect(double step);
+    void wSwing2Init2();
+    void wSwing2CraftHardCode();
+    void wSwing2InitBillboards();
+    void wSwing2LoadItf();
+    void wSwing2InitMileStone();
+    void wSwing2SurveyMinder(int event);
+    bool wSwing2PreItf(double step);
+    void wSwing2Update(double step);
+    void wSwing2Draw(Tarn::Graphics& graphics);
+    void wSwing2DrawOverlay(Tarn::Graphics& graphics);
+    void wSwing2Destroy();
 
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them

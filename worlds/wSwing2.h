@@ -281,6 +281,28 @@ struct ColumnFacts {
     std::vector<std::string> displays; // display and armed-trigger texts
 };
 std::vector<ColumnText> textColumn(const ColumnFacts& facts);
+// The key help lines: text 1 while fading in or in the first 8 s; later by level.
+std::vector<ColumnText> keyHelpLines(int level, int frameState, double runTime,
+                                     const std::array<std::string, 5>& help);
+// The scene's layers by level, in drawing order: the depth and what is drawn there.
+struct Layer {
+    enum What {
+        Backdrop,    // the grey backdrop
+        Halo,        // the halo ring while shown
+        Lines,       // the swing lines and the grab's clamp
+        BackGears,   // levels 3, 4: gears, the spark of a flying pellet
+        FrontGears,  // levels 3, 4: gears and lights
+        Waves,       // the zapper strings and the switch-off marks
+        BeltNubs,    // levels 3, 4
+        ZapperScene, // levels 1, 2, 5: the picture of the middle
+        BeltScene,   // levels 3, 4: the course's pictures
+        Wheels,      // levels 3, 4: the belt wheels
+        Pellet,      // the pellet while it flies
+    };
+    float depth;
+    What what;
+};
+std::vector<Layer> sceneLayers(int level);
 // The mission-complete panel's title and height for levels 1 to 5 (empty title otherwise).
 struct CompleteTitle {
     const char* title = "";
@@ -289,6 +311,10 @@ struct CompleteTitle {
     double helpY = 0.0;
 };
 CompleteTitle completeTitle(int level);
+// The panel's texts below its title: the title, then in levels 1 and 2 the times and the new
+// best.
+std::vector<ColumnText> completePanel(int level, bool bestTimeKnown, bool newBest,
+                                      const std::string& timeText, const std::string& bestTimeText);
 
 // ---- The world's record ----
 

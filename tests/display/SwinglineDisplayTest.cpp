@@ -46,12 +46,22 @@ TEST(SwinglineDisplay, Swingline_TheLevelMenuWithItsBadges) {
 }
 
 TEST(SwinglineDisplay, Swingline_LevelsAtTheirStart) {
-    for (int level : {0, 1, 3, 5}) {
+    // The start views of levels 1, 3 and 5 are close on the craft (the level logic follows it
+    // down); these shots widen them to take in the level's widgets with the craft.
+    const struct {
+        int level;
+        double zoom, x, y;
+    } views[] = {
+        {0, 4.5, 147.0, 40.0}, {1, 3.5, 160.0, 45.0}, {3, 2.4, 147.0, 66.0}, {5, 3.5, 165.0, 35.0}};
+    for (const auto& view : views) {
+        const int level = view.level;
         zeltest::ScriptedRun run;
         zeltest::shipSwingDefault(run);
         run.writeCodedData("persistence/swing2.zvp",
                            zeltest::swingRecord(run.profile.userName, level, {}));
         run.enterWorld(1, swing2::kWorld);
+        run.at(340,
+               [view](Zelvane& game) { game.view.placeFOV(view.zoom, view.x, view.y, 0.5, 0.5); });
         const std::string name = "swing2-L" + std::to_string(level);
         // Fade-in 1.5 s: the frame 350 shows the running scene before the craft has moved far.
         run.screenshot(350, name, [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {

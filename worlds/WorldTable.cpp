@@ -127,6 +127,11 @@ void Zelvane::registerWorlds() {
                           &Zelvane::wSwing2PreItf,      &Zelvane::worldNoOp,
                           &Zelvane::wSwing2Update,      &Zelvane::wSwing2Draw,
                           &Zelvane::wSwing2DrawOverlay, &Zelvane::wSwing2Destroy};
+    // World 26, Espoo ("Tarzan").
+    const World tarzan{&Zelvane::wTarzanInit,        &Zelvane::worldNoOp,
+                       &Zelvane::wTarzanPreItf,      &Zelvane::worldNoOp,
+                       &Zelvane::wTarzanUpdate,      &Zelvane::wTarzanDraw,
+                       &Zelvane::wTarzanDrawOverlay, &Zelvane::wTarzanDestroy};
 
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
@@ -154,7 +159,7 @@ void Zelvane::registerWorlds() {
     registry.file(23, dropWorld);     // "Drop"
     registry.file(24, lift);          // "Lift"
     registry.file(25, rotaTool);      // "RotaTool"
-    registry.file(26, placeholder);   // "Tarzan"
+    registry.file(26, tarzan);        // "Tarzan"
     registry.file(27, gymnast);       // "Gymnast"
     // 28 "LimboBox" and 30 to 63 hold no world.
     registry.file(29,

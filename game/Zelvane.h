@@ -483,6 +483,24 @@ public:
     void wLiftGatesFirst(double step, double y0, double vy);
     void wLiftGatesSecond(double y0, double vy);
 
+    // World 12, "swing2" (Swingline): a triangle hung from a zip line by two switched slots swings
+    // and slides through six levels, after a level submenu, on the mission frame
+    // (worlds/wSwing2.cpp set-up, worlds/wSwing2Craft.cpp craft and widgets, worlds/wSwing2Draw.cpp
+    // texts and drawing, worlds/wSwing2Run.cpp frame). Its state is swing2::state().
+    void wSwing2Init();
+    void wSwing2InitRandomParams();
+    void wSwing2LevelSelect(double step);
+    void wSwing2Init2();
+    void wSwing2CraftHardCode();
+    void wSwing2InitBillboards();
+    void wSwing2LoadItf();
+    void wSwing2InitMileStone();
+    void wSwing2SurveyMinder(int event);
+    bool wSwing2PreItf(double step);
+    void wSwing2Update(double step);
+    void wSwing2Draw(Tarn::Graphics& graphics);
+    void wSwing2DrawOverlay(Tarn::Graphics& graphics);
+    void wSwing2Destroy();
     // World 26, "Tarzan" (Espoo): the hand that swings on rings and flies into a finish net, with
     // its ten-challenge level menu (worlds/wTarzan.cpp set-up, craft and props; the frame in
     // worlds/wTarzanRun.cpp).

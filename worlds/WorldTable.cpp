@@ -133,6 +133,11 @@ void Zelvane::registerWorlds() {
                      &Zelvane::worldNoOp,        &Zelvane::wLiftUpdate, &Zelvane::wLiftDraw,
                      &Zelvane::wLiftDrawOverlay, &Zelvane::wLiftDestroy};
 
+    // World 12, Swingline.
+    const World swingline{&Zelvane::wSwing2Init,        &Zelvane::worldNoOp,
+                          &Zelvane::wSwing2PreItf,      &Zelvane::worldNoOp,
+                          &Zelvane::wSwing2Update,      &Zelvane::wSwing2Draw,
+                          &Zelvane::wSwing2DrawOverlay, &Zelvane::wSwing2Destroy};
     // World 26, Espoo ("Tarzan").
     const World tarzan{&Zelvane::wTarzanInit,        &Zelvane::worldNoOp,
                        &Zelvane::wTarzanPreItf,      &Zelvane::worldNoOp,
@@ -151,7 +156,7 @@ void Zelvane::registerWorlds() {
     registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
     registry.file(11, placeholder);   // "rollPractice"
-    registry.file(12, placeholder);   // "swing2"
+    registry.file(12, swingline);     // "swing2"
     registry.file(13, landing);       // "freeFallS11"
     registry.file(14, placeholder);   // "swingPractice"
     registry.file(15, placeholder);   // "spiro"

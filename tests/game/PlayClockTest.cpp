@@ -390,7 +390,7 @@ struct PlayedRun : zeltest::GameRun {
 
 TEST(PlayClockInTheGame, QuitInAWorldGoesBackToTheHub) {
     PlayedRun run;
-    constexpr int kWorld = 12; // a placeholder world
+    constexpr int kWorld = 14; // a placeholder world
     int qFrame = 0;
     int backInHub = 0;
     bool raised = false;

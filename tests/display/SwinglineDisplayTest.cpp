@@ -1,0 +1,78 @@
+// Swingline (world 12) on the real window: the level menu with its badges
+// (artefacts/swing2-menu.png) and four levels with the craft at its start: Practice with its data
+// panel (artefacts/swing2-L0.png), Slide with the zapper, its mark and the middle picture
+// (artefacts/swing2-L1.png), Stride with the belts, wheels, gears and belt billboards
+// (artefacts/swing2-L3.png) and Bona Fide's flower bed (artefacts/swing2-L5.png).
+#include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
+#include "support/ScriptedRun.h"
+#include "support/SwingRecord.h"
+#include "worlds/wSwing2.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool artefactSaved(const std::string& name) {
+    return fs::exists(fs::path(ZEL_BINARY_DIR) / "artefacts" / (name + ".png"));
+}
+
+TEST(SwinglineDisplay, Swingline_TheLevelMenuWithItsBadges) {
+    zeltest::ScriptedRun run;
+    zeltest::shipSwingDefault(run);
+    run.writeCodedData("persistence/swing2.zvp",
+                       zeltest::swingRecord(run.profile.userName, 1,
+                                            {swing2::PracticeWork, swing2::SuccessLvl1,
+                                             swing2::SuccessLvl2, swing2::SuccessLvl3}));
+    run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
+    run.enterWorld(1, swing2::kWorld);
+    run.screenshot(150, "swing2-menu", [&run](Zelvane&, const zeltest::ScriptedRun::Shot&) {
+        const Submenu& menu = swing2::state().menu->menu;
+        std::string seen;
+        for (const auto& element : menu.categories[0].elements) {
+            seen += std::to_string(element.enabled) + std::to_string(element.badgeCount);
+        }
+        run.keep("menu", seen);
+    });
+    run.closeWindow(152);
+    ASSERT_TRUE(run.play(400).endedWith(0));
+    EXPECT_EQ(run.kept("menu"), "111111111010"); // all open, badges on levels 0 to 3
+    EXPECT_TRUE(artefactSaved("swing2-menu"));
+}
+
+TEST(SwinglineDisplay, Swingline_LevelsAtTheirStart) {
+    // The start views of levels 1, 3 and 5 are close on the craft (the level logic follows it
+    // down); these shots widen them to take in the level's widgets with the craft.
+    const struct {
+        int level;
+        double zoom, x, y;
+    } views[] = {
+        {0, 4.5, 147.0, 40.0}, {1, 3.5, 160.0, 45.0}, {3, 2.4, 147.0, 66.0}, {5, 3.5, 165.0, 35.0}};
+    for (const auto& view : views) {
+        const int level = view.level;
+        zeltest::ScriptedRun run;
+        zeltest::shipSwingDefault(run);
+        run.writeCodedData("persistence/swing2.zvp",
+                           zeltest::swingRecord(run.profile.userName, level, {}));
+        run.enterWorld(1, swing2::kWorld);
+        run.at(340,
+               [view](Zelvane& game) { game.view.placeFOV(view.zoom, view.x, view.y, 0.5, 0.5); });
+        const std::string name = "swing2-L" + std::to_string(level);
+        // Fade-in 1.5 s: the frame 350 shows the running scene before the craft has moved far.
+        run.screenshot(350, name, [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
+            run.keep("running",
+                     std::to_string(game.worldState) + " " + std::to_string(shot.width > 0));
+        });
+        run.closeWindow(352);
+        ASSERT_TRUE(run.play(600).endedWith(0)) << level;
+        EXPECT_EQ(run.kept("running"), "2 1") << level;
+        EXPECT_TRUE(artefactSaved(name));
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // parsed, the milestone record, the keys published for the module), the roof door's sweep against
 // everything the craft file places, and ten quiet seconds of the set-up with no commands: the
 // props settle where their springs and the floors hold them.
+#include "framework/windows/WinEnvironment.h"
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/Rotator.h"
@@ -111,6 +112,60 @@ TEST_F(RolloGame, HeldKeysArePublishedForTheModule) {
     for (int f = 59; f <= 63; ++f) {
         EXPECT_EQ(game.pilotItf.blocks[0].sensorFlags[f], 0) << f;
     }
+}
+
+// The hall's walls drawn from chain 0: the rock quads fill exactly the domain less the hall's
+// inside (its area by the shoelace formula), and every segment has its face, green on the two
+// landing floors (the start ledge and room 3's floor), grey on the sixteen others.
+TEST_F(RolloGame, TheRockAndTheFacesAreDrawnFromTheHallsOutline) {
+    Zelvane& game = enterRollo();
+    const BdyChainClosed& hall = game.boundary.chains.at(0);
+    double hallArea = 0.0;
+    for (int i = 0; i < hall.nVertices; ++i) {
+        const int j = (i + 1) % hall.nVertices;
+        hallArea += hall.x[i] * hall.y[j] - hall.x[j] * hall.y[i];
+    }
+    hallArea = std::abs(hallArea) / 2.0;
+
+    video.device().forget();
+    game.wRolloDraw(*Tarn::winEnv().getGraphics());
+    const ViewManager& view = game.view;
+    const double pixelsPerSquareMetre =
+        (view.screenWidth / view.fovWidth) * (view.screenHeight / view.fovHeight);
+    double rockArea = 0.0;
+    int green = 0;
+    int grey = 0;
+    for (const auto& draw : video.device().draws) {
+        if (draw.vertices.size() != 4 || draw.primitive != platform::Primitive::TriangleStrip) {
+            continue;
+        }
+        const auto& v = draw.vertices;
+        switch (v[0].colour) {
+        case 0xFF2C3036: {
+            // Corners top-left, top-right, bottom-left, bottom-right: the outline is 0, 1, 3, 2.
+            const int order[4] = {0, 1, 3, 2};
+            double twice = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                const auto& a = v[static_cast<std::size_t>(order[k])];
+                const auto& b = v[static_cast<std::size_t>(order[(k + 1) % 4])];
+                twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+            }
+            rockArea += std::abs(twice) / 2.0 / pixelsPerSquareMetre;
+            break;
+        }
+        case 0xFF4FC06A:
+            ++green;
+            break;
+        case 0xFF9AA0AA:
+            ++grey;
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_NEAR(rockArea, rollo::kDomainWidth * rollo::kDomainHeight - hallArea, 1.0);
+    EXPECT_EQ(green, 2);
+    EXPECT_EQ(grey, 16);
 }
 
 // The door (chain 1) turned from shut to open in small steps touches no mass the craft file

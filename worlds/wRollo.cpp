@@ -100,6 +100,33 @@ int stepDoor(int doorState, Rotator& rotator) {
     return doorState;
 }
 
+void drawPanel(ScreenWriter& w, Tarn::Graphics& g, const PanelTexts& t, bool paused) {
+    if (paused) {
+        w.setFont("WhiteOnBlack26");
+        w.write(g, "PAUSE", 0.8f, 0.95f, 1.32f);
+    }
+    w.setFont("WhiteOnBlack18");
+    w.write(g, "ZelCraft Data", 0.8f, 0.9f, 1.1f);
+    w.write(g, t.gravity, 0.8f, 0.86f, 0.8f);
+    w.write(g, "Orientation", 0.8f, 0.828f, 0.85f);
+    w.write(g, "theta:", 0.82f, 0.796f, 0.8f);
+    w.write(g, t.theta, 0.88f, 0.796f, 0.8f);
+    w.write(g, "omega:", 0.82f, 0.764f, 0.8f);
+    w.write(g, t.omega, 0.88f, 0.764f, 0.8f);
+    w.write(g, "alpha:", 0.82f, 0.732f, 0.8f);
+    w.write(g, t.alpha, 0.88f, 0.732f, 0.8f, true);
+    w.write(g, "Center of Mass", 0.8f, 0.692f, 0.85f);
+    w.write(g, t.cg[0], 0.82f, 0.66f, 0.8f);
+    w.write(g, t.cg[1], 0.82f, 0.628f, 0.8f);
+    w.write(g, t.cg[2], 0.82f, 0.588f, 0.8f, true);
+    w.write(g, t.cg[3], 0.82f, 0.556f, 0.8f, true);
+    w.write(g, "Pokey", 0.8f, 0.516f, 0.85f);
+    w.write(g, t.pokey[0], 0.82f, 0.484f, 0.8f);
+    w.write(g, t.pokey[1], 0.82f, 0.452f, 0.8f);
+    w.write(g, t.pokey[2], 0.82f, 0.412f, 0.8f, true);
+    w.write(g, t.pokey[3], 0.82f, 0.38f, 0.8f, true);
+}
+
 WorldValues& worldValues() {
     static WorldValues values;
     return values;
@@ -588,32 +615,7 @@ void Zelvane::wRolloDraw(Tarn::Graphics& g) {
     billboards[1].drawScaled(g, runTime, screenWriter);
 
     g.setZ(0.35f);
-    ScreenWriter& w = screenWriter;
-    if (pilotItf.names.paused != 0) {
-        w.setFont("WhiteOnBlack26");
-        w.write(g, "PAUSE", 0.8f, 0.95f, 1.32f);
-    }
-    w.setFont("WhiteOnBlack18");
-    const rollo::PanelTexts& t = world.texts;
-    w.write(g, "ZelCraft Data", 0.8f, 0.9f, 1.1f);
-    w.write(g, t.gravity, 0.8f, 0.86f, 0.8f);
-    w.write(g, "Orientation", 0.8f, 0.828f, 0.85f);
-    w.write(g, "theta:", 0.82f, 0.796f, 0.8f);
-    w.write(g, t.theta, 0.88f, 0.796f, 0.8f);
-    w.write(g, "omega:", 0.82f, 0.764f, 0.8f);
-    w.write(g, t.omega, 0.88f, 0.764f, 0.8f);
-    w.write(g, "alpha:", 0.82f, 0.732f, 0.8f);
-    w.write(g, t.alpha, 0.88f, 0.732f, 0.8f, true);
-    w.write(g, "Center of Mass", 0.8f, 0.692f, 0.85f);
-    w.write(g, t.cg[0], 0.82f, 0.66f, 0.8f);
-    w.write(g, t.cg[1], 0.82f, 0.628f, 0.8f);
-    w.write(g, t.cg[2], 0.82f, 0.588f, 0.8f, true);
-    w.write(g, t.cg[3], 0.82f, 0.556f, 0.8f, true);
-    w.write(g, "Pokey", 0.8f, 0.516f, 0.85f);
-    w.write(g, t.pokey[0], 0.82f, 0.484f, 0.8f);
-    w.write(g, t.pokey[1], 0.82f, 0.452f, 0.8f);
-    w.write(g, t.pokey[2], 0.82f, 0.412f, 0.8f, true);
-    w.write(g, t.pokey[3], 0.82f, 0.38f, 0.8f, true);
+    rollo::drawPanel(screenWriter, g, world.texts, pilotItf.names.paused != 0);
 
     g.setZ(depth);
     boundary.drawPatches(g);

@@ -207,18 +207,19 @@ TEST(RolloData, Rollo_EveryPictureHasItsPixelSize) {
         int height; // 0: not checked
     };
     const Picture pictures[] = {
-        {"Rollo", "bg_rolloskel", 1098, 0}, {"Rollo", "bg_rolloa", 1098, 0},
-        {"Rollo", "bg_rollob", 1098, 0},    {"Rollo", "bg_rolloc", 1098, 0},
-        {"Rollo", "bg_rollod", 1098, 0},    {"Rollo", "bg_rolloe", 1098, 0},
-        {"Rollo", "orbmagentar", 64, 0},    {"Rollo", "bg_gray_12by8", 12, 0},
-        {"Rollo", "bg_ff_bblpad", 304, 0},  {"Rollo", "bungeesmm", 16, 4},
-        {"Rollo", "helixtubegp", 128, 16},  {"common", "marker_o", 64, 0},
-        {"common", "pcheck2", 150, 0},      {"common", "pcircle", 150, 0},
-        {"common", "bg_ff_lpad", 304, 0},   {"common", "bg_ff_redlight", 118, 0},
-        {"common", "cg_symbolgw", 48, 0},   {"common", "bg_ff_roofp", 761, 0},
-        {"common", "wheel1_gb", 160, 0},    {"common", "springc", 128, 32},
-        {"common", "hspringy", 70, 32},     {"common", "orbcyan", 64, 0},
-        {"common", "raily", 512, 0},        {"common", "exitsign", 63, 0},
+        {"Rollo", "bg_rolloskel", 1098, 0},   {"Rollo", "bg_rolloa", 1098, 0},
+        {"Rollo", "bg_rollob", 1098, 0},      {"Rollo", "bg_rolloc", 1098, 0},
+        {"Rollo", "bg_rollod", 1098, 0},      {"Rollo", "bg_rolloe", 1098, 0},
+        {"Rollo", "orbmagentar", 64, 0},      {"Rollo", "bg_gray_12by8", 12, 0},
+        {"Rollo", "bg_ff_bblpad", 304, 0},    {"Rollo", "bungeesmm", 16, 4},
+        {"Rollo", "helixtubegp", 128, 16},    {"Rollo", "bg_ropr_bkgd", 800, 600},
+        {"common", "marker_o", 64, 0},        {"common", "pcheck2", 150, 0},
+        {"common", "pcircle", 150, 0},        {"common", "bg_ff_lpad", 304, 0},
+        {"common", "bg_ff_redlight", 118, 0}, {"common", "cg_symbolgw", 48, 0},
+        {"common", "bg_ff_roofp", 761, 0},    {"common", "wheel1_gb", 160, 0},
+        {"common", "springc", 128, 32},       {"common", "hspringy", 70, 32},
+        {"common", "orbcyan", 64, 0},         {"common", "raily", 512, 0},
+        {"common", "exitsign", 63, 0},
     };
     for (const Picture& p : pictures) {
         const zeltest::PngSize size =

@@ -426,6 +426,17 @@ public:
     void wRolloDrawOverlay(Tarn::Graphics& graphics);
     void wRolloDestroy();
 
+    // World 11, "rollPractice" (Rollo Practice): the landing course of the balloon hall's craft,
+    // flown by the student's equations, on the mission frame (worlds/wRolloP.cpp).
+    void wRolloPInit();
+    void wRolloPLoadItf();
+    bool wRolloPPreItf(double step);
+    void wRolloPEvalItf();
+    void wRolloPUpdate(double step);
+    void wRolloPDraw(Tarn::Graphics& graphics);
+    void wRolloPDrawOverlay(Tarn::Graphics& graphics);
+    void wRolloPDestroy();
+
     // World 27, "Gymnast": a figure hanging by its hand from a pin swings, lets go and flies,
     // flown by the pilot module, after a level submenu shown at every entry, on the mission
     // frame (worlds/wGymnast.cpp).

@@ -114,6 +114,11 @@ void Zelvane::registerWorlds() {
     const World rollo{&Zelvane::wRolloInit,        &Zelvane::worldNoOp,    &Zelvane::wRolloPreItf,
                       &Zelvane::worldNoOp,         &Zelvane::wRolloUpdate, &Zelvane::wRolloDraw,
                       &Zelvane::wRolloDrawOverlay, &Zelvane::wRolloDestroy};
+    // World 11, the balloon hall's landing course (Rollo Practice).
+    const World rolloPractice{&Zelvane::wRolloPInit,        &Zelvane::worldNoOp,
+                              &Zelvane::wRolloPPreItf,      &Zelvane::worldNoOp,
+                              &Zelvane::wRolloPUpdate,      &Zelvane::wRolloPDraw,
+                              &Zelvane::wRolloPDrawOverlay, &Zelvane::wRolloPDestroy};
 
     const World skeet{&Zelvane::wSkeetInit,        &Zelvane::worldNoOp,    &Zelvane::wSkeetPreItf,
                       &Zelvane::wSkeetPostItf,     &Zelvane::wSkeetUpdate, &Zelvane::wSkeetDraw,
@@ -155,7 +160,7 @@ void Zelvane::registerWorlds() {
     registry.file(8, rollo);          // "rollo"
     registry.file(9, brachiate);      // "brachiate"
     registry.file(10, scratch);       // "scratch"
-    registry.file(11, placeholder);   // "rollPractice"
+    registry.file(11, rolloPractice); // "rollPractice"
     registry.file(12, swingline);     // "swing2"
     registry.file(13, landing);       // "freeFallS11"
     registry.file(14, placeholder);   // "swingPractice"

@@ -6,12 +6,17 @@
 #include "game/Console.h"
 #include "game/HudText.h"
 #include "game/Zelvane.h"
+#include "physics/BdyChainClosed.h"
+#include "physics/PhysicsConstants.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/Rotator.h"
+#include "toolkit/ViewManager.h"
 #include "worlds/missionServices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace rollo {
 
@@ -93,6 +98,33 @@ int stepDoor(int doorState, Rotator& rotator) {
         return 2;
     }
     return doorState;
+}
+
+void drawPanel(ScreenWriter& w, Tarn::Graphics& g, const PanelTexts& t, bool paused) {
+    if (paused) {
+        w.setFont("WhiteOnBlack26");
+        w.write(g, "PAUSE", 0.8f, 0.95f, 1.32f);
+    }
+    w.setFont("WhiteOnBlack18");
+    w.write(g, "ZelCraft Data", 0.8f, 0.9f, 1.1f);
+    w.write(g, t.gravity, 0.8f, 0.86f, 0.8f);
+    w.write(g, "Orientation", 0.8f, 0.828f, 0.85f);
+    w.write(g, "theta:", 0.82f, 0.796f, 0.8f);
+    w.write(g, t.theta, 0.88f, 0.796f, 0.8f);
+    w.write(g, "omega:", 0.82f, 0.764f, 0.8f);
+    w.write(g, t.omega, 0.88f, 0.764f, 0.8f);
+    w.write(g, "alpha:", 0.82f, 0.732f, 0.8f);
+    w.write(g, t.alpha, 0.88f, 0.732f, 0.8f, true);
+    w.write(g, "Center of Mass", 0.8f, 0.692f, 0.85f);
+    w.write(g, t.cg[0], 0.82f, 0.66f, 0.8f);
+    w.write(g, t.cg[1], 0.82f, 0.628f, 0.8f);
+    w.write(g, t.cg[2], 0.82f, 0.588f, 0.8f, true);
+    w.write(g, t.cg[3], 0.82f, 0.556f, 0.8f, true);
+    w.write(g, "Pokey", 0.8f, 0.516f, 0.85f);
+    w.write(g, t.pokey[0], 0.82f, 0.484f, 0.8f);
+    w.write(g, t.pokey[1], 0.82f, 0.452f, 0.8f);
+    w.write(g, t.pokey[2], 0.82f, 0.412f, 0.8f, true);
+    w.write(g, t.pokey[3], 0.82f, 0.38f, 0.8f, true);
 }
 
 WorldValues& worldValues() {
@@ -187,6 +219,102 @@ void attachSprings(TinkerToy& craft) {
                            spec.widthMetres);
     }
     craft.setSpringImg(8, kUnattachedSpringImage, 70, 32, false, 0.7);
+}
+
+// The hall's fixed walls drawn from chain 0 itself, in screen pixels through the view: the rock
+// outside the hall filled, and the faces, a band kFaceDepth deep on the rock side of every
+// segment, green on landing floors and grey elsewhere. The five wall pictures the scene places
+// cover about a third of the hall, so without these most of the walls the pokey must not touch
+// would not show.
+constexpr double kFaceDepth = 0.6; // m
+constexpr std::uint32_t kRock = 0xFF2C3036;
+constexpr std::uint32_t kLandingFace = 0xFF4FC06A;
+constexpr std::uint32_t kRockFace = 0xFF9AA0AA;
+
+// A quad from its left and right edges' ends at the slab's bottom (b) and top (t), in metres.
+void fillTrapezoid(Tarn::Graphics& g, const ViewManager& view, double y0, double y1, double leftB,
+                   double leftT, double rightB, double rightT) {
+    const float corners[8] = {
+        static_cast<float>(view.screenX(leftT)),  static_cast<float>(view.screenY(y1)),
+        static_cast<float>(view.screenX(rightT)), static_cast<float>(view.screenY(y1)),
+        static_cast<float>(view.screenX(leftB)),  static_cast<float>(view.screenY(y0)),
+        static_cast<float>(view.screenX(rightB)), static_cast<float>(view.screenY(y0))};
+    g.fillQuad(corners);
+}
+
+// The rock: the domain less the chain's inside, in horizontal slabs between the vertices'
+// heights. Within a slab the edges that cross it are straight and never cross each other, so,
+// taken from left to right, the inside lies between the first and second, the third and fourth,
+// and so on, and the rock in the gaps.
+void drawRock(Tarn::Graphics& g, const BdyChainClosed& chain, const ViewManager& view, double width,
+              double height) {
+    const auto n = static_cast<std::size_t>(chain.nVertices);
+    std::vector<double> levels = {0.0, height};
+    for (std::size_t i = 0; i < n; ++i) {
+        levels.push_back(std::clamp(chain.y[i], 0.0, height));
+    }
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    g.setColor(kRock);
+    struct Crossing {
+        double bottom, top;
+    };
+    std::vector<Crossing> crossings;
+    for (std::size_t k = 0; k + 1 < levels.size(); ++k) {
+        const double y0 = levels[k];
+        const double y1 = levels[k + 1];
+        const double mid = (y0 + y1) / 2.0;
+        crossings.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = i + 1 == n ? 0 : i + 1;
+            const double ya = chain.y[i];
+            const double yb = chain.y[j];
+            if ((ya < mid) == (yb < mid)) {
+                continue;
+            }
+            const auto xAt = [&](double y) {
+                return chain.x[i] + (chain.x[j] - chain.x[i]) * (y - ya) / (yb - ya);
+            };
+            crossings.push_back({xAt(y0), xAt(y1)});
+        }
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
+            return a.bottom + a.top < b.bottom + b.top;
+        });
+        Crossing left{0.0, 0.0};
+        for (std::size_t c = 0; c <= crossings.size(); c += 2) {
+            const Crossing right = c < crossings.size() ? crossings[c] : Crossing{width, width};
+            fillTrapezoid(g, view, y0, y1, left.bottom, left.top, right.bottom, right.top);
+            if (c + 1 < crossings.size()) {
+                left = crossings[c + 1];
+            }
+        }
+    }
+}
+
+void drawWalls(Tarn::Graphics& g, const BdyChainClosed& chain, const ViewManager& view) {
+    const auto n = static_cast<std::size_t>(chain.nVertices);
+    if (chain.x.size() < n || chain.normalX.size() < n || chain.segmentTerrain.size() < n) {
+        return;
+    }
+    drawRock(g, chain, view, rollo::kDomainWidth, rollo::kDomainHeight);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = i + 1 == n ? 0 : i + 1;
+        // The normal points into the hall; the band lies behind the face.
+        const double dx = -chain.normalX[i] * kFaceDepth;
+        const double dy = -chain.normalY[i] * kFaceDepth;
+        const float corners[8] = {static_cast<float>(view.screenX(chain.x[i])),
+                                  static_cast<float>(view.screenY(chain.y[i])),
+                                  static_cast<float>(view.screenX(chain.x[j])),
+                                  static_cast<float>(view.screenY(chain.y[j])),
+                                  static_cast<float>(view.screenX(chain.x[i] + dx)),
+                                  static_cast<float>(view.screenY(chain.y[i] + dy)),
+                                  static_cast<float>(view.screenX(chain.x[j] + dx)),
+                                  static_cast<float>(view.screenY(chain.y[j] + dy))};
+        const bool landing = (chain.segmentTerrain[i] & physics::terrain::landing) != 0;
+        g.setColor(landing ? kLandingFace : kRockFace);
+        g.fillQuad(corners);
+    }
+    g.setColor(0xFFFFFFFF);
 }
 
 } // namespace
@@ -468,6 +596,10 @@ void Zelvane::wRolloDraw(Tarn::Graphics& g) {
     imageManager.draw(g, 6, 0, 82.69, 206.44, 0.0);
     imageManager.draw(g, 5, 0, 94.54, 77.53, 0.0);
     imageManager.draw(g, 7, 0, 255.2, 28.77, 0.0);
+    g.setZ(0.21f);
+    if (!boundary.chains.empty()) {
+        drawWalls(g, boundary.chains[0], view);
+    }
     g.setZ(0.3f);
     for (int i = 0; i < kOrbCyanCount; ++i) {
         imageManager.draw(g, 9, 0, kOrbCyanFirstX + kOrbCyanPitch * i, kOrbCyanY, 0.0);
@@ -483,32 +615,7 @@ void Zelvane::wRolloDraw(Tarn::Graphics& g) {
     billboards[1].drawScaled(g, runTime, screenWriter);
 
     g.setZ(0.35f);
-    ScreenWriter& w = screenWriter;
-    if (pilotItf.names.paused != 0) {
-        w.setFont("WhiteOnBlack26");
-        w.write(g, "PAUSE", 0.8f, 0.95f, 1.32f);
-    }
-    w.setFont("WhiteOnBlack18");
-    const rollo::PanelTexts& t = world.texts;
-    w.write(g, "ZelCraft Data", 0.8f, 0.9f, 1.1f);
-    w.write(g, t.gravity, 0.8f, 0.86f, 0.8f);
-    w.write(g, "Orientation", 0.8f, 0.828f, 0.85f);
-    w.write(g, "theta:", 0.82f, 0.796f, 0.8f);
-    w.write(g, t.theta, 0.88f, 0.796f, 0.8f);
-    w.write(g, "omega:", 0.82f, 0.764f, 0.8f);
-    w.write(g, t.omega, 0.88f, 0.764f, 0.8f);
-    w.write(g, "alpha:", 0.82f, 0.732f, 0.8f);
-    w.write(g, t.alpha, 0.88f, 0.732f, 0.8f, true);
-    w.write(g, "Center of Mass", 0.8f, 0.692f, 0.85f);
-    w.write(g, t.cg[0], 0.82f, 0.66f, 0.8f);
-    w.write(g, t.cg[1], 0.82f, 0.628f, 0.8f);
-    w.write(g, t.cg[2], 0.82f, 0.588f, 0.8f, true);
-    w.write(g, t.cg[3], 0.82f, 0.556f, 0.8f, true);
-    w.write(g, "Pokey", 0.8f, 0.516f, 0.85f);
-    w.write(g, t.pokey[0], 0.82f, 0.484f, 0.8f);
-    w.write(g, t.pokey[1], 0.82f, 0.452f, 0.8f);
-    w.write(g, t.pokey[2], 0.82f, 0.412f, 0.8f, true);
-    w.write(g, t.pokey[3], 0.82f, 0.38f, 0.8f, true);
+    rollo::drawPanel(screenWriter, g, world.texts, pilotItf.names.paused != 0);
 
     g.setZ(depth);
     boundary.drawPatches(g);

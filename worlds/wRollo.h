@@ -13,6 +13,10 @@
 #include <vector>
 
 class Rotator;
+class ScreenWriter;
+namespace Tarn {
+class Graphics;
+} // namespace Tarn
 
 namespace rollo {
 
@@ -84,6 +88,11 @@ struct PanelTexts {
 };
 PanelTexts panelTexts(const MassMotion& cg, const MassMotion& pokey, const Orientation& o,
                       bool gravityOff);
+
+// The "ZelCraft Data" panel of the texts at the right of the screen, with "PAUSE" above it while
+// paused (the hall and the practice course share it).
+void drawPanel(ScreenWriter& writer, Tarn::Graphics& graphics, const PanelTexts& texts,
+               bool paused);
 
 // The door sequence, once per running frame: 1 (requested) starts the rotator opening unless it
 // is open and becomes 4; 4 becomes 2 once the rotator reports open. Answers the new state.

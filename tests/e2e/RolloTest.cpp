@@ -90,6 +90,66 @@ TEST(RolloE2e, Rollo_ShippedModuleLiftsFillsAndEmptiesTheBalloonsAndQuits) {
     EXPECT_EQ(starts, 1);
 }
 
+// A crash: once the run has started, body 0 is carried (as a flight would bring it) to the right
+// wall with the pokey against it; the pokey's contact breaks the craft, and the world starts again
+// without loading its group a second time. Q on the second run returns to the hub.
+TEST(RolloE2e, Rollo_APokeyIntoAWallReentersWithoutLoadingAgain) {
+    zeltest::ScriptedRun run;
+    run.usePilot(zeltest::PilotChoice::Shipped);
+    run.enterWorld(1, kRollo);
+    int phase = 0;
+    int since = 0;
+    run.everyFrame = [&](Zelvane& game, int) {
+        ++since;
+        const auto next = [&] {
+            ++phase;
+            since = 0;
+        };
+        switch (phase) {
+        case 0: // running: the pokey to the wall
+            if (inRollo(game) && game.worldState == 2 && since > 20) {
+                game.crafts[0]->shiftMassRangeTo(0, 0, 7, rollo::kDomainWidth - 0.3, 120.0);
+                next();
+            }
+            break;
+        case 1: // the crash ends the run and the fade-out starts
+            if (inRollo(game) && game.worldState == 3) {
+                run.keep("intact", std::to_string(game.crafts[0]->intact));
+                run.keep("restart", std::to_string(game.restartWorld));
+                next();
+            }
+            break;
+        case 2: // the second entry: Q once running
+            if (inRollo(game) && game.worldState == 2 && game.mileStone.getLocNPlay() == 2) {
+                run.keep("secondStart", std::to_string(massY(game, 1)));
+                run.sendKey(true, SDLK_q, 'q');
+                next();
+            }
+            break;
+        case 3:
+            if (since == 2) {
+                run.sendKey(false, SDLK_q);
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    run.endWhen = [&phase](Zelvane& game) {
+        return phase == 3 && game.currentWorld == 0 && game.worldLive;
+    };
+    const zeltest::RunOutcome outcome = run.play(6000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("intact"), "0");
+    EXPECT_EQ(run.kept("restart"), "1");
+    // Back on the ledge for the second run.
+    EXPECT_NEAR(std::stod(run.kept("secondStart")), rollo::kStartY, 0.5);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Loading Rollo resources"), 1);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "===========> 1"), 2);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Rollo resources"), 1);
+    EXPECT_EQ(run.persistence("rollo.zvp").value("locNPlay"), "2");
+}
+
 // The autopilot fills the balloons, lifts off the ledge and holds mass 1 within 1 m of a point
 // 10 m above its start for 5 s.
 TEST(RolloE2e, Rollo_AutopilotHoldsTheCraftTenMetresAboveItsStart) {

@@ -36,6 +36,8 @@ struct FakeGame {
     std::vector<Write> intWrites;
     unsigned char buttonA = 0;
     unsigned char buttonB = 0;
+    // The sensor reals of craft 0 (the autopilot reads them).
+    double sensors[PILOT_ITF_SENSORS] = {};
 } game;
 
 PilotItfCallbacks fakeTable() {
@@ -46,6 +48,9 @@ PilotItfCallbacks fakeTable() {
     t.pilotGetBool = [](int craft, int index) -> unsigned char {
         return craft == 0 && index >= 0 && index < PILOT_ITF_SENSOR_FLAGS ? game.sensorFlags[index]
                                                                           : 0;
+    };
+    t.pilotGetDouble = [](int craft, int index) {
+        return craft == 0 && index >= 0 && index < PILOT_ITF_SENSORS ? game.sensors[index] : 0.0;
     };
     t.pilotSetDouble = [](int craft, int index, double value) {
         game.writes.push_back({craft, index, value});
@@ -75,10 +80,15 @@ template <typename Function> Function find(void* library, const char* name) {
 // path once loaded stays loaded, so every test loads a copy of its own.
 class CpuPilotTest : public testing::Test {
 protected:
+    // The built module a test opens.
+    virtual std::string source() const { return kModule; }
+    // Whether it exports the sandbox's simulation (the tests' autopilot does not).
+    virtual bool simulates() const { return true; }
+
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(kModule)) << kModule;
-        const fs::path copy = folder.path() / "cpuPilotF17.so";
-        fs::copy_file(kModule, copy);
+        ASSERT_TRUE(fs::exists(source())) << source();
+        const fs::path copy = folder.path() / fs::path(source()).filename();
+        fs::copy_file(source(), copy);
         std::string error;
         library = platform::openLibrary(copy.string(), error);
         ASSERT_NE(library, nullptr) << error;
@@ -87,7 +97,8 @@ protected:
         destroyItf = find<PilotDestroyItfFn>(library, "destroyItf");
         initSimItf = find<PilotInitSimItfFn>(library, "initSimItf");
         updateSimItf = find<PilotUpdateSimItfFn>(library, "updateSimItf");
-        ASSERT_TRUE(initItf && updateItf && destroyItf && initSimItf && updateSimItf);
+        ASSERT_TRUE(initItf && updateItf && destroyItf);
+        ASSERT_TRUE(!simulates() || (initSimItf && updateSimItf));
         game = FakeGame{};
     }
     // The module is left loaded, as the game leaves it.
@@ -445,6 +456,126 @@ TEST_F(CpuPilotTest, SkeetAimsFiresAndTakesItsModeFromTheLevelFile) {
     ASSERT_EQ(game.intWrites.size(), 1u);
     EXPECT_EQ(game.intWrites[0].index, 0);
     EXPECT_EQ(game.intWrites[0].value, 3.0);
+}
+
+// Rollo: one-way channels, 0 lift (Up or the stick up), 1 right, 2 left, 3 down, each within
+// 0..1; channel 4 never written; a press of Space flips the balloon switch (byte 10) once, however
+// long it is held.
+TEST_F(CpuPilotTest, RolloThrustsOneWayAndSpaceFlipsTheBalloons) {
+    struct Case {
+        const char* what;
+        unsigned char left, right, down, up;
+        double stickX, stickY;
+        double expected[4];
+    };
+    const Case cases[] = {
+        {"nothing", 0, 0, 0, 0, 0.0, 0.0, {0, 0, 0, 0}},
+        {"Up", 0, 0, 0, 1, 0.0, 0.0, {1, 0, 0, 0}},
+        {"Right", 0, 1, 0, 0, 0.0, 0.0, {0, 1, 0, 0}},
+        {"Left", 1, 0, 0, 0, 0.0, 0.0, {0, 0, 1, 0}},
+        {"Down", 0, 0, 1, 0, 0.0, 0.0, {0, 0, 0, 1}},
+        {"stick up right", 0, 0, 0, 0, 0.4, 0.7, {0.7, 0.4, 0, 0}},
+        {"stick down left", 0, 0, 0, 0, -0.3, -0.6, {0, 0, 0.3, 0.6}},
+        {"Up and the stick up: no more than 1", 0, 0, 0, 1, 0.0, 0.5, {1, 0, 0, 0}},
+        {"Right against the stick left", 0, 1, 0, 0, -0.25, 0.0, {0, 0.75, 0.25, 0}},
+    };
+    for (const char* name : {"Rollo", "rollo"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            game = FakeGame{};
+            game.sensorFlags[60] = c.left;
+            game.sensorFlags[61] = c.right;
+            game.sensorFlags[62] = c.down;
+            game.sensorFlags[63] = c.up;
+            game.leftX = c.stickX;
+            game.leftY = c.stickY;
+            const std::vector<FakeGame::Write> writes = tick({name});
+            ASSERT_EQ(writes.size(), 4u);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(writes[static_cast<std::size_t>(i)].craft, 0);
+                EXPECT_EQ(writes[static_cast<std::size_t>(i)].index, i);
+                EXPECT_NEAR(writes[static_cast<std::size_t>(i)].value, c.expected[i], 1e-12);
+            }
+            EXPECT_TRUE(game.intWrites.empty());
+        }
+    }
+
+    // Space held for three ticks, released, pressed again: the switch as each tick leaves it.
+    game = FakeGame{};
+    game.names = {"Rollo", "rollo"};
+    initItf(&table);
+    const unsigned char space[] = {0, 1, 1, 1, 0, 0, 1, 0};
+    const double expected[] = {0, 1, 1, 1, 1, 1, 0, 0};
+    for (std::size_t i = 0; i < std::size(space); ++i) {
+        game.sensorFlags[59] = space[i];
+        game.flagWrites.clear();
+        updateItf();
+        ASSERT_EQ(game.flagWrites.size(), 1u) << i;
+        EXPECT_EQ(game.flagWrites[0].index, 10);
+        EXPECT_EQ(game.flagWrites[0].value, expected[i]) << i;
+    }
+    // Entering again starts with the balloons empty.
+    game.flagWrites.clear();
+    game.sensorFlags[59] = 0;
+    initItf(&table);
+    updateItf();
+    ASSERT_EQ(game.flagWrites.size(), 1u);
+    EXPECT_EQ(game.flagWrites[0].value, 0.0);
+}
+
+// The tests' autopilot in the hall: it fills the balloons and steers the centre of mass it first
+// saw (sensor reals 122 to 125) toward a point 10 m above it, by the one-way channels 0 to 3 only.
+class AutopilotTest : public CpuPilotTest {
+protected:
+    std::string source() const override { return ZEL_TEST_MODULE_DIR "/autopilot.so"; }
+    bool simulates() const override { return false; }
+};
+
+TEST_F(AutopilotTest, RolloFillsTheBalloonsAndSteersTowardTenMetresUp) {
+    game.names = {"Rollo", "rollo"};
+    game.sensors[122] = 132.0; // the first centre of mass seen: the target is (132, 60)
+    game.sensors[123] = 50.0;
+    initItf(&table);
+    struct Case {
+        const char* what;
+        double x, y, vx, vy;
+        bool lift, right, left, down;
+    };
+    const Case cases[] = {
+        {"at the start: lift", 132.0, 50.0, 0.0, 0.0, true, false, false, false},
+        {"above the point: down", 132.0, 63.0, 0.0, 0.0, false, false, false, true},
+        {"left of the point: right", 128.0, 60.0, 0.0, 0.0, false, true, false, false},
+        {"right of the point: left", 136.0, 60.0, 0.0, 0.0, false, false, true, false},
+        {"at the point, rising: down", 132.0, 60.0, 0.0, 1.0, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.sensors[122] = c.x;
+        game.sensors[123] = c.y;
+        game.sensors[124] = c.vx;
+        game.sensors[125] = c.vy;
+        game.writes.clear();
+        game.flagWrites.clear();
+        game.intWrites.clear();
+        updateItf();
+        double channel[5] = {-1, -1, -1, -1, -1};
+        for (const FakeGame::Write& w : game.writes) {
+            ASSERT_EQ(w.craft, 0);
+            ASSERT_TRUE(w.index >= 0 && w.index <= 4) << w.index;
+            EXPECT_GE(w.value, 0.0);
+            EXPECT_LE(w.value, 1.0);
+            channel[w.index] = w.value;
+        }
+        EXPECT_EQ(channel[0] > 0.0, c.lift);
+        EXPECT_EQ(channel[1] > 0.0, c.right);
+        EXPECT_EQ(channel[2] > 0.0, c.left);
+        EXPECT_EQ(channel[3] > 0.0, c.down);
+        EXPECT_EQ(channel[4], 0.0);
+        ASSERT_EQ(game.flagWrites.size(), 1u);
+        EXPECT_EQ(game.flagWrites[0].index, 10);
+        EXPECT_EQ(game.flagWrites[0].value, 1.0);
+        EXPECT_TRUE(game.intWrites.empty());
+    }
 }
 
 TEST_F(CpuPilotTest, CallsBeforeSetUpDoNothing) {

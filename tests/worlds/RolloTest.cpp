@@ -3,6 +3,7 @@
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "scenes/CraftScenes.h"
+#include "support/PngWriter.h"
 #include "toolkit/Rotator.h"
 #include "worlds/wRollo.h"
 
@@ -192,6 +193,40 @@ TEST(RolloData, Rollo_CraftRestsOnItsLedgeFloatsWithFullBalloonsAndLifts) {
             EXPECT_GT(y, y0 + 2.0);
         } else {
             EXPECT_NEAR(y, y0, 1.5) << c.balloons;
+        }
+    }
+}
+
+// Every picture the hall draws at the pixel size its metres are paired with: the hall's own in the
+// group "Rollo", the shared ones in "common". Springs' pictures: length by width across.
+TEST(RolloData, Rollo_EveryPictureHasItsPixelSize) {
+    struct Picture {
+        const char* group;
+        const char* file;
+        int width;
+        int height; // 0: not checked
+    };
+    const Picture pictures[] = {
+        {"Rollo", "bg_rolloskel", 1098, 0},   {"Rollo", "bg_rolloa", 1098, 0},
+        {"Rollo", "bg_rollob", 1098, 0},      {"Rollo", "bg_rolloc", 1098, 0},
+        {"Rollo", "bg_rollod", 1098, 0},      {"Rollo", "bg_rolloe", 1098, 0},
+        {"Rollo", "orbmagentar", 64, 0},      {"Rollo", "bg_gray_12by8", 12, 0},
+        {"Rollo", "bg_ff_bblpad", 304, 0},    {"Rollo", "bungeesmm", 16, 4},
+        {"Rollo", "helixtubegp", 128, 16},    {"Rollo", "bg_ropr_bkgd", 800, 600},
+        {"common", "marker_o", 64, 0},        {"common", "pcheck2", 150, 0},
+        {"common", "pcircle", 150, 0},        {"common", "bg_ff_lpad", 304, 0},
+        {"common", "bg_ff_redlight", 118, 0}, {"common", "cg_symbolgw", 48, 0},
+        {"common", "bg_ff_roofp", 761, 0},    {"common", "wheel1_gb", 160, 0},
+        {"common", "springc", 128, 32},       {"common", "hspringy", 70, 32},
+        {"common", "orbcyan", 64, 0},         {"common", "raily", 512, 0},
+        {"common", "exitsign", 63, 0},
+    };
+    for (const Picture& p : pictures) {
+        const zeltest::PngSize size =
+            zeltest::pngSize(program + "/res/images/" + p.group + "/" + p.file + ".png");
+        EXPECT_EQ(size.width, p.width) << p.file;
+        if (p.height > 0) {
+            EXPECT_EQ(size.height, p.height) << p.file;
         }
     }
 }

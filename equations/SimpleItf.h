@@ -105,6 +105,10 @@ public:
     double getCtxVal(int result) const;
     void getParabolaCoeffs(double coeffs[parabolaCoeffCount]) const;
     int getDiscreteSettings() const;
+    // How many pilot functions, triggers and switches the file gave (0 before a parse).
+    int pilotFunctionCount() const { return static_cast<int>(pilotFunctions_.size()); }
+    int triggerCount() const { return static_cast<int>(triggers_.size()); }
+    int switchCount() const { return static_cast<int>(switches_.size()); }
 
     // Evaluates every expression with the world's values and the pilot's sticks and arrows
     // (all 0 unless inputEnabled), handles button presses and triggers, and writes one result

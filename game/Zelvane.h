@@ -27,8 +27,8 @@
 #include "worlds/wFFallS11.h"
 #include "worlds/wHBird.h"
 #include "worlds/wPractice.h"
-#include "worlds/wZig.h"
 #include "worlds/wScratch.h"
+#include "worlds/wZig.h"
 
 #include <initializer_list>
 #include <string>
@@ -396,6 +396,24 @@ public:
     void wRolloDraw(Tarn::Graphics& graphics);
     void wRolloDrawOverlay(Tarn::Graphics& graphics);
     void wRolloDestroy();
+
+    // World 15, "spiro": the turning wheel, a nine-mass craft built in code flown by the
+    // student's equations through the hub's orbs and out of the exit, with the slosh measure and
+    // the two assists, on the mission frame (worlds/wSpiro.cpp set-up, worlds/wSpiroRules.cpp
+    // run, worlds/wSpiroDraw.cpp picture).
+    void wSpiroInit();
+    void wSpiroInitPlots();
+    void wSpiroCraftHardCode();
+    void wSpiroLoadItf();
+    void wSpiroInitMileStone();
+    void wSpiroSurveyMinder(int event);
+    bool wSpiroPreItf(double step);
+    void wSpiroEvalItf(int flag);
+    void wSpiroUpdate(double step);
+    bool wSpiroRunStep(double step);
+    void wSpiroDraw(Tarn::Graphics& graphics);
+    void wSpiroDrawOverlay(Tarn::Graphics& graphics);
+    void wSpiroDestroy();
 
     // World 27, "Gymnast": a figure hanging by its hand from a pin swings, lets go and flies,
     // flown by the pilot module, after a level submenu shown at every entry, on the mission

@@ -24,6 +24,7 @@ bool artefactSaved(const std::string& name) {
 
 TEST(SpiroDisplay, spiro_TheCraftAtItsStartDuringTheFadeIn) {
     zeltest::ScriptedRun run;
+    run.window = true; // the shot is asked for from inside the run
     run.enterWorld(1, kSpiro);
     int shot = 0;
     int lastFrame = 0;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace zeltest {
 
@@ -36,6 +37,13 @@ public:
 
     int phase = 0;
     bool stayInHub = false; // stop after the first two orbs (for a run that ends inside)
+    // A route of its own in place of the course: points and the seconds to reach each.
+    struct Waypoint {
+        double x;
+        double y;
+        double seconds;
+    };
+    std::vector<Waypoint> route;
 
     static std::int16_t raw(double value) {
         return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
@@ -61,6 +69,15 @@ public:
         }
         const double cx = spiro::kCentreX;
         const double cy = spiro::kCentreY;
+        if (!route.empty()) {
+            if (done(t) && static_cast<std::size_t>(phase) < route.size()) {
+                const Waypoint& next = route[static_cast<std::size_t>(phase)];
+                moveTo(next.x, next.y, t, next.seconds);
+                ++phase;
+            }
+            steer(game, pad, t);
+            return;
+        }
         switch (phase) {
         case 0: // above the wheel, until a gap will pass over the top at the dive's crossing
             if (gapDue(wheel, kInwardLead)) {

@@ -187,7 +187,9 @@ void Zelvane::wLiftUpdate(double step) {
                 w.wheel2a = turned / 2.16;
                 w.wheel2b = turned / 2.095;
             }
-            const bool second = playClock.phase >= 20;
+            // The platform chain of the lift that moves, so that the craft meets the platform
+            // where it is drawn ("Crony" keeps lift 1 moving after its hand-over).
+            const bool second = w.liftIndex != 0;
             boundary.chains[second ? kPlatform2 : kPlatform1].setDynamicRef(
                 second ? kShaft2X : kShaft1X, h, 0.0);
             w.blink += step;

@@ -19,11 +19,16 @@ constexpr int kLift = 24;
 // Entered from the hub for the first time, the world plays "Rookie" without its menu. With the
 // lift left parked, the pokey carries the payload down past the gate, floats back up past it
 // ("Missing" / "something?") and above 170 m: the miss is counted and the world starts again.
+// Button 6 in the fall of each entry dumps the chart: "liftDatA.txt", then on re-entry
+// "liftDatB.txt", the first one kept.
 TEST(LiftE2E, Lift_FirstEntryPlaysRookieAndAParkedLiftMissesThePayload) {
     zeltest::ScriptedRun run;
+    zeltest::LiftPlayer player(run);
     run.enterWorld(1, kLift);
     bool missing = false;
+    int dumpFrames[2] = {0, 0};
     run.everyFrame = [&](Zelvane& game, int) {
+        player.release();
         if (game.currentWorld != kLift || !game.worldLive) {
             return;
         }
@@ -34,10 +39,23 @@ TEST(LiftE2E, Lift_FirstEntryPlaysRookieAndAParkedLiftMissesThePayload) {
             run.keep("missing", board.strings[0].text + "/" + board.strings[1].text);
             run.keep("menu", std::to_string(w.menuShowing));
             run.keep("gate", std::to_string(w.readings.yA) + "," + std::to_string(w.readings.vA));
+            run.keep("firstNote", w.dumpNote);
+        }
+        // Button 6 held for a tenth of a second in the fall, where the control tick sees it.
+        const int entry = game.mileStone.getLocNPlay() - 1;
+        if (game.worldState == 2 && game.playClock.phase == 1 && entry >= 0 && entry < 2 &&
+            game.crafts[0]->masses[lift::kPokey].y < 140.0 && dumpFrames[entry] < 20) {
+            ++dumpFrames[entry];
+            player.press(6);
         }
     };
-    run.endWhen = [](Zelvane& game) {
-        return game.currentWorld == kLift && game.worldLive && game.mileStone.getLocNPlay() == 2;
+    run.endWhen = [&run](Zelvane& game) {
+        if (game.currentWorld != kLift || !game.worldLive || game.mileStone.getLocNPlay() != 2 ||
+            lift::worldValues().dumpNote.empty()) {
+            return false;
+        }
+        run.keep("secondNote", lift::worldValues().dumpNote);
+        return true;
     };
     const zeltest::RunOutcome outcome = run.play(16000);
     ASSERT_TRUE(outcome.endedWith(0));
@@ -73,6 +91,17 @@ TEST(LiftE2E, Lift_FirstEntryPlaysRookieAndAParkedLiftMissesThePayload) {
     EXPECT_EQ(rest[1], "0"); // variant 0
     ASSERT_EQ(log.ofKind('C').size(), 1u);
     EXPECT_EQ(log.ofKind('C')[0].rest()[0], "2");
+
+    EXPECT_EQ(run.kept("firstNote"), "Data file: liftDatA.txt");
+    EXPECT_EQ(run.kept("secondNote"), "Data file: liftDatB.txt");
+    EXPECT_EQ(zeltest::countOf(out, "Dump Data: "), 2);
+    const std::size_t a = out.find("data/liftDatA.txt");
+    const std::size_t b = out.find("data/liftDatB.txt");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_FALSE(run.dataLines("data/liftDatA.txt").empty());
+    EXPECT_FALSE(run.dataLines("data/liftDatB.txt").empty());
 }
 
 // With the selection menu asked for, the world shows its level menu, where only "Rookie" can be

@@ -472,6 +472,32 @@ public:
     void wLiftGatesFirst(double step, double y0, double vy);
     void wLiftGatesSecond(double y0, double vy);
 
+    // World 26, "Tarzan" (Espoo): the hand that swings on rings and flies into a finish net, with
+    // its ten-challenge level menu (worlds/wTarzan.cpp set-up, craft and props; the frame in
+    // worlds/wTarzanRun.cpp).
+    void wTarzanInit();
+    void wTarzanInit2();
+    void wTarzanLevelSelect(double step);
+    void wTarzanCraftHardCode();
+    void wTarzanLoadItf();
+    void wTarzanInitMileStone();
+    void wTarzanSurveyMinder(int event);
+    int mapTarzanMenuIdx2EventIdx(int menuIndex);
+    int mapTarzanEventIdx2MenuIdx();
+    bool wTarzanPreItf(double step);
+    void wTarzanUpdate(double step);
+    void wTarzanDraw(Tarn::Graphics& graphics);
+    void wTarzanDrawOverlay(Tarn::Graphics& graphics);
+    void wTarzanDestroy();
+    // Cleared by the Espoo second stage; nothing reads it.
+    unsigned char tarzanWorldSetUp = 0;
+
+    // World 26, Espoo: the frame (worlds/wTarzanRun.cpp): the running step, the equation step
+    // with its releases, and the release test of the release-time search.
+    void wTarzanRunningStep(double step);
+    void wTarzanEvalItf();
+    bool wTarzanTestRelease();
+
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them
     BoundaryDef boundary;

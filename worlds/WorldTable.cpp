@@ -126,6 +126,12 @@ void Zelvane::registerWorlds() {
                      &Zelvane::worldNoOp,        &Zelvane::wLiftUpdate, &Zelvane::wLiftDraw,
                      &Zelvane::wLiftDrawOverlay, &Zelvane::wLiftDestroy};
 
+    // World 26, Espoo ("Tarzan").
+    const World tarzan{&Zelvane::wTarzanInit,        &Zelvane::worldNoOp,
+                       &Zelvane::wTarzanPreItf,      &Zelvane::worldNoOp,
+                       &Zelvane::wTarzanUpdate,      &Zelvane::wTarzanDraw,
+                       &Zelvane::wTarzanDrawOverlay, &Zelvane::wTarzanDestroy};
+
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
     registry.file(2, skeet);          // "Skeet"
@@ -152,7 +158,7 @@ void Zelvane::registerWorlds() {
     registry.file(23, dropWorld);     // "Drop"
     registry.file(24, lift);          // "Lift"
     registry.file(25, rotaTool);      // "RotaTool"
-    registry.file(26, placeholder);   // "Tarzan"
+    registry.file(26, tarzan);        // "Tarzan"
     registry.file(27, gymnast);       // "Gymnast"
     // 28 "LimboBox" and 30 to 63 hold no world.
     registry.file(29,

@@ -288,6 +288,67 @@ double whirlVolume(double y0);
 // The 22 values the equations see, from the body's speed, mass 2's height and the belt speeds.
 void equationValues(double vy, double y2, const std::array<float, 3>& belts, double out[22]);
 
+// ---- The display (worlds/wDropDraw.cpp) ----
+
+// Only the profile's feedback code 6 shows score feedback (counts, prior bests, times).
+constexpr int kFeedbackShown = 6;
+
+// A world image to draw: its slot, place, two scale factors and angle.
+struct Placement {
+    int slot = 0;
+    double x = 0.0;
+    double y = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double angle = 0.0;
+};
+// The belt gate beams (slot 36) and their moving dots (slot 37) for the current belt index, its
+// engaged flag and the one-second cycle timer b: belt 1's gate before it is ridden, belt 2's
+// before it is ridden, belt 3's from the ride on belt 2 until belt 3 is ridden.
+std::vector<Placement> beltBeams(int beltIndex, bool engaged, double b);
+// The lamp beside a belt's gear: green (17) while the belt's speed-matched mark is set, red (16)
+// otherwise.
+int lampSlot(bool matched);
+// Whether belt k's moving marks show in the section (belt 1 in 2 and 3, belt 2 in 4 and 5, belt
+// 3 in 5 and 6).
+bool marksShown(int belt, int section);
+// Belt k's moving marks (slot 18) at the run time for its travel time T, each mark on the
+// descending and on the rising run; the phase wraps at the belt's length. A travel time of 0 (a
+// belt re-tuned to a standstill) keeps the marks still.
+std::vector<Placement> beltMarks(int belt, double runTime, double T);
+
+enum class Align { Left, Right, Centre };
+// One line of text on the screen: font, place (screen fractions, y from the bottom), size and
+// alignment; squared adds the raised " 2".
+struct TextLine {
+    std::string text;
+    std::string font;
+    float x = 0.0f;
+    float y = 0.0f;
+    float size = 1.0f;
+    Align align = Align::Left;
+    bool squared = false;
+};
+// The scene's texts in front of everything else: "PAUSE", the data panel with the pilot's data,
+// the dump note and the Prodigy countdown's labels.
+struct PanelFacts {
+    bool paused = false;
+    bool feedback = false; // feedback code 6
+    double runTime = 0.0;
+};
+std::vector<TextLine> panelTexts(const DropMission& w, const PanelFacts& facts);
+// The overlay's hint line while the interface loaded ("To enter selection menu, press ESC key"
+// and the controller's tail), or the parse-error texts when it did not.
+std::vector<TextLine> hintTexts(bool parseOk, int controllerMode);
+// The mission-over panel of the level: its screen image (slot, or -1 for none) and its lines.
+struct CompletionPanel {
+    int slot = -1;
+    float imageX = 0.0f;
+    float imageY = 0.0f;
+    std::vector<TextLine> lines;
+};
+CompletionPanel completionPanel(const DropMission& w, bool feedback);
+
 } // namespace drop
 
 // The world's state for one entry; everything is set again at every entry.
@@ -398,7 +459,8 @@ struct DropMission {
     std::string scoreText;    // the flower count or the Prodigy percentage
     std::string previousText; // the previous best
     bool newBest = false;
-    std::string lateText; // "You are %.2f seconds too late."
+    std::string lateText;    // "You are %.2f seconds too late."
+    double storedBest = 0.0; // the stored score the result was compared with
 };
 
 namespace drop {

@@ -557,6 +557,7 @@ void completeMission(Zelvane& game, double t) {
         game.keyManager.createLogEntryEvent(3, true, w.finalPercent);
         showHint(game, kLowerHint, "Too Slow", 1.2);
         const double best = milestones.getLocDScore(0);
+        w.storedBest = best;
         w.scoreText = percentText(w.finalPercent);
         w.previousText = percentText(best);
         w.newBest = w.finalPercent > best;
@@ -575,6 +576,7 @@ void completeMission(Zelvane& game, double t) {
     game.soundPlayer.play("Cheer", 1.0f);
     const auto flowerScore = [&](int score, int event, int completion) {
         const int best = milestones.getLocIScore(score);
+        w.storedBest = best;
         w.scoreText = intText(w.flowerCount);
         w.previousText = intText(best);
         w.newBest = w.flowerCount > best;
@@ -608,6 +610,7 @@ void completeMission(Zelvane& game, double t) {
         w.finalPercent = percentLeft(w.clockD, w.elapsedAtEnd);
         showHint(game, kLowerHint, game.random.exclamation(), 1.2);
         const double best = milestones.getLocDScore(0);
+        w.storedBest = best;
         w.scoreText = percentText(w.finalPercent);
         w.previousText = percentText(best);
         w.newBest = w.finalPercent > best;

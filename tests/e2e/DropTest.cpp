@@ -144,6 +144,15 @@ struct PracticeRun {
             }
             run.pad(0).buttons[5] = down;
             run.keep("end", std::to_string(w.stage) + " " + std::to_string(*done));
+            // What the overlay's mission-over panel writes, with the profile's feedback code.
+            if (w.stage == 99) {
+                std::string panel;
+                const bool feedback = game.keyManager.getFeedbackCode() == drop::kFeedbackShown;
+                for (const drop::TextLine& line : drop::completionPanel(w, feedback).lines) {
+                    panel += line.text + "|";
+                }
+                run.keep("panel", panel);
+            }
         };
         run.endWhen = [done](Zelvane& game) {
             return *done > 0 && game.playClock.playTime > 0.0 && drop::state().endMinderDone;
@@ -153,13 +162,17 @@ struct PracticeRun {
     std::shared_ptr<zeltest::DropPilot> pilot;
 };
 
+// The scene and the overlay are drawn at every frame (on the null device), with feedback code 6.
 TEST(DropE2e, PracticeFromTheTopToThePiersOnTime) {
     zeltest::ScriptedRun run;
+    run.profile.feedbackCode = drop::kFeedbackShown;
     PracticeRun practice(run);
     const zeltest::RunOutcome outcome = run.play(60000);
     ASSERT_TRUE(outcome.endedWith(0)) << run.kept("stages");
     EXPECT_NE(outcome.console.find("Piers on Time\n"), std::string::npos) << run.kept("stages");
     EXPECT_EQ(run.kept("end").substr(0, 3), "99 ");
+    EXPECT_EQ(run.kept("panel"),
+              "Practice Session Complete|You may select a challenge by|going to the submenu.|");
 
     EXPECT_EQ(run.persistence("main.zvp").value("evComplete"), "23:0");
     const std::vector<std::string> achieved = run.persistence("drop.zvp").values("locNAchieved");

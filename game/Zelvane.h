@@ -437,6 +437,24 @@ public:
     void wRolloPDrawOverlay(Tarn::Graphics& graphics);
     void wRolloPDestroy();
 
+    // World 15, "spiro": the turning wheel, a nine-mass craft built in code flown by the
+    // student's equations through the hub's orbs and out of the exit, with the slosh measure and
+    // the two assists, on the mission frame (worlds/wSpiro.cpp set-up, worlds/wSpiroRules.cpp
+    // run, worlds/wSpiroDraw.cpp picture).
+    void wSpiroInit();
+    void wSpiroInitPlots();
+    void wSpiroCraftHardCode();
+    void wSpiroLoadItf();
+    void wSpiroInitMileStone();
+    void wSpiroSurveyMinder(int event);
+    bool wSpiroPreItf(double step);
+    void wSpiroEvalItf(int flag);
+    void wSpiroUpdate(double step);
+    bool wSpiroRunStep(double step);
+    void wSpiroDraw(Tarn::Graphics& graphics);
+    void wSpiroDrawOverlay(Tarn::Graphics& graphics);
+    void wSpiroDestroy();
+
     // World 27, "Gymnast": a figure hanging by its hand from a pin swings, lets go and flies,
     // flown by the pilot module, after a level submenu shown at every entry, on the mission
     // frame (worlds/wGymnast.cpp).

@@ -129,6 +129,10 @@ void Zelvane::registerWorlds() {
                         &Zelvane::wGymnastPreItf,      &Zelvane::worldNoOp,
                         &Zelvane::wGymnastUpdate,      &Zelvane::wGymnastDraw,
                         &Zelvane::wGymnastDrawOverlay, &Zelvane::wGymnastDestroy};
+    // World 15, Spiro.
+    const World spiro{&Zelvane::wSpiroInit,        &Zelvane::worldNoOp,    &Zelvane::wSpiroPreItf,
+                      &Zelvane::worldNoOp,         &Zelvane::wSpiroUpdate, &Zelvane::wSpiroDraw,
+                      &Zelvane::wSpiroDrawOverlay, &Zelvane::wSpiroDestroy};
     // World 23, the drop mission.
     const World dropWorld{&Zelvane::wDropInit,        &Zelvane::worldNoOp,   &Zelvane::wDropPreItf,
                           &Zelvane::worldNoOp,        &Zelvane::wDropUpdate, &Zelvane::wDropDraw,
@@ -164,7 +168,7 @@ void Zelvane::registerWorlds() {
     registry.file(12, swingline);     // "swing2"
     registry.file(13, landing);       // "freeFallS11"
     registry.file(14, placeholder);   // "swingPractice"
-    registry.file(15, placeholder);   // "spiro"
+    registry.file(15, spiro);         // "spiro"
     registry.file(16, zigWorld);      // "Zig"
     registry.file(17, pump);          // "Pump"
     registry.file(18, carts);         // "Carts"

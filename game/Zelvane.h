@@ -530,6 +530,24 @@ public:
     void wSwing2Draw(Tarn::Graphics& graphics);
     void wSwing2DrawOverlay(Tarn::Graphics& graphics);
     void wSwing2Destroy();
+    // Swingline's run (worlds/wSwing2Run.cpp): the trigger test of the step bisection, the
+    // equation step, the practice level, the pellet step, the ending recorder, and the run rules
+    // the level steps share: the hanging start with the energy reference (the stages to advance
+    // to), the goal (once per run, the cheer word on the level's main billboard), the success
+    // record and the one way into the fade-out.
+    bool wSwing2TestTriggers();
+    void wSwing2EvalItf();
+    void wSwing2UpdatePractice(double step);
+    void wSwing2CheckPowerUp(double step);
+    void wSwing2RecordCrash();
+    void wSwing2StartRules(int hangStage, int referenceStage);
+    void wSwing2ReachGoal(int billboard, double x, double y, double scale);
+    void wSwing2RecordSuccess();
+    void wSwing2BeginFadeOut();
+    // The level logic of Slide, Hide and Bona Fide (worlds/wSwing2Slide.cpp) and of Stride and
+    // Glide (worlds/wSwing2Stride.cpp), run every running frame after the readings.
+    void wSwing2UpdateSlideHideBonaFide();
+    void wSwing2UpdateStrideGlide(double step);
     // World 26, "Tarzan" (Espoo): the hand that swings on rings and flies into a finish net, with
     // its ten-challenge level menu (worlds/wTarzan.cpp set-up, craft and props; the frame in
     // worlds/wTarzanRun.cpp).

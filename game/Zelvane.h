@@ -573,6 +573,11 @@ public:
     void wTarzanRunningStep(double step);
     void wTarzanEvalItf();
     bool wTarzanTestRelease();
+    // World 26, Espoo: the level stages with their coaching texts and view moves, and the
+    // scripted effects of each level (worlds/wTarzanStages.cpp); the frame runs them through its
+    // level-logic hooks. The control tick, scene and overlay are in worlds/wTarzanDraw.cpp.
+    void wTarzanUpdateStages();
+    void wTarzanUpdateEffects();
 
     // The members, in the order the object holds them.
     TinkerToy** crafts = nullptr; // the current world's crafts, pilotItf.craftCount of them

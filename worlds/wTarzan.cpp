@@ -1276,22 +1276,6 @@ void Zelvane::wTarzanSurveyMinder(int event) {
     }
 }
 
-bool Zelvane::wTarzanPreItf(double step) {
-    (void)step;
-    return false;
-}
-
-void Zelvane::wTarzanDraw(Tarn::Graphics& graphics) {
-    tarzan::WorldValues& w = worldValues();
-    if (w.tarzanMenuActive && w.levelMenu) {
-        w.levelMenu->menu.draw(graphics, playClock, gamepadType);
-    }
-}
-
-void Zelvane::wTarzanDrawOverlay(Tarn::Graphics& graphics) {
-    (void)graphics;
-}
-
 void Zelvane::wTarzanDestroy() {
     tarzan::WorldValues& w = worldValues();
     consoleLine("Entering wTarzanDestroy");

@@ -426,6 +426,22 @@ struct World {
     int displayCount = 0;
     std::array<HudLine, SimpleItf::maxTriggerDisplays> triggerTexts;
     int triggerCount = 0;
+
+    // Slide, Hide and Bona Fide (worlds/wSwing2Slide.cpp): the lasers, the zapper deaths, the
+    // flower bed and the view's blend; back to these values while the craft hangs (stage 1).
+    struct SlideHideBonaFide {
+        bool energyWarned = false;
+        bool energyLaserFired = false;
+        bool timeWarned = false;
+        bool timeLaserFired = false;
+        double laserStart = 0.0;
+        double eventTimer = 0.0;
+        bool causeLogged = false;
+        int releasedCount = 0;
+        bool flowersGrowing = false;
+        bool flowerCrashed = false;
+        bool viewBlendDone = false;
+    } slide;
 };
 
 // The one record of the world (the game has one Swingline world at a time).

@@ -4,9 +4,12 @@
 #include "worlds/wSwing2Slide.h"
 
 #include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
+#include "toolkit/Billboard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace swing2 {
 
@@ -112,11 +115,11 @@ public:
 
     // The first zapper death of the run sets the cause and logs it at once.
     bool firstZapperDeath() {
-        if (w_.slide.causeLogged) {
+        if (w_.causeLogged) {
             return false;
         }
         w_.endingCause = 1;
-        w_.slide.causeLogged = true;
+        w_.causeLogged = true;
         port_.logCoords(1, true);
         return true;
     }
@@ -559,4 +562,119 @@ void stepSlideHideBonaFide(World& w, Readings r, LevelPort& port) {
 
 } // namespace swing2
 
-void Zelvane::wSwing2UpdateSlideHideBonaFide() {}
+namespace {
+
+// The level rules' effects on the game.
+class GamePort : public swing2::LevelPort {
+public:
+    explicit GamePort(Zelvane& game) : game_(game), w_(swing2::state()) {}
+
+    void startRules() override {
+        const swing2::StartStages stages = swing2::startStages(w_.level);
+        game_.wSwing2StartRules(stages.hang, stages.reference);
+    }
+    void reachGoal() override { game_.wSwing2ReachGoal(1, 122.22, 34.65, 1.0); }
+    void recordSuccess() override { game_.wSwing2RecordSuccess(); }
+    void beginFadeOut() override {
+        game_.restartWorld = true;
+        game_.selectOnEntry = false;
+        game_.wSwing2BeginFadeOut();
+    }
+    void placeView(double zoom, double x, double y) override {
+        game_.view.placeFOV(zoom, x, y, 0.5, 0.5);
+    }
+    void play(const std::string& sound, double volume) override {
+        game_.soundPlayer.play(sound, static_cast<float>(volume));
+    }
+    void playDeath() override { game_.soundPlayer.playRandomDeath(1.0f); }
+    void show(const swing2::BoardMessage& m) override {
+        Billboard& board = game_.billboards[1];
+        board.reset();
+        for (const swing2::BoardLine& l : m.lines) {
+            board.addToMessage(l.text, l.font, 0, m.x, m.y, l.scale);
+        }
+        if (m.lines.size() > 1) {
+            for (int i = 0; i < static_cast<int>(m.lines.size()); ++i) {
+                board.addToCycle(i + 1, i + 1, m.lines[static_cast<std::size_t>(i)].seconds);
+            }
+        }
+    }
+    void logCoords(int code, bool writeNow) override {
+        game_.keyManager.createLogEntryCoords(code, writeNow, w_.massPX, w_.massPY, 0.0);
+    }
+    void logEvent(int code) override { game_.keyManager.createLogEntryEvent(code, false, 0.0); }
+    void console(const std::string& line) override { std::cout << line << std::endl; }
+    void deactivate(int mass) override { game_.crafts[0]->deactivateMass(mass); }
+    void detachSpring(int spring) override { game_.crafts[0]->detachSpring(spring); }
+    int pick(int first, int last) override { return game_.random.intRange(first, last); }
+    // The practice level's tracer controls: C or the right stick restarts the trace, T or the
+    // right shoulder button toggles its recording; while recording, mass 2 every interval.
+    void tracerControls() override {
+        if (!w_.tracer) {
+            return;
+        }
+        Tracer& tracer = *w_.tracer;
+        const double t = game_.playClock.playTime;
+        const auto button = [this](int b) {
+            const auto read = game_.pilotItf.callbacks.pilotJoystickButton;
+            return read != nullptr && read(0, b) != 0;
+        };
+        const bool clearButton = button(12);
+        bool clear = clearButton && !w_.tracerClearButtonLatch;
+        w_.tracerClearButtonLatch = clearButton;
+        if (game_.keyState.held(KeyState::C)) {
+            game_.keyState.clearHeld(KeyState::C);
+            clear = true;
+        }
+        if (clear) {
+            tracer.next = 0;
+            tracer.filling = true;
+            tracer.shown = true;
+        }
+        const bool toggleButton = button(6);
+        bool toggle = toggleButton && !w_.tracerToggleButtonLatch;
+        w_.tracerToggleButtonLatch = toggleButton;
+        if (game_.keyState.held(KeyState::T)) {
+            game_.keyState.clearHeld(KeyState::T);
+            toggle = true;
+        }
+        double x = 0, y = 0, vx = 0, vy = 0, ax = 0, ay = 0;
+        if (toggle) {
+            w_.tracerOn = !w_.tracerOn;
+            if (w_.tracerOn) {
+                game_.crafts[0]->getMassDat(0, 2, x, y, vx, vy, ax, ay);
+                tracer.addPoint(x, y);
+                w_.tracerNextTime = t + w_.tracerInterval;
+            }
+        } else if (w_.tracerOn && t > w_.tracerNextTime) {
+            game_.crafts[0]->getMassDat(0, 2, x, y, vx, vy, ax, ay);
+            tracer.addPoint(x, y);
+            w_.tracerNextTime = t + w_.tracerInterval;
+        }
+    }
+
+private:
+    Zelvane& game_;
+    swing2::World& w_;
+};
+
+} // namespace
+
+void Zelvane::wSwing2UpdateSlideHideBonaFide() {
+    if (crafts == nullptr) {
+        return;
+    }
+    TinkerToy& craft = *crafts[0];
+    swing2::Readings r;
+    r.masses.resize(static_cast<std::size_t>(craft.nMasses));
+    double vx = 0, vy = 0, ax = 0, ay = 0;
+    for (int i = 0; i < craft.nMasses; ++i) {
+        swing2::MassState& m = r.masses[static_cast<std::size_t>(i)];
+        craft.getMassDat(0, i, m.x, m.y, vx, vy, ax, ay);
+        m.active = craft.checkMassActive(i);
+    }
+    craft.getCGDat(0, r.cgX, r.cgY, vx, vy, ax, ay);
+    r.runTime = playClock.playTime;
+    GamePort port(*this);
+    swing2::stepSlideHideBonaFide(swing2::state(), std::move(r), port);
+}

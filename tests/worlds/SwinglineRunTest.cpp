@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,7 +292,23 @@ TEST_F(SwinglineRun, TheTriggerSearchStopsTheFrameAtTheCrossing) {
         }
     }
     ASSERT_TRUE(crossed);
+    // The trigger fires with the grab value 0 in the next equation step: in stage 21 it matches
+    // belt 3 to the centre of mass's x velocity when that crosses the belt's speed.
+    Motion cg;
+    craft().getCGDat(0, cg.x, cg.y, cg.vx, cg.vy, cg.ax, cg.ay);
+    ASSERT_NE(cg.vx, w.vPrev);
+    w.stage = 21;
+    w.belts[2].speed = (cg.vx + w.vPrev) / 2.0;
+    const double V = w.belts[2].speed;
+    console.clear();
     frame();
+    w.stage = 3;
+    EXPECT_DOUBLE_EQ(w.belts[2].speed, cg.vx);
+    EXPECT_DOUBLE_EQ(game.playClock.rotators[4].rate, -0.25 * cg.vx);
+    EXPECT_DOUBLE_EQ(game.playClock.rotators[5].rate, 2.0 * 3.14159265 * cg.vx / 113.5);
+    std::ostringstream line;
+    line << "Changing belt speed from " << V << " to " << cg.vx;
+    EXPECT_EQ(zeltest::countOf(console, line.str()), 1) << console;
     EXPECT_EQ(w.grabValue, 0);
     EXPECT_FALSE(w.grabHeld);
     EXPECT_EQ(game.pilotItf.blocks[0].commandFlags[1], 0);

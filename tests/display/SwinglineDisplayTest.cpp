@@ -2,7 +2,8 @@
 // (artefacts/swing2-menu.png) and four levels with the craft at its start: Practice with its data
 // panel (artefacts/swing2-L0.png), Slide with the zapper, its mark and the middle picture
 // (artefacts/swing2-L1.png), Stride with the belts, wheels, gears and belt billboards
-// (artefacts/swing2-L3.png) and Bona Fide's flower bed (artefacts/swing2-L5.png).
+// (artefacts/swing2-L3.png) and Bona Fide's flower bed (artefacts/swing2-L5.png); and Practice
+// swinging with its tracer, plot and gauges (artefacts/swing2-practice.png).
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/ScriptedRun.h"

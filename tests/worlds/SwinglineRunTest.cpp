@@ -355,6 +355,44 @@ TEST_F(SwinglineRun, PracticeThrowsThePelletOnceAndItFallsPastTheBeltHeight) {
     EXPECT_EQ(w.pelletState, 0);
 }
 
+// Button 7 throws the pellet on its press only: held on, it throws once.
+TEST_F(SwinglineRun, Button7ThrowsThePelletOncePerPress) {
+    Zelvane& game = enterLevel(Practice);
+    World& w = state();
+    zeltest::FakePadCallbacks pad(game.pilotItf.callbacks);
+    runUntilReference(3);
+    pad.buttons[7] = true;
+    frame();
+    ASSERT_EQ(w.pelletState, 1);
+    w.pelletState = 0; // as if it had come to rest
+    frame(5);
+    EXPECT_EQ(w.pelletState, 0) << "still the same press";
+    pad.buttons[7] = false;
+    frame();
+    pad.buttons[7] = true;
+    frame();
+    EXPECT_EQ(w.pelletState, 1);
+}
+
+// A crash in the frame's full step: no halo, blink, waves or level logic in that frame, and the
+// fade-out entered with the restart flag kept and the sensors off.
+TEST_F(SwinglineRun, ACrashInTheFullStepEntersTheFadeOut) {
+    Zelvane& game = enterLevel(Practice);
+    World& w = state();
+    runUntilReference(3);
+    frame(3);
+    const double phase = w.blinkPhase;
+    const int stage = w.stage;
+    craft().destroyCraft();
+    frame();
+    EXPECT_EQ(game.worldState, 3);
+    EXPECT_EQ(w.blinkPhase, phase);
+    EXPECT_EQ(w.stage, stage);
+    EXPECT_FALSE(w.sensorsLive);
+    EXPECT_TRUE(game.restartWorld);
+    EXPECT_TRUE(w.allIntact) << "the crash frame skips the intactness check";
+}
+
 TEST_F(SwinglineRun, SlideNeverThrowsThePellet) {
     enterLevel(Slide);
     World& w = state();

@@ -113,8 +113,8 @@ TEST(EspooDisplay, Espoo_TheShampooCraft) {
     run.at(kShot - 2, [](Zelvane& game) {
         game.view.clampLeft = game.view.clampRight = false;
         game.view.clampTop = game.view.clampBottom = false;
-        game.view.setDomain(160.0, 120.0);
-        game.view.placeFOV(1.0, 76.0, 15.0, 0.5, 0.5);
+        // The domain stays (the image slots' sizes were set for it): a smaller zoom.
+        game.view.placeFOV(40.0 / 160.0, 76.0, 15.0, 0.5, 0.5);
     });
     run.drawFrom = kShot - 1;
     run.screenshot(kShot, "espoo-L10-craft",
@@ -258,8 +258,8 @@ TEST(EspooDisplay, Tarzan_L5SceneBarsAndCircles) {
     EXPECT_TRUE(artefact("espoo-L5"));
 }
 
-// Event level 4 from a stored record, 1 s into running: the scene with the barrier and the
-// zapper.
+// Event level 4 from a stored record, 1 s into running, the view pulled back over the whole
+// level (x -3 to 85): the scene pictures with the barrier and the zapper.
 TEST(EspooDisplay, Tarzan_L4SceneWithBarrierAndZapper) {
     zeltest::ScriptedRun run;
     run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
@@ -271,6 +271,12 @@ TEST(EspooDisplay, Tarzan_L4SceneWithBarrierAndZapper) {
     int lastFrame = 0;
     run.everyFrame = [&](Zelvane& game, int frame) {
         lastFrame = frame;
+        if (shot != 0 && frame == shot - 2) {
+            game.view.clampLeft = game.view.clampRight = false;
+            game.view.clampTop = game.view.clampBottom = false;
+            // The domain stays (the image slots' sizes were set for it): a smaller zoom.
+            game.view.placeFOV(40.0 / 92.0, 41.0, 6.0, 0.5, 0.5);
+        }
         if (game.currentWorld != tarzan::kWorld || game.worldState != 2 || shot != 0) {
             return;
         }

@@ -31,6 +31,7 @@
 
 class Random;
 class TinkerToy;
+class Zelvane;
 namespace Tarn {
 class Image;
 } // namespace Tarn
@@ -497,5 +498,9 @@ BestTime bestTimeRule(bool bestTimeKnown, double bestTime, double completionTime
 // (beltTop - 0.2, beltTop]), or -1; and whether x lies over a belt.
 int landingBelt(const std::array<Belt, 3>& belts, double beltTop, double x, double y);
 bool overBelts(const std::array<Belt, 3>& belts, double x);
+// The tracer controls of Practice and Bona Fide: C or the right stick restarts the trace, T or
+// the right shoulder button toggles its recording (each on its press only); while recording, a
+// point at mass 2 every interval.
+void tracerControls(Zelvane& game);
 
 } // namespace swing2

@@ -530,46 +530,54 @@ void Zelvane::wSwing2BeginFadeOut() {
     secondFamilyFade().beginFadeOut();
 }
 
+void swing2::tracerControls(Zelvane& game) {
+    World& w = state();
+    if (!w.tracer) {
+        return;
+    }
+    Tracer& tracer = *w.tracer;
+    const double t = game.playClock.playTime;
+    const bool clearButton = padButton(game, kTracerClearButton);
+    bool clear = clearButton && !w.tracerClearButtonLatch;
+    w.tracerClearButtonLatch = clearButton;
+    if (game.keyState.held(KeyState::C)) {
+        game.keyState.clearHeld(KeyState::C);
+        clear = true;
+    }
+    if (clear) {
+        tracer.next = 0;
+        tracer.filling = true;
+        tracer.shown = true;
+    }
+    const bool toggleButton = padButton(game, kTracerToggleButton);
+    bool toggle = toggleButton && !w.tracerToggleButtonLatch;
+    w.tracerToggleButtonLatch = toggleButton;
+    if (game.keyState.held(KeyState::T)) {
+        game.keyState.clearHeld(KeyState::T);
+        toggle = true;
+    }
+    if (toggle) {
+        w.tracerOn = !w.tracerOn;
+        if (w.tracerOn && game.crafts != nullptr) {
+            const RunMass M = massAt(*game.crafts[0], 2);
+            tracer.addPoint(M.x, M.y);
+            w.tracerNextTime = t + w.tracerInterval;
+        }
+    } else if (w.tracerOn && t > w.tracerNextTime && game.crafts != nullptr) {
+        const RunMass M = massAt(*game.crafts[0], 2);
+        tracer.addPoint(M.x, M.y);
+        w.tracerNextTime = t + w.tracerInterval;
+    }
+}
+
 void Zelvane::wSwing2UpdatePractice(double step) {
     World& w = state();
     if (w.stage == 1 || w.stage == 2) {
         const StartStages stages = startStages(Practice);
         wSwing2StartRules(stages.hang, stages.reference);
     }
-    if (w.stage >= 1 && w.tracer) {
-        Tracer& tracer = *w.tracer;
-        const double t = playClock.playTime;
-        const bool clearButton = padButton(*this, kTracerClearButton);
-        bool clear = clearButton && !w.tracerClearButtonLatch;
-        w.tracerClearButtonLatch = clearButton;
-        if (keyState.held(KeyState::C)) {
-            keyState.clearHeld(KeyState::C);
-            clear = true;
-        }
-        if (clear) {
-            tracer.next = 0;
-            tracer.filling = true;
-            tracer.shown = true;
-        }
-        const bool toggleButton = padButton(*this, kTracerToggleButton);
-        bool toggle = toggleButton && !w.tracerToggleButtonLatch;
-        w.tracerToggleButtonLatch = toggleButton;
-        if (keyState.held(KeyState::T)) {
-            keyState.clearHeld(KeyState::T);
-            toggle = true;
-        }
-        if (toggle) {
-            w.tracerOn = !w.tracerOn;
-            if (w.tracerOn && crafts != nullptr) {
-                const RunMass M = massAt(*crafts[0], 2);
-                tracer.addPoint(M.x, M.y);
-                w.tracerNextTime = t + w.tracerInterval;
-            }
-        } else if (w.tracerOn && t > w.tracerNextTime && crafts != nullptr) {
-            const RunMass M = massAt(*crafts[0], 2);
-            tracer.addPoint(M.x, M.y);
-            w.tracerNextTime = t + w.tracerInterval;
-        }
+    if (w.stage >= 1) {
+        tracerControls(*this);
     }
     if (!w.completionRecorded && w.grabCount > 3) {
         // Counted now and stored by the run's next write.

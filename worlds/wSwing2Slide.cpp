@@ -607,51 +607,7 @@ public:
     void deactivate(int mass) override { game_.crafts[0]->deactivateMass(mass); }
     void detachSpring(int spring) override { game_.crafts[0]->detachSpring(spring); }
     int pick(int first, int last) override { return game_.random.intRange(first, last); }
-    // The practice level's tracer controls: C or the right stick restarts the trace, T or the
-    // right shoulder button toggles its recording; while recording, mass 2 every interval.
-    void tracerControls() override {
-        if (!w_.tracer) {
-            return;
-        }
-        Tracer& tracer = *w_.tracer;
-        const double t = game_.playClock.playTime;
-        const auto button = [this](int b) {
-            const auto read = game_.pilotItf.callbacks.pilotJoystickButton;
-            return read != nullptr && read(0, b) != 0;
-        };
-        const bool clearButton = button(12);
-        bool clear = clearButton && !w_.tracerClearButtonLatch;
-        w_.tracerClearButtonLatch = clearButton;
-        if (game_.keyState.held(KeyState::C)) {
-            game_.keyState.clearHeld(KeyState::C);
-            clear = true;
-        }
-        if (clear) {
-            tracer.next = 0;
-            tracer.filling = true;
-            tracer.shown = true;
-        }
-        const bool toggleButton = button(6);
-        bool toggle = toggleButton && !w_.tracerToggleButtonLatch;
-        w_.tracerToggleButtonLatch = toggleButton;
-        if (game_.keyState.held(KeyState::T)) {
-            game_.keyState.clearHeld(KeyState::T);
-            toggle = true;
-        }
-        double x = 0, y = 0, vx = 0, vy = 0, ax = 0, ay = 0;
-        if (toggle) {
-            w_.tracerOn = !w_.tracerOn;
-            if (w_.tracerOn) {
-                game_.crafts[0]->getMassDat(0, 2, x, y, vx, vy, ax, ay);
-                tracer.addPoint(x, y);
-                w_.tracerNextTime = t + w_.tracerInterval;
-            }
-        } else if (w_.tracerOn && t > w_.tracerNextTime) {
-            game_.crafts[0]->getMassDat(0, 2, x, y, vx, vy, ax, ay);
-            tracer.addPoint(x, y);
-            w_.tracerNextTime = t + w_.tracerInterval;
-        }
-    }
+    void tracerControls() override { swing2::tracerControls(game_); }
 
 private:
     Zelvane& game_;

@@ -175,6 +175,19 @@ public:
     void placeholderDrawOverlay(Tarn::Graphics& graphics);
     void placeholderDestroy();
 
+    // World 14, "swingPractice": the swing practice course, the swing triangle on a zip line with
+    // a second gripper and a pellet, flown by the student's equations ("swing.txt"), on the
+    // mission frame (worlds/wSwingPractice.cpp, with the swing interface loader).
+    void wSwingPracticeInit();
+    void wSwingLoadItf();
+    void wSwingPracticeEvalItf();
+    void wSwingPracticeFlyPellet(double step);
+    bool wSwingPracticePreItf(double step);
+    void wSwingPracticeUpdate(double step);
+    void wSwingPracticeDraw(Tarn::Graphics& graphics);
+    void wSwingPracticeDrawOverlay(Tarn::Graphics& graphics);
+    void wSwingPracticeDestroy();
+
     // World 13, the landing mission (worlds/wFFallS11.cpp). Init draws the masses, loads the
     // interface and the milestones and either shows the starting-location menu or runs Init2,
     // the second stage (boundary, craft, images, effects, best force, research log).

@@ -152,6 +152,11 @@ void Zelvane::registerWorlds() {
                        &Zelvane::wTarzanPreItf,      &Zelvane::worldNoOp,
                        &Zelvane::wTarzanUpdate,      &Zelvane::wTarzanDraw,
                        &Zelvane::wTarzanDrawOverlay, &Zelvane::wTarzanDestroy};
+    // World 14, the swing practice course.
+    const World swingCourse{&Zelvane::wSwingPracticeInit,        &Zelvane::worldNoOp,
+                            &Zelvane::wSwingPracticePreItf,      &Zelvane::worldNoOp,
+                            &Zelvane::wSwingPracticeUpdate,      &Zelvane::wSwingPracticeDraw,
+                            &Zelvane::wSwingPracticeDrawOverlay, &Zelvane::wSwingPracticeDestroy};
 
     registry.file(0, menu);           // "menu"
     registry.file(1, docking);        // "freeFall"
@@ -167,7 +172,7 @@ void Zelvane::registerWorlds() {
     registry.file(11, rolloPractice); // "rollPractice"
     registry.file(12, swingline);     // "swing2"
     registry.file(13, landing);       // "freeFallS11"
-    registry.file(14, placeholder);   // "swingPractice"
+    registry.file(14, swingCourse);   // "swingPractice"
     registry.file(15, spiro);         // "spiro"
     registry.file(16, zigWorld);      // "Zig"
     registry.file(17, pump);          // "Pump"

@@ -390,7 +390,8 @@ struct PlayedRun : zeltest::GameRun {
 
 TEST(PlayClockInTheGame, QuitInAWorldGoesBackToTheHub) {
     PlayedRun run;
-    constexpr int kWorld = 14; // a placeholder world
+    // The placeholder world, filed in a slot that holds no world of the game's own.
+    constexpr int kWorld = 40;
     int qFrame = 0;
     int backInHub = 0;
     bool raised = false;
@@ -402,6 +403,12 @@ TEST(PlayClockInTheGame, QuitInAWorldGoesBackToTheHub) {
         if (frame == 1) {
             linked =
                 game->playClock.pilot == &game->pilotItf && game->playClock.keys == &game->keyState;
+            game->registry.file(
+                kWorld, WorldRegistry::World{&Zelvane::placeholderInit, &Zelvane::worldNoOp,
+                                             &Zelvane::placeholderPreItf, &Zelvane::worldNoOp,
+                                             &Zelvane::placeholderUpdate, &Zelvane::placeholderDraw,
+                                             &Zelvane::placeholderDrawOverlay,
+                                             &Zelvane::placeholderDestroy});
             game->leaveWorld(game->firstFamilyFade(), Zelvane::Leave::HubDoor, kWorld);
             return;
         }

@@ -1,6 +1,7 @@
-// The placeholder world: a first-family world that stands in for every world not built yet. It
-// keeps the world contract (pilot record, names, fades, hand-over, leaving) and shows its
-// registry name and "not built yet".
+// The placeholder world: a first-family world that keeps the world contract (pilot record,
+// names, fades, hand-over, leaving) and shows its registry name and "not built yet". Every
+// registry row now holds its own world; tests file this one into a free slot to exercise the
+// contract without a world's own rules.
 #include "framework/Environment.h"
 #include "game/Zelvane.h"
 #include "worlds/WorldNames.h"

@@ -1,6 +1,5 @@
-// The world registry's contents: every world's eight functions by index. A world not built yet
-// holds the placeholder world in its row; a world's own functions replace it there. Rows that
-// share their functions are filed from one value, so they stay shared.
+// The world registry's contents: every world's eight functions by index. Rows that share their
+// functions are filed from one value, so they stay shared.
 #include "framework/EmptyHandler.h"
 #include "game/Zelvane.h"
 #include "worlds/WorldNames.h"
@@ -27,11 +26,6 @@ void Zelvane::registerWorlds() {
     registry.clear();
 
     // Init, PreUpdate, PreItf, PostItf, Update, Draw, DrawOverlay, Destroy.
-    const World placeholder{&Zelvane::placeholderInit,        &Zelvane::worldNoOp,
-                            &Zelvane::placeholderPreItf,      &Zelvane::worldNoOp,
-                            &Zelvane::placeholderUpdate,      &Zelvane::placeholderDraw,
-                            &Zelvane::placeholderDrawOverlay, &Zelvane::placeholderDestroy};
-
     const World menu{&Zelvane::wMenuEnter,       &Zelvane::worldNoOp,   &Zelvane::wMenuPreItf,
                      &Zelvane::worldNoOp,        &Zelvane::wMenuUpdate, &Zelvane::wMenuDraw,
                      &Zelvane::wMenuDrawOverlay, &Zelvane::wMenuDestroy};

@@ -23,10 +23,9 @@ namespace {
 
 using tarzan::WorldValues;
 
-constexpr int kNet = 0;
-constexpr int kBar = -1;
-constexpr int kWait = -99;     // hold on
-constexpr double kLearn = 4.0; // seconds on a ring before the script lets go toward a ring
+constexpr int kNet = zeltest::kEspooNet;
+constexpr int kBar = zeltest::kEspooBar;
+constexpr int kWait = -99; // hold on
 
 // The level's route: the goal while the hand holds `hold` (a ring, or -1 for the bar).
 struct Route {
@@ -118,8 +117,7 @@ Flight fly(const Route& route) {
     int crashes = 0;
     bool wasRunning = false;
     std::string trace;
-    int hold = -99, holdGoal = -99;
-    double windowStart = 0.0, best = 0.0, bestBefore = 0.0;
+    zeltest::EspooRoutePilot pilot;
     run.everyFrame = [&](Zelvane& game, int frame) {
         if (spaceDown) {
             run.sendKey(false, SDLK_SPACE, ' ');
@@ -166,7 +164,8 @@ Flight fly(const Route& route) {
         if (goal == kWait) {
             return;
         }
-        const zeltest::EspooPath path = zeltest::espooHandPath(game);
+        zeltest::EspooPath path;
+        const bool release = pilot.letGo(game, goal, route.netFirst, &path);
         if (frame % 200 == 0) {
             trace += " [" + std::to_string(w.handHold[0]) + ":" + std::to_string(goal) + ":" +
                      std::to_string(static_cast<int>(path.end)) + ":" + std::to_string(path.ring) +
@@ -174,34 +173,7 @@ Flight fly(const Route& route) {
                      std::to_string(static_cast<int>(path.y)) + "]";
             run.keep("trace", trace);
         }
-        const bool meets = goal == kNet ? path.end == zeltest::EspooPath::Net
-                           : goal == kBar
-                               ? path.end == zeltest::EspooPath::Bar
-                               : path.end == zeltest::EspooPath::Ring && path.ring == goal;
-        // The net first: whatever the hand holds, a path into the net is taken. A ring is caught
-        // at its best: each span of kLearn seconds on a hold learns the largest speed along the
-        // circle at the catch (what the swing on the next ring keeps), and in the next span the
-        // script lets go when a path comes near it.
-        const double t = game.playClock.playTime;
-        if (w.handHold[0] != hold || goal != holdGoal) {
-            hold = w.handHold[0];
-            holdGoal = goal;
-            windowStart = t;
-            best = bestBefore = -2e9;
-        }
-        if (t - windowStart > kLearn) {
-            bestBefore = best;
-            best = -2e9;
-            windowStart = t;
-        }
-        // What the catch keeps: the speed along the circle, and the height.
-        const double kept = 0.5 * path.tangential * path.tangential + tarzan::kGravity * path.y;
-        if (meets && goal > 0) {
-            best = std::max(best, kept);
-        }
-        const bool toNet = path.end == zeltest::EspooPath::Net && (goal == kNet || route.netFirst);
-        const bool toGoal = meets && (goal <= 0 || (bestBefore > -1e9 && kept >= bestBefore - 0.5));
-        if (toNet || toGoal) {
+        if (release) {
             run.sendKey(true, SDLK_SPACE, ' ');
             spaceDown = true;
         }

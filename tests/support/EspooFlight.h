@@ -17,6 +17,7 @@
 #include "worlds/wTarzan.h"
 #include "worlds/wTarzanRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,7 @@ struct EspooPath {
     double time = 0.0; // when
     double x = 0.0, y = 0.0;
     double tangential = 0.0; // at a ring: the speed across the line to its centre
+    double vx = 0.0;         // at the end
 };
 
 // The hand's free path from (x, y, vx, vy) with the balloon at `lift` (0 to 1 of its weight),
@@ -52,11 +54,12 @@ inline EspooPath espooFreePath(Zelvane& game, double x, double y, double vx, dou
     EspooPath path;
     for (double t = 0.0; t < seconds; t += h) {
         x += vx * h;
+        y += vy * h - 0.5 * g * h * h;
         vy -= g * h;
-        y += vy * h;
         path.time = t;
         path.x = x;
         path.y = y;
+        path.vx = vx;
         for (auto& chain : game.boundary.chains) {
             int flags = 0;
             if (chain.active && !chain.checkCircle(x, y, tarzan::kHandRadius + margin, flags)) {
@@ -128,6 +131,59 @@ inline EspooPath espooHandPath(Zelvane& game, double margin = 0.3, double inset 
         w.handBalloon[0] != 0 ? game.pilotItf.blocks[0].commands[tarzan::kBuoyancyReal] : 0.0;
     return espooFreePath(game, hand.x, hand.y, hand.vx, hand.vy, lift, margin, inset);
 }
+
+// The goals of a route: a ring (1 and up), the net or the bar.
+constexpr int kEspooNet = 0;
+constexpr int kEspooBar = -1;
+
+// The release rule of a closed-loop script for one hold at a time. The net: a path into it is
+// taken at once. A ring is caught at its best: each span of `learn` seconds on a hold learns the
+// most the catch could keep (half the square of the speed along the circle, plus g times the
+// height), and in the next span the script lets go when a path keeps nearly as much. The bar:
+// a path that crosses it moving right.
+class EspooRoutePilot {
+public:
+    explicit EspooRoutePilot(double learn = 4.0) : learn_(learn) {}
+
+    // Whether to let go now, holding what the hand holds, toward `goal`; a path into the net is
+    // also taken from any hold when netFirst is set. `path` receives the path looked at.
+    bool letGo(Zelvane& game, int goal, bool netFirst, EspooPath* seen = nullptr) {
+        const tarzan::WorldValues& w = tarzan::worldValues();
+        const EspooPath path = espooHandPath(game);
+        if (seen != nullptr) {
+            *seen = path;
+        }
+        const bool meets = goal == kEspooNet   ? path.end == EspooPath::Net
+                           : goal == kEspooBar ? path.end == EspooPath::Bar && path.vx > 0.0
+                                               : path.end == EspooPath::Ring && path.ring == goal;
+        const double t = game.playClock.playTime;
+        if (w.handHold[0] != hold_ || goal != goal_) {
+            hold_ = w.handHold[0];
+            goal_ = goal;
+            windowStart_ = t;
+            best_ = bestBefore_ = kNone;
+        }
+        if (t - windowStart_ > learn_) {
+            bestBefore_ = best_;
+            best_ = kNone;
+            windowStart_ = t;
+        }
+        const double kept = 0.5 * path.tangential * path.tangential + tarzan::kGravity * path.y;
+        if (meets && goal > 0) {
+            best_ = std::max(best_, kept);
+        }
+        const bool toNet = path.end == EspooPath::Net && (goal == kEspooNet || netFirst);
+        const bool toGoal =
+            meets && (goal <= 0 || (bestBefore_ > kNone && kept >= bestBefore_ - 0.5));
+        return toNet || toGoal;
+    }
+
+private:
+    static constexpr double kNone = -2e9;
+    double learn_;
+    int hold_ = -99, goal_ = -99;
+    double windowStart_ = 0.0, best_ = kNone, bestBefore_ = kNone;
+};
 
 // The shipped default parse file.
 inline std::string espooShippedDefault() {

@@ -588,6 +588,44 @@ TEST_F(EspooDraw, Level4DrawsItsSceneTheZapperAndTheLaser) {
     EXPECT_EQ(zeltest::countOf(console, "has not been set"), 0) << console;
 }
 
+// The net's anchor dots where the level asks for them, and a bubble marker at each inflation
+// station, twice the station's size across; the level tables say how many.
+TEST_F(EspooDraw, NetDotsAndBubbleMarkersPerLevel) {
+    Zelvane& game = enterLevel(1);
+    for (const int level : {1, 2, 9, 10}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        if (level != 1) {
+            zeltest::StdoutCapture out;
+            game.mileStone.setLocIScore(kLevelScore, level);
+            game.mileStone.writeLocData();
+            game.restartWorld = true;
+            game.switchWorld();
+        }
+        const WorldValues& w = worldValues();
+        ASSERT_EQ(w.tarzanLevel, level);
+        const std::size_t L = static_cast<std::size_t>(level);
+        RecordingGraphics g;
+        game.wTarzanDraw(g);
+        game.wTarzanDrawOverlay(g);
+        const std::vector<Call> dots = slotImages(g, 2);
+        EXPECT_EQ(dots.size(), levelNets()[L].anchorDots ? 2u : 0u);
+        for (const Call& dot : dots) {
+            EXPECT_FLOAT_EQ(dot.z, 0.2f);
+        }
+        const std::vector<Call> bubbles = slotImages(g, 51);
+        ASSERT_EQ(bubbles.size(), static_cast<std::size_t>(levelCounts()[L].stations));
+        for (std::size_t k = 0; k < bubbles.size(); ++k) {
+            EXPECT_NEAR(bubbles[k].x, game.view.screenX(w.bubbleX[k]), 0.01);
+            EXPECT_NEAR(bubbles[k].y, game.view.screenY(w.bubbleY[k]), 0.01);
+        }
+        if (bubbles.size() == 2) {
+            // Scales in proportion to the stations' sizes.
+            EXPECT_NEAR(bubbles[0].scaleX / bubbles[1].scaleX, w.bubbleSize[0] / w.bubbleSize[1],
+                        1e-5);
+        }
+    }
+}
+
 // The menu and a survey each draw alone; level 1's running scene draws without a missing slot.
 TEST_F(EspooDraw, MenuSurveyAndSceneDrawWithoutAMissingSlot) {
     Zelvane& game = loadGame();

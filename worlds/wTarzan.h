@@ -448,6 +448,11 @@ struct WorldValues {
     // Level 1's coaching: "SET" shown, "GO" shown, release hint shown, last text shown.
     bool coachSet = false, coachGo = false, coachHint = false, coachLast = false;
     bool levelSwitch = false; // levels 5 and 8: the token switch done
+
+    // Level stages and effects (worlds/wTarzanStages.cpp): the laser's beam as drawn while it is
+    // on (its midpoint and length), and level 5's "Going" texts waiting for the next flight.
+    double laserMidX = 0.0, laserMidY = 0.0, laserLength = 0.0;
+    bool goingArmed = false;
 };
 
 WorldValues& worldValues();

@@ -266,7 +266,9 @@ void releaseHand(WorldValues& w, TinkerToy& craft, PilotItfBlock& block, int h, 
 }
 
 LevelLogic& levelLogic() {
-    static LevelLogic hooks;
+    // The level stages and effects (worlds/wTarzanStages.cpp).
+    static LevelLogic hooks{[](Zelvane& game) { game.wTarzanUpdateStages(); },
+                            [](Zelvane& game) { game.wTarzanUpdateEffects(); }};
     return hooks;
 }
 

@@ -447,6 +447,14 @@ struct World {
     bool tracerClearButtonLatch = false;
     bool tracerToggleButtonLatch = false;
     double tracerNextTime = 0.0;
+
+    // ---- Stride and Glide (worlds/wSwing2Stride.cpp); reset while the craft hangs (stage 1).
+    double reversalStart = 0.0; // run time of the energy reference, later of the belt reversal
+    double followX = 0.0;       // the view's x along the course
+    double followFromX = 0.0;   // the x the view glides from after a release
+    bool targetArmed = false;   // Glide: the next touch of the hanging target counts
+    bool dropHitLogged = false; // the first drop hit of the run was logged
+    int nextDropSlot = 0;       // the drop record the next drop uses
 };
 
 // The one record of the world (the game has one Swingline world at a time).

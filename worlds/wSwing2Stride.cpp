@@ -7,7 +7,10 @@
 #include "physics/TinkerToy.h"
 #include "toolkit/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 
 namespace swing2::stride {
 
@@ -320,6 +323,209 @@ std::vector<int> hitDrops(Drops& drops, double cgX, const std::array<Point, 5>& 
 
 // The world's own function.
 
+namespace {
+
+using namespace swing2;
+using namespace swing2::stride;
+
+void showBeltRotators(PlayClock& clock, const std::array<Belt, 3>& belts, int belt) {
+    for (const RotatorRate& rate : beltRotators(belts, belt)) {
+        Rotator& rotator = clock.rotators[rate.rotator];
+        rotator.type = Rotator::kContinuous;
+        rotator.active = true;
+        rotator.rate = rate.rate;
+        rotator.wrap = rate.wrap;
+    }
+}
+
+void writeBoard(Billboard& board, std::initializer_list<ColumnText> lines) {
+    board.reset();
+    for (const ColumnText& line : lines) {
+        const int font = std::string(line.font) == "WhiteOnBlack18" ? 0 : 1;
+        board.addToMessage(line.text, font, 0, line.x, line.y, line.scale);
+    }
+}
+
+constexpr const char* kLarge = "WhiteOnBlack26";
+constexpr const char* kSmall = "WhiteOnBlack18";
+
+} // namespace
+
 void Zelvane::wSwing2UpdateStrideGlide(double step) {
-    (void)step;
+    World& w = state();
+    if (crafts == nullptr) {
+        return;
+    }
+    TinkerToy& craft = *crafts[0];
+    const double t = playClock.playTime;
+    std::array<Point, 5> masses{};
+    std::array<bool, 5> active{};
+    for (int i = 0; i < 5; ++i) {
+        double vx = 0, vy = 0, ax = 0, ay = 0;
+        const auto k = static_cast<std::size_t>(i);
+        craft.getMassDat(0, i, masses[k].x, masses[k].y, vx, vy, ax, ay);
+        active[k] = craft.checkMassActive(i);
+    }
+    Point cg;
+    Point cgV;
+    {
+        double ax = 0, ay = 0;
+        craft.getCGDat(0, cg.x, cg.y, cgV.x, cgV.y, ax, ay);
+    }
+
+    // Powder gusts.
+    if (w.powder && w.powder->initialized) {
+        double gx = 0.0, gy = 0.0;
+        if (w.powder->update(gx, gy, step)) {
+            if (const auto volume = gustVolume(gx, masses[0].x)) {
+                soundPlayer.playRandomGust(static_cast<float>(*volume));
+            }
+        }
+    }
+
+    // Stages.
+    if (w.stage == 1) {
+        // Hanging: the course's own state starts over with the run.
+        w.targetArmed = false;
+        w.dropHitLogged = false;
+        w.nextDropSlot = 0;
+        w.reversalStart = 0.0;
+        view.placeFOV(hangZoom(cg.y), cg.x, cg.y, 0.5, 0.5);
+        w.followX = cg.x;
+        w.followFromX = cg.x;
+        wSwing2StartRules(2, 3);
+    } else if (w.stage == 2) {
+        wSwing2StartRules(2, 3);
+        if (w.stage == 3) {
+            w.reversalStart = t;
+            if (w.level == Glide) {
+                writeBoard(billboards[6], {{"Maintain your", kSmall, 128.97, 38.5, 1.2},
+                                           {"Mojo!", kLarge, 128.97, 35.2, 1.0}});
+            } else {
+                writeBoard(billboards[6], {{"Whoa, belts!", kLarge, 128.97, 36.7, 1.0}});
+            }
+        }
+    } else {
+        Course course;
+        course.stage = w.stage;
+        course.targetCount = w.targetCount;
+        course.targetArmed = w.targetArmed;
+        course.reversalStart = w.reversalStart;
+        course.belts = w.belts;
+        CourseFacts facts;
+        facts.level = w.level;
+        facts.runTime = t;
+        facts.cgX = cg.x;
+        facts.allIntact = w.allIntact;
+        facts.mass2 = masses[2];
+        const CourseStep s = courseStep(course, facts);
+        w.stage = course.stage;
+        w.targetCount = course.targetCount;
+        w.targetArmed = course.targetArmed;
+        w.reversalStart = course.reversalStart;
+        w.belts = course.belts;
+        if (s.event > 0) {
+            keyManager.createLogEntryEvent(s.event, false, 0.0);
+        }
+        if (s.targetLines) {
+            char count[32];
+            formatHudText(count, sizeof count, "Countdown: %i", w.targetCount);
+            writeBoard(billboards[7], {{"Hit the", kLarge, 404.8, 46.0, 1.2},
+                                       {"hanging target.", kLarge, 404.8, 43.0, 1.2},
+                                       {count, kLarge, 404.8, 39.5, 1.0}});
+        }
+        if (s.beep) {
+            soundPlayer.play("ElectricBeep", 1.0f);
+        }
+        if (s.reversing) {
+            writeBoard(billboards[7], {{"Reversing...", kLarge, 404.8, 43.2, 1.4}});
+            showBeltRotators(playClock, w.belts, 2);
+            soundPlayer.setMusicVolume(0.0f);
+            soundPlayer.play("DownAndUp", 1.0f);
+        }
+        if (s.belt3Ramp) {
+            showBeltRotators(playClock, w.belts, 2);
+            const BeltText text = currentBeltTexts(w.belts)[5];
+            writeBoard(billboards[text.billboard], {{text.text, kSmall, text.x, 6.36, 1.0}});
+        }
+        if (s.reversed) {
+            showBeltRotators(playClock, w.belts, 0);
+            showBeltRotators(playClock, w.belts, 1);
+            for (const BeltText& text : currentBeltTexts(w.belts)) {
+                writeBoard(billboards[text.billboard], {{text.text, kSmall, text.x, 6.36, 1.0}});
+            }
+            writeBoard(billboards[6], {{"Do you have", kLarge, 128.97, 38.5, 1.0},
+                                       {"what it takes?", kLarge, 128.97, 35.2, 0.92}});
+            writeBoard(billboards[7], {{"Bon Voyage", kLarge, 404.8, 43.2, 1.2}});
+            soundPlayer.setMusicVolume(0.25f);
+        }
+        if (s.keepGoing) {
+            consoleLine("tm.localState = 25");
+            writeBoard(billboards[8], {{"Keep Going!", kLarge, 14.05, 42.8, 1.3}});
+        }
+        if (s.goal) {
+            if (w.level == Glide) {
+                consoleLine("Winner");
+            }
+            const GoalBoard board = goalBoard(w.level);
+            wSwing2ReachGoal(board.billboard, board.x, board.y, board.scale);
+        }
+        if (s.destroy) {
+            craft.destroyCraft();
+            w.allIntact = false;
+        }
+        if (s.recordSuccess) {
+            wSwing2RecordSuccess();
+        }
+    }
+
+    // Drops.
+    if (w.stage > 2) {
+        DropSchedule schedule{w.nextDropSlot, w.nextDropTime};
+        RandomDraws draws(random);
+        spawnDrop(w.drops, schedule, {t, cg.x, cgV.x, w.stage}, draws);
+        w.nextDropSlot = schedule.nextSlot;
+        w.nextDropTime = schedule.nextTime;
+        moveDrops(w.drops, step);
+        if (w.shieldOn) {
+            Circle halo;
+            if (w.halo) {
+                halo = {w.halo->centerX, w.halo->centerY, w.halo->currentRadius};
+            }
+            for (const Point& p : shieldDrops(w.drops, halo)) {
+                const int type = std::min(5, static_cast<int>(6.0f * random.uniform()));
+                if (w.powder) {
+                    w.powder->start(type, p.x, p.y, 0.0, -15.0);
+                }
+                soundPlayer.play(random.uniform() < 0.5f ? "Splat1" : "Splat2", 0.7f);
+            }
+        } else {
+            for (int hit : hitDrops(w.drops, cg.x, masses, active)) {
+                // The craft is no longer whole from this frame on (the ending recorder reads
+                // it, also when the craft's step ends the run at the next frame).
+                w.allIntact = false;
+                if (hit == 0) {
+                    craft.destroyCraft();
+                } else {
+                    craft.pruneMass(hit, true);
+                }
+                if (!w.dropHitLogged) {
+                    keyManager.createLogEntryCoords(5, true, w.massPX, w.massPY, 0.0);
+                    w.dropHitLogged = true;
+                }
+            }
+        }
+    }
+
+    // The view along the course.
+    if (w.stage > 1) {
+        Follow follow{w.followX, w.followFromX, w.followReleaseTime};
+        followStep(follow, w.grabHeld, w.grabHeldBefore, t, cg.x);
+        w.followX = follow.x;
+        w.followFromX = follow.fromX;
+        w.followReleaseTime = follow.releaseTime;
+        view.placeFOV(kCourseZoom, w.followX, kCourseViewY, 0.5, 0.5);
+    }
+
+    wSwing2CheckPowerUp(step);
 }

@@ -455,6 +455,21 @@ struct World {
     bool targetArmed = false;   // Glide: the next touch of the hanging target counts
     bool dropHitLogged = false; // the first drop hit of the run was logged
     int nextDropSlot = 0;       // the drop record the next drop uses
+
+    // Slide, Hide and Bona Fide (worlds/wSwing2Slide.cpp): the lasers, the zapper deaths, the
+    // flower bed and the view's blend; back to these values while the craft hangs (stage 1).
+    struct SlideHideBonaFide {
+        bool energyWarned = false;
+        bool energyLaserFired = false;
+        bool timeWarned = false;
+        bool timeLaserFired = false;
+        double laserStart = 0.0;
+        double eventTimer = 0.0;
+        int releasedCount = 0;
+        bool flowersGrowing = false;
+        bool flowerCrashed = false;
+        bool viewBlendDone = false;
+    } slide;
 };
 
 // The one record of the world (the game has one Swingline world at a time).

@@ -5,7 +5,11 @@
 // drawn by the game with the view pulled back over the whole level: the balloon hand, the five
 // rings, the net's springs and the forceless spring; artefacts/espoo-L1-flight.png, "1. Ahchoo"
 // with the hand falling onto ring 1, swinging, and let go by a closed-loop pilot toward the finish
-// net, in flight.
+// net, in flight; artefacts/espoo-L1-complete.png, the same flight on into the net until the
+// mission-complete panel shows "Ahchoo Mission Complete" with the score, the previous best and
+// the token row; artefacts/espoo-L5.png, event level 5's scene pictures with the lower-left
+// energy bars after the first catch and the other rings' catch circles; artefacts/espoo-L4.png,
+// event level 4's scene with the barrier picture and the zapper.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/EspooPilot.h"
@@ -109,8 +113,8 @@ TEST(EspooDisplay, Espoo_TheShampooCraft) {
     run.at(kShot - 2, [](Zelvane& game) {
         game.view.clampLeft = game.view.clampRight = false;
         game.view.clampTop = game.view.clampBottom = false;
-        game.view.setDomain(160.0, 120.0);
-        game.view.placeFOV(1.0, 76.0, 15.0, 0.5, 0.5);
+        // The domain stays (the image slots' sizes were set for it): a smaller zoom.
+        game.view.placeFOV(40.0 / 160.0, 76.0, 15.0, 0.5, 0.5);
     });
     run.drawFrom = kShot - 1;
     run.screenshot(kShot, "espoo-L10-craft",
@@ -172,6 +176,123 @@ TEST(EspooDisplay, Espoo_HandInFlightTowardTheNet) {
     ASSERT_TRUE(run.play(70000).endedWith(0));
     EXPECT_EQ(run.kept("flight").rfind("flying right", 0), 0u) << run.kept("flight");
     EXPECT_TRUE(artefact("espoo-L1-flight"));
+}
+
+// The closed-loop flight of "1. Ahchoo" on into the net; shot 1.5 s after the mission finished.
+TEST(EspooDisplay, Tarzan_L1MissionCompletePanel) {
+    zeltest::ScriptedRun run;
+    run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
+    run.enterWorld(1, tarzan::kWorld);
+    run.window = true;
+    run.drawFrom = 70001;
+    bool released = false;
+    bool spaceDown = false;
+    int shot = 0;
+    int lastFrame = 0;
+    run.everyFrame = [&](Zelvane& game, int frame) {
+        lastFrame = frame;
+        if (spaceDown) {
+            run.sendKey(false, SDLK_SPACE);
+            spaceDown = false;
+        }
+        if (game.currentWorld != tarzan::kWorld || game.worldState != 2 || game.crafts == nullptr) {
+            return;
+        }
+        const tarzan::WorldValues& w = tarzan::worldValues();
+        const TTMass& hand = game.crafts[0]->masses[0];
+        if (!released && w.handFlying[0] == 0 && w.handHold[0] == 1 && hand.vx > 0.0 &&
+            zeltest::espooPathReachesTheNet(hand.x, hand.y, hand.vx, hand.vy, *w.nets[0])) {
+            run.sendKey(true, SDLK_SPACE, ' ');
+            spaceDown = true;
+            released = true;
+        }
+        if (w.missionFinished && shot == 0) {
+            shot = frame + 300;
+            run.drawFrom = shot - 3;
+            run.screenshot(shot, "espoo-L1-complete", [&run](Zelvane&, const auto&) {
+                const tarzan::WorldValues& v = tarzan::worldValues();
+                run.keep("panel", std::string(v.missionFinished ? "finished" : "running") + " " +
+                                      v.scoreText + " " + v.bestText);
+            });
+        }
+    };
+    run.screenshot(70001, "espoo-unused");
+    run.endWhen = [&](Zelvane&) { return shot > 0 && lastFrame > shot; };
+    ASSERT_TRUE(run.play(70000).endedWith(0));
+    EXPECT_EQ(run.kept("panel").rfind("finished ", 0), 0u) << run.kept("panel");
+    EXPECT_TRUE(artefact("espoo-L1-complete"));
+}
+
+// Event level 5 from a stored record: the hand falls onto ring 1; shot 1 s after the reference
+// energy was taken.
+TEST(EspooDisplay, Tarzan_L5SceneBarsAndCircles) {
+    zeltest::ScriptedRun run;
+    run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
+    run.writeCodedData("persistence/espoo.zvp", espooRecord(run.profile.userName, {}, 5, {}));
+    run.enterWorld(1, tarzan::kWorld);
+    run.window = true;
+    run.drawFrom = 70001;
+    int shot = 0;
+    int lastFrame = 0;
+    run.everyFrame = [&](Zelvane& game, int frame) {
+        lastFrame = frame;
+        if (game.currentWorld != tarzan::kWorld || game.worldState != 2 || shot != 0) {
+            return;
+        }
+        if (tarzan::worldValues().energyRefTaken) {
+            shot = frame + 200;
+            run.drawFrom = shot - 3;
+            run.screenshot(shot, "espoo-L5", [&run](Zelvane& g, const auto&) {
+                const tarzan::WorldValues& v = tarzan::worldValues();
+                std::ostringstream seen;
+                seen << v.tarzanLevel << " " << v.energyBarsShown << v.energyRefTaken << " "
+                     << (v.handFlying[0] == 0 ? "held" : "flying") << " " << g.worldState;
+                run.keep("scene", seen.str());
+            });
+        }
+    };
+    run.screenshot(70001, "espoo-unused");
+    run.endWhen = [&](Zelvane&) { return shot > 0 && lastFrame > shot; };
+    ASSERT_TRUE(run.play(70000).endedWith(0));
+    EXPECT_EQ(run.kept("scene"), "5 11 held 2");
+    EXPECT_TRUE(artefact("espoo-L5"));
+}
+
+// Event level 4 from a stored record, 1 s into running, the view pulled back over the whole
+// level (x -3 to 85): the scene pictures with the barrier and the zapper.
+TEST(EspooDisplay, Tarzan_L4SceneWithBarrierAndZapper) {
+    zeltest::ScriptedRun run;
+    run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
+    run.writeCodedData("persistence/espoo.zvp", espooRecord(run.profile.userName, {}, 4, {}));
+    run.enterWorld(1, tarzan::kWorld);
+    run.window = true;
+    run.drawFrom = 70001;
+    int shot = 0;
+    int lastFrame = 0;
+    run.everyFrame = [&](Zelvane& game, int frame) {
+        lastFrame = frame;
+        if (shot != 0 && frame == shot - 2) {
+            game.view.clampLeft = game.view.clampRight = false;
+            game.view.clampTop = game.view.clampBottom = false;
+            // The domain stays (the image slots' sizes were set for it): a smaller zoom.
+            game.view.placeFOV(40.0 / 92.0, 41.0, 6.0, 0.5, 0.5);
+        }
+        if (game.currentWorld != tarzan::kWorld || game.worldState != 2 || shot != 0) {
+            return;
+        }
+        shot = frame + 200;
+        run.drawFrom = shot - 3;
+        run.screenshot(shot, "espoo-L4", [&run](Zelvane&, const auto&) {
+            const tarzan::WorldValues& v = tarzan::worldValues();
+            run.keep("scene",
+                     std::to_string(v.tarzanLevel) + " " + (v.barrierShown ? "barrier" : "open"));
+        });
+    };
+    run.screenshot(70001, "espoo-unused");
+    run.endWhen = [&](Zelvane&) { return shot > 0 && lastFrame > shot; };
+    ASSERT_TRUE(run.play(70000).endedWith(0));
+    EXPECT_EQ(run.kept("scene"), "4 barrier");
+    EXPECT_TRUE(artefact("espoo-L4"));
 }
 
 } // namespace

@@ -13,9 +13,10 @@
 namespace zeltest {
 
 // A Swingline world file of an earlier visit: the events achieved (once each) and the stored
-// level (integer score 0).
+// level (integer score 0), with the first real scores when given (-1 for the others).
 inline std::vector<std::string> swingRecord(const std::string& user, int level,
-                                            const std::vector<int>& achieved) {
+                                            const std::vector<int>& achieved,
+                                            const std::vector<double>& realScores = {}) {
     std::vector<std::string> lines = {user,
                                       "locNPlay:1",
                                       "locPlayTimeTag: 0",
@@ -33,8 +34,9 @@ inline std::vector<std::string> swingRecord(const std::string& user, int level,
         lines.push_back("locSvyTime:0");
     }
     lines.push_back("nLocDScore:16");
-    for (int i = 0; i < 16; ++i) {
-        lines.push_back("val:-1");
+    for (std::size_t i = 0; i < 16; ++i) {
+        lines.push_back(i < realScores.size() ? "val:" + std::to_string(realScores[i])
+                                              : std::string("val:-1"));
     }
     lines.push_back("nLocIScore:32");
     for (int i = 0; i < 32; ++i) {

@@ -1,0 +1,308 @@
+// Swingline's levels Slide, Hide and Bona Fide flown end to end: a closed-loop pilot grabs and
+// releases with Enter (the shipped parse file without its trigger) and works each level's marks
+// in order to its goal; the milestone file and the research log are then checked. Two runs end
+// otherwise: at Slide's dead end, and under Hide's time-out laser.
+#include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
+#include "support/RunRecords.h"
+#include "support/ScriptedRun.h"
+#include "support/SwingPilot.h"
+#include "support/SwingRecord.h"
+#include "worlds/wSwing2.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace swing2;
+using zeltest::SwingPilot;
+
+SwingPilot::Leg until(int direction, int stage, double brakeX = std::nan("")) {
+    return {direction, [stage](const Zelvane&) { return state().stage == stage; }, brakeX};
+}
+
+SwingPilot::Leg toGoal(double brakeX, int readyStage = -1) {
+    SwingPilot::Leg leg{+1, [](const Zelvane&) { return state().missionDone; }, brakeX};
+    if (readyStage >= 0) {
+        leg.ready = [readyStage](const Zelvane&) { return state().stage == readyStage; };
+    }
+    return leg;
+}
+
+// A run of one level from a seeded world file, with the pilot's own parse file.
+void prepare(zeltest::ScriptedRun& run, int level, const std::vector<int>& achieved,
+             const std::vector<double>& reals = {}) {
+    zeltest::shipSwingDefault(run);
+    run.writeData("parseFiles/swing2.txt", zeltest::swingPilotParseFile());
+    run.writeCodedData("persistence/swing2.zvp",
+                       zeltest::swingRecord(run.profile.userName, level, achieved, reals));
+    run.enterWorld(1, kWorld);
+}
+
+struct Flown {
+    zeltest::RunOutcome outcome;
+    double completion = -1.0;
+};
+
+// Flies the legs to the goal, waits 2.2 s of the run for the success record, then leaves with Q.
+Flown flyToGoal(zeltest::ScriptedRun& run, std::vector<SwingPilot::Leg> legs) {
+    SwingPilot pilot(run, std::move(legs));
+    int phase = 0;
+    run.everyFrame = [&](Zelvane& game, int) {
+        if (game.currentWorld != kWorld || game.crafts == nullptr) {
+            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
+                phase = 4;
+            }
+            return;
+        }
+        const World& w = state();
+        if (phase == 0) {
+            pilot.fly(game);
+            if (w.missionDone) {
+                run.keep("title", completeTitle(w.level).title);
+                run.keep("time", w.timeText);
+                run.keep("newBest", std::to_string(w.newBest));
+                run.keep("completion", std::to_string(w.completionTime));
+                run.keep("grabs", std::to_string(w.grabCount));
+                phase = 1;
+            } else if (game.worldState != 2 && w.stage > 0) {
+                run.failInRun("the run ended before the goal at stage " + std::to_string(w.stage));
+                phase = 5;
+            }
+        } else if (phase == 1 && game.playClock.playTime > w.completionTime + 2.2) {
+            run.keep("recorded", std::to_string(w.completionRecorded));
+            run.sendKey(true, SDLK_q, 'q');
+            phase = 2;
+        } else if (phase == 2) {
+            run.sendKey(false, SDLK_q, 'q');
+            phase = 3;
+        }
+    };
+    run.endWhen = [&](Zelvane&) { return phase >= 4; };
+    Flown f{run.play(40000)};
+    if (!run.kept("completion").empty()) {
+        f.completion = std::stod(run.kept("completion"));
+    }
+    return f;
+}
+
+TEST(SwinglineFlightE2E, Swingline_EachLevelFlownToItsMissionComplete) {
+    const struct {
+        int level;
+        std::vector<int> achieved;
+        std::vector<SwingPilot::Leg> legs;
+        const char* title;
+    } flights[] = {
+        // Slide: right past 169.94, left past 116.67, right past 205.
+        {Slide, {}, {until(+1, 3), until(-1, 4, 178.0), toGoal(110.0)}, "Slide Mission Complete"},
+        // Hide: left past 116.66, right past 169.94, all five left of 75, right past 205.
+        {Hide,
+         {SuccessLvl1},
+         {until(-1, 3),
+          until(+1, 4, 112.0),
+          {-1, [](const Zelvane& g) { return zeltest::swingMassX(g, 1) < 69.0; }, 178.0},
+          toGoal(69.0, 5)},
+         "Hide Mission Complete"},
+    };
+    for (const auto& f : flights) {
+        zeltest::ScriptedRun run;
+        prepare(run, f.level, f.achieved);
+        const Flown flown = flyToGoal(run, f.legs);
+        ASSERT_TRUE(flown.outcome.endedWith(0)) << f.level;
+        EXPECT_EQ(run.kept("title"), f.title);
+        ASSERT_GT(flown.completion, 0.0) << f.level;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f sec", flown.completion);
+        EXPECT_EQ(run.kept("time"), text);
+        EXPECT_EQ(run.kept("newBest"), "0"); // no earlier time
+        EXPECT_EQ(run.kept("recorded"), "1");
+
+        // The success counted and the time kept as the level's real score.
+        const zeltest::KeyValueFile file = run.persistence("swing2.zvp");
+        const std::vector<std::string> achieved = file.values("locNAchieved");
+        ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
+        EXPECT_EQ(achieved[static_cast<std::size_t>(f.level)], "1") << f.level;
+        const std::vector<std::string> vals = file.values("val");
+        ASSERT_GE(vals.size(), static_cast<std::size_t>(kRealScores));
+        EXPECT_NEAR(std::stod(vals[static_cast<std::size_t>(f.level)]), flown.completion, 1e-3);
+
+        // One M entry: an empty first list, the grab count, the energy and the time; no mass
+        // was lost on the way.
+        const zeltest::ResearchLog log = run.researchLog();
+        const std::vector<zeltest::LogEntry> missions = log.ofKind('M');
+        ASSERT_EQ(missions.size(), 1u) << log.kinds();
+        const std::vector<std::string> m = missions[0].rest();
+        ASSERT_EQ(m.size(), 6u);
+        EXPECT_EQ(m[0], "0");
+        EXPECT_EQ(m[1], "1");
+        EXPECT_EQ(m[2], run.kept("grabs"));
+        EXPECT_GT(std::stoi(m[2]), 1);
+        EXPECT_EQ(m[3], "2");
+        EXPECT_GT(std::stod(m[4]), 6.0);
+        EXPECT_NEAR(std::stod(m[5]), flown.completion, 1e-3);
+        EXPECT_TRUE(log.ofKind('C').empty()) << f.level << " " << log.kinds();
+        if (f.level == Hide) {
+            // The right zapper's switch-off, logged as event 0.
+            const std::vector<zeltest::LogEntry> events = log.ofKind('E');
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].rest().at(0), "0");
+        }
+    }
+}
+
+TEST(SwinglineFlightE2E, Swingline_BonaFidesBedGrowsBehindTheZapperAndItsFlowersKill) {
+    // Right past 169.94 (flower 0 let go 0.3 s later), back left past 116.67 at once (the
+    // zapper off, the bed growing), then right over the bed.
+    zeltest::ScriptedRun run;
+    prepare(run, BonaFide, {SuccessLvl3});
+    SwingPilot pilot(run, {until(+1, 33), until(-1, 4, 172.0), toGoal(110.0)});
+    int phase = 0;
+    run.everyFrame = [&](Zelvane& game, int) {
+        if (game.currentWorld != kWorld || game.crafts == nullptr) {
+            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
+                phase = 4;
+            }
+            return;
+        }
+        const World& w = state();
+        if (phase == 0) {
+            pilot.fly(game);
+            if (w.stage == 4 && run.kept("stage4").empty()) {
+                run.keep("stage4", std::to_string(w.waves[0]->shown) + " " +
+                                       std::to_string(w.slide.flowersGrowing) + " " +
+                                       std::to_string(w.slide.releasedCount));
+            }
+            if (game.worldState == 3 || w.missionDone) {
+                run.keep("end", std::to_string(w.endingCause) + " " +
+                                    std::to_string(w.slide.releasedCount) + " " +
+                                    std::to_string(w.missionDone));
+                phase = 1;
+            }
+        } else if (phase == 1 && (game.worldState == 2 && w.stage == 1)) {
+            run.sendKey(true, SDLK_q, 'q');
+            phase = 2;
+        } else if (phase == 2) {
+            run.sendKey(false, SDLK_q, 'q');
+            phase = 3;
+        }
+    };
+    run.endWhen = [&](Zelvane&) { return phase >= 4; };
+    const zeltest::RunOutcome outcome = run.play(40000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    // At stage 4: the zapper off, the bed growing from flower 0.
+    EXPECT_EQ(run.kept("stage4"), "0 1 1");
+    // Over the bed every flower has been let go, and a head meets the craft: a flower bed
+    // crash, logged, counted by the ending recorder, and the level entered again.
+    EXPECT_EQ(run.kept("end"), "6 13 0");
+    EXPECT_NE(outcome.console.find("flower bed crash"), std::string::npos);
+    const zeltest::ResearchLog log = run.researchLog();
+    const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
+    ASSERT_EQ(crashes.size(), 1u) << log.kinds();
+    EXPECT_EQ(crashes[0].rest().at(0), "6");
+    const std::vector<std::string> achieved = run.persistence("swing2.zvp").values("locNAchieved");
+    ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
+    EXPECT_EQ(achieved[IPendLvlDeathObstacle], "1");
+    EXPECT_EQ(achieved[BonaFide], "0");
+}
+
+TEST(SwinglineFlightE2E, Swingline_AFasterSlideIsANewBestTime) {
+    zeltest::ScriptedRun run;
+    prepare(run, Slide, {SuccessLvl1}, {-1.0, 500.0});
+    const Flown flown = flyToGoal(run, {until(+1, 3), until(-1, 4, 178.0), toGoal(110.0)});
+    ASSERT_TRUE(flown.outcome.endedWith(0));
+    EXPECT_EQ(run.kept("newBest"), "1");
+    const std::vector<std::string> vals = run.persistence("swing2.zvp").values("val");
+    ASSERT_GE(vals.size(), 2u);
+    EXPECT_NEAR(std::stod(vals[1]), flown.completion, 1e-3);
+    EXPECT_LT(flown.completion, 500.0);
+}
+
+TEST(SwinglineFlightE2E, Swingline_SlidesDeadEndEndsTheRunAndEntersTheLevelAgain) {
+    zeltest::ScriptedRun run;
+    prepare(run, Slide, {});
+    SwingPilot pilot(run, {{-1, [](const Zelvane&) { return false; }}});
+    int phase = 0;
+    run.everyFrame = [&](Zelvane& game, int) {
+        if (game.currentWorld != kWorld || game.crafts == nullptr) {
+            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
+                phase = 4;
+            }
+            return;
+        }
+        const World& w = state();
+        if (phase == 0) {
+            pilot.fly(game);
+            if (game.worldState == 3) {
+                run.keep("cause", std::to_string(w.endingCause));
+                phase = 1;
+            }
+        } else if (phase == 1 && game.worldState == 2 && w.stage == 1) {
+            // A new run of the same level.
+            run.keep("again", std::to_string(w.level));
+            run.sendKey(true, SDLK_q, 'q');
+            phase = 2;
+        } else if (phase == 2) {
+            run.sendKey(false, SDLK_q, 'q');
+            phase = 3;
+        }
+    };
+    run.endWhen = [&](Zelvane&) { return phase >= 4; };
+    const zeltest::RunOutcome outcome = run.play(40000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("cause"), "2");
+    EXPECT_EQ(run.kept("again"), "1");
+    const zeltest::ResearchLog log = run.researchLog();
+    const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
+    ASSERT_EQ(crashes.size(), 1u) << log.kinds();
+    EXPECT_EQ(crashes[0].rest().at(0), "2");
+    EXPECT_LT(std::stod(crashes[0].rest().at(1)), 90.0); // mass 0 near the dead end
+    // Slide's ending counts no event.
+    const std::vector<std::string> achieved = run.persistence("swing2.zvp").values("locNAchieved");
+    ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
+    for (const std::string& a : achieved) {
+        EXPECT_EQ(a, "0");
+    }
+}
+
+TEST(SwinglineFlightE2E, Swingline_HideLingeringPast125SecondsIsLasered) {
+    zeltest::ScriptedRun run;
+    prepare(run, Hide, {SuccessLvl1});
+    int phase = 0;
+    run.everyFrame = [&](Zelvane& game, int) {
+        if (game.currentWorld != kWorld || game.crafts == nullptr) {
+            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
+                phase = 4;
+            }
+            return;
+        }
+        const World& w = state();
+        if (phase == 0 && game.worldState == 3) {
+            run.keep("cause", std::to_string(w.endingCause));
+            run.keep("time", std::to_string(game.playClock.playTime));
+            phase = 1;
+        } else if (phase == 1 && game.worldState == 2 && w.stage == 1) {
+            run.sendKey(true, SDLK_q, 'q');
+            phase = 2;
+        } else if (phase == 2) {
+            run.sendKey(false, SDLK_q, 'q');
+            phase = 3;
+        }
+    };
+    run.endWhen = [&](Zelvane&) { return phase >= 4; };
+    const zeltest::RunOutcome outcome = run.play(60000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("cause"), "3");
+    EXPECT_GT(std::stod(run.kept("time")), 125.0);
+    const zeltest::ResearchLog log = run.researchLog();
+    const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
+    ASSERT_EQ(crashes.size(), 1u) << log.kinds();
+    EXPECT_EQ(crashes[0].rest().at(0), "3");
+    const std::vector<std::string> achieved = run.persistence("swing2.zvp").values("locNAchieved");
+    ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
+    EXPECT_EQ(achieved[HideLvlTimeZap], "1");
+}
+
+} // namespace

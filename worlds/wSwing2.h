@@ -449,6 +449,14 @@ struct World {
     bool tracerToggleButtonLatch = false;
     double tracerNextTime = 0.0;
 
+    // ---- Stride and Glide (worlds/wSwing2Stride.cpp); reset while the craft hangs (stage 1).
+    double reversalStart = 0.0; // run time of the energy reference, later of the belt reversal
+    double followX = 0.0;       // the view's x along the course
+    double followFromX = 0.0;   // the x the view glides from after a release
+    bool targetArmed = false;   // Glide: the next touch of the hanging target counts
+    bool dropHitLogged = false; // the first drop hit of the run was logged
+    int nextDropSlot = 0;       // the drop record the next drop uses
+
     // Slide, Hide and Bona Fide (worlds/wSwing2Slide.cpp): the lasers, the zapper deaths, the
     // flower bed and the view's blend; back to these values while the craft hangs (stage 1).
     struct SlideHideBonaFide {

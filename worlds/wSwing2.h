@@ -426,9 +426,61 @@ struct World {
     int displayCount = 0;
     std::array<HudLine, SimpleItf::maxTriggerDisplays> triggerTexts;
     int triggerCount = 0;
+
+    // ---- The frame and the run rules (worlds/wSwing2Run.cpp); reset when a run's fade-in
+    // starts. ----
+    double massPX = 0.0; // mass 0 (P) at the start of the running frame
+    double massPY = 0.0;
+    double frameStep = 0.0;  // s: the frame's step after the trigger-time search
+    double stageStart = 0.0; // run time at which the start grip closed
+    bool completionRecorded = false;
+    double completionTime = 0.0;
+    double completionMark = 0.0;
+    bool causeLogged = false;
+    bool shieldOn = false;
+    Point pelletVelocity; // the pellet's flight velocity
+    double vPrev = 0.0;   // x velocity of body 0's centre of mass at the last equation step
+    int grabValue = 0;    // the interface's discrete input 0 after the last evaluation
+    bool grabButtonLatch = false;
+    bool grabKeyLatch = false;
+    bool pelletButtonLatch = false;
+    bool tracerClearButtonLatch = false;
+    bool tracerToggleButtonLatch = false;
+    double tracerNextTime = 0.0;
 };
 
 // The one record of the world (the game has one Swingline world at a time).
 World& state();
+
+// ---- Frame and run rules (worlds/wSwing2Run.cpp) ----
+
+// The ending recorder's decision for a run that ended: the event counted (-1 for none) and how
+// many times the milestone file is written.
+struct EndingRecord {
+    int event = -1;
+    int writes = 0;
+};
+EndingRecord endingRecord(int level, int endingCause, int stage, bool allIntact);
+// The belt (0 to 2) a trigger may match in a stage, or -1.
+int matchedBelt(int stage);
+// Whether vCG crossed the speed V since the last equation step's vPrev.
+bool crossesSpeed(double vPrev, double V, double vCG);
+// The stages the hanging start and the energy reference advance to in a level.
+struct StartStages {
+    int hang = 2;
+    int reference = 3;
+};
+StartStages startStages(int level);
+// The best-time rule at a goal: whether the run is a new best and whether real score L takes
+// the completion time.
+struct BestTime {
+    bool newBest = false;
+    bool store = false;
+};
+BestTime bestTimeRule(bool bestTimeKnown, double bestTime, double completionTime);
+// The pellet step's belt rules: the belt under x whose top the pellet has come down to (y in
+// (beltTop - 0.2, beltTop]), or -1; and whether x lies over a belt.
+int landingBelt(const std::array<Belt, 3>& belts, double beltTop, double x, double y);
+bool overBelts(const std::array<Belt, 3>& belts, double x);
 
 } // namespace swing2

@@ -2,7 +2,8 @@
 // (artefacts/swing2-menu.png) and four levels with the craft at its start: Practice with its data
 // panel (artefacts/swing2-L0.png), Slide with the zapper, its mark and the middle picture
 // (artefacts/swing2-L1.png), Stride with the belts, wheels, gears and belt billboards
-// (artefacts/swing2-L3.png) and Bona Fide's flower bed (artefacts/swing2-L5.png).
+// (artefacts/swing2-L3.png) and Bona Fide's flower bed (artefacts/swing2-L5.png); and Practice
+// swinging with its tracer, plot and gauges (artefacts/swing2-practice.png).
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/ScriptedRun.h"
@@ -73,6 +74,54 @@ TEST(SwinglineDisplay, Swingline_LevelsAtTheirStart) {
         EXPECT_EQ(run.kept("running"), "2 1") << level;
         EXPECT_TRUE(artefactSaved(name));
     }
+}
+
+// Practice swinging: the craft hangs from the line, the tracer records mass 2's path while the
+// grab holds and lets go, and the plot and the energy gauges show (artefacts/swing2-practice.png).
+TEST(SwinglineDisplay, Swingline_PracticeSwingingWithTracerPlotAndGauges) {
+    zeltest::ScriptedRun run;
+    zeltest::shipSwingDefault(run);
+    run.enterWorld(1, swing2::kWorld);
+    run.drawFrom = 1400;
+    int stage = 0;
+    int mark = 0;
+    run.everyFrame = [&](Zelvane& game, int frame) {
+        const swing2::World& w = swing2::state();
+        const bool running = game.currentWorld == swing2::kWorld && game.worldState == 2;
+        if (stage == 0 && running && w.stage == 3) {
+            run.sendKey(true, SDLK_t, 't'); // the tracer on
+            stage = 1;
+            mark = frame;
+        } else if (stage == 1 && frame == mark + 2) {
+            run.sendKey(false, SDLK_t);
+            run.sendKey(true, SDLK_RETURN, '\r'); // grab the line
+        } else if (stage == 1 && frame == mark + 4) {
+            run.sendKey(false, SDLK_RETURN);
+            stage = 2;
+        } else if (stage == 2 && frame == mark + 700) {
+            run.sendKey(true, SDLK_RETURN, '\r'); // and let go
+        } else if (stage == 2 && frame == mark + 702) {
+            run.sendKey(false, SDLK_RETURN);
+            stage = 3;
+        } else if (stage == 3 && frame == mark + 900) {
+            run.screenshot(frame + 1, "swing2-practice",
+                           [&run](Zelvane& g, const zeltest::ScriptedRun::Shot& shot) {
+                               const swing2::World& sw = swing2::state();
+                               run.keep("shown", std::to_string(g.worldState) + " " +
+                                                     std::to_string(sw.showEnergyBars) + " " +
+                                                     std::to_string(sw.tracer->next > 10) + " " +
+                                                     std::to_string(shot.width > 0));
+                           });
+            stage = 4;
+        } else if (stage == 4 && frame > mark + 905) {
+            stage = 5;
+        }
+    };
+    run.window = true;
+    run.endWhen = [&](Zelvane&) { return stage == 5; };
+    ASSERT_TRUE(run.play(3000).endedWith(0));
+    EXPECT_EQ(run.kept("shown"), "2 1 1 1");
+    EXPECT_TRUE(artefactSaved("swing2-practice"));
 }
 
 } // namespace

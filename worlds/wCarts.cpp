@@ -202,6 +202,64 @@ void carts::popFlower(Zelvane& game, CartMission& w, const PopRules& rules) {
     game.keyManager.createLogEntry(code);
 }
 
+void carts::breakHitch(Zelvane& game, CartMission& w, bool& intact, int mass) {
+    game.crafts[0]->deactivateMass(mass);
+    game.soundPlayer.playRandomDeath(1.0f);
+    intact = false;
+    w.blade.usable = false;
+}
+
+void carts::checkHitches(Zelvane& game, CartMission& w, double x) {
+    TinkerToy& craft = *game.crafts[0];
+    double leftX = 0.0;
+    double rightX = 0.0;
+    double y = 0.0;
+    craft.getPositionTracked(0, leftX, y);
+    craft.getPositionTracked(1, rightX, y);
+    if (w.leftHitch && hitchBreaks(x - leftX)) {
+        breakHitch(game, w, w.leftHitch, kLeftHitch);
+    }
+    if (w.rightHitch && hitchBreaks(rightX - x)) {
+        breakHitch(game, w, w.rightHitch, kRightHitch);
+    }
+}
+
+void carts::stepFlower(Zelvane& game, CartMission& w, double dt, double groundY, double bladeX,
+                       double bladeY, const BoardLayout& board, const PopRules& pop,
+                       const std::function<void()>& landed) {
+    if (!w.flowerFalling || w.newFlowerRequested) {
+        return;
+    }
+    Flower& flower = w.flower;
+    flower.y -= flower.fallSpeed * dt;
+    flower.angle += flower.spin * dt;
+    if (flower.y < groundY) {
+        w.newFlowerRequested = true;
+        if (w.level == 2) {
+            w.blade.usable = false;
+            game.soundPlayer.playRandomGroan(1.0f);
+            landed();
+        } else {
+            ++w.counted;
+            showCount(game, w, board);
+        }
+    } else if (pops(w.blade, bladeX, bladeY, flower.x, flower.y)) {
+        popFlower(game, w, pop);
+    }
+}
+
+void carts::startFlower(Zelvane& game, CartMission& w, const Flower& flower, double trackX) {
+    w.flower = flower;
+    w.previousX = flower.x;
+    w.newFlowerRequested = false;
+    w.flowerFalling = true;
+    PilotItfBlock& block = game.pilotItf.blocks[0];
+    block.sensors[64] = flower.x - trackX;
+    block.sensors[65] = flower.y;
+    block.sensors[66] = 0.0;
+    block.sensors[67] = -flower.fallSpeed;
+}
+
 void Zelvane::wCartsInit() {
     CartMission& w = cartMission;
     initItfData();
@@ -284,23 +342,7 @@ bool Zelvane::wCartsRunningStep(double step) {
     }
 
     const MassMotion driver = craft.getMassMotion(0, kDriver);
-    double leftX = 0.0;
-    double rightX = 0.0;
-    double y = 0.0;
-    craft.getPositionTracked(0, leftX, y);
-    craft.getPositionTracked(1, rightX, y);
-    if (w.leftHitch && hitchBreaks(driver.x - leftX)) {
-        craft.deactivateMass(kLeftHitch);
-        soundPlayer.playRandomDeath(1.0f);
-        w.leftHitch = false;
-        w.blade.usable = false;
-    }
-    if (w.rightHitch && hitchBreaks(rightX - driver.x)) {
-        craft.deactivateMass(kRightHitch);
-        soundPlayer.playRandomDeath(1.0f);
-        w.rightHitch = false;
-        w.blade.usable = false;
-    }
+    checkHitches(*this, w, driver.x);
 
     view.placeFOV(1.0, kCartX, 0.0, 0.5, 0.5);
     if (w.complete) {
@@ -311,29 +353,14 @@ bool Zelvane::wCartsRunningStep(double step) {
 
     w.score += stepBlade(w.blade, driver.vx, step, soundPlayer);
 
-    Flower& flower = w.flower;
-    if (w.flowerFalling && !w.newFlowerRequested) {
-        flower.y -= flower.fallSpeed * step;
-        flower.angle += flower.spin * step;
-        if (flower.y < kGroundY) {
-            w.newFlowerRequested = true;
-            if (w.level == 2) {
-                w.blade.usable = false;
-                soundPlayer.playRandomGroan(1.0f);
-                const int wheel = wheelLost(flower.x, driver.x, w.leftWheelLost, w.rightWheelLost);
-                if (wheel >= 0) {
-                    craft.deactivateMass(wheel);
-                    (wheel == kLeftWheel ? w.leftWheelLost : w.rightWheelLost) = true;
-                    soundPlayer.playRandomDeath(1.0f);
-                }
-            } else {
-                ++w.counted;
-                showCount(*this, w, kZagBoard);
-            }
-        } else if (pops(w.blade, driver.x, kBladeHeight, flower.x, flower.y)) {
-            wCartsPop();
+    stepFlower(*this, w, step, kGroundY, driver.x, kBladeHeight, kZagBoard, kZagPop, [&] {
+        const int wheel = wheelLost(w.flower.x, driver.x, w.leftWheelLost, w.rightWheelLost);
+        if (wheel >= 0) {
+            craft.deactivateMass(wheel);
+            (wheel == kLeftWheel ? w.leftWheelLost : w.rightWheelLost) = true;
+            soundPlayer.playRandomDeath(1.0f);
         }
-    }
+    });
     if (w.newFlowerRequested && !w.complete) {
         wCartsNewFlower();
     }
@@ -346,15 +373,7 @@ void Zelvane::wCartsPop() {
 
 void Zelvane::wCartsNewFlower() {
     CartMission& w = cartMission;
-    w.flower = drawFlower(random, w.previousX, w.level);
-    w.previousX = w.flower.x;
-    w.newFlowerRequested = false;
-    w.flowerFalling = true;
-    PilotItfBlock& block = pilotItf.blocks[0];
-    block.sensors[64] = w.flower.x - kCartX;
-    block.sensors[65] = w.flower.y;
-    block.sensors[66] = 0.0;
-    block.sensors[67] = -w.flower.fallSpeed;
+    startFlower(*this, w, drawFlower(random, w.previousX, w.level), kCartX);
 }
 
 void Zelvane::wCartsDestroy() {

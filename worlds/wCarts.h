@@ -15,7 +15,9 @@
 #include "worlds/missionServices.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,36 @@ bool hitchBreaks(double gap);
 // is already lost, then the other one; -1 when both are gone.
 int wheelLost(double flowerX, double driverX, bool leftLost, bool rightLost);
 
+// ---- Carts built in code (the cart worlds share these builders over their own tables) ----
+
+// A mass before its body is shifted: a 64-pixel image shown `metres` wide.
+struct MassRow {
+    const char* image;
+    bool eyes;
+    double mass;
+    double x;
+    double y;
+    double radius;
+    double metres;
+};
+// A rod between two masses.
+struct Rod {
+    int a;
+    int b;
+};
+// The craft's masses, one a row in order (the number of masses set first).
+void defineMasses(TinkerToy& craft, std::span<const MassRow> rows);
+// A cart's rods as constraints from `first` on, between masses counted from `firstMass`, with the
+// rod picture; then its two wheels (masses firstMass + 1 and + 2) on horizontal fixed slots, the
+// two constraints after the rods.
+void defineCart(TinkerToy& craft, int first, std::span<const Rod> rods, int firstMass);
+// The coil picture on springs 0 to count - 1.
+void showSprings(TinkerToy& craft, int count);
+// The single cart's carriage: trackers 0 and 1 following command real 4 along the track's two
+// anchor lines, and springs 0 and 1 of that stiffness and damping from them to the left and the
+// right hitch.
+void trackHitches(TinkerToy& craft, double stiffness, double damping);
+
 // Builds the cart on a fresh craft: five masses, one body with the driver at (30, 2), seven rods,
 // the two wheels on fixed slots, gravity -2, two trackers following command real 4, and two
 // springs from the trackers to the hitches.
@@ -286,6 +318,25 @@ constexpr PopRules kZagPop{kPassCodeFile, "Yippee!", kZagBoard, 0.1, true};
 // requested; at level 2's goal the mission complete, "Cheer", the cheer on the billboard, and
 // (where the world keeps them) the best and event 2, then the pass code and its console entry.
 void popFlower(Zelvane& game, CartMission& w, const PopRules& rules);
+
+// A hitch that breaks at a running step: its mass gone, a death sound, its mark cleared and the
+// blade no longer usable.
+void breakHitch(Zelvane& game, CartMission& w, bool& intact, int mass);
+// The single cart's hitches against its trackers (craft 0), each gap measured from x (the
+// driver's, or the pole's pivot's): a hitch still on breaks as hitchBreaks says.
+void checkHitches(Zelvane& game, CartMission& w, double x);
+
+// The falling flower at a running step (none while a new one is requested): it falls and spins;
+// below groundY a new one is requested and, in level 2, the blade is no longer usable, a groan
+// plays and `landed` takes its piece of the cart, while in level 1 it is counted on the board;
+// otherwise a flower at the blade (bladeX, bladeY) pops by the rules.
+void stepFlower(Zelvane& game, CartMission& w, double dt, double groundY, double bladeX,
+                double bladeY, const BoardLayout& board, const PopRules& pop,
+                const std::function<void()>& landed);
+
+// A new flower falling: the last place moved to it, the request answered, and sensor reals 64 to
+// 67 its x from trackX, its y and its velocity (0, minus the fall speed).
+void startFlower(Zelvane& game, CartMission& w, const Flower& flower, double trackX);
 
 // The track scene of the cart worlds, drawn after the strip chart: the backdrop, the carriage
 // after the anchors, the props, the billboard, the blade at (bladeX, bladeY) when out, the burst,

@@ -185,17 +185,11 @@ bool Zelvane::wCarts2RunningStep(double step) {
 
     if (m.leftBreakArmed && leftBreaks(drivenLeft.x, anchorX)) {
         consoleLine("LEFT BREAK");
-        craft.deactivateMass(kDrivenLeftHitch);
-        soundPlayer.playRandomDeath(1.0f);
-        m.leftBreakArmed = false;
-        w.blade.usable = false;
+        carts::breakHitch(*this, w, m.leftBreakArmed, kDrivenLeftHitch);
     }
     if (m.rightBreakArmed && rightBreaks(frontLeft.x, drivenRight.x)) {
         consoleLine("RIGHT BREAK");
-        craft.deactivateMass(kDrivenRightHitch);
-        soundPlayer.playRandomDeath(1.0f);
-        m.rightBreakArmed = false;
-        w.blade.usable = false;
+        carts::breakHitch(*this, w, m.rightBreakArmed, kDrivenRightHitch);
     }
 
     if (w.complete) {
@@ -205,28 +199,14 @@ bool Zelvane::wCarts2RunningStep(double step) {
     carts::turnBlade(w.blade, step);
     w.score += carts::stepBlade(w.blade, driver.vx, step, soundPlayer);
 
-    carts::Flower& flower = w.flower;
-    if (w.flowerFalling && !w.newFlowerRequested) {
-        flower.y -= flower.fallSpeed * step;
-        flower.angle += flower.spin * step;
-        if (flower.y < carts::kGroundY) {
-            w.newFlowerRequested = true;
-            if (w.level == 2) {
-                w.blade.usable = false;
-                soundPlayer.playRandomGroan(1.0f);
-                const Landing landing =
-                    landingTakes(flower.x, drivenTop.x, m.frontHitchLost, m.drivenHitchLost);
-                craft.deactivateMass(landing.mass);
-                (landing.front ? m.frontHitchLost : m.drivenHitchLost) = true;
-                soundPlayer.playRandomDeath(1.0f);
-            } else {
-                ++w.counted;
-                carts::showCount(*this, w, kBoard);
-            }
-        } else if (carts::pops(w.blade, driver.x, carts::kBladeHeight, flower.x, flower.y)) {
-            carts::popFlower(*this, w, kPop);
-        }
-    }
+    carts::stepFlower(
+        *this, w, step, carts::kGroundY, driver.x, carts::kBladeHeight, kBoard, kPop, [&] {
+            const Landing landing =
+                landingTakes(w.flower.x, drivenTop.x, m.frontHitchLost, m.drivenHitchLost);
+            craft.deactivateMass(landing.mass);
+            (landing.front ? m.frontHitchLost : m.drivenHitchLost) = true;
+            soundPlayer.playRandomDeath(1.0f);
+        });
     if (w.newFlowerRequested && !w.complete) {
         wCarts2NewFlower();
     }
@@ -235,16 +215,9 @@ bool Zelvane::wCarts2RunningStep(double step) {
 
 void Zelvane::wCarts2NewFlower() {
     CartMission& w = carts2Mission.cart;
-    w.flower = carts::drawFlower(random, w.previousX, w.level, kField);
-    w.flower.y = kFlowerStartY;
-    w.previousX = w.flower.x;
-    w.newFlowerRequested = false;
-    w.flowerFalling = true;
-    PilotItfBlock& block = pilotItf.blocks[0];
-    block.sensors[64] = w.flower.x - kFrontX;
-    block.sensors[65] = w.flower.y;
-    block.sensors[66] = 0.0;
-    block.sensors[67] = -w.flower.fallSpeed;
+    carts::Flower flower = carts::drawFlower(random, w.previousX, w.level, kField);
+    flower.y = kFlowerStartY;
+    carts::startFlower(*this, w, flower, kFrontX);
 }
 
 void Zelvane::wCarts2Destroy() {

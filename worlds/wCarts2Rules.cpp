@@ -10,17 +10,8 @@ namespace carts2 {
 
 namespace {
 
-// The masses before their bodies are shifted, 64-pixel images shown at the given size.
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres;
-};
-constexpr MassRow kMasses[kMassCount] = {
+// The masses before their bodies are shifted.
+constexpr carts::MassRow kMasses[kMassCount] = {
     {"IMAGE_POKEY", true, 1.0, 0.0, 2.0, 0.9, 1.8},  // the front cart's driver
     {"IMAGE_WRB", false, 1.0, -3.0, 0.0, 0.7, 1.4},  // its wheels
     {"IMAGE_WRB", false, 1.0, 3.0, 0.0, 0.7, 1.4},   //
@@ -32,15 +23,9 @@ constexpr MassRow kMasses[kMassCount] = {
     {"IMAGE_WRB", false, 1.0, -2.0, -2.0, 0.5, 1.0}, // its hitches
     {"IMAGE_WRB", false, 1.0, 2.0, -2.0, 0.5, 1.0},  //
 };
-constexpr double kMassPixels = 64.0;
-
-struct Rod {
-    int a;
-    int b;
-};
 // Each cart's seven rods, then its wheels' two fixed slots: constraints 0 to 8 the front cart's,
 // 9 to 17 the driven cart's.
-constexpr Rod kCartRods[] = {{0, 1}, {0, 2}, {1, 4}, {2, 3}, {1, 3}, {2, 4}, {3, 4}};
+constexpr carts::Rod kCartRods[] = {{0, 1}, {0, 2}, {1, 4}, {2, 3}, {1, 3}, {2, 4}, {3, 4}};
 constexpr int kRodsPerCart = static_cast<int>(std::size(kCartRods));
 constexpr int kConstraintsPerCart = kRodsPerCart + 2;
 
@@ -83,12 +68,7 @@ const std::vector<carts::SceneImage>& sceneImages() {
 }
 
 void buildCraft(TinkerToy& craft) {
-    craft.setNumberOfMasses(kMassCount);
-    for (int i = 0; i < kMassCount; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, row.mass, row.x, row.y, row.radius, kMassPixels,
-                         row.metres);
-    }
+    carts::defineMasses(craft, kMasses);
     const int first[] = {kDriver, kDrivenTop};
     const int last[] = {kFrontRightHitch, kDrivenRightHitch};
     craft.defineBodies(2, first, last);
@@ -98,15 +78,8 @@ void buildCraft(TinkerToy& craft) {
 
     craft.setNumberOfConstraints(kConstraintCount, 0);
     for (int cart = 0; cart < 2; ++cart) {
-        const int base = cart * kConstraintsPerCart;
-        const int firstMass = cart == 0 ? kDriver : kDrivenTop;
-        for (int r = 0; r < kRodsPerCart; ++r) {
-            craft.setConstraintConstLength(base + r, firstMass + kCartRods[r].a,
-                                           firstMass + kCartRods[r].b);
-            craft.setConstraintImage(base + r, "IMAGE_RODB", 64, 28);
-        }
-        mission::setFixedSlot(craft, base + kRodsPerCart, firstMass + 1, 0.0);
-        mission::setFixedSlot(craft, base + kRodsPerCart + 1, firstMass + 2, 0.0);
+        carts::defineCart(craft, cart * kConstraintsPerCart, kCartRods,
+                          cart == 0 ? kDriver : kDrivenTop);
     }
     craft.setGravity(-kGravity);
 
@@ -120,9 +93,7 @@ void buildCraft(TinkerToy& craft) {
     craft.attachSpring(kCoupling, kDrivenRightHitch, kFrontLeftHitch, kCouplingStiffness,
                        kCouplingDamping);
     craft.setSpringCompressionBumper(kCoupling, kCouplingStop, kCouplingStopStiffness);
-    for (int s = 0; s < 2; ++s) {
-        craft.setSpringImg(s, "IMAGE_SPRINGLO", 277, 36, true, 0.8);
-    }
+    carts::showSprings(craft, 2);
 }
 
 bool leftBreaks(double hitchX, double anchorX) {

@@ -15,16 +15,7 @@ namespace carts {
 
 namespace {
 
-// The cart's masses before the body is shifted, 64-pixel images shown at the given size.
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres;
-};
+// The cart's masses before the body is shifted.
 constexpr MassRow kMasses[] = {
     {"IMAGE_POKEY", true, 2.0, 0.0, 2.0, 0.9, 1.8},  // driver
     {"IMAGE_WRB", false, 2.0, -3.0, 0.0, 0.7, 1.4},  // left wheel
@@ -32,19 +23,11 @@ constexpr MassRow kMasses[] = {
     {"IMAGE_WRB", false, 1.0, -2.0, -2.0, 0.5, 1.0}, // left hitch
     {"IMAGE_WRB", false, 1.0, 2.0, -2.0, 0.5, 1.0},  // right hitch
 };
-constexpr double kMassPixels = 64.0;
 constexpr int kMassCount = static_cast<int>(std::size(kMasses));
+constexpr double kMassPixels = 64.0;
 
-struct Rod {
-    int a;
-    int b;
-};
 constexpr Rod kRods[] = {{0, 1}, {0, 2}, {1, 4}, {2, 3}, {1, 3}, {2, 4}, {3, 4}};
 constexpr int kRodCount = static_cast<int>(std::size(kRods));
-// The wheels ride on horizontal fixed slots after the rods.
-constexpr int kLeftSlot = kRodCount;
-constexpr int kRightSlot = kRodCount + 1;
-
 // The anchors: each follows command real 4 along its line of the track, s = 0 at its first point
 // and s = u at rest.
 struct TrackerRow {
@@ -204,28 +187,33 @@ int wheelLost(double flowerX, double driverX, bool leftLost, bool rightLost) {
     return lost(far) ? -1 : far;
 }
 
-void buildCraft(TinkerToy& craft) {
-    craft.setNumberOfMasses(kMassCount);
-    for (int i = 0; i < kMassCount; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, row.mass, row.x, row.y, row.radius, kMassPixels,
-                         row.metres);
+void defineMasses(TinkerToy& craft, std::span<const MassRow> rows) {
+    craft.setNumberOfMasses(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MassRow& row = rows[i];
+        craft.defineMass(static_cast<int>(i), row.image, row.eyes, row.mass, row.x, row.y,
+                         row.radius, kMassPixels, row.metres);
     }
-    const int first[] = {0};
-    const int last[] = {kMassCount - 1};
-    craft.defineBodies(1, first, last);
-    craft.shiftBodyPointTo(0, kDriver, kCartX, 2.0);
-    craft.finishDefinition();
+}
 
-    craft.setNumberOfConstraints(kRodCount + 2, 0);
-    for (int i = 0; i < kRodCount; ++i) {
-        craft.setConstraintConstLength(i, kRods[i].a, kRods[i].b);
-        craft.setConstraintImage(i, "IMAGE_RODB", 64, 28);
+void defineCart(TinkerToy& craft, int first, std::span<const Rod> rods, int firstMass) {
+    const int count = static_cast<int>(rods.size());
+    for (int r = 0; r < count; ++r) {
+        const Rod& rod = rods[static_cast<std::size_t>(r)];
+        craft.setConstraintConstLength(first + r, firstMass + rod.a, firstMass + rod.b);
+        craft.setConstraintImage(first + r, "IMAGE_RODB", 64, 28);
     }
-    mission::setFixedSlot(craft, kLeftSlot, kLeftWheel, 0.0);
-    mission::setFixedSlot(craft, kRightSlot, kRightWheel, 0.0);
-    craft.setGravity(-kGravity);
+    mission::setFixedSlot(craft, first + count, firstMass + kLeftWheel, 0.0);
+    mission::setFixedSlot(craft, first + count + 1, firstMass + kRightWheel, 0.0);
+}
 
+void showSprings(TinkerToy& craft, int count) {
+    for (int s = 0; s < count; ++s) {
+        craft.setSpringImg(s, "IMAGE_SPRINGLO", 277, 36, true, 0.8);
+    }
+}
+
+void trackHitches(TinkerToy& craft, double stiffness, double damping) {
     craft.setNumberOfPositionTrackers(2);
     for (int t = 0; t < 2; ++t) {
         craft.initPositionTracker(t, kTrackerStiffness, kTrackerDamping);
@@ -233,11 +221,23 @@ void buildCraft(TinkerToy& craft) {
                                                  kTrackers[t].y, kTrackers[t].y);
     }
     craft.setNumberOfSprings(2);
-    craft.attachSpringToPositionTracker(0, kLeftHitch, 0, kSpringStiffness, kSpringDamping);
-    craft.attachSpringToPositionTracker(1, kRightHitch, 1, kSpringStiffness, kSpringDamping);
-    for (int s = 0; s < 2; ++s) {
-        craft.setSpringImg(s, "IMAGE_SPRINGLO", 277, 36, true, 0.8);
-    }
+    craft.attachSpringToPositionTracker(0, kLeftHitch, 0, stiffness, damping);
+    craft.attachSpringToPositionTracker(1, kRightHitch, 1, stiffness, damping);
+    showSprings(craft, 2);
+}
+
+void buildCraft(TinkerToy& craft) {
+    defineMasses(craft, kMasses);
+    const int first[] = {0};
+    const int last[] = {kMassCount - 1};
+    craft.defineBodies(1, first, last);
+    craft.shiftBodyPointTo(0, kDriver, kCartX, 2.0);
+    craft.finishDefinition();
+
+    craft.setNumberOfConstraints(kRodCount + 2, 0);
+    defineCart(craft, 0, kRods, 0);
+    craft.setGravity(-kGravity);
+    trackHitches(craft, kSpringStiffness, kSpringDamping);
 }
 
 int levelFrom(int command) {

@@ -380,12 +380,15 @@ void Zelvane::wRolloPDraw(Tarn::Graphics& g) {
     }
     const rolloP::WorldValues& world = worldValues();
     const float depth = g.getZ();
+    // The backdrop is opaque and fills the box: drawn under the red lights, so that they show at
+    // the pads' ends.
+    g.setZ(0.02f);
+    imageManager.draw(g, 0, 0, 40.0, 30.0, 0.0);
     g.setZ(0.03f);
     for (const auto& light : kRedLights) {
         imageManager.draw(g, 3, 0, light[0], light[1], 0.0);
     }
     g.setZ(0.2f);
-    imageManager.draw(g, 0, 0, 40.0, 30.0, 0.0);
     billboards[0].draw(g, playClock.playTime, screenWriter);
 
     g.setZ(0.35f);

@@ -123,23 +123,7 @@ bool Zelvane::wZagBalanceRunningStep(double step) {
     m.tilt = tilt(pivot, driver);
     m.poleLength = poleLength(pivot, driver);
 
-    double leftX = 0.0;
-    double rightX = 0.0;
-    double y = 0.0;
-    craft.getPositionTracked(0, leftX, y);
-    craft.getPositionTracked(1, rightX, y);
-    if (w.leftHitch && carts::hitchBreaks(pivot.x - leftX)) {
-        craft.deactivateMass(kLeftHitch);
-        soundPlayer.playRandomDeath(1.0f);
-        w.leftHitch = false;
-        w.blade.usable = false;
-    }
-    if (w.rightHitch && carts::hitchBreaks(rightX - pivot.x)) {
-        craft.deactivateMass(kRightHitch);
-        soundPlayer.playRandomDeath(1.0f);
-        w.rightHitch = false;
-        w.blade.usable = false;
-    }
+    carts::checkHitches(*this, w, pivot.x);
 
     view.placeFOV(1.0, kTrackX, 0.0, 0.5, 0.5);
     if (w.complete) {
@@ -157,33 +141,19 @@ bool Zelvane::wZagBalanceRunningStep(double step) {
     double bladeY = 0.0;
     bladePlace(pivot, driver, bladeX, bladeY);
 
-    carts::Flower& flower = w.flower;
-    if (w.flowerFalling && !w.newFlowerRequested) {
-        flower.y -= flower.fallSpeed * step;
-        flower.angle += flower.spin * step;
-        if (flower.y < kGroundY) {
-            w.newFlowerRequested = true;
-            if (w.level == 2) {
-                w.blade.usable = false;
-                soundPlayer.playRandomGroan(1.0f);
-                const int wheel = carts::wheelLost(m.target, pivot.x - kTrackX, w.leftWheelLost,
-                                                   w.rightWheelLost);
-                if (wheel >= 0) {
-                    craft.deactivateMass(wheel);
-                    (wheel == kLeftWheel ? w.leftWheelLost : w.rightWheelLost) = true;
-                    soundPlayer.playRandomDeath(1.0f);
-                }
-            } else {
-                ++w.counted;
-                carts::showCount(*this, w, carts::kZagBoard);
-            }
-        } else if (carts::pops(w.blade, bladeX, bladeY, flower.x, flower.y)) {
-            carts::popFlower(*this, w, kPop);
+    const bool falling = w.flowerFalling && !w.newFlowerRequested;
+    carts::stepFlower(*this, w, step, kGroundY, bladeX, bladeY, carts::kZagBoard, kPop, [&] {
+        const int wheel =
+            carts::wheelLost(m.target, pivot.x - kTrackX, w.leftWheelLost, w.rightWheelLost);
+        if (wheel >= 0) {
+            craft.deactivateMass(wheel);
+            (wheel == kLeftWheel ? w.leftWheelLost : w.rightWheelLost) = true;
+            soundPlayer.playRandomDeath(1.0f);
         }
-        // A flower popped or landed is gone until the schedule drops the next.
-        if (w.newFlowerRequested) {
-            w.flowerFalling = false;
-        }
+    });
+    // A flower popped or landed is gone until the schedule drops the next.
+    if (falling && w.newFlowerRequested) {
+        w.flowerFalling = false;
     }
     if (w.newFlowerRequested && !w.complete && m.flowerIndex < kFlowersPerLap &&
         lapTime >= flowerSchedule()[static_cast<std::size_t>(m.flowerIndex)].time) {

@@ -13,18 +13,9 @@ namespace balance {
 
 namespace {
 
-// The masses before the body is shifted, 64-pixel images shown at the given size. The driver
-// stands a centimetre right of the pivot, so the pole leans right from the start.
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres;
-};
-constexpr MassRow kMasses[] = {
+// The masses before the body is shifted. The driver stands a centimetre right of the pivot, so
+// the pole leans right from the start.
+constexpr carts::MassRow kMasses[] = {
     {"IMAGE_POKEY", true, 8.2, 0.01, 6.0, 0.9, 1.8}, // driver
     {"IMAGE_WRB", false, 2.0, -3.0, 0.0, 0.7, 1.4},  // left wheel
     {"IMAGE_WRB", false, 2.0, 3.0, 0.0, 0.7, 1.4},   // right wheel
@@ -32,24 +23,11 @@ constexpr MassRow kMasses[] = {
     {"IMAGE_WRB", false, 1.0, 2.0, -2.0, 0.5, 1.0},  // right hitch
     {"IMAGE_WRB", false, 1.0, 0.0, 2.0, 0.5, 1.0},   // pivot
 };
-constexpr double kMassPixels = 64.0;
 constexpr int kMassCount = static_cast<int>(std::size(kMasses));
 
-struct Rod {
-    int a;
-    int b;
-};
-constexpr Rod kRods[] = {{5, 1}, {5, 2}, {1, 4}, {2, 3}, {1, 3}, {2, 4}, {3, 4}};
+constexpr carts::Rod kRods[] = {{5, 1}, {5, 2}, {1, 4}, {2, 3}, {1, 3}, {2, 4}, {3, 4}};
 constexpr int kRodCount = static_cast<int>(std::size(kRods));
 
-struct TrackerRow {
-    double x0;
-    double x1;
-    double y;
-};
-constexpr TrackerRow kTrackers[] = {{10.0, 35.0, -2.0}, {50.0, 75.0, -2.0}};
-constexpr double kTrackerStiffness = 120.0;
-constexpr double kTrackerDamping = 18.0;
 constexpr double kSpringStiffness = 40.0;
 constexpr double kSpringDamping = 0.0;
 
@@ -76,12 +54,7 @@ constexpr std::array<ScheduledFlower, kFlowersPerLap> kFlowers = {{
 } // namespace
 
 void buildCraft(TinkerToy& craft) {
-    craft.setNumberOfMasses(kMassCount);
-    for (int i = 0; i < kMassCount; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, row.mass, row.x, row.y, row.radius, kMassPixels,
-                         row.metres);
-    }
+    carts::defineMasses(craft, kMasses);
     const int first[] = {0};
     const int last[] = {kMassCount - 1};
     craft.defineBodies(1, first, last);
@@ -89,28 +62,11 @@ void buildCraft(TinkerToy& craft) {
     craft.finishDefinition();
 
     craft.setNumberOfConstraints(kPole + 1, 0);
-    for (int i = 0; i < kRodCount; ++i) {
-        craft.setConstraintConstLength(i, kRods[i].a, kRods[i].b);
-        craft.setConstraintImage(i, "IMAGE_RODB", 64, 28);
-    }
-    mission::setFixedSlot(craft, kRodCount, kLeftWheel, 0.0);
-    mission::setFixedSlot(craft, kRodCount + 1, kRightWheel, 0.0);
+    carts::defineCart(craft, 0, kRods, 0);
     craft.setConstraintConstLength(kPole, kPivot, kDriver);
     craft.setConstraintImage(kPole, "IMAGE_RODB", 64, 28);
     craft.setGravity(-kGravity);
-
-    craft.setNumberOfPositionTrackers(2);
-    for (int t = 0; t < 2; ++t) {
-        craft.initPositionTracker(t, kTrackerStiffness, kTrackerDamping);
-        craft.setPositionTrackerLinearTrajectory(t, kTrackers[t].x0, kTrackers[t].x1,
-                                                 kTrackers[t].y, kTrackers[t].y);
-    }
-    craft.setNumberOfSprings(2);
-    craft.attachSpringToPositionTracker(0, kLeftHitch, 0, kSpringStiffness, kSpringDamping);
-    craft.attachSpringToPositionTracker(1, kRightHitch, 1, kSpringStiffness, kSpringDamping);
-    for (int s = 0; s < 2; ++s) {
-        craft.setSpringImg(s, "IMAGE_SPRINGLO", 277, 36, true, 0.8);
-    }
+    carts::trackHitches(craft, kSpringStiffness, kSpringDamping);
 }
 
 double tilt(const MassMotion& pivot, const MassMotion& driver) {

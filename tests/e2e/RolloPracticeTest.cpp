@@ -4,9 +4,12 @@
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
+#include "support/RolloPilot.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wRolloP.h"
 
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -83,6 +86,67 @@ TEST(RolloPracticeE2e, RolloPractice_ArrowsLiftButtonsSwitchGravityAndArrowsQuit
                                "Outdated use of SimpleItf::eval: must update to SimpleVarVals "
                                "version."),
               0);
+}
+
+// A closed-loop flight on the right stick (tests/support/RolloPilot.h): off the small pad, high
+// over the tiny pad, down onto the big pad. The pad stages count it from 1 (up high) through the
+// touchdown (2), the settling with "Anticipation" (3) to the cheer (4): "Bravo!" over the craft
+// and "Event,LandBigPad" once. The right stick's y reaches command real 0 as the lift. Q then
+// returns to the hub.
+TEST(RolloPracticeE2e, RolloPractice_FlownOffTheSmallPadAndLandedOnTheBigPad) {
+    zeltest::ScriptedRun run;
+    run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
+    run.enterWorld(1, rolloP::kWorld);
+    zeltest::RolloPilot pilot;
+    int landedAt = 0;
+    run.everyFrame = [&run, &pilot, &landedAt, stages = std::string(), lift = false,
+                      last = -1](Zelvane& game, int frame) mutable {
+        if (!inCourse(game) || game.worldState != 2) {
+            return;
+        }
+        const TinkerToy& craft = *game.crafts[0];
+        // The stick set at the frame before reached the lift through the equations.
+        const double stick = -run.pad(0).axes[zeltest::FakePad::kRightY] / 32768.0;
+        if (!lift && stick > 0.3 && stick < 0.9) {
+            lift = true;
+            char seen[64];
+            std::snprintf(seen, sizeof seen, "%.4f %.4f", stick,
+                          game.pilotItf.blocks[0].commands[0]);
+            run.keep("lift", seen);
+        }
+        pilot.steer(run.pad(0), craft);
+        const int stage = rolloP::worldValues().landingStage;
+        if (stage != last) {
+            last = stage;
+            stages += std::to_string(stage) + " ";
+            run.keep("stages", stages);
+        }
+        if (stage == 4 && landedAt == 0) {
+            landedAt = frame;
+            const MassMotion m = craft.getMassMotion(0, 1);
+            std::ostringstream seen;
+            seen << game.billboards[0].stringCount << " " << game.billboards[0].strings[0].text
+                 << " " << std::lround(game.billboards[0].strings[0].y - m.y) << " "
+                 << (std::fabs(m.x - rolloP::kBigPad.x) < 8.0) << craft.intact;
+            run.keep("cheer", seen.str());
+            run.tapKey(frame + 20, SDLK_q, 'q');
+        }
+    };
+    run.endWhen = [entered = false](Zelvane& game) mutable {
+        entered = entered || inCourse(game);
+        return entered && game.currentWorld == 0 && game.worldLive;
+    };
+    const zeltest::RunOutcome outcome = run.play(12000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    double stick = 0.0;
+    double command = 0.0;
+    std::istringstream(run.kept("lift")) >> stick >> command;
+    EXPECT_NEAR(command, stick, 1e-3) << run.kept("lift");
+    EXPECT_EQ(run.kept("stages"), "0 1 2 3 4 ");
+    EXPECT_EQ(run.kept("cheer"), "1 Bravo! 15 11");
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Event,LandBigPad"), 1) << outcome.tail(40);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Event,LandSmallPad"), 0);
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Unloading Rollo resources"), 1);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #pragma once
 
-// The built craftsim run from the program folder with a test's arguments, and its CSV read back
-// as rows of numbers (time; x, y, vx, vy of every mass; kinetic and potential energy).
+// craftsim run from the built program folder (ZEL_PROGRAM_DIR) with the given arguments, its
+// CSV read back as rows of numbers by column name.
 #include "support/TempDir.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -12,44 +13,54 @@
 
 namespace zeltest {
 
-struct CraftsimFlight {
-    int status = -1;                       // craftsim's exit status (-1 after a signal)
-    std::vector<std::vector<double>> rows; // the data rows, the header left out
+struct CraftsimRun {
+    int status = -1;
+    std::string errors;
+    std::vector<std::string> columns;
+    std::vector<std::vector<double>> rows;
 
-    // Mass i's x, y, vx or vy (field 0 to 3) in a row.
-    static double of(const std::vector<double>& row, int mass, int field) {
-        return row[static_cast<std::size_t>(1 + 4 * mass + field)];
-    }
-    // The row's total energy: its last two columns.
-    static double energy(const std::vector<double>& row) {
-        return row[row.size() - 1] + row[row.size() - 2];
+    // The value of the named column ("y4", "kinetic") in row `row` (negative counts from the
+    // end).
+    double at(int row, const std::string& column) const {
+        const int r = row < 0 ? static_cast<int>(rows.size()) + row : row;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] == column) {
+                return rows.at(static_cast<std::size_t>(r)).at(c);
+            }
+        }
+        ADD_FAILURE() << "no column " << column;
+        return 0.0;
     }
 };
 
-// Runs "craftsim ARGUMENTS" in the program folder (paths relative to it).
-inline CraftsimFlight runCraftsim(const std::string& arguments) {
+inline CraftsimRun craftsim(const std::string& arguments) {
     TempDir dir;
     const std::string out = dir.file("out.csv");
+    const std::string errors = dir.file("errors.txt");
     const std::string command = "cd " + std::string(ZEL_PROGRAM_DIR) + " && ./craftsim " +
-                                arguments + " </dev/null >" + out + " 2>/dev/null";
+                                arguments + " </dev/null >" + out + " 2>" + errors;
     const int result = std::system(command.c_str());
-    CraftsimFlight flight;
-    flight.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    CraftsimRun run;
+    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    run.errors = readFile(errors);
     std::istringstream in(readFile(out));
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == 't') {
+        std::istringstream fields(line);
+        std::string field;
+        if (run.columns.empty()) {
+            while (std::getline(fields, field, ',')) {
+                run.columns.push_back(field);
+            }
             continue;
         }
         std::vector<double> row;
-        std::istringstream fields(line);
-        std::string field;
         while (std::getline(fields, field, ',')) {
-            row.push_back(std::stod(field));
+            row.push_back(std::strtod(field.c_str(), nullptr));
         }
-        flight.rows.push_back(row);
+        run.rows.push_back(row);
     }
-    return flight;
+    return run;
 }
 
 } // namespace zeltest

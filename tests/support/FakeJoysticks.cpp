@@ -1,5 +1,8 @@
 #include "support/FakeJoysticks.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zeltest {
 
 namespace {
@@ -45,6 +48,10 @@ FakePad FakePad::make(const std::string& name, int axes, int buttons, int hats) 
     pad.buttons.assign(static_cast<std::size_t>(buttons), false);
     pad.hats.assign(static_cast<std::size_t>(hats), 0);
     return pad;
+}
+
+std::int16_t FakePad::reading(double position) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(position, -1.0, 1.0) * 32767.0));
 }
 
 bool FakeJoystickSystem::start() {

@@ -19,6 +19,13 @@ struct FakePad {
     bool failsToOpen = false;
 
     static FakePad make(const std::string& name, int axes, int buttons, int hats);
+    // A generic pad's raw axes (no layout of its own): the auxiliary stick's x and the right
+    // stick's x and y (up reads negative).
+    static constexpr int kAuxX = 0;
+    static constexpr int kRightX = 2;
+    static constexpr int kRightY = 3;
+    // The raw reading of an axis held at `position` (-1 to 1, clamped).
+    static std::int16_t reading(double position);
 };
 
 // Joysticks without hardware: the pads a test attaches, opened and updated as SDL would.

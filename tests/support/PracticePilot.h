@@ -20,13 +20,8 @@ struct CirclePilot {
     static constexpr double kMass = 2.0;
     static constexpr double kThrust = 5.0;
     static constexpr double kSpeed = 2.0;
-    // The pad's raw axes: auxiliary x, and the right stick's y (up reads negative).
-    static constexpr int kAuxX = 0;
-    static constexpr int kRightY = 3;
-
-    static std::int16_t raw(double value) {
-        return static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
-    }
+    static constexpr int kAuxX = FakePad::kAuxX;
+    static constexpr int kRightY = FakePad::kRightY;
 
     static void steer(FakePad& pad, const TTMass& m, bool polar, double speed = kSpeed) {
         const double dx = m.x - 10.0;
@@ -46,11 +41,11 @@ struct CirclePilot {
             inTangential /= length;
         }
         if (polar) {
-            pad.axes[kRightY] = raw(-inRadial);
-            pad.axes[kAuxX] = raw(-inTangential);
+            pad.axes[kRightY] = FakePad::reading(-inRadial);
+            pad.axes[kAuxX] = FakePad::reading(-inTangential);
         } else {
-            pad.axes[kAuxX] = raw(inRadial * cx - inTangential * cy);
-            pad.axes[kRightY] = raw(-(inRadial * cy + inTangential * cx));
+            pad.axes[kAuxX] = FakePad::reading(inRadial * cx - inTangential * cy);
+            pad.axes[kRightY] = FakePad::reading(-(inRadial * cy + inTangential * cx));
         }
     }
 };

@@ -2,13 +2,17 @@
 // equations' results and values; and the course in the game: its entry with the default parse
 // file, the craft standing on the small pad, lifting by the up arrow, and a landing on the big pad
 // cheered.
+#include "framework/windows/WinEnvironment.h"
 #include "physics/TinkerToy.h"
+#include "support/CraftsimRun.h"
+#include "support/ParseErrorBlock.h"
 #include "support/TempDir.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wRolloP.h"
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -133,14 +137,55 @@ TEST(RolloPracticeRules, ResultsToCommandsAndTheValuesOfTheScripts) {
     }
 }
 
+// The shipped craft on the shipped course, flown by craftsim: placed at the start it stands on
+// the small pad, its feet resting on the pad's top (10.26455 plus their 0.4 m radius, the springs
+// pressed by the craft's weight), all six masses kept; lifted by 60 N on 20.2 kg under 2 m/s^2 it
+// leaves the pad and, clear of it, climbs at (60 - 40.4) / 20.2 m/s^2.
+TEST(RolloPracticeData, CraftsimStandsOnTheSmallPadAndRisesUnderLift) {
+    const std::string course =
+        "--craft res/roll/craftRollo.ttm --boundary res/roll/boundaryRoPr.bnd "
+        "--gravity -2 --place 18.5,13.46 --time 3 --every 0.5";
+    const zeltest::CraftsimRun standing = zeltest::craftsim(course);
+    ASSERT_EQ(standing.status, 0) << standing.errors;
+    EXPECT_EQ(standing.errors, "");
+    ASSERT_EQ(standing.columns.size(), 1u + 6u * 4u + 2u);
+    ASSERT_EQ(standing.rows.size(), 7u);
+    for (const char* foot : {"4", "5"}) {
+        EXPECT_NEAR(standing.at(-1, std::string("y") + foot), 10.26455 + 0.4, 0.1) << foot;
+    }
+    for (int m = 0; m < 6; ++m) {
+        const std::string i = std::to_string(m);
+        EXPECT_NEAR(standing.at(-1, "x" + i), standing.at(0, "x" + i), 0.05) << m;
+        EXPECT_NEAR(standing.at(-1, "vx" + i), 0.0, 0.01) << m;
+        EXPECT_NEAR(standing.at(-1, "vy" + i), 0.0, 0.01) << m;
+    }
+
+    const zeltest::CraftsimRun rising = zeltest::craftsim(course + " --set 0=0.6");
+    ASSERT_EQ(rising.status, 0) << rising.errors;
+    EXPECT_EQ(rising.errors, "");
+    ASSERT_EQ(rising.rows.size(), 7u);
+    const double a = (60.0 - 20.2 * 2.0) / 20.2;
+    // Between 2 s and 3 s the feet are well above the pad.
+    EXPECT_GT(rising.at(-3, "y4"), 10.26455 + 1.0);
+    for (int m = 0; m < 6; ++m) {
+        const std::string i = std::to_string(m);
+        EXPECT_NEAR(rising.at(-1, "vy" + i) - rising.at(-3, "vy" + i), a * 1.0, 0.01) << m;
+        EXPECT_NEAR(rising.at(-1, "vx" + i), 0.0, 0.01) << m;
+    }
+}
+
 class RolloPracticeGame : public zeltest::MissionGame {
 protected:
     // Enters the course from the hub with the shipped default parse file in the program folder.
-    Zelvane& enterCourse() {
+    // A student's own file, when given, is read first.
+    Zelvane& enterCourse(const std::string& student = "") {
         Zelvane& game = loadGame();
         std::filesystem::create_directories(game.programFolder + "parseDefaults");
         std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/rolloP.txt",
                                    game.programFolder + "parseDefaults/rolloP.txt");
+        if (!student.empty()) {
+            std::ofstream(game.dataFolder + "parseFiles/rolloP.txt") << student;
+        }
         zeltest::StdoutCapture out;
         game.nextWorld = rolloP::kWorld;
         game.restartWorld = false;
@@ -203,6 +248,7 @@ TEST_F(RolloPracticeGame, EntryParsesTheDefaultFileAndTheCraftStandsOnTheSmallPa
 // cheer after 1.3 s, "Bravo!" over the craft.
 TEST_F(RolloPracticeGame, ALandingOnTheBigPadIsCheered) {
     Zelvane& game = enterCourse();
+    const zeltest::FakeSoundEngine& sounds = recordSounds();
     runUntilRunning();
     frame(5);
     place(35.0, 40.0);
@@ -215,6 +261,60 @@ TEST_F(RolloPracticeGame, ALandingOnTheBigPadIsCheered) {
     EXPECT_TRUE(craft().intact);
     ASSERT_EQ(game.billboards[0].stringCount, 1);
     EXPECT_EQ(game.billboards[0].strings[0].text, "Bravo!");
+    const std::vector<std::string> played = {"play SOUND_ANTICIPATION", "play SOUND_CHEER"};
+    std::vector<std::string> seen;
+    for (const std::string& e : sounds.events) {
+        if (e == played[0] || e == played[1]) {
+            seen.push_back(e);
+        }
+    }
+    EXPECT_EQ(seen, played);
+}
+
+// Gravity switched off and on again by the "Gravity off" input: from then on no pad stage counts
+// in this run, neither the climb above x 30 and y 34 nor a settled landing on the big pad.
+TEST_F(RolloPracticeGame, NoPadStageCountsOnceGravityIsOnAgain) {
+    Zelvane& game = enterCourse();
+    runUntilRunning();
+    game.simpleItf.setDiscreteInputActiveIdx(4, 1);
+    frame(2);
+    EXPECT_EQ(craft().gravity, 0.0);
+    game.simpleItf.setDiscreteInputActiveIdx(4, 0);
+    frame(2);
+    EXPECT_EQ(craft().gravity, -2.0);
+    ASSERT_TRUE(rolloP::worldValues().gravityOnAgain);
+    place(35.0, 40.0);
+    frame(2);
+    EXPECT_EQ(rolloP::worldValues().landingStage, 0);
+    place(rolloP::kBigPad.x, 6.49871 + 0.4 + 2.8 + 0.02);
+    frame(800); // 4 s: settled and well past the cheer's 1.8 s
+    EXPECT_EQ(craft().nLandContacts, 2);
+    EXPECT_EQ(rolloP::worldValues().landingStage, 0);
+    EXPECT_EQ(zeltest::countOf(console, "Event,Land"), 0) << console;
+    EXPECT_EQ(game.billboards[0].stringCount, 0);
+}
+
+// A student's file that does not parse: the course fades in and runs all the same (the craft
+// steps with every command 0) and its drawing shows the parse-error block at 0.4, 0.35, 0.31 and
+// 0.27; the default file parsed shows none.
+TEST_F(RolloPracticeGame, AFailedParseShowsTheParseErrorBlockAndTheCourseGoesOn) {
+    Zelvane& game = enterCourse("timeTag:5\nctxFirst:Y\nnFunctionContexts:0\nnInputs:1\n");
+    ASSERT_FALSE(game.parseOk);
+    runUntilRunning();
+    frame(100);
+    EXPECT_EQ(game.worldState, 2);
+    EXPECT_TRUE(craft().intact);
+    EXPECT_EQ(game.pilotItf.blocks[0].commands[0], 0.0);
+    ASSERT_TRUE(zeltest::loadParseErrorFonts(game));
+    const double at[4] = {0.4, 0.35, 0.31, 0.27};
+    video.device().forget();
+    game.wRolloPDraw(*Tarn::winEnv().getGraphics());
+    EXPECT_EQ(zeltest::parseErrorBlock(game, video.device(), at), std::vector<int>(4, 1));
+
+    game.parseOk = true;
+    video.device().forget();
+    game.wRolloPDraw(*Tarn::winEnv().getGraphics());
+    EXPECT_EQ(zeltest::parseErrorBlock(game, video.device(), at), std::vector<int>(4, 0));
 }
 
 } // namespace

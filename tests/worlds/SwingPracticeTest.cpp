@@ -207,30 +207,34 @@ TEST(SwingPracticeData, TheRoomHoldsTheZipLinesGripFromWallToWall) {
 TEST(SwingPracticeData, CraftsimDropsTheTriangleAndHangsItFromTheLine) {
     const std::string base = std::string("--craft ") + swingPractice::kCraftPath + " --boundary " +
                              swingPractice::kBoundaryPath + " --gravity -4";
-    using F = zeltest::CraftsimFlight;
-    const F falling = zeltest::runCraftsim(base + " --place 30,55 --time 4 --every 0.25");
-    ASSERT_EQ(falling.status, 0);
+    using Run = zeltest::CraftsimRun;
+    const auto energy = [](const Run& run, int row) {
+        return run.at(row, "kinetic") + run.at(row, "potential");
+    };
+    const Run falling = zeltest::craftsim(base + " --place 30,55 --time 4 --every 0.25");
+    ASSERT_EQ(falling.status, 0) << falling.errors;
     ASSERT_EQ(falling.rows.size(), 17u);
-    const double startEnergy = F::energy(falling.rows.front());
-    for (const auto& row : falling.rows) {
-        const double t = row[0];
-        EXPECT_NEAR(F::of(row, 1, 1), 55.0 - 2.0 * t * t, 1e-6) << t;
-        EXPECT_NEAR(F::of(row, 1, 3), -4.0 * t, 1e-6) << t;
-        EXPECT_NEAR(F::of(row, 0, 0), 26.0, 1e-6) << t;
-        EXPECT_NEAR(F::energy(row), startEnergy, 1e-6 * startEnergy) << t;
+    const double startEnergy = energy(falling, 0);
+    for (int r = 0; r < static_cast<int>(falling.rows.size()); ++r) {
+        const double t = falling.at(r, "t");
+        EXPECT_NEAR(falling.at(r, "y1"), 55.0 - 2.0 * t * t, 1e-6) << t;
+        EXPECT_NEAR(falling.at(r, "vy1"), -4.0 * t, 1e-6) << t;
+        EXPECT_NEAR(falling.at(r, "x0"), 26.0, 1e-6) << t;
+        EXPECT_NEAR(energy(falling, r), startEnergy, 1e-6 * startEnergy) << t;
     }
 
-    const F hanging =
-        zeltest::runCraftsim(base + " --place 30,15 --switch 0=1 --time 20 --every 0.1");
-    ASSERT_EQ(hanging.status, 0);
+    const Run hanging =
+        zeltest::craftsim(base + " --place 30,15 --switch 0=1 --time 20 --every 0.1");
+    ASSERT_EQ(hanging.status, 0) << hanging.errors;
     ASSERT_EQ(hanging.rows.size(), 201u);
-    const double energy = F::energy(hanging.rows.front());
+    const double hangEnergy = energy(hanging, 0);
     double left = 1e9, right = -1e9;
-    for (const auto& row : hanging.rows) {
-        EXPECT_NEAR(F::of(row, 1, 1), swingPractice::kLineY, 1e-3) << row[0];
-        EXPECT_NEAR(F::energy(row), energy, 0.01 * energy) << row[0];
-        left = std::min(left, F::of(row, 1, 0));
-        right = std::max(right, F::of(row, 1, 0));
+    for (int r = 0; r < static_cast<int>(hanging.rows.size()); ++r) {
+        const double t = hanging.at(r, "t");
+        EXPECT_NEAR(hanging.at(r, "y1"), swingPractice::kLineY, 1e-3) << t;
+        EXPECT_NEAR(energy(hanging, r), hangEnergy, 0.01 * hangEnergy) << t;
+        left = std::min(left, hanging.at(r, "x1"));
+        right = std::max(right, hanging.at(r, "x1"));
     }
     EXPECT_GT(right - left, 3.0) << "S slides along the line as the triangle swings";
 }

@@ -12,6 +12,7 @@
 // event level 4's scene with the barrier picture and the zapper.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/EspooFlight.h"
 #include "support/EspooPilot.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wTarzan.h"
@@ -38,49 +39,14 @@ std::string shippedDefault() {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The lines of an Espoo record of the user, played once before: the success events of the
-// levels achieved once, the stored level and the token masks (score L + 1).
-std::vector<std::string> espooRecord(const std::string& user, const std::set<int>& levelsDone,
-                                     int level, const std::vector<std::pair<int, int>>& masks) {
-    std::vector<std::string> lines = {user,
-                                      "locNPlay:1",
-                                      "locPlayTimeTag: 0",
-                                      "locParseTimeTag:0",
-                                      "locPrevParseTimeTag:0",
-                                      "locLastSurvey:0",
-                                      "nLocMS:27"};
-    const std::vector<std::string> names = tarzan::eventNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const bool done = i >= 2 && levelsDone.count(static_cast<int>(i) - 1) != 0;
-        lines.push_back("locDescr:" + std::to_string(i) + ":" + names[i]);
-        lines.push_back(std::string("locNAchieved:") + (done ? "1" : "0"));
-        lines.push_back("locNSvy:0");
-        lines.push_back("locSvyTime:0");
-    }
-    lines.push_back("nLocDScore:26");
-    for (int i = 0; i < 26; ++i) {
-        lines.push_back("val:0");
-    }
-    std::vector<int> scores(27, 0);
-    scores[0] = level;
-    for (const auto& [score, mask] : masks) {
-        scores[static_cast<std::size_t>(score)] = mask;
-    }
-    lines.push_back("nLocIScore:27");
-    for (const int value : scores) {
-        lines.push_back("val:" + std::to_string(value));
-    }
-    return lines;
-}
-
 TEST(EspooDisplay, Espoo_TheLevelMenuWithChecksAndTokens) {
     zeltest::ScriptedRun run;
     run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
     run.writeCodedData("persistence/espoo.zvp",
-                       espooRecord(run.profile.userName, {1, 2, 3, 4, 10}, 3,
-                                   {{tarzan::tokenMaskScore(1), 0x21},
-                                    {tarzan::tokenMaskScore(3), 0x92},
-                                    {tarzan::tokenMaskScore(10), 0x12}}));
+                       zeltest::espooWorldRecord(run.profile.userName, {1, 2, 3, 4, 10}, 3,
+                                                 {{tarzan::tokenMaskScore(1), 0x21},
+                                                  {tarzan::tokenMaskScore(3), 0x92},
+                                                  {tarzan::tokenMaskScore(10), 0x12}}));
     run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
     run.enterWorld(1, tarzan::kWorld);
     constexpr int kShot = 120;
@@ -106,7 +72,8 @@ TEST(EspooDisplay, Espoo_TheLevelMenuWithChecksAndTokens) {
 TEST(EspooDisplay, Espoo_TheShampooCraft) {
     zeltest::ScriptedRun run;
     run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
-    run.writeCodedData("persistence/espoo.zvp", espooRecord(run.profile.userName, {}, 10, {}));
+    run.writeCodedData("persistence/espoo.zvp",
+                       zeltest::espooWorldRecord(run.profile.userName, {}, 10, {}));
     run.enterWorld(1, tarzan::kWorld);
     constexpr int kShot = 700;
     // The whole level in view: x -3 to 155 at the window's width.
@@ -228,7 +195,8 @@ TEST(EspooDisplay, Tarzan_L1MissionCompletePanel) {
 TEST(EspooDisplay, Tarzan_L5SceneBarsAndCircles) {
     zeltest::ScriptedRun run;
     run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
-    run.writeCodedData("persistence/espoo.zvp", espooRecord(run.profile.userName, {}, 5, {}));
+    run.writeCodedData("persistence/espoo.zvp",
+                       zeltest::espooWorldRecord(run.profile.userName, {}, 5, {}));
     run.enterWorld(1, tarzan::kWorld);
     run.window = true;
     run.drawFrom = 70001;
@@ -263,7 +231,8 @@ TEST(EspooDisplay, Tarzan_L5SceneBarsAndCircles) {
 TEST(EspooDisplay, Tarzan_L4SceneWithBarrierAndZapper) {
     zeltest::ScriptedRun run;
     run.writeProgram("parseDefaults/espoo.txt", shippedDefault());
-    run.writeCodedData("persistence/espoo.zvp", espooRecord(run.profile.userName, {}, 4, {}));
+    run.writeCodedData("persistence/espoo.zvp",
+                       zeltest::espooWorldRecord(run.profile.userName, {}, 4, {}));
     run.enterWorld(1, tarzan::kWorld);
     run.window = true;
     run.drawFrom = 70001;

@@ -8,6 +8,7 @@
 #include "physics/TinkerToy.h"
 #include "worlds/stepBisection.h"
 #include "worlds/wSwing2.h"
+#include "worlds/wSwing2Stride.h"
 
 #include <cmath>
 #include <sstream>
@@ -126,7 +127,6 @@ constexpr int kGrabButton = 8;
 constexpr int kPelletButton = 7;
 constexpr int kTracerToggleButton = 6;
 constexpr int kTracerClearButton = 12;
-constexpr double kPi = 3.14159265;
 
 bool padButton(const Zelvane& game, int button) {
     const auto read = game.pilotItf.callbacks.pilotJoystickButton;
@@ -177,10 +177,8 @@ double fillValues(TinkerToy& craft, World& w) {
 void setBeltSpeed(Zelvane& game, World& w, int b, double speed) {
     Belt& belt = w.belts[static_cast<std::size_t>(b)];
     belt.speed = speed;
-    Rotator& wheel = game.playClock.rotators[2 * b];
-    wheel.rate = -0.25 * speed;
-    Rotator& loop = game.playClock.rotators[2 * b + 1];
-    loop.rate = belt.length > 0.0 ? 2.0 * kPi * speed / belt.length : 0.0;
+    // Every wheel, loop and gear of the belt turns at the new speed.
+    stride::showBeltRotators(game.playClock, w.belts, b);
     const double xs[6] = {44.43, 124.52, 170.21, 269.4, 319.4, 399.5};
     char text[64];
     formatHudText(text, sizeof text, "Belt %d, Speed = %.2f", b + 1, speed);

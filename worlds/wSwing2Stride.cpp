@@ -198,6 +198,16 @@ std::vector<RotatorRate> beltRotators(const std::array<Belt, 3>& belts, int belt
     return rates;
 }
 
+void showBeltRotators(PlayClock& clock, const std::array<Belt, 3>& belts, int belt) {
+    for (const RotatorRate& rate : beltRotators(belts, belt)) {
+        Rotator& rotator = clock.rotators[rate.rotator];
+        rotator.type = Rotator::kContinuous;
+        rotator.active = true;
+        rotator.rate = rate.rate;
+        rotator.wrap = rate.wrap;
+    }
+}
+
 float RandomDraws::uniform() {
     return random.uniform();
 }
@@ -327,16 +337,6 @@ namespace {
 
 using namespace swing2;
 using namespace swing2::stride;
-
-void showBeltRotators(PlayClock& clock, const std::array<Belt, 3>& belts, int belt) {
-    for (const RotatorRate& rate : beltRotators(belts, belt)) {
-        Rotator& rotator = clock.rotators[rate.rotator];
-        rotator.type = Rotator::kContinuous;
-        rotator.active = true;
-        rotator.rate = rate.rate;
-        rotator.wrap = rate.wrap;
-    }
-}
 
 void writeBoard(Billboard& board, std::initializer_list<ColumnText> lines) {
     board.reset();

@@ -15,6 +15,8 @@
 
 class Random;
 
+struct PlayClock;
+
 namespace swing2::stride {
 
 // ---- Powder gusts ----
@@ -101,6 +103,8 @@ GoalBoard goalBoard(int level);
 std::vector<BeltText> currentBeltTexts(const std::array<Belt, 3>& belts);
 // The rotators of one belt (0, 1 or 2) at the belts' current speeds.
 std::vector<RotatorRate> beltRotators(const std::array<Belt, 3>& belts, int belt);
+// Switches on every rotator of one belt at the rate of its current speed (beltRotators).
+void showBeltRotators(PlayClock& clock, const std::array<Belt, 3>& belts, int belt);
 
 // ---- Drops ----
 

@@ -304,8 +304,16 @@ TEST_F(SwinglineRun, TheTriggerSearchStopsTheFrameAtTheCrossing) {
     frame();
     w.stage = 3;
     EXPECT_DOUBLE_EQ(w.belts[2].speed, cg.vx);
-    EXPECT_DOUBLE_EQ(game.playClock.rotators[4].rate, -0.25 * cg.vx);
-    EXPECT_DOUBLE_EQ(game.playClock.rotators[5].rate, 2.0 * 3.14159265 * cg.vx / 113.5);
+    // Every rotator of belt 3 turns at the new speed: wheel, loop and the four gears.
+    const struct {
+        int rotator;
+        double rate;
+    } belt3[] = {{4, -0.25 * cg.vx},         {5, 2.0 * 3.14159265 * cg.vx / 113.5},
+                 {13, -0.75 * 0.25 * cg.vx}, {14, 1.1 * 0.25 * cg.vx},
+                 {15, -3.0 * 0.25 * cg.vx},  {16, 2.1 * 0.25 * cg.vx}};
+    for (const auto& r : belt3) {
+        EXPECT_DOUBLE_EQ(game.playClock.rotators[r.rotator].rate, r.rate) << r.rotator;
+    }
     std::ostringstream line;
     line << "Changing belt speed from " << V << " to " << cg.vx;
     EXPECT_EQ(zeltest::countOf(console, line.str()), 1) << console;

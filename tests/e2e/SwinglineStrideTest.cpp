@@ -1,12 +1,16 @@
 // Swingline's Stride and Glide in the real game: each level entered through the registry from a
-// seeded world file. The scripts place the craft along the course (moved rigidly along the line)
-// rather than flying it, and check what the level logic then writes: the stages' E entries, the
-// goal and the success record two seconds later, and a run ended by drops in the ending recorder's
-// milestone.
+// seeded world file and flown with the craft's own controls by a closed-loop pilot
+// (support/StridePilot.h): grabs and releases with Enter, belts matched by the pilot's parse-file
+// triggers, the pellet thrown with Space to ride under the shield through the drops. The flights
+// check what the level logic writes: the stages' E entries, the goal and the success record two
+// seconds later. A run ended by drops (the craft held under them by placement) checks the ending
+// recorder's milestone.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/Capture.h"
 #include "support/RunRecords.h"
 #include "support/ScriptedRun.h"
+#include "support/StridePilot.h"
 #include "support/SwingRecord.h"
 #include "worlds/wSwing2.h"
 #include "worlds/wSwing2Stride.h"
@@ -110,27 +114,34 @@ struct CourseRun {
     std::function<bool(Zelvane&, World&)> stopWhen;
 };
 
-TEST(SwinglineStrideE2E, Swingline_StridePlacedAlongTheCourseCompletesAndRecordsItsSuccess) {
+TEST(SwinglineStrideE2E, Swingline_StrideFlownToItsMissionComplete) {
     CourseRun course(Stride);
     zeltest::ScriptedRun& run = course.run;
-    course.script = [&run](Zelvane& game, World& w, TinkerToy& craft) {
-        if (w.stage == 3) {
-            placeAt(craft, 285.0); // past belt 2's end
-        } else if (w.stage == 4) {
-            placeAt(craft, 405.0); // over belt 3's end
-        } else if (w.stage == 5) {
-            placeAt(craft, 455.0); // past the end of the line
-        }
+    run.writeData("parseFiles/swing2.txt", zeltest::stridePilotParseFile(+1, +1, -1));
+    const auto past = [](double x) {
+        return [x](const Zelvane& game) { return zeltest::strideCG(game).x > x; };
+    };
+    // Belt 2 matched at the start, belt 3 once past belt 2; the craft slides on at belt 3's
+    // speed to the end of the line.
+    zeltest::StridePilot pilot(run, {{1, past(0.0)}, {2, past(287.5)}});
+    course.script = [&](Zelvane& game, World& w, TinkerToy&) {
+        pilot.fly(game);
+        run.keep("pilot", pilot.log);
+        run.keep("matched", pilot.matched());
         if (w.missionDone && run.kept("title").empty()) {
             run.keep("title", completeTitle(w.level).title);
             run.keep("board7", game.billboards[7].strings[0].text);
+            run.keep("cheer", w.cheer);
         }
         return w.completionRecorded && game.playClock.playTime - w.completionMark > 2.2;
     };
-    const zeltest::RunOutcome outcome = run.play(8000);
-    ASSERT_TRUE(outcome.endedWith(0)) << run.kept("trail");
-    EXPECT_EQ(run.kept("title"), "Stride Mission Complete");
-    EXPECT_FALSE(run.kept("board7").empty());
+    course.stopWhen = [](Zelvane&, World& w) { return w.endingRecorded; };
+    const zeltest::RunOutcome outcome = run.play(40000);
+    EXPECT_EQ(run.kept("matched"), "11") << run.kept("pilot");
+    EXPECT_EQ(run.kept("board7"), run.kept("cheer"));
+    ASSERT_TRUE(outcome.endedWith(0)) << run.kept("trail") << "\n" << run.kept("pilot");
+    EXPECT_EQ(run.kept("title"), "Stride Mission Complete") << run.kept("trail") << "\n"
+                                                            << run.kept("pilot");
     EXPECT_EQ(achieved(run, SuccessLvl3), 1);
     const zeltest::ResearchLog log = run.researchLog();
     EXPECT_EQ(eventCodes(log), "1 2 ");
@@ -138,45 +149,70 @@ TEST(SwinglineStrideE2E, Swingline_StridePlacedAlongTheCourseCompletesAndRecords
     EXPECT_TRUE(log.ofKind('C').empty());
 }
 
-TEST(SwinglineStrideE2E, Swingline_GlideWithItsTargetCountRunOutReversesAndCompletesTheWayBack) {
+TEST(SwinglineStrideE2E, Swingline_GlideFlownThroughItsTargetAndBackToItsMissionComplete) {
     CourseRun course(Glide);
     zeltest::ScriptedRun& run = course.run;
-    course.script = [&run](Zelvane& game, World& w, TinkerToy& craft) {
-        switch (w.stage) {
-        case 3:
-            placeAt(craft, 285.0);
-            break;
-        case 4:
-            placeAt(craft, 405.0);
-            break;
-        case 5:
-            // The touches are the rule table's (a craft turned about mass 1 until mass 2 reaches
-            // the target breaks at the next step when it is put there by hand): here the count
-            // is run out, and the next frame starts the reversal.
-            w.targetCount = 0;
-            break;
-        case 20:
-            if (run.kept("reversing").empty()) {
-                run.keep("reversing", game.billboards[7].strings[0].text);
+    run.writeData("parseFiles/swing2.txt", zeltest::stridePilotParseFile(+1, +1, -1));
+    const auto past = [](double x) {
+        return [x](const Zelvane& game) { return zeltest::strideCG(game).x > x; };
+    };
+    const auto below = [](double x) {
+        return [x](const Zelvane& game) { return zeltest::strideCG(game).x < x; };
+    };
+    zeltest::StridePilot out(run, {{1, past(0.0)}, {2, past(287.5), 398.0}});
+    // Back: belt 3 from the start of the return; belt 2 once the pellet has left belt 3, belt 1
+    // once it has left belt 2, sliding on at its speed to the end of the line.
+    zeltest::StridePilot back(run, {{2, [](const Zelvane&) { return state().stage >= 21; }},
+                                    {1, below(301.9)},
+                                    {0, below(154.48)}});
+    bool movedOn = false;
+    double lastVc = 0.0;
+    double lastSvx = 0.0;
+    bool keyDown = false;
+    course.script = [&](Zelvane& game, World& w, TinkerToy&) {
+        if (keyDown) {
+            run.sendKey(false, SDLK_RETURN, '\r');
+            keyDown = false;
+        }
+        const zeltest::StrideMotion s = zeltest::strideMass(game, 1);
+        const bool still = s.vx * lastSvx <= 0.0;
+        const auto pinIf = [&](bool when) {
+            if (when && !w.grabHeld && !keyDown) {
+                run.sendKey(true, SDLK_RETURN, '\r');
+                keyDown = true;
+                run.keep("pin",
+                         run.kept("pin") + std::to_string(s.x) + (still ? " still " : " brake "));
             }
-            break;
-        case 21:
-            placeAt(craft, 300.0);
-            break;
-        case 22:
-            placeAt(craft, 160.0);
-            break;
-        case 23:
-            placeAt(craft, 40.0);
-            break;
-        case 24:
-            placeAt(craft, 30.0);
-            break;
-        case 25:
-            placeAt(craft, -30.0);
-            break;
-        default:
-            break;
+        };
+        if (!out.fly(game)) {
+            // Out over belts 2 and 3.
+        } else if (w.stage == 5) {
+            // The hanging target: S pinned below it, M swings round through it on each turn.
+            pinIf((still && std::fabs(s.x - 416.46) < 3.0) || s.x > 419.0);
+        } else if (w.stage == 20 || (w.stage == 21 && !back.started())) {
+            // While the belts turn round: on to the right, so that the ride back over belt 3
+            // begins under the shield before the drops.
+            // Let go as the centre of mass passes 3 m/s to the right, pin again once past 424.
+            const double vc = zeltest::strideCG(game).vx;
+            if (!movedOn && w.grabHeld && !keyDown && lastVc < 3.0 && vc >= 3.0) {
+                run.sendKey(true, SDLK_RETURN, '\r');
+                keyDown = true;
+                movedOn = true;
+            } else if (movedOn) {
+                pinIf((still && s.x > 424.0) || s.x > 440.0);
+            }
+            if (w.stage == 21 && w.grabHeld && movedOn) {
+                back.fly(game);
+            }
+            lastVc = vc;
+        } else if (w.stage >= 21) {
+            back.fly(game);
+        }
+        lastSvx = s.vx;
+        run.keep("pilot", out.log + "| " + back.log);
+        run.keep("matched", out.matched() + back.matched());
+        if (w.stage == 20 && run.kept("reversing").empty()) {
+            run.keep("reversing", game.billboards[7].strings[0].text);
         }
         if (w.missionDone && run.kept("title").empty()) {
             run.keep("title", completeTitle(w.level).title);
@@ -188,18 +224,24 @@ TEST(SwinglineStrideE2E, Swingline_GlideWithItsTargetCountRunOutReversesAndCompl
         }
         return w.completionRecorded && game.playClock.playTime - w.completionMark > 2.2;
     };
-    const zeltest::RunOutcome outcome = run.play(12000);
-    ASSERT_TRUE(outcome.endedWith(0)) << run.kept("trail");
+    course.stopWhen = [](Zelvane&, World& w) { return w.endingRecorded; };
+    const zeltest::RunOutcome outcome = run.play(60000);
+    ASSERT_TRUE(outcome.endedWith(0)) << run.kept("trail") << "\n" << run.kept("pilot");
     EXPECT_EQ(run.kept("reversing"), "Reversing...");
-    EXPECT_EQ(run.kept("title"), "Glide Mission Complete");
+    EXPECT_EQ(run.kept("title"), "Glide Mission Complete") << run.kept("trail") << "\n"
+                                                           << run.kept("pilot") << "\n"
+                                                           << run.kept("pin");
     EXPECT_EQ(run.kept("reversed"), "1 1 1");
     EXPECT_EQ(run.kept("count"), "0");
+    EXPECT_EQ(run.kept("matched"), "11111") << run.kept("pilot");
+    EXPECT_EQ(zeltest::countOf(outcome.console, "Changing belt speed from "), 1);
     EXPECT_NE(outcome.console.find("tm.localState = 25\n"), std::string::npos);
     EXPECT_NE(outcome.console.find("Winner\n"), std::string::npos);
     EXPECT_EQ(achieved(run, SuccessLvl4), 1);
     const zeltest::ResearchLog log = run.researchLog();
     EXPECT_EQ(eventCodes(log), "1 2 3 4 5 6 ");
     EXPECT_EQ(log.ofKind('M').size(), 1u);
+    EXPECT_TRUE(log.ofKind('C').empty());
 }
 
 // A craft kept under the falling drops until one hits mass 0: the ending recorder counts the

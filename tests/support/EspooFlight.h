@@ -147,15 +147,19 @@ public:
 
     // Whether to let go now, holding what the hand holds, toward `goal`; a path into the net is
     // also taken from any hold when netFirst is set. `path` receives the path looked at.
-    bool letGo(Zelvane& game, int goal, bool netFirst, EspooPath* seen = nullptr) {
+    // A ring catch keeping more than `keptAtMost` does not count as meeting the ring.
+    bool letGo(Zelvane& game, int goal, bool netFirst, EspooPath* seen = nullptr,
+               double keptAtMost = 1e9) {
         const tarzan::WorldValues& w = tarzan::worldValues();
         const EspooPath path = espooHandPath(game);
         if (seen != nullptr) {
             *seen = path;
         }
+        const double kept = 0.5 * path.tangential * path.tangential + tarzan::kGravity * path.y;
         const bool meets = goal == kEspooNet   ? path.end == EspooPath::Net
                            : goal == kEspooBar ? path.end == EspooPath::Bar && path.vx > 0.0
-                                               : path.end == EspooPath::Ring && path.ring == goal;
+                                               : path.end == EspooPath::Ring && path.ring == goal &&
+                                                     kept <= keptAtMost;
         const double t = game.playClock.playTime;
         if (w.handHold[0] != hold_ || goal != goal_) {
             hold_ = w.handHold[0];
@@ -168,7 +172,6 @@ public:
             best_ = kNone;
             windowStart_ = t;
         }
-        const double kept = 0.5 * path.tangential * path.tangential + tarzan::kGravity * path.y;
         if (meets && goal > 0) {
             best_ = std::max(best_, kept);
         }
@@ -189,6 +192,17 @@ private:
 inline std::string espooShippedDefault() {
     std::ifstream in(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/espoo.txt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A student's parse file: the shipped one with the guide parabola flattened by the balloon's
+// lift (B, 0 to 1 of the hand's weight), so a full balloon's guide is the straight path.
+inline std::string espooBalloonParse() {
+    std::string text = espooShippedDefault();
+    const std::string from = "pblaCoeff00:";
+    text.erase(text.find(from));
+    return text + "pblaCoeff00:yNow-vyNow*xNow/vxNow-g*(1-B)*xNow^2/(2*vxNow^2)\n"
+                  "pblaCoeff01:vyNow/vxNow+g*(1-B)*xNow/vxNow^2\n"
+                  "pblaCoeff02:-g*(1-B)/(2*vxNow^2)\n";
 }
 
 // An Espoo world file of an earlier visit: the levels whose success was achieved, the stored

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -34,6 +35,7 @@ struct EspooPath {
     double time = 0.0; // when
     double x = 0.0, y = 0.0;
     double tangential = 0.0; // at a ring: the speed across the line to its centre
+    bool clockwise = false;  // at a ring: the catch turns the hand clockwise about it
     double vx = 0.0;         // at the end
 };
 
@@ -90,6 +92,7 @@ inline EspooPath espooFreePath(Zelvane& game, double x, double y, double vx, dou
                     path.end = EspooPath::Ring;
                     path.ring = j;
                     path.tangential = across / d;
+                    path.clockwise = dx * vy - dy * vx < 0.0;
                     return path;
                 }
                 // Entering at the edge only: a near miss counts as nothing good.
@@ -147,9 +150,9 @@ public:
 
     // Whether to let go now, holding what the hand holds, toward `goal`; a path into the net is
     // also taken from any hold when netFirst is set. `path` receives the path looked at.
-    // A ring catch keeping more than `keptAtMost` does not count as meeting the ring.
+    // A ring catch that `accept` (when given) turns down does not count as meeting the ring.
     bool letGo(Zelvane& game, int goal, bool netFirst, EspooPath* seen = nullptr,
-               double keptAtMost = 1e9) {
+               const std::function<bool(const EspooPath&, double kept)>& accept = nullptr) {
         const tarzan::WorldValues& w = tarzan::worldValues();
         const EspooPath path = espooHandPath(game);
         if (seen != nullptr) {
@@ -159,7 +162,7 @@ public:
         const bool meets = goal == kEspooNet   ? path.end == EspooPath::Net
                            : goal == kEspooBar ? path.end == EspooPath::Bar && path.vx > 0.0
                                                : path.end == EspooPath::Ring && path.ring == goal &&
-                                                     kept <= keptAtMost;
+                                                     (!accept || accept(path, kept));
         const double t = game.playClock.playTime;
         if (w.handHold[0] != hold_ || goal != goal_) {
             hold_ = w.handHold[0];

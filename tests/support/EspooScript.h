@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,8 +37,8 @@ struct EspooRoute {
     // centre, so the catch keeps no speed across the ring.
     std::function<bool(const tarzan::WorldValues& w, int hold)> aimed = nullptr;
     double learn = 4.0; // the release rule's learning span on a hold
-    // Rings whose catch may keep at most this much (see EspooRoutePilot::letGo).
-    std::map<int, double> keptAtMost;
+    // Which catches of the goal ring count (see EspooRoutePilot::letGo); all when not set.
+    std::function<bool(int goal, const EspooPath& path, double kept)> accept = nullptr;
 };
 
 inline int espooFixedRoute(const std::vector<std::pair<int, int>>& legs, int hold) {
@@ -130,6 +129,24 @@ inline EspooRoute espooRoute(int level) {
     return r;
 }
 
+// "4. Gentoo" flown to its fireworks: ring 3 caught so that the hand swings on it (not looping
+// over it anticlockwise, which has no far turn), and held there until the third firework.
+inline EspooRoute espooFireworksRoute() {
+    EspooRoute r = espooRoute(4);
+    r.goal = [](const tarzan::WorldValues& w, int h) {
+        if (h == 3) {
+            return w.ring3State >= 2 && !w.fireworkPending[2] ? kEspooNet : kEspooWait;
+        }
+        return espooFixedRoute({{1, 2}, {2, 3}}, h);
+    };
+    r.accept = [](int goal, const EspooPath& path, double kept) {
+        // Below the top of ring 3's circle (y 8) the hand cannot loop over it.
+        return goal != 3 || path.clockwise || kept < tarzan::kGravity * 7.5;
+    };
+    r.learn = 0.0;
+    return r;
+}
+
 // The closed loop of one flight. prepare() places the files and enters the world; step() runs
 // after every frame (ScriptedRun::everyFrame).
 class EspooScript {
@@ -205,10 +222,14 @@ public:
             aim(game, w, goal);
             return;
         }
-        const auto limit = route_.keptAtMost.find(goal);
         EspooPath path;
-        const bool release = pilot_.letGo(game, goal, route_.netFirst, &path,
-                                          limit != route_.keptAtMost.end() ? limit->second : 1e9);
+        std::function<bool(const EspooPath&, double)> accept = nullptr;
+        if (route_.accept) {
+            accept = [this, goal](const EspooPath& p, double kept) {
+                return route_.accept(goal, p, kept);
+            };
+        }
+        const bool release = pilot_.letGo(game, goal, route_.netFirst, &path, accept);
         if (frame % 200 == 0) {
             trace_ += " [" + std::to_string(w.handHold[0]) + ":" + std::to_string(goal) + ":" +
                       std::to_string(static_cast<int>(path.end)) + ":" + std::to_string(path.ring) +

@@ -85,6 +85,9 @@ TEST(TarzanE2E, Tarzan_Vindaloo) {
 TEST(TarzanE2E, Tarzan_Gentoo) {
     flyToMissionComplete(4);
 }
+TEST(TarzanE2E, Tarzan_Ballyhoo) {
+    flyToMissionComplete(5);
+}
 TEST(TarzanE2E, Tarzan_Voodoo) {
     flyToMissionComplete(6);
 }

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -146,7 +146,9 @@ constexpr int kEspooBar = -1;
 // a path that crosses it moving right.
 class EspooRoutePilot {
 public:
-    explicit EspooRoutePilot(double learn = 4.0) : learn_(learn) {}
+    // `inset`: how far inside a ring's catch circle a path must pass to count (espooFreePath).
+    explicit EspooRoutePilot(double learn = 4.0, double inset = 0.6)
+        : learn_(learn), inset_(inset) {}
 
     // Whether to let go now, holding what the hand holds, toward `goal`; a path into the net is
     // also taken from any hold when netFirst is set. `path` receives the path looked at.
@@ -154,7 +156,7 @@ public:
     bool letGo(Zelvane& game, int goal, bool netFirst, EspooPath* seen = nullptr,
                const std::function<bool(const EspooPath&, double kept)>& accept = nullptr) {
         const tarzan::WorldValues& w = tarzan::worldValues();
-        const EspooPath path = espooHandPath(game);
+        const EspooPath path = espooHandPath(game, 0.3, inset_);
         if (seen != nullptr) {
             *seen = path;
         }
@@ -186,7 +188,7 @@ public:
 
 private:
     static constexpr double kNone = -2e9;
-    double learn_;
+    double learn_, inset_;
     int hold_ = -99, goal_ = -99;
     double windowStart_ = 0.0, best_ = kNone, bestBefore_ = kNone;
 };

@@ -37,6 +37,7 @@ struct EspooRoute {
     // centre, so the catch keeps no speed across the ring.
     std::function<bool(const tarzan::WorldValues& w, int hold)> aimed = nullptr;
     double learn = 4.0; // the release rule's learning span on a hold
+    double inset = 0.6; // how deep into a ring's catch circle a path must reach
     // Which catches of the goal ring count (see EspooRoutePilot::letGo); all when not set.
     std::function<bool(int goal, const EspooPath& path, double kept)> accept = nullptr;
 };
@@ -117,6 +118,13 @@ inline EspooRoute espooRoute(int level) {
     case 8:
         r.goal = fixed({{1, 2}, {2, 3}, {3, 4}, {4, net}});
         break;
+    case 5:
+        // Ring 1's long toss passes between rings 2 and 3 onto ring 5, and ring 5's onto the
+        // net: the energy left is tight, so each catch must keep nearly all of the speed, grazing
+        // the ring's circle.
+        r.goal = fixed({{1, 5}, {5, net}});
+        r.inset = 0.2;
+        break;
     case 10:
         r.goal = espooShampooRoute;
         r.frames = 30000;
@@ -152,7 +160,7 @@ inline EspooRoute espooFireworksRoute() {
 class EspooScript {
 public:
     EspooScript(ScriptedRun& run, EspooRoute route)
-        : run_(run), route_(std::move(route)), pilot_(route_.learn) {}
+        : run_(run), route_(std::move(route)), pilot_(route_.learn, route_.inset) {}
 
     // The shipped default parse file (and a student's one with a balloon-aware guide for an aimed
     // route), the world file with the level stored, and the entry through the registry.

@@ -563,6 +563,35 @@ TEST(SwinglineSlide, AFlowerCrashNamesItsCauseAndMeetsOnlyALivingCraft) {
     EXPECT_EQ(l.w.endingCause, 1);
 }
 
+TEST(SwinglineSlide, BonaFidesDeadEndTakesTheFlowersOnTheNextFrameZapperOnOrOff) {
+    // The dead end takes masses 0 to 4 once (C 2 once, one sound); the frame after, every
+    // flower goes too, so the craft fails and the run fades out, whether the zapper is still on
+    // (stage 2) or already off (stage 4).
+    const int all = 5 + kFlowerMasses;
+    for (int stage : {2, 4}) {
+        Level l(BonaFide, stage);
+        l.w.waves[0]->shown = stage == 2;
+        l.w.onSafeSide = false;
+        l.place(84.0);
+        l.at(30.0);
+        EXPECT_EQ(l.port.killed, (std::vector<int>{0, 1, 2, 3, 4})) << stage;
+        EXPECT_EQ(l.w.endingCause, 2);
+        l.at(30.01);
+        l.at(30.02);
+        EXPECT_EQ(l.port.killed.size(), static_cast<std::size_t>(all)) << stage;
+        EXPECT_EQ(l.port.count("C 2 now"), 1) << stage;
+        EXPECT_EQ(l.port.deaths, 1) << stage;
+        EXPECT_EQ(l.w.endingCause, 2);
+    }
+    // With the zapper off, a craft that still holds one of masses 1 to 4 keeps its flowers.
+    Level l(BonaFide, 4);
+    l.w.waves[0]->shown = false;
+    l.m(0).active = false;
+    l.m(1).active = false;
+    l.at(30.0);
+    EXPECT_TRUE(l.port.killed.empty());
+}
+
 TEST(SwinglineSlide, BonaFidesZapperTakesEveryMassWithItsConsoleLine) {
     const int all = 5 + kFlowerMasses;
     // Mass 0 past 192, and again mass 1: every mass twice, one sound each time, one C 1.

@@ -135,12 +135,18 @@ public:
         return true;
     }
 
-    // The dead end: the craft is lost at once.
+    // The dead end: the craft is lost at once. In Bona Fide its flowers go with it (without
+    // sound), so that the craft fails at its next step as in the other levels; left standing,
+    // they would keep a dead craft running and its later frames (the energy rule on a dead
+    // triangle, for one) would rewrite the ending's cause.
     void deadEnd() {
         killCraft();
         port_.playDeath();
         w_.endingCause = 2;
         port_.logCoords(2, true);
+        if (w_.level == BonaFide) {
+            dropFlowers();
+        }
     }
 
     void fireLaser() {

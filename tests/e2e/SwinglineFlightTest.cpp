@@ -10,6 +10,7 @@
 #include "support/SwingRecord.h"
 #include "worlds/wSwing2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -244,44 +245,62 @@ TEST(SwinglineFlightE2E, Swingline_AFasterSlideIsANewBestTime) {
     EXPECT_LT(flown.completion, 500.0);
 }
 
-TEST(SwinglineFlightE2E, Swingline_SlidesDeadEndEndsTheRunAndEntersTheLevelAgain) {
-    zeltest::ScriptedRun run;
-    prepare(run, Slide, {});
-    SwingPilot pilot(run, {{-1, [](const Zelvane&) { return false; }}});
-    RunEnd end{run};
-    run.everyFrame = [&](Zelvane& game, int) {
-        if (!end.inLevel(game)) {
-            return;
-        }
-        const World& w = state();
-        if (end.phase == 0) {
-            pilot.fly(game);
-            if (game.worldState == 3) {
-                run.keep("cause", std::to_string(w.endingCause));
-                end.phase = 1;
+TEST(SwinglineFlightE2E, Swingline_ADeadEndEndsTheRunAndEntersTheLevelAgain) {
+    // Slide's dead end; and Bona Fide's once its zapper is off (the run put at stage 4 with
+    // wave 0 switched off as the craft hangs), where the flowers must go with the triangle for
+    // the run to end.
+    const struct {
+        int level;
+        std::vector<int> achieved;
+    } cases[] = {{Slide, {}}, {BonaFide, {SuccessLvl3}}};
+    for (const auto& c : cases) {
+        zeltest::ScriptedRun run;
+        prepare(run, c.level, c.achieved);
+        SwingPilot pilot(run, {{-1, [](const Zelvane&) { return false; }}});
+        RunEnd end{run};
+        run.everyFrame = [&](Zelvane& game, int) {
+            if (!end.inLevel(game)) {
+                return;
             }
-            return;
+            World& w = state();
+            if (end.phase == 0) {
+                if (w.level == BonaFide && w.stage == 2) {
+                    w.stage = 4;
+                    w.waves[0]->shown = false;
+                }
+                pilot.fly(game);
+                if (game.worldState == 3) {
+                    run.keep("cause", std::to_string(w.endingCause));
+                    run.keep("stage", std::to_string(w.stage));
+                    end.phase = 1;
+                }
+                return;
+            }
+            if (end.phase == 1 && enteredAgain(game)) {
+                run.keep("again", std::to_string(w.level)); // a new run of the same level
+            }
+            end.leaveWhen(enteredAgain(game));
+        };
+        run.endWhen = [&](Zelvane&) { return end.over(); };
+        const zeltest::RunOutcome outcome = run.play(20000);
+        ASSERT_TRUE(outcome.endedWith(0)) << c.level;
+        EXPECT_EQ(run.kept("cause"), "2");
+        EXPECT_EQ(run.kept("stage"), c.level == Slide ? "2" : "4");
+        EXPECT_EQ(run.kept("again"), std::to_string(c.level));
+        const zeltest::ResearchLog log = run.researchLog();
+        const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
+        ASSERT_EQ(crashes.size(), 1u) << c.level << " " << log.kinds();
+        EXPECT_EQ(crashes[0].rest().at(0), "2");
+        EXPECT_LT(std::stod(crashes[0].rest().at(1)), 90.0); // mass 0 near the dead end
+        // Neither level counts an event for its dead end.
+        const std::vector<std::string> achieved =
+            run.persistence("swing2.zvp").values("locNAchieved");
+        ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
+        for (std::size_t e = 0; e < achieved.size(); ++e) {
+            const bool seeded = std::find(c.achieved.begin(), c.achieved.end(),
+                                          static_cast<int>(e)) != c.achieved.end();
+            EXPECT_EQ(achieved[e], seeded ? "1" : "0") << c.level << " event " << e;
         }
-        if (end.phase == 1 && enteredAgain(game)) {
-            run.keep("again", std::to_string(w.level)); // a new run of the same level
-        }
-        end.leaveWhen(enteredAgain(game));
-    };
-    run.endWhen = [&](Zelvane&) { return end.over(); };
-    const zeltest::RunOutcome outcome = run.play(40000);
-    ASSERT_TRUE(outcome.endedWith(0));
-    EXPECT_EQ(run.kept("cause"), "2");
-    EXPECT_EQ(run.kept("again"), "1");
-    const zeltest::ResearchLog log = run.researchLog();
-    const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
-    ASSERT_EQ(crashes.size(), 1u) << log.kinds();
-    EXPECT_EQ(crashes[0].rest().at(0), "2");
-    EXPECT_LT(std::stod(crashes[0].rest().at(1)), 90.0); // mass 0 near the dead end
-    // Slide's ending counts no event.
-    const std::vector<std::string> achieved = run.persistence("swing2.zvp").values("locNAchieved");
-    ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
-    for (const std::string& a : achieved) {
-        EXPECT_EQ(a, "0");
     }
 }
 

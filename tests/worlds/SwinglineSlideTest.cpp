@@ -563,10 +563,10 @@ TEST(SwinglineSlide, AFlowerCrashNamesItsCauseAndMeetsOnlyALivingCraft) {
     EXPECT_EQ(l.w.endingCause, 1);
 }
 
-TEST(SwinglineSlide, BonaFidesDeadEndTakesTheFlowersOnTheNextFrameZapperOnOrOff) {
-    // The dead end takes masses 0 to 4 once (C 2 once, one sound); the frame after, every
-    // flower goes too, so the craft fails and the run fades out, whether the zapper is still on
-    // (stage 2) or already off (stage 4).
+TEST(SwinglineSlide, BonaFidesLostTriangleTakesItsFlowersZapperOnOrOff) {
+    // The dead end takes masses 0 to 4 (C 2 once, one sound) and the flowers with them, so the
+    // craft fails and the run fades out, whether the zapper is still on (stage 2) or already
+    // off (stage 4); a dead corner meets no dead end again.
     const int all = 5 + kFlowerMasses;
     for (int stage : {2, 4}) {
         Level l(BonaFide, stage);
@@ -574,22 +574,29 @@ TEST(SwinglineSlide, BonaFidesDeadEndTakesTheFlowersOnTheNextFrameZapperOnOrOff)
         l.w.onSafeSide = false;
         l.place(84.0);
         l.at(30.0);
-        EXPECT_EQ(l.port.killed, (std::vector<int>{0, 1, 2, 3, 4})) << stage;
-        EXPECT_EQ(l.w.endingCause, 2);
+        ASSERT_EQ(l.port.killed.size(), static_cast<std::size_t>(all)) << stage;
+        EXPECT_EQ(std::vector<int>(l.port.killed.begin(), l.port.killed.begin() + 5),
+                  (std::vector<int>{0, 1, 2, 3, 4}));
         l.at(30.01);
-        l.at(30.02);
         EXPECT_EQ(l.port.killed.size(), static_cast<std::size_t>(all)) << stage;
         EXPECT_EQ(l.port.count("C 2 now"), 1) << stage;
         EXPECT_EQ(l.port.deaths, 1) << stage;
         EXPECT_EQ(l.w.endingCause, 2);
     }
-    // With the zapper off, a craft that still holds one of masses 1 to 4 keeps its flowers.
+    // With the zapper off, the flowers go once none of masses 1 to 4 is left (a corner cut by
+    // the laser, the others lost later), and not while one of them is.
     Level l(BonaFide, 4);
     l.w.waves[0]->shown = false;
-    l.m(0).active = false;
     l.m(1).active = false;
     l.at(30.0);
     EXPECT_TRUE(l.port.killed.empty());
+    for (int i = 2; i < 5; ++i) {
+        l.m(i).active = false;
+    }
+    l.at(30.01);
+    EXPECT_EQ(l.port.killed.size(),
+              static_cast<std::size_t>(1 + kFlowerMasses)); // 0 and the flowers
+    EXPECT_EQ(l.port.deaths, 0);
 }
 
 TEST(SwinglineSlide, BonaFidesZapperTakesEveryMassWithItsConsoleLine) {

@@ -265,13 +265,6 @@ void releaseHand(WorldValues& w, TinkerToy& craft, PilotItfBlock& block, int h, 
     w.catchOrRelease = true;
 }
 
-LevelLogic& levelLogic() {
-    // The level stages and effects (worlds/wTarzanStages.cpp).
-    static LevelLogic hooks{[](Zelvane& game) { game.wTarzanUpdateStages(); },
-                            [](Zelvane& game) { game.wTarzanUpdateEffects(); }};
-    return hooks;
-}
-
 } // namespace tarzan
 
 // ---- The world's frame on the game object ----
@@ -709,7 +702,6 @@ void Zelvane::wTarzanUpdate(double step) {
     if (!parseOk || surveyActive()) {
         return;
     }
-    LevelLogic& logic = levelLogic();
     if (worldState == 1) {
         if (playClock.introStart < 0.0f) {
             playClock.introStart = playClock.worldClock;
@@ -719,9 +711,7 @@ void Zelvane::wTarzanUpdate(double step) {
             }
         }
         if (playClock.worldClock - playClock.introStart < playClock.introLength) {
-            if (logic.effects) {
-                logic.effects(*this);
-            }
+            wTarzanUpdateEffects(); // the level's effects also run in the fade-in
             return;
         }
         secondFamilyFade().setState(2);
@@ -836,13 +826,9 @@ void Zelvane::wTarzanRunningStep(double step) {
         }
     }
 
-    LevelLogic& logic = levelLogic();
-    if (logic.stages) {
-        logic.stages(*this);
-    }
-    if (logic.effects) {
-        logic.effects(*this);
-    }
+    // The level logic (worlds/wTarzanStages.cpp): the stages, then the effects.
+    wTarzanUpdateStages();
+    wTarzanUpdateEffects();
     for (const auto& wave : w.waves) {
         wave->update(dt);
     }

@@ -8,7 +8,6 @@
 // crossings, the energy and its tick, the equation values and the words the world shows.
 
 #include <array>
-#include <functional>
 #include <string>
 
 class TinkerToy;
@@ -132,14 +131,5 @@ int tokensInMask(int mask);
 // release's.
 void releaseHand(WorldValues& w, TinkerToy& craft, PilotItfBlock& block, int h, double x,
                  double vx);
-
-// The level logic's two steps (the stages, then the effects) that the frame runs every running
-// frame, the effects also during the fade-in; the level-logic code fills them, empty hooks do
-// nothing.
-struct LevelLogic {
-    std::function<void(Zelvane&)> stages;
-    std::function<void(Zelvane&)> effects;
-};
-LevelLogic& levelLogic();
 
 } // namespace tarzan

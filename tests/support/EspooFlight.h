@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -34,6 +35,7 @@ struct EspooPath {
     double time = 0.0; // when
     double x = 0.0, y = 0.0;
     double tangential = 0.0; // at a ring: the speed across the line to its centre
+    bool clockwise = false;  // at a ring: the catch turns the hand clockwise about it
     double vx = 0.0;         // at the end
 };
 
@@ -90,6 +92,7 @@ inline EspooPath espooFreePath(Zelvane& game, double x, double y, double vx, dou
                     path.end = EspooPath::Ring;
                     path.ring = j;
                     path.tangential = across / d;
+                    path.clockwise = dx * vy - dy * vx < 0.0;
                     return path;
                 }
                 // Entering at the edge only: a near miss counts as nothing good.
@@ -143,19 +146,25 @@ constexpr int kEspooBar = -1;
 // a path that crosses it moving right.
 class EspooRoutePilot {
 public:
-    explicit EspooRoutePilot(double learn = 4.0) : learn_(learn) {}
+    // `inset`: how far inside a ring's catch circle a path must pass to count (espooFreePath).
+    explicit EspooRoutePilot(double learn = 4.0, double inset = 0.6)
+        : learn_(learn), inset_(inset) {}
 
     // Whether to let go now, holding what the hand holds, toward `goal`; a path into the net is
     // also taken from any hold when netFirst is set. `path` receives the path looked at.
-    bool letGo(Zelvane& game, int goal, bool netFirst, EspooPath* seen = nullptr) {
+    // A ring catch that `accept` (when given) turns down does not count as meeting the ring.
+    bool letGo(Zelvane& game, int goal, bool netFirst, EspooPath* seen = nullptr,
+               const std::function<bool(const EspooPath&, double kept)>& accept = nullptr) {
         const tarzan::WorldValues& w = tarzan::worldValues();
-        const EspooPath path = espooHandPath(game);
+        const EspooPath path = espooHandPath(game, 0.3, inset_);
         if (seen != nullptr) {
             *seen = path;
         }
+        const double kept = 0.5 * path.tangential * path.tangential + tarzan::kGravity * path.y;
         const bool meets = goal == kEspooNet   ? path.end == EspooPath::Net
                            : goal == kEspooBar ? path.end == EspooPath::Bar && path.vx > 0.0
-                                               : path.end == EspooPath::Ring && path.ring == goal;
+                                               : path.end == EspooPath::Ring && path.ring == goal &&
+                                                     (!accept || accept(path, kept));
         const double t = game.playClock.playTime;
         if (w.handHold[0] != hold_ || goal != goal_) {
             hold_ = w.handHold[0];
@@ -168,7 +177,6 @@ public:
             best_ = kNone;
             windowStart_ = t;
         }
-        const double kept = 0.5 * path.tangential * path.tangential + tarzan::kGravity * path.y;
         if (meets && goal > 0) {
             best_ = std::max(best_, kept);
         }
@@ -180,7 +188,7 @@ public:
 
 private:
     static constexpr double kNone = -2e9;
-    double learn_;
+    double learn_, inset_;
     int hold_ = -99, goal_ = -99;
     double windowStart_ = 0.0, best_ = kNone, bestBefore_ = kNone;
 };
@@ -189,6 +197,17 @@ private:
 inline std::string espooShippedDefault() {
     std::ifstream in(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/espoo.txt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A student's parse file: the shipped one with the guide parabola flattened by the balloon's
+// lift (B, 0 to 1 of the hand's weight), so a full balloon's guide is the straight path.
+inline std::string espooBalloonParse() {
+    std::string text = espooShippedDefault();
+    const std::string from = "pblaCoeff00:";
+    text.erase(text.find(from));
+    return text + "pblaCoeff00:yNow-vyNow*xNow/vxNow-g*(1-B)*xNow^2/(2*vxNow^2)\n"
+                  "pblaCoeff01:vyNow/vxNow+g*(1-B)*xNow/vxNow^2\n"
+                  "pblaCoeff02:-g*(1-B)/(2*vxNow^2)\n";
 }
 
 // An Espoo world file of an earlier visit: the levels whose success was achieved, the stored

@@ -12,8 +12,10 @@
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
 #include "toolkit/Random.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -100,26 +102,22 @@ constexpr ScreenImage kMenuImages[] = {
     {kPracticeBadgeSlot, "IMAGE_PCIRCLE", 0.05, 150.0},
 };
 
-// The craft's masses before the start shift (the body's mass is given at build time).
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double metres;
+// The craft's masses before the start shift (the body's mass is given at build time), with the
+// radii the rules read too.
+constexpr mission::MassRow kMasses[] = {
+    {"IMAGE_POKEY", true, 0.2, 0.0, 4.7, kMassRadius[0], 2.0},
+    {"IMAGE_WRB", false, 0.0, 0.0, 0.8, kMassRadius[1], 2.0},
+    {"IMAGE_WRB", false, 3.0, 2.0, 3.0, kMassRadius[2], 1.5},
+    {"IMAGE_WRB", false, 3.0, -2.0, 3.0, kMassRadius[3], 1.5},
+    {"IMAGE_WGB", false, 4.0, -3.5, -1.0, kMassRadius[4], 1.5},
+    {"IMAGE_WGB", false, 4.0, 3.5, -1.0, kMassRadius[5], 1.5},
 };
-constexpr MassRow kMasses[] = {
-    {"IMAGE_POKEY", true, 0.2, 0.0, 4.7, 2.0},  {"IMAGE_WRB", false, 0.0, 0.0, 0.8, 2.0},
-    {"IMAGE_WRB", false, 3.0, 2.0, 3.0, 1.5},   {"IMAGE_WRB", false, 3.0, -2.0, 3.0, 1.5},
-    {"IMAGE_WGB", false, 4.0, -3.5, -1.0, 1.5}, {"IMAGE_WGB", false, 4.0, 3.5, -1.0, 1.5},
-};
+static_assert(std::size(kMasses) == kMassRadius.size());
 constexpr int kBodyMass = 1;
 constexpr int kLeftFoot = 4;
 constexpr int kRightFoot = 5;
 constexpr double kPadStiffness = 500.0;
 constexpr double kPadDamping = 30.0;
-constexpr double kMassPixels = 64.0;
 
 // One absolute thruster pointing straight up on each of masses 1, 2 and 3.
 struct ThrusterRow {
@@ -341,12 +339,9 @@ bool boundaryUsable(const BoundaryDef& boundary) {
 
 void buildCraft(TinkerToy& craft, double body, StartPoint start) {
     const int masses = static_cast<int>(std::size(kMasses));
-    craft.setNumberOfMasses(masses);
-    for (int i = 0; i < masses; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, i == kBodyMass ? body : row.mass, row.x, row.y,
-                         kMassRadius[static_cast<std::size_t>(i)], kMassPixels, row.metres);
-    }
+    auto rows = std::to_array(kMasses);
+    rows[kBodyMass].mass = body;
+    mission::defineMasses(craft, rows);
     // Absolute thrusters: they push straight up whatever the craft's tilt.
     for (const ThrusterRow& row : kThrusters) {
         const double angle[] = {std::numbers::pi / 2.0};

@@ -11,6 +11,7 @@
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
 #include "toolkit/Random.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 
 #include <array>
@@ -53,16 +54,7 @@ constexpr SceneImage kSceneImages[] = {
 };
 
 // The craft's masses before the start shift (body mass 1 is given at build time).
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres;
-};
-constexpr MassRow kMasses[] = {
+constexpr mission::MassRow kMasses[] = {
     {"IMAGE_POKEY", true, 0.2, 0.0, 4.7, 1.0, 2.0},
     {"IMAGE_WRB", false, 0.0, 0.0, 0.8, 1.0, 2.0},
     {"IMAGE_WRB", false, 5.0, 2.0, 3.0, 0.75, 1.5},
@@ -75,7 +67,6 @@ constexpr int kLeftFoot = 4;
 constexpr int kRightFoot = 5;
 constexpr double kPadStiffness = 500.0;
 constexpr double kPadDamping = 30.0;
-constexpr double kMassPixels = 64.0;
 
 // One relative thruster pointing up on each of masses 1, 2 and 3.
 struct ThrusterRow {
@@ -192,12 +183,9 @@ bool boundaryUsable(const BoundaryDef& boundary) {
 }
 
 void buildCraft(TinkerToy& craft, double body, StartLocation start) {
-    craft.setNumberOfMasses(static_cast<int>(std::size(kMasses)));
-    for (int i = 0; i < static_cast<int>(std::size(kMasses)); ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, i == kBodyMass ? body : row.mass, row.x, row.y,
-                         row.radius, kMassPixels, row.metres);
-    }
+    auto masses = std::to_array(kMasses);
+    masses[kBodyMass].mass = body;
+    mission::defineMasses(craft, masses);
     // Relative thrusters: each turns with its mass's first active gyro, so it points up while
     // the craft is level.
     for (const ThrusterRow& row : kThrusters) {

@@ -95,6 +95,17 @@ void switchOff(World& w, int i) {
     }
 }
 
+// A level's warning mark, goal and dead end: the warning when the craft goes left of the mark,
+// the goal right of goalX, and, once warned, the dead end left of deadEndX and the welcome back
+// right of 98.
+struct SafeSide {
+    bool byCorner; // the warning reads mass 1's x (Hide), else the centre of mass's
+    BoardLine warning;
+    double goalX;
+    double deadEndX;
+    const char* back; // the welcome back's text; none: the board is cleared
+};
+
 // The level's rules act on the readings as they change within the frame.
 class Frame {
 public:
@@ -124,12 +135,18 @@ public:
         return true;
     }
 
-    // The dead end: the craft is lost at once.
+    // The dead end: the craft is lost at once. In Bona Fide its flowers go with it (without
+    // sound), so that the craft fails at its next step as in the other levels; left standing,
+    // they would keep a dead craft running and its later frames (the energy rule on a dead
+    // triangle, for one) would rewrite the ending's cause.
     void deadEnd() {
         killCraft();
         port_.playDeath();
         w_.endingCause = 2;
         port_.logCoords(2, true);
+        if (w_.level == BonaFide) {
+            dropFlowers();
+        }
     }
 
     void fireLaser() {
@@ -140,6 +157,7 @@ public:
     }
 
     void lasers();
+    bool safeSide(const SafeSide& rule);
     bool slide();
     bool hide();
     bool bonaFide();
@@ -167,6 +185,8 @@ public:
 
     void flowers();
     void bonaFideZapper();
+    void dropFlowersWithTheTriangle();
+    void dropFlowers();
 
 private:
     World& w_;
@@ -220,24 +240,32 @@ void Frame::lasers() {
 }
 
 // Answers false when the step ends early (the dead end).
-bool Frame::slide() {
+bool Frame::safeSide(const SafeSide& rule) {
     if (w_.onSafeSide) {
-        if (r_.cgX < kWarnX) {
-            say(port_, line("BEWARE!"));
+        if ((rule.byCorner ? mass(1).x : r_.cgX) < kWarnX) {
+            say(port_, rule.warning);
             w_.onSafeSide = false;
         }
-        if (mass(1).x > 205.0 && !w_.missionDone) {
+        if (mass(1).x > rule.goalX && !w_.missionDone) {
             port_.reachGoal();
         }
-    } else {
-        if (mass(1).x < 85.0) {
-            deadEnd();
-            return false;
-        }
-        if (mass(1).x > kBackX) {
-            say(port_, line("Welcome back."));
-            w_.onSafeSide = true;
-        }
+        return true;
+    }
+    // A dead craft does not die again: the dead end takes a corner still on its line.
+    if (mass(1).active && mass(1).x < rule.deadEndX) {
+        deadEnd();
+        return false;
+    }
+    if (mass(1).x > kBackX) {
+        port_.show(rule.back != nullptr ? BoardMessage{{line(rule.back)}} : BoardMessage{});
+        w_.onSafeSide = true;
+    }
+    return true;
+}
+
+bool Frame::slide() {
+    if (!safeSide({false, line("BEWARE!"), 205.0, 85.0, "Welcome back."})) {
+        return false;
     }
     if (w_.stage == 2 && w_.allIntact && anyAbove(r_, kRightMarkX)) {
         port_.play("Zap", 1.0);
@@ -273,23 +301,8 @@ bool Frame::slide() {
 }
 
 bool Frame::hide() {
-    if (w_.onSafeSide) {
-        if (mass(1).x < kWarnX) {
-            say(port_, line("Pilot via GRAPHS", 1.0, 0.0, 0));
-            w_.onSafeSide = false;
-        }
-        if (mass(1).x > 205.0 && !w_.missionDone) {
-            port_.reachGoal();
-        }
-    } else {
-        if (mass(1).x < 60.0) {
-            deadEnd();
-            return false;
-        }
-        if (mass(1).x > kBackX) {
-            say(port_, line("GO!"));
-            w_.onSafeSide = true;
-        }
+    if (!safeSide({true, line("Pilot via GRAPHS", 1.0, 0.0, 0), 205.0, 60.0, "GO!"})) {
+        return false;
     }
     if (w_.stage == 2 && allFiveActive(r_) && anyBelow(r_, kHideLeftMarkX)) {
         port_.play("Zap", 1.0);
@@ -410,10 +423,25 @@ void Frame::bonaFideZapper() {
         anyLeft = anyLeft || mass(i).active;
     }
     if (!anyLeft) {
-        for (int i = 0; i < count; ++i) {
-            if (mass(i).active) {
-                kill(i);
-            }
+        dropFlowers();
+    }
+}
+
+// Once none of masses 1 to 4 is active, every mass still active (the flowers) is deactivated
+// without sound, so that the craft fails and the run fades out.
+void Frame::dropFlowersWithTheTriangle() {
+    for (int i = 1; i < 5; ++i) {
+        if (mass(i).active) {
+            return;
+        }
+    }
+    dropFlowers();
+}
+
+void Frame::dropFlowers() {
+    for (int i = 0; i < static_cast<int>(r_.masses.size()); ++i) {
+        if (mass(i).active) {
+            kill(i);
         }
     }
 }
@@ -426,23 +454,8 @@ bool Frame::bonaFide() {
     if (s.releasedCount > 0) {
         flowers();
     }
-    if (w_.onSafeSide) {
-        if (r_.cgX < kWarnX) {
-            say(port_, line("BEWARE!"));
-            w_.onSafeSide = false;
-        }
-        if (mass(1).x > 215.0 && !w_.missionDone) {
-            port_.reachGoal();
-        }
-    } else {
-        if (mass(1).x < 85.0) {
-            deadEnd();
-            return false;
-        }
-        if (mass(1).x > kBackX) {
-            port_.show(BoardMessage{});
-            w_.onSafeSide = true;
-        }
+    if (!safeSide({false, line("BEWARE!"), 215.0, 85.0, nullptr})) {
+        return false;
     }
     if (w_.stage == 2 && w_.allIntact && anyAbove(r_, kRightMarkX)) {
         port_.play("Zap", 0.2);
@@ -473,6 +486,11 @@ bool Frame::bonaFide() {
     }
     if (waveActive(w_, 0)) {
         bonaFideZapper();
+    } else if (!w_.slide.flowerCrashed) {
+        // With the zapper off nothing else ends a run whose triangle is lost (the dead end,
+        // the laser): the flowers alone would keep the craft going for ever. A flower crash
+        // has started its own fade-out.
+        dropFlowersWithTheTriangle();
     }
     port_.recordSuccess();
     return true;

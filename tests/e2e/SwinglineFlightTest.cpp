@@ -10,6 +10,7 @@
 #include "support/SwingRecord.h"
 #include "worlds/wSwing2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -42,6 +43,41 @@ void prepare(zeltest::ScriptedRun& run, int level, const std::vector<int>& achie
     run.enterWorld(1, kWorld);
 }
 
+// The end of a scripted run, shared by every flight: the script flies (phase 0) until it moves
+// to phase 1; once the run may be left, Q is pressed and released, and the run is over when the
+// hub is live again.
+struct RunEnd {
+    zeltest::ScriptedRun& run;
+    int phase = 0; // 0 flying, 1 waiting to leave, 2 Q down, 3 Q up, 4 back at the hub
+
+    // Call first every frame: answers whether the level runs with its craft this frame.
+    bool inLevel(const Zelvane& game) {
+        if (game.currentWorld == kWorld && game.crafts != nullptr) {
+            return true;
+        }
+        if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
+            phase = 4;
+        }
+        return false;
+    }
+    // From phase 1 on: leaves with Q once `ready` holds.
+    void leaveWhen(bool ready) {
+        if (phase == 1 && ready) {
+            run.sendKey(true, SDLK_q, 'q');
+            phase = 2;
+        } else if (phase == 2) {
+            run.sendKey(false, SDLK_q, 'q');
+            phase = 3;
+        }
+    }
+    bool over() const { return phase >= 4; }
+};
+
+// The level entered again after a run's fade-out: a new run hangs its craft.
+bool enteredAgain(const Zelvane& game) {
+    return game.worldState == 2 && state().stage == 1;
+}
+
 struct Flown {
     zeltest::RunOutcome outcome;
     double completion = -1.0;
@@ -50,16 +86,13 @@ struct Flown {
 // Flies the legs to the goal, waits 2.2 s of the run for the success record, then leaves with Q.
 Flown flyToGoal(zeltest::ScriptedRun& run, std::vector<SwingPilot::Leg> legs) {
     SwingPilot pilot(run, std::move(legs));
-    int phase = 0;
+    RunEnd end{run};
     run.everyFrame = [&](Zelvane& game, int) {
-        if (game.currentWorld != kWorld || game.crafts == nullptr) {
-            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
-                phase = 4;
-            }
+        if (!end.inLevel(game)) {
             return;
         }
         const World& w = state();
-        if (phase == 0) {
+        if (end.phase == 0) {
             pilot.fly(game);
             if (w.missionDone) {
                 run.keep("title", completeTitle(w.level).title);
@@ -67,21 +100,20 @@ Flown flyToGoal(zeltest::ScriptedRun& run, std::vector<SwingPilot::Leg> legs) {
                 run.keep("newBest", std::to_string(w.newBest));
                 run.keep("completion", std::to_string(w.completionTime));
                 run.keep("grabs", std::to_string(w.grabCount));
-                phase = 1;
+                end.phase = 1;
             } else if (game.worldState != 2 && w.stage > 0) {
                 run.failInRun("the run ended before the goal at stage " + std::to_string(w.stage));
-                phase = 5;
+                end.phase = 5;
             }
-        } else if (phase == 1 && game.playClock.playTime > w.completionTime + 2.2) {
-            run.keep("recorded", std::to_string(w.completionRecorded));
-            run.sendKey(true, SDLK_q, 'q');
-            phase = 2;
-        } else if (phase == 2) {
-            run.sendKey(false, SDLK_q, 'q');
-            phase = 3;
+            return;
         }
+        const bool recorded = game.playClock.playTime > w.completionTime + 2.2;
+        if (end.phase == 1 && recorded) {
+            run.keep("recorded", std::to_string(w.completionRecorded));
+        }
+        end.leaveWhen(recorded);
     };
-    run.endWhen = [&](Zelvane&) { return phase >= 4; };
+    run.endWhen = [&](Zelvane&) { return end.over(); };
     Flown f{run.play(40000)};
     if (!run.kept("completion").empty()) {
         f.completion = std::stod(run.kept("completion"));
@@ -159,37 +191,30 @@ TEST(SwinglineFlightE2E, Swingline_BonaFidesBedGrowsBehindTheZapperAndItsFlowers
     zeltest::ScriptedRun run;
     prepare(run, BonaFide, {SuccessLvl3});
     SwingPilot pilot(run, {until(+1, 33), until(-1, 4, 172.0), toGoal(110.0)});
-    int phase = 0;
+    RunEnd end{run};
     run.everyFrame = [&](Zelvane& game, int) {
-        if (game.currentWorld != kWorld || game.crafts == nullptr) {
-            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
-                phase = 4;
-            }
+        if (!end.inLevel(game)) {
             return;
         }
         const World& w = state();
-        if (phase == 0) {
-            pilot.fly(game);
-            if (w.stage == 4 && run.kept("stage4").empty()) {
-                run.keep("stage4", std::to_string(w.waves[0]->shown) + " " +
-                                       std::to_string(w.slide.flowersGrowing) + " " +
-                                       std::to_string(w.slide.releasedCount));
-            }
-            if (game.worldState == 3 || w.missionDone) {
-                run.keep("end", std::to_string(w.endingCause) + " " +
-                                    std::to_string(w.slide.releasedCount) + " " +
-                                    std::to_string(w.missionDone));
-                phase = 1;
-            }
-        } else if (phase == 1 && (game.worldState == 2 && w.stage == 1)) {
-            run.sendKey(true, SDLK_q, 'q');
-            phase = 2;
-        } else if (phase == 2) {
-            run.sendKey(false, SDLK_q, 'q');
-            phase = 3;
+        if (end.phase != 0) {
+            end.leaveWhen(enteredAgain(game));
+            return;
+        }
+        pilot.fly(game);
+        if (w.stage == 4 && run.kept("stage4").empty()) {
+            run.keep("stage4", std::to_string(w.waves[0]->shown) + " " +
+                                   std::to_string(w.slide.flowersGrowing) + " " +
+                                   std::to_string(w.slide.releasedCount));
+        }
+        if (game.worldState == 3 || w.missionDone) {
+            run.keep("end", std::to_string(w.endingCause) + " " +
+                                std::to_string(w.slide.releasedCount) + " " +
+                                std::to_string(w.missionDone));
+            end.phase = 1;
         }
     };
-    run.endWhen = [&](Zelvane&) { return phase >= 4; };
+    run.endWhen = [&](Zelvane&) { return end.over(); };
     const zeltest::RunOutcome outcome = run.play(40000);
     ASSERT_TRUE(outcome.endedWith(0));
     // At stage 4: the zapper off, the bed growing from flower 0.
@@ -220,78 +245,82 @@ TEST(SwinglineFlightE2E, Swingline_AFasterSlideIsANewBestTime) {
     EXPECT_LT(flown.completion, 500.0);
 }
 
-TEST(SwinglineFlightE2E, Swingline_SlidesDeadEndEndsTheRunAndEntersTheLevelAgain) {
-    zeltest::ScriptedRun run;
-    prepare(run, Slide, {});
-    SwingPilot pilot(run, {{-1, [](const Zelvane&) { return false; }}});
-    int phase = 0;
-    run.everyFrame = [&](Zelvane& game, int) {
-        if (game.currentWorld != kWorld || game.crafts == nullptr) {
-            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
-                phase = 4;
+TEST(SwinglineFlightE2E, Swingline_ADeadEndEndsTheRunAndEntersTheLevelAgain) {
+    // Slide's dead end; and Bona Fide's once its zapper is off (the run put at stage 4 with
+    // wave 0 switched off as the craft hangs), where the flowers must go with the triangle for
+    // the run to end.
+    const struct {
+        int level;
+        std::vector<int> achieved;
+    } cases[] = {{Slide, {}}, {BonaFide, {SuccessLvl3}}};
+    for (const auto& c : cases) {
+        zeltest::ScriptedRun run;
+        prepare(run, c.level, c.achieved);
+        SwingPilot pilot(run, {{-1, [](const Zelvane&) { return false; }}});
+        RunEnd end{run};
+        run.everyFrame = [&](Zelvane& game, int) {
+            if (!end.inLevel(game)) {
+                return;
             }
-            return;
-        }
-        const World& w = state();
-        if (phase == 0) {
-            pilot.fly(game);
-            if (game.worldState == 3) {
-                run.keep("cause", std::to_string(w.endingCause));
-                phase = 1;
+            World& w = state();
+            if (end.phase == 0) {
+                if (w.level == BonaFide && w.stage == 2) {
+                    w.stage = 4;
+                    w.waves[0]->shown = false;
+                }
+                pilot.fly(game);
+                if (game.worldState == 3) {
+                    run.keep("cause", std::to_string(w.endingCause));
+                    run.keep("stage", std::to_string(w.stage));
+                    end.phase = 1;
+                }
+                return;
             }
-        } else if (phase == 1 && game.worldState == 2 && w.stage == 1) {
-            // A new run of the same level.
-            run.keep("again", std::to_string(w.level));
-            run.sendKey(true, SDLK_q, 'q');
-            phase = 2;
-        } else if (phase == 2) {
-            run.sendKey(false, SDLK_q, 'q');
-            phase = 3;
+            if (end.phase == 1 && enteredAgain(game)) {
+                run.keep("again", std::to_string(w.level)); // a new run of the same level
+            }
+            end.leaveWhen(enteredAgain(game));
+        };
+        run.endWhen = [&](Zelvane&) { return end.over(); };
+        const zeltest::RunOutcome outcome = run.play(20000);
+        ASSERT_TRUE(outcome.endedWith(0)) << c.level;
+        EXPECT_EQ(run.kept("cause"), "2");
+        EXPECT_EQ(run.kept("stage"), c.level == Slide ? "2" : "4");
+        EXPECT_EQ(run.kept("again"), std::to_string(c.level));
+        const zeltest::ResearchLog log = run.researchLog();
+        const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
+        ASSERT_EQ(crashes.size(), 1u) << c.level << " " << log.kinds();
+        EXPECT_EQ(crashes[0].rest().at(0), "2");
+        EXPECT_LT(std::stod(crashes[0].rest().at(1)), 90.0); // mass 0 near the dead end
+        // Neither level counts an event for its dead end.
+        const std::vector<std::string> achieved =
+            run.persistence("swing2.zvp").values("locNAchieved");
+        ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
+        for (std::size_t e = 0; e < achieved.size(); ++e) {
+            const bool seeded = std::find(c.achieved.begin(), c.achieved.end(),
+                                          static_cast<int>(e)) != c.achieved.end();
+            EXPECT_EQ(achieved[e], seeded ? "1" : "0") << c.level << " event " << e;
         }
-    };
-    run.endWhen = [&](Zelvane&) { return phase >= 4; };
-    const zeltest::RunOutcome outcome = run.play(40000);
-    ASSERT_TRUE(outcome.endedWith(0));
-    EXPECT_EQ(run.kept("cause"), "2");
-    EXPECT_EQ(run.kept("again"), "1");
-    const zeltest::ResearchLog log = run.researchLog();
-    const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
-    ASSERT_EQ(crashes.size(), 1u) << log.kinds();
-    EXPECT_EQ(crashes[0].rest().at(0), "2");
-    EXPECT_LT(std::stod(crashes[0].rest().at(1)), 90.0); // mass 0 near the dead end
-    // Slide's ending counts no event.
-    const std::vector<std::string> achieved = run.persistence("swing2.zvp").values("locNAchieved");
-    ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
-    for (const std::string& a : achieved) {
-        EXPECT_EQ(a, "0");
     }
 }
 
 TEST(SwinglineFlightE2E, Swingline_HideLingeringPast125SecondsIsLasered) {
     zeltest::ScriptedRun run;
     prepare(run, Hide, {SuccessLvl1});
-    int phase = 0;
+    RunEnd end{run};
     run.everyFrame = [&](Zelvane& game, int) {
-        if (game.currentWorld != kWorld || game.crafts == nullptr) {
-            if (phase == 3 && game.currentWorld == 0 && game.worldLive) {
-                phase = 4;
-            }
+        if (!end.inLevel(game)) {
             return;
         }
-        const World& w = state();
-        if (phase == 0 && game.worldState == 3) {
-            run.keep("cause", std::to_string(w.endingCause));
+        if (end.phase == 0 && game.worldState == 3) {
+            run.keep("cause", std::to_string(state().endingCause));
             run.keep("time", std::to_string(game.playClock.playTime));
-            phase = 1;
-        } else if (phase == 1 && game.worldState == 2 && w.stage == 1) {
-            run.sendKey(true, SDLK_q, 'q');
-            phase = 2;
-        } else if (phase == 2) {
-            run.sendKey(false, SDLK_q, 'q');
-            phase = 3;
+            end.phase = 1;
+        } else if (end.phase != 0) {
+            end.leaveWhen(enteredAgain(game));
         }
     };
-    run.endWhen = [&](Zelvane&) { return phase >= 4; };
+    run.endWhen = [&](Zelvane&) { return end.over(); };
     const zeltest::RunOutcome outcome = run.play(60000);
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(run.kept("cause"), "3");

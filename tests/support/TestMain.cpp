@@ -1,12 +1,38 @@
 #include "platform/GlCheck.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Under CTest's resource allocation (scripts/xdisplays) a display test is given one virtual X
+// display of a pool, as "id:<display number>,slots:1"; it draws there instead of on the one
+// display the run started with.
+void useAllocatedDisplay() {
+    const char* given = std::getenv("CTEST_RESOURCE_GROUP_0_X_DISPLAY");
+    if (given == nullptr) {
+        return;
+    }
+    std::string text = given;
+    const auto start = text.find("id:");
+    if (start == std::string::npos) {
+        return;
+    }
+    const auto end = text.find(',', start);
+    const std::string number =
+        text.substr(start + 3, end == std::string::npos ? end : end - start - 3);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Messages are checked line by line; keep the console unbuffered so nothing is lost
     // when a test dies.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    useAllocatedDisplay();
     // A failed OpenGL call fails the test that made it.
     platform::setGlErrorHandler([](const char* message) { ADD_FAILURE() << message; });
     testing::InitGoogleTest(&argc, argv);

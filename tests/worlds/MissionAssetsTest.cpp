@@ -12,6 +12,7 @@
 #include "support/HeadlessTest.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct WorldAssets {
     std::vector<std::string> boundaries;
     std::vector<std::string> crafts;
 };
+
+// Test listings name the row by its world.
+void PrintTo(const WorldAssets& row, std::ostream* out) {
+    *out << row.world;
+}
 
 const std::vector<WorldAssets>& missionWorlds() {
     static const std::vector<WorldAssets> rows = {
@@ -691,12 +697,18 @@ protected:
     bool manifestRead = false;
 };
 
-TEST_F(MissionAssets, EveryWorldFindsItsImagesBoundariesAndCrafts) {
+// One test per world, so that the worlds are checked side by side.
+class MissionWorldAssets : public MissionAssets, public testing::WithParamInterface<WorldAssets> {};
+
+TEST_P(MissionWorldAssets, FindsItsImagesBoundariesAndCrafts) {
     ASSERT_TRUE(manifestRead);
-    for (const WorldAssets& row : missionWorlds()) {
-        EXPECT_TRUE(assetsPresent(row));
-    }
+    EXPECT_TRUE(assetsPresent(GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWorld, MissionWorldAssets, testing::ValuesIn(missionWorlds()),
+                         [](const testing::TestParamInfo<WorldAssets>& world) {
+                             return world.param.world;
+                         });
 
 TEST_F(MissionAssets, AnIdTheManifestLacksFailsWithItsName) {
     ASSERT_TRUE(manifestRead);

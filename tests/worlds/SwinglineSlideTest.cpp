@@ -563,6 +563,42 @@ TEST(SwinglineSlide, AFlowerCrashNamesItsCauseAndMeetsOnlyALivingCraft) {
     EXPECT_EQ(l.w.endingCause, 1);
 }
 
+TEST(SwinglineSlide, BonaFidesLostTriangleTakesItsFlowersZapperOnOrOff) {
+    // The dead end takes masses 0 to 4 (C 2 once, one sound) and the flowers with them, so the
+    // craft fails and the run fades out, whether the zapper is still on (stage 2) or already
+    // off (stage 4); a dead corner meets no dead end again.
+    const int all = 5 + kFlowerMasses;
+    for (int stage : {2, 4}) {
+        Level l(BonaFide, stage);
+        l.w.waves[0]->shown = stage == 2;
+        l.w.onSafeSide = false;
+        l.place(84.0);
+        l.at(30.0);
+        ASSERT_EQ(l.port.killed.size(), static_cast<std::size_t>(all)) << stage;
+        EXPECT_EQ(std::vector<int>(l.port.killed.begin(), l.port.killed.begin() + 5),
+                  (std::vector<int>{0, 1, 2, 3, 4}));
+        l.at(30.01);
+        EXPECT_EQ(l.port.killed.size(), static_cast<std::size_t>(all)) << stage;
+        EXPECT_EQ(l.port.count("C 2 now"), 1) << stage;
+        EXPECT_EQ(l.port.deaths, 1) << stage;
+        EXPECT_EQ(l.w.endingCause, 2);
+    }
+    // With the zapper off, the flowers go once none of masses 1 to 4 is left (a corner cut by
+    // the laser, the others lost later), and not while one of them is.
+    Level l(BonaFide, 4);
+    l.w.waves[0]->shown = false;
+    l.m(1).active = false;
+    l.at(30.0);
+    EXPECT_TRUE(l.port.killed.empty());
+    for (int i = 2; i < 5; ++i) {
+        l.m(i).active = false;
+    }
+    l.at(30.01);
+    EXPECT_EQ(l.port.killed.size(),
+              static_cast<std::size_t>(1 + kFlowerMasses)); // 0 and the flowers
+    EXPECT_EQ(l.port.deaths, 0);
+}
+
 TEST(SwinglineSlide, BonaFidesZapperTakesEveryMassWithItsConsoleLine) {
     const int all = 5 + kFlowerMasses;
     // Mass 0 past 192, and again mass 1: every mass twice, one sound each time, one C 1.

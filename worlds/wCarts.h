@@ -184,25 +184,14 @@ bool hitchBreaks(double gap);
 // is already lost, then the other one; -1 when both are gone.
 int wheelLost(double flowerX, double driverX, bool leftLost, bool rightLost);
 
-// ---- Carts built in code (the cart worlds share these builders over their own tables) ----
+// ---- Carts built in code (the cart worlds share these builders over their own tables; their
+// masses go through mission::defineMasses) ----
 
-// A mass before its body is shifted: a 64-pixel image shown `metres` wide.
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres;
-};
 // A rod between two masses.
 struct Rod {
     int a;
     int b;
 };
-// The craft's masses, one a row in order (the number of masses set first).
-void defineMasses(TinkerToy& craft, std::span<const MassRow> rows);
 // A cart's rods as constraints from `first` on, between masses counted from `firstMass`, with the
 // rod picture; then its two wheels (masses firstMass + 1 and + 2) on horizontal fixed slots, the
 // two constraints after the rods.

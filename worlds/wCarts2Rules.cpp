@@ -1,6 +1,7 @@
 // World 19, the two-cart world: the carts built in code, the breaks, the piece a landed flower
 // takes, and the scene's image slots.
 #include "physics/TinkerToy.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 #include "worlds/wCarts2.h"
 
@@ -11,7 +12,7 @@ namespace carts2 {
 namespace {
 
 // The masses before their bodies are shifted.
-constexpr carts::MassRow kMasses[kMassCount] = {
+constexpr mission::MassRow kMasses[kMassCount] = {
     {"IMAGE_POKEY", true, 1.0, 0.0, 2.0, 0.9, 1.8},  // the front cart's driver
     {"IMAGE_WRB", false, 1.0, -3.0, 0.0, 0.7, 1.4},  // its wheels
     {"IMAGE_WRB", false, 1.0, 3.0, 0.0, 0.7, 1.4},   //
@@ -68,7 +69,7 @@ const std::vector<carts::SceneImage>& sceneImages() {
 }
 
 void buildCraft(TinkerToy& craft) {
-    carts::defineMasses(craft, kMasses);
+    mission::defineMasses(craft, kMasses);
     const int first[] = {kDriver, kDrivenTop};
     const int last[] = {kFrontRightHitch, kDrivenRightHitch};
     craft.defineBodies(2, first, last);

@@ -5,6 +5,7 @@
 #include "toolkit/ImageManager.h"
 #include "toolkit/Random.h"
 #include "toolkit/SoundPlayer.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 #include "worlds/wCarts.h"
 
@@ -16,7 +17,7 @@ namespace carts {
 namespace {
 
 // The cart's masses before the body is shifted.
-constexpr MassRow kMasses[] = {
+constexpr mission::MassRow kMasses[] = {
     {"IMAGE_POKEY", true, 2.0, 0.0, 2.0, 0.9, 1.8},  // driver
     {"IMAGE_WRB", false, 2.0, -3.0, 0.0, 0.7, 1.4},  // left wheel
     {"IMAGE_WRB", false, 2.0, 3.0, 0.0, 0.7, 1.4},   // right wheel
@@ -24,7 +25,6 @@ constexpr MassRow kMasses[] = {
     {"IMAGE_WRB", false, 1.0, 2.0, -2.0, 0.5, 1.0},  // right hitch
 };
 constexpr int kMassCount = static_cast<int>(std::size(kMasses));
-constexpr double kMassPixels = 64.0;
 
 constexpr Rod kRods[] = {{0, 1}, {0, 2}, {1, 4}, {2, 3}, {1, 3}, {2, 4}, {3, 4}};
 constexpr int kRodCount = static_cast<int>(std::size(kRods));
@@ -187,15 +187,6 @@ int wheelLost(double flowerX, double driverX, bool leftLost, bool rightLost) {
     return lost(far) ? -1 : far;
 }
 
-void defineMasses(TinkerToy& craft, std::span<const MassRow> rows) {
-    craft.setNumberOfMasses(static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const MassRow& row = rows[i];
-        craft.defineMass(static_cast<int>(i), row.image, row.eyes, row.mass, row.x, row.y,
-                         row.radius, kMassPixels, row.metres);
-    }
-}
-
 void defineCart(TinkerToy& craft, int first, std::span<const Rod> rods, int firstMass) {
     const int count = static_cast<int>(rods.size());
     for (int r = 0; r < count; ++r) {
@@ -227,7 +218,7 @@ void trackHitches(TinkerToy& craft, double stiffness, double damping) {
 }
 
 void buildCraft(TinkerToy& craft) {
-    defineMasses(craft, kMasses);
+    mission::defineMasses(craft, kMasses);
     const int first[] = {0};
     const int last[] = {kMassCount - 1};
     craft.defineBodies(1, first, last);

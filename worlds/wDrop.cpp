@@ -12,8 +12,10 @@
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
 #include "toolkit/Random.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -100,62 +102,19 @@ constexpr ScreenImage kMenuImages[] = {
     {kPracticeBadgeSlot, "IMAGE_PCIRCLE", 0.05, 150.0},
 };
 
-// The craft's masses before the start shift (the body's mass is given at build time).
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double metres;
+// The craft's masses before the start shift (the body's mass is given at build time), with the
+// radii the rules read too.
+constexpr mission::MassRow kMasses[] = {
+    {"IMAGE_POKEY", true, 0.2, 0.0, 4.7, kMassRadius[0], 2.0},
+    {"IMAGE_WRB", false, 0.0, 0.0, 0.8, kMassRadius[1], 2.0},
+    {"IMAGE_WRB", false, 3.0, 2.0, 3.0, kMassRadius[2], 1.5},
+    {"IMAGE_WRB", false, 3.0, -2.0, 3.0, kMassRadius[3], 1.5},
+    {"IMAGE_WGB", false, 4.0, -3.5, -1.0, kMassRadius[4], 1.5},
+    {"IMAGE_WGB", false, 4.0, 3.5, -1.0, kMassRadius[5], 1.5},
 };
-constexpr MassRow kMasses[] = {
-    {"IMAGE_POKEY", true, 0.2, 0.0, 4.7, 2.0},  {"IMAGE_WRB", false, 0.0, 0.0, 0.8, 2.0},
-    {"IMAGE_WRB", false, 3.0, 2.0, 3.0, 1.5},   {"IMAGE_WRB", false, 3.0, -2.0, 3.0, 1.5},
-    {"IMAGE_WGB", false, 4.0, -3.5, -1.0, 1.5}, {"IMAGE_WGB", false, 4.0, 3.5, -1.0, 1.5},
-};
+static_assert(std::size(kMasses) == kMassRadius.size());
 constexpr int kBodyMass = 1;
-constexpr int kLeftFoot = 4;
-constexpr int kRightFoot = 5;
-constexpr double kPadStiffness = 500.0;
-constexpr double kPadDamping = 30.0;
-constexpr double kMassPixels = 64.0;
 
-// One absolute thruster pointing straight up on each of masses 1, 2 and 3.
-struct ThrusterRow {
-    int mass;
-    double maxThrust;
-    int channel;
-    double nozzleMetres;
-    double flameMetres;
-};
-constexpr ThrusterRow kThrusters[] = {
-    {1, 100.0, 0, 1.2, 2.0},
-    {2, 10.0, 1, 0.8, 1.0},
-    {3, 10.0, 2, 0.8, 1.0},
-};
-
-// The nine rods; rod i carries gyro i. A limit of 0 means none.
-struct RodRow {
-    int a;
-    int b;
-    double limit;
-};
-constexpr RodRow kRods[] = {
-    {1, 2, 0.0},  {1, 3, 0.0},  {1, 4, 80.0}, {1, 5, 80.0}, {2, 3, 0.0},
-    {3, 4, 80.0}, {2, 5, 80.0}, {0, 2, 0.0},  {0, 3, 0.0},
-};
-struct GyroRow {
-    int mass;
-    std::array<int, 4> gyros;
-    int count;
-};
-constexpr GyroRow kGyros[] = {
-    {0, {7, 8, 0, 0}, 2},
-    {1, {0, 1, 2, 3}, 4},
-    {2, {0, 4, 6, 7}, 4},
-    {3, {1, 4, 5, 8}, 4},
-};
 // The pier springs: 277 by 36 pixels, 36 pixels covering 1.5 m.
 constexpr int kSprings = 2;
 
@@ -340,61 +299,11 @@ bool boundaryUsable(const BoundaryDef& boundary) {
 }
 
 void buildCraft(TinkerToy& craft, double body, StartPoint start) {
-    const int masses = static_cast<int>(std::size(kMasses));
-    craft.setNumberOfMasses(masses);
-    for (int i = 0; i < masses; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, i == kBodyMass ? body : row.mass, row.x, row.y,
-                         kMassRadius[static_cast<std::size_t>(i)], kMassPixels, row.metres);
-    }
+    auto rows = std::to_array(kMasses);
+    rows[kBodyMass].mass = body;
     // Absolute thrusters: they push straight up whatever the craft's tilt.
-    for (const ThrusterRow& row : kThrusters) {
-        const double angle[] = {std::numbers::pi / 2.0};
-        const int absolute[] = {1};
-        const int oneWay[] = {1};
-        const double maxThrust[] = {row.maxThrust};
-        const double sign[] = {1.0};
-        const int channel[] = {row.channel};
-        const std::string nozzle[] = {"IMAGE_NOZZLE"};
-        const std::string flame[] = {"IMAGE_FLAMEG"};
-        const double nozzlePixels[] = {64.0};
-        const double nozzleMetres[] = {row.nozzleMetres};
-        const double flameWidth[] = {32.0};
-        const double flameLength[] = {64.0};
-        const double flameMetres[] = {row.flameMetres};
-        const TinkerToy::ThrusterFlames flames{nozzle,     flame,       nozzlePixels, nozzleMetres,
-                                               flameWidth, flameLength, flameMetres};
-        craft.setThrusterParams(row.mass, 1, angle, absolute, oneWay, maxThrust, sign, channel,
-                                &flames);
-    }
-    craft.setSpringPadParams(kLeftFoot, kPadStiffness, kPadDamping);
-    craft.setSpringPadRollerParams(kRightFoot, kPadStiffness, kPadDamping);
-
-    const int first[] = {0};
-    const int last[] = {masses - 1};
-    craft.defineBodies(1, first, last);
-    craft.shiftBodyPointTo(0, kBodyMass, 0.0, kDefineY);
-    craft.showCG("IMAGE_CG_SYMBOLGW", 1, 0, 255, 255, 1, 255, 0, 255, 48.0, 0.8, 1.5, 1.5);
-    craft.finishDefinition();
-    craft.enableThrustSound();
-
-    const int rods = static_cast<int>(std::size(kRods));
-    craft.setNumberOfConstraints(rods, rods);
-    for (int i = 0; i < rods; ++i) {
-        craft.setConstraintConstLength(i, kRods[i].a, kRods[i].b);
-        craft.setConstraintImage(i, "IMAGE_RODB", 64, 28);
-        if (kRods[i].limit > 0.0) {
-            craft.setConstraintMaxForceAbsolute(i, kRods[i].limit, kRods[i].limit);
-        }
-        craft.addGyroToConstraint(i, i);
-    }
-    for (const GyroRow& row : kGyros) {
-        for (int k = 0; k < row.count; ++k) {
-            craft.associateMassWithGyro(row.mass, row.gyros[static_cast<std::size_t>(k)]);
-        }
-    }
-    craft.shiftMassRangeTo(kBodyMass, 0, masses - 1, 0.0, start == Bridge ? kBridgeY : kTopY);
-    craft.setGravity(-kGravity);
+    mission::buildLander(craft,
+                         {rows, true, kDefineY, start == Bridge ? kBridgeY : kTopY, kGravity});
     craft.setNumberOfSprings(kSprings);
     for (int s = 0; s < kSprings; ++s) {
         craft.setSpringImg(s, "IMAGE_SPRINGLO", 277, 36, true, 1.5);

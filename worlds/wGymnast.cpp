@@ -12,8 +12,10 @@
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/Random.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -24,16 +26,7 @@ namespace gymnast {
 namespace {
 
 // The figure's masses (0 to 6) before it is moved to the pin, and the platform ends' looks.
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres;
-};
-constexpr MassRow kFigure[kFigureMasses] = {
+constexpr mission::MassRow kFigure[kFigureMasses] = {
     {"IMAGE_POKEY", true, 0.2, 0.0, 3.5, 1.0, 2.0},          // head
     {"IMAGE_WGB", false, 2.5, -2.5, -1.0, 0.75, 1.5},        // feet
     {"IMAGE_WGB", false, 2.5, 2.5, -1.0, 0.75, 1.5},         //
@@ -42,7 +35,6 @@ constexpr MassRow kFigure[kFigureMasses] = {
     {"IMAGE_WRB", false, 146.0 / 75.0, 4.5, 6.0, 0.75, 1.5}, //
     {"IMAGE_WPB", false, 0.4, -0.9, 7.5, 0.4, 0.8},          // hand
 };
-constexpr double kMassPixels = 64.0;
 constexpr double kEndMass = 1.0;
 constexpr double kEndRadius = 0.25;
 constexpr double kEndMetres = 0.5;
@@ -157,17 +149,16 @@ PlatformEnds platformEnds(const Platforms& p) {
 }
 
 void buildCraft(TinkerToy& craft, int level, const Point& pin) {
-    craft.setNumberOfMasses(kMasses);
-    for (int i = 0; i < kFigureMasses; ++i) {
-        const MassRow& row = kFigure[i];
-        craft.defineMass(i, row.image, row.eyes, row.mass, row.x, row.y, row.radius, kMassPixels,
-                         row.metres);
-    }
+    // The figure, then the four platform ends where the level puts them.
+    static_assert(kFigureMasses + 4 == kMasses);
+    std::array<mission::MassRow, kMasses> rows{};
+    std::copy(std::begin(kFigure), std::end(kFigure), rows.begin());
     const PlatformEnds ends = platformEnds(platformsFor(level));
     for (int k = 0; k < 4; ++k) {
-        craft.defineMass(kFigureMasses + k, "IMAGE_WPB", false, kEndMass, ends.ends[k].x,
-                         ends.ends[k].y, kEndRadius, kMassPixels, kEndMetres);
+        rows[static_cast<std::size_t>(kFigureMasses + k)] = {
+            "IMAGE_WPB", false, kEndMass, ends.ends[k].x, ends.ends[k].y, kEndRadius, kEndMetres};
     }
+    mission::defineMasses(craft, rows);
     craft.setSpringPadParams(1, kPadStiffness, kPadDamping);
     craft.setSpringPadParams(2, kPadStiffness, kPadDamping);
     // Thruster 0 of mass k points at a_k = k - 2 rad and pushes for positive commands; thruster

@@ -3,6 +3,7 @@
 #include "game/HudText.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/ImageManager.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionServices.h"
 #include "worlds/wHBird.h"
 
@@ -14,16 +15,7 @@ namespace hbird {
 namespace {
 
 // The bird's masses before the body is shifted, 64-pixel images shown at the given width.
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres;
-};
-constexpr MassRow kMasses[kMassCount] = {
+constexpr mission::MassRow kMasses[kMassCount] = {
     {"IMAGE_POKEY", true, 0.2, 0.0, 4.7, 1.0, 2.0},     // head
     {"IMAGE_WRB", false, 5.5, 0.0, 0.8, 1.0, 2.0},      // body, main thruster
     {"IMAGE_WRB", false, 2.6, 2.0, 3.0, 0.75, 1.5},     // right side
@@ -33,7 +25,6 @@ constexpr MassRow kMasses[kMassCount] = {
     {"IMAGE_WCW", false, 0.5, -4.0, 0.79887, 0.5, 1.0}, // left weight
     {"IMAGE_WCW", false, 0.5, 4.0, 0.79887, 0.5, 1.0},  // right weight
 };
-constexpr double kMassPixels = 64.0;
 
 // One thruster: its mass, direction, maximum, channel and picture sizes (the nozzle 64 pixels,
 // the flame 32 pixels across, as wide as the nozzle, and 64 pixels along).
@@ -156,12 +147,7 @@ void setSceneImages(ImageManager& images) {
 }
 
 void buildCraft(TinkerToy& craft) {
-    craft.setNumberOfMasses(kMassCount);
-    for (int i = 0; i < kMassCount; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, row.mass, row.x, row.y, row.radius, kMassPixels,
-                         row.metres);
-    }
+    mission::defineMasses(craft, kMasses);
     setThrusters(craft, kBody, kMainThruster);
     setThrusters(craft, kRightSide, kRightThrusters);
     setThrusters(craft, kLeftSide, kLeftThrusters);

@@ -6,6 +6,7 @@
 #include "game/Console.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionServices.h"
 #include "worlds/wPump.h"
 
@@ -17,26 +18,15 @@ constexpr double kPivotY = 10.0;
 constexpr double kGravity = -4.0;
 constexpr int kRampCommand = 100;
 constexpr int kMassSensor = 254;
-constexpr double kMassPixels = 64.0;
 
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass; // kg
-    double x;    // m, before the body is moved
-    double y;
-    double radius;
-    double metres; // the image's width
-};
 // 0 the heavy bob, 1 the pivot, 2 and 3 the servo's ends, 4 the loose mass.
-constexpr MassRow kMasses[] = {
+constexpr mission::MassRow kMasses[] = {
     {"IMAGE_POKEY", true, 3.0, -5.0, 0.0, 0.9, 1.8},
     {"IMAGE_WRB", false, 1.0, 0.0, 0.0, 0.5, 1.0},
     {"IMAGE_WRB", false, 1.0, -2.5, 1.25, 0.5, 1.0},
     {"IMAGE_WRB", false, 1.0, -2.5, -1.25, 0.5, 1.0},
     {"IMAGE_WRB", false, 2.0, 30.0, 35.0, 0.6, 1.2},
 };
-constexpr int kMassCount = 5;
 constexpr int kPivot = 1;
 constexpr int kConstraintCount = 10;
 constexpr int kServo = 2;
@@ -76,12 +66,7 @@ void Zelvane::wPump2Init() {
 void Zelvane::wPump2CraftHardCode() {
     consoleLine("Event Type = -1;  Craft Type = 1");
     TinkerToy& craft = mission::makeCraft(*this);
-    craft.setNumberOfMasses(kMassCount);
-    for (int i = 0; i < kMassCount; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, row.mass, row.x, row.y, row.radius, kMassPixels,
-                         row.metres);
-    }
+    mission::defineMasses(craft, kMasses);
     const int first[] = {0};
     const int last[] = {3};
     craft.defineBodies(1, first, last);

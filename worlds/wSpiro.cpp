@@ -11,9 +11,11 @@
 #include "toolkit/DataPlot.h"
 #include "toolkit/Explosion.h"
 #include "toolkit/Random.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 
@@ -22,16 +24,7 @@ namespace spiro {
 namespace {
 
 // The craft's masses in craft coordinates before the body is moved into place.
-struct MassRow {
-    const char* image;
-    bool eyes;
-    double mass;
-    double x;
-    double y;
-    double radius;
-    double metres; // the image's width, at 64 pixels
-};
-constexpr MassRow kMasses[] = {
+constexpr mission::MassRow kMasses[] = {
     {"IMAGE_POKEY", true, 2.0, 0.0, 0.0, 1.0, 2.0},  {"IMAGE_WRB", false, 4.0, 3.0, 0.0, 0.9, 1.8},
     {"IMAGE_WRB", false, 4.0, 0.0, 3.0, 0.9, 1.8},   {"IMAGE_WRB", false, 4.0, -3.0, 0.0, 0.9, 1.8},
     {"IMAGE_WRB", false, 4.0, 0.0, -3.0, 0.9, 1.8},  {"IMAGE_WPG", false, 0.5, 3.5, -3.5, 0.5, 1.0},
@@ -39,7 +32,7 @@ constexpr MassRow kMasses[] = {
     {"IMAGE_WPG", false, 0.5, -3.5, -3.5, 0.5, 1.0},
 };
 constexpr int kMassCount = 9;
-constexpr double kMassPixels = 64.0;
+static_assert(std::size(kMasses) == kMassCount);
 
 // Three thrusters on each of masses 1 to 4: the main one toward the hub, then the two side ones
 // 0.17 pi either side of the outward direction.
@@ -130,11 +123,8 @@ const std::vector<std::string>& surveyQuestions() {
 }
 
 void buildCraft(TinkerToy& craft, Random& random) {
-    craft.setNumberOfMasses(kMassCount);
+    mission::defineMasses(craft, kMasses);
     for (int i = 0; i < kMassCount; ++i) {
-        const MassRow& row = kMasses[i];
-        craft.defineMass(i, row.image, row.eyes, row.mass, row.x, row.y, row.radius, kMassPixels,
-                         row.metres);
         for (const ThrusterRow& t : kThrusters) {
             if (t.mass != i) {
                 continue;

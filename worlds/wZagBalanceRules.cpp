@@ -2,6 +2,7 @@
 // tilt rate, the blade at its tip, and the target's and the flowers' schedules.
 #include "physics/TinkerToy.h"
 #include "toolkit/Random.h"
+#include "worlds/missionCraft.h"
 #include "worlds/missionFrame.h"
 #include "worlds/wZagBalance.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 // The masses before the body is shifted. The driver stands a centimetre right of the pivot, so
 // the pole leans right from the start.
-constexpr carts::MassRow kMasses[] = {
+constexpr mission::MassRow kMasses[] = {
     {"IMAGE_POKEY", true, 8.2, 0.01, 6.0, 0.9, 1.8}, // driver
     {"IMAGE_WRB", false, 2.0, -3.0, 0.0, 0.7, 1.4},  // left wheel
     {"IMAGE_WRB", false, 2.0, 3.0, 0.0, 0.7, 1.4},   // right wheel
@@ -54,7 +55,7 @@ constexpr std::array<ScheduledFlower, kFlowersPerLap> kFlowers = {{
 } // namespace
 
 void buildCraft(TinkerToy& craft) {
-    carts::defineMasses(craft, kMasses);
+    mission::defineMasses(craft, kMasses);
     const int first[] = {0};
     const int last[] = {kMassCount - 1};
     craft.defineBodies(1, first, last);

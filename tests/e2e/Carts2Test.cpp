@@ -5,6 +5,7 @@
 #include "game/Zelvane.h"
 #include "support/Capture.h"
 #include "support/CartAutopilot.h"
+#include "support/HubReturn.h"
 #include "support/ScriptedRun.h"
 #include "toolkit/DataPlot.h"
 #include "worlds/wCarts2.h"
@@ -151,10 +152,7 @@ TEST(Carts2E2e, Carts2_ShippedModuleRightKeyMovesBothCartsAndQReturnsToTheHub) {
         run.keep("driven", std::to_string(block.sensors[134]));
     });
     run.tapKey(920, SDLK_q, 'q');
-    run.endWhen = [entered = false](Zelvane& game) mutable {
-        entered = entered || inCarts2(game);
-        return entered && game.currentWorld == 0 && game.worldLive;
-    };
+    run.endWhen = zeltest::backAtTheHubAfter(inCarts2);
     const zeltest::RunOutcome outcome = run.play(3000);
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_GT(std::stod(run.kept("driven")), 1.0);

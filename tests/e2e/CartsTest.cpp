@@ -6,6 +6,7 @@
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
 #include "support/CartAutopilot.h"
+#include "support/HubReturn.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wCarts.h"
 
@@ -190,10 +191,7 @@ TEST(CartsE2e, Carts_ShippedModuleRightKeyMovesTheCartAndQReturnsToTheHub) {
         run.keep("u", std::to_string(game.pilotItf.blocks[0].commands[carts::kCommand]));
     });
     run.tapKey(920, SDLK_q, 'q');
-    run.endWhen = [entered = false](Zelvane& game) mutable {
-        entered = entered || inCarts(game);
-        return entered && game.currentWorld == 0 && game.worldLive;
-    };
+    run.endWhen = zeltest::backAtTheHubAfter(inCarts);
     const zeltest::RunOutcome outcome = run.play(3000);
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_GT(std::stod(run.kept("x")), 1.0);

@@ -4,6 +4,7 @@
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
+#include "support/HubReturn.h"
 #include "support/RolloPilot.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wRolloP.h"
@@ -56,10 +57,7 @@ TEST(RolloPracticeE2e, RolloPractice_ArrowsLiftButtonsSwitchGravityAndArrowsQuit
     run.button(1404, 0, kButton1, false);
     run.at(1500, keepState("arrows"));
     run.tapKey(1600, SDLK_q, 'q');
-    run.endWhen = [entered = false](Zelvane& game) mutable {
-        entered = entered || inCourse(game);
-        return entered && game.currentWorld == 0 && game.worldLive;
-    };
+    run.endWhen = zeltest::backAtTheHubAfter(inCourse);
     const zeltest::RunOutcome outcome = run.play(3000);
     ASSERT_TRUE(outcome.endedWith(0));
 
@@ -132,10 +130,7 @@ TEST(RolloPracticeE2e, RolloPractice_FlownOffTheSmallPadAndLandedOnTheBigPad) {
             run.tapKey(frame + 20, SDLK_q, 'q');
         }
     };
-    run.endWhen = [entered = false](Zelvane& game) mutable {
-        entered = entered || inCourse(game);
-        return entered && game.currentWorld == 0 && game.worldLive;
-    };
+    run.endWhen = zeltest::backAtTheHubAfter(inCourse);
     const zeltest::RunOutcome outcome = run.play(12000);
     ASSERT_TRUE(outcome.endedWith(0));
     double stick = 0.0;

@@ -4,6 +4,7 @@
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
+#include "support/HubReturn.h"
 #include "support/ScriptedRun.h"
 #include "toolkit/Rotator.h"
 #include "worlds/wRollo.h"
@@ -56,10 +57,7 @@ TEST(RolloE2e, Rollo_ShippedModuleLiftsFillsAndEmptiesTheBalloonsAndQuits) {
         run.keep("empty", std::to_string(game.pilotItf.blocks[0].commands[100]));
     });
     run.tapKey(3100, SDLK_q, 'q');
-    run.endWhen = [entered = false](Zelvane& game) mutable {
-        entered = entered || inRollo(game);
-        return entered && game.currentWorld == 0 && game.worldLive;
-    };
+    run.endWhen = zeltest::backAtTheHubAfter(inRollo);
     const zeltest::RunOutcome outcome = run.play(5000);
     ASSERT_TRUE(outcome.endedWith(0));
 

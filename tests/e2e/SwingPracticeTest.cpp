@@ -3,6 +3,7 @@
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
+#include "support/HubReturn.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wSwingPractice.h"
 
@@ -67,10 +68,7 @@ TEST(SwingPracticeE2e, swingPractice_FallsHooksOnGripsThrowsThePelletAndQuits) {
     run.button(1704, 0, kButton2, false);
     run.at(1800, keepState("flying"));
     run.tapKey(1900, SDLK_q, 'q');
-    run.endWhen = [entered = false](Zelvane& game) mutable {
-        entered = entered || inCourse(game);
-        return entered && game.currentWorld == 0 && game.worldLive;
-    };
+    run.endWhen = zeltest::backAtTheHubAfter(inCourse);
     const zeltest::RunOutcome outcome = run.play(3000);
     ASSERT_TRUE(outcome.endedWith(0));
 

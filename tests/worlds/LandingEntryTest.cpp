@@ -1,19 +1,16 @@
 // The landing mission entered in the real game, run headless from its program folder with a
 // fresh data folder: the entry through the registry, the starting-location menu driven by keys,
 // the records it writes, and leaving for the hub.
-#include "framework/Environment.h"
 #include "framework/Keyboard.h"
-#include "game/KeyManager.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
-#include "support/GameRun.h"
+#include "support/Capture.h"
+#include "support/EntryRun.h"
 #include "worlds/wFFallS11.h"
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,79 +18,8 @@ namespace {
 
 constexpr int kLanding = 13;
 
-// A run whose frames count from the first frame after load complete, with the shipped default
-// parse file in its program folder.
-struct LandingRun : zeltest::GameRun {
-    LandingRun() {
-        ready = [] {
-            return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
-        };
-        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/freeFall.txt",
-                                   programFolder() / "parseDefaults" / "freeFall.txt");
-        onFrame = [this](int frame) {
-            const auto step = script.find(frame);
-            if (step != script.end()) {
-                step->second(*Zelvane::current());
-            }
-            if (onFrameAlso) {
-                onFrameAlso(*Zelvane::current());
-            }
-        };
-    }
-
-    // Every line of a stored record (milestone file or research log), deciphered.
-    std::vector<std::string> record(const std::string& name) const {
-        KeyManager keys;
-        std::ifstream in(dataFolder() / name, std::ios::binary);
-        std::vector<std::string> lines;
-        std::string line;
-        while (keys.readCodedLine(in, line)) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    // The value of the milestone file's line that follows the line given, or "".
-    std::string after(const std::vector<std::string>& lines, const std::string& line) const {
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-            if (lines[i] == line) {
-                return lines[i + 1];
-            }
-        }
-        return "";
-    }
-
-    std::map<int, std::function<void(Zelvane&)>> script;
-    // Called after every frame's scripted step.
-    std::function<void(Zelvane&)> onFrameAlso;
-};
-
-// Leaves the hub for the landing mission at the next update, with its menu or without.
-void enterLanding(Zelvane& game, bool withMenu) {
-    game.selectOnEntry = withMenu;
-    game.restartWorld = false;
-    game.nextWorld = kLanding;
-    game.worldState = 4;
-}
-
-void key(int character, int code, bool down) {
-    Tarn::Keyboard* keyboard = Tarn::env().getKeyboard(0);
-    if (down) {
-        keyboard->keyDown(character, code, 0);
-    } else {
-        keyboard->keyUp(character, code, 0);
-    }
-}
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
-    LandingRun run;
+    zeltest::EntryRun run("freeFall.txt");
     struct Seen {
         int world = -1;
         bool live = false, menu = true, loaded = false, craft = false;
@@ -101,7 +27,7 @@ TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
         int plays = 0;
         int finalWorld = -1;
     } seen;
-    run.script[1] = [](Zelvane& game) { enterLanding(game, false); };
+    run.script[1] = [](Zelvane& game) { zeltest::enterFromHub(game, kLanding, false); };
     run.script[2] = [&seen](Zelvane& game) {
         seen.world = game.currentWorld;
         seen.live = game.worldLive;
@@ -114,9 +40,9 @@ TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
         }
         seen.sensor = game.pilotItf.blocks[0].sensors[254];
         seen.plays = game.mileStone.getLocNPlay();
-        key('q', -1, true);
+        zeltest::setKey('q', -1, true);
     };
-    run.script[3] = [](Zelvane&) { key('q', -1, false); };
+    run.script[3] = [](Zelvane&) { zeltest::setKey('q', -1, false); };
     run.script[900] = [&seen](Zelvane& game) { seen.finalWorld = game.currentWorld; };
     ASSERT_EQ(run.run(900), 0) << run.output;
 
@@ -132,8 +58,8 @@ TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
     EXPECT_EQ(seen.plays, 1);
     // Q waits for the fade-in, then the fade-out leads back to the hub.
     EXPECT_EQ(seen.finalWorld, 0);
-    EXPECT_EQ(count(run.output, "Loading FreeFall resources\n"), 1u) << run.output;
-    EXPECT_EQ(count(run.output, "Unloading FreeFall resources\n"), 1u) << run.output;
+    EXPECT_EQ(zeltest::countOf(run.output, "Loading FreeFall resources\n"), 1) << run.output;
+    EXPECT_EQ(zeltest::countOf(run.output, "Unloading FreeFall resources\n"), 1) << run.output;
     EXPECT_LT(run.output.find("Loading FreeFall resources"),
               run.output.find("Unloading FreeFall resources"));
 
@@ -146,16 +72,11 @@ TEST(freeFallS11Game, EnteredFromTheHubAndLeftWithQ) {
     EXPECT_EQ(run.after(milestones, "nLocDScore:1"), "val:99999.9");
     EXPECT_EQ(run.after(milestones, "nLocIScore:1"), "val:0");
 
-    const std::vector<std::string> log = run.record("log.txt");
-    int starts = 0;
-    for (const std::string& line : log) {
-        starts += line.find(",13,0,S,0,0") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(run.linesHolding("log.txt", ",13,0,S,0,0"), 1);
 }
 
 TEST(freeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
-    LandingRun run;
+    zeltest::EntryRun run("freeFall.txt");
     struct Seen {
         bool menu = false;
         int selected = -1, badges = -1;
@@ -169,7 +90,7 @@ TEST(freeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
         bool survey = false;
         int questions = 0;
     } seen;
-    run.script[1] = [](Zelvane& game) { enterLanding(game, true); };
+    run.script[1] = [](Zelvane& game) { zeltest::enterFromHub(game, kLanding, true); };
     run.script[2] = [&seen](Zelvane& game) {
         const LandingMission& w = game.landingMission;
         seen.menu = w.menuShowing;
@@ -179,11 +100,11 @@ TEST(freeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
             seen.badges = w.menu->categories[0].elements[0].badgeCount +
                           w.menu->categories[0].elements[1].badgeCount;
         }
-        key(0, Tarn::Keyboard::kDown, true);
+        zeltest::setKey(0, Tarn::Keyboard::kDown, true);
     };
-    run.script[3] = [](Zelvane&) { key(0, Tarn::Keyboard::kDown, false); };
-    run.script[5] = [](Zelvane&) { key(0, Tarn::Keyboard::kEnter, true); };
-    run.script[6] = [](Zelvane&) { key(0, Tarn::Keyboard::kEnter, false); };
+    run.script[3] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kDown, false); };
+    run.script[5] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kEnter, true); };
+    run.script[6] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kEnter, false); };
     run.script[8] = [&seen](Zelvane& game) {
         seen.menuAfter = game.landingMission.menuShowing;
         if (game.crafts != nullptr) {
@@ -224,22 +145,18 @@ TEST(freeFallS11Game, MenuChoosesTheBridgeAndRestartsKeepIt) {
     EXPECT_EQ(seen.playsRestart, 2);
     EXPECT_TRUE(seen.survey);
     EXPECT_EQ(seen.questions, 8);
-    EXPECT_EQ(count(run.output, "Loading FreeFall resources\n"), 1u);
+    EXPECT_EQ(zeltest::countOf(run.output, "Loading FreeFall resources\n"), 1);
 
     const std::vector<std::string> milestones = run.record("persistence/freeFall.zvp");
     EXPECT_EQ(run.after(milestones, "nLocIScore:1"), "val:1");
     EXPECT_EQ(run.after(milestones, "locDescr:16:SkipBridge"), "locNAchieved:2");
-    int bridgeStarts = 0;
-    for (const std::string& line : run.record("log.txt")) {
-        bridgeStarts += line.find(",13,0,S,1,0") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(bridgeStarts, 2);
+    EXPECT_EQ(run.linesHolding("log.txt", ",13,0,S,1,0"), 2);
 }
 
 TEST(freeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
-    LandingRun run;
+    zeltest::EntryRun run("freeFall.txt");
     int badges = -1;
-    run.script[1] = [](Zelvane& game) { enterLanding(game, false); };
+    run.script[1] = [](Zelvane& game) { zeltest::enterFromHub(game, kLanding, false); };
     run.script[2] = [](Zelvane& game) {
         game.mileStone.addLocAchievement(2);
         game.mileStone.writeLocData();
@@ -259,12 +176,12 @@ TEST(freeFallS11Game, MenuBadgesOnceThePadHasBeenLandedOn) {
 }
 
 TEST(freeFallS11Game, EscapeInTheMenuGoesToTheHub) {
-    LandingRun run;
+    zeltest::EntryRun run("freeFall.txt");
     int world = -1;
     bool select = true;
-    run.script[1] = [](Zelvane& game) { enterLanding(game, true); };
-    run.script[2] = [](Zelvane&) { key(0, Tarn::Keyboard::kEscape, true); };
-    run.script[3] = [](Zelvane&) { key(0, Tarn::Keyboard::kEscape, false); };
+    run.script[1] = [](Zelvane& game) { zeltest::enterFromHub(game, kLanding, true); };
+    run.script[2] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kEscape, true); };
+    run.script[3] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kEscape, false); };
     run.script[400] = [&](Zelvane& game) {
         world = game.currentWorld;
         select = game.selectOnEntry;
@@ -272,13 +189,13 @@ TEST(freeFallS11Game, EscapeInTheMenuGoesToTheHub) {
     ASSERT_EQ(run.run(400), 0) << run.output;
     EXPECT_EQ(world, 0);
     EXPECT_FALSE(select);
-    EXPECT_EQ(count(run.output, "Unloading FreeFall resources\n"), 1u);
+    EXPECT_EQ(zeltest::countOf(run.output, "Unloading FreeFall resources\n"), 1);
 }
 
 // A student's file that never fires the thrusters: from the bridge the craft drops through the
 // opened bridge and hits the pad long before the roof has closed.
 TEST(freeFallS11Game, FallFromTheBridgeCrashesOnThePadAndReenters) {
-    LandingRun run;
+    zeltest::EntryRun run("freeFall.txt");
     std::ifstream source(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/freeFall.txt");
     std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
     for (const char* script : {"inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))",
@@ -294,11 +211,11 @@ TEST(freeFallS11Game, FallFromTheBridgeCrashesOnThePadAndReenters) {
         int world = -1, plays = -1;
         bool menu = true;
     } seen;
-    run.script[1] = [](Zelvane& game) { enterLanding(game, true); };
-    run.script[2] = [](Zelvane&) { key(0, Tarn::Keyboard::kDown, true); };
-    run.script[3] = [](Zelvane&) { key(0, Tarn::Keyboard::kDown, false); };
-    run.script[4] = [](Zelvane&) { key(0, Tarn::Keyboard::kEnter, true); };
-    run.script[5] = [](Zelvane&) { key(0, Tarn::Keyboard::kEnter, false); };
+    run.script[1] = [](Zelvane& game) { zeltest::enterFromHub(game, kLanding, true); };
+    run.script[2] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kDown, true); };
+    run.script[3] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kDown, false); };
+    run.script[4] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kEnter, true); };
+    run.script[5] = [](Zelvane&) { zeltest::setKey(0, Tarn::Keyboard::kEnter, false); };
     // 3 s of intro at 5 ms a frame, then the first running frames.
     run.script[610] = [&seen](Zelvane& game) {
         seen.stageAfterIntro = game.playClock.phase;
@@ -324,8 +241,8 @@ TEST(freeFallS11Game, FallFromTheBridgeCrashesOnThePadAndReenters) {
     EXPECT_EQ(seen.world, kLanding);
     EXPECT_EQ(seen.plays, 2);
     EXPECT_FALSE(seen.menu);
-    EXPECT_EQ(count(run.output, "Loading FreeFall resources\n"), 1u);
-    EXPECT_EQ(count(run.output, "Unloading FreeFall resources\n"), 0u);
+    EXPECT_EQ(zeltest::countOf(run.output, "Loading FreeFall resources\n"), 1);
+    EXPECT_EQ(zeltest::countOf(run.output, "Unloading FreeFall resources\n"), 0);
 
     const std::vector<std::string> milestones = run.record("persistence/freeFall.zvp");
     EXPECT_EQ(run.after(milestones, "locDescr:10:CrashOnPad"), "locNAchieved:1");

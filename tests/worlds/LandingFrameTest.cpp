@@ -9,8 +9,6 @@
 #include "worlds/wFFallS11.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,16 +17,6 @@ namespace {
 
 class freeFallS11Frame : public zeltest::MissionGame {
 protected:
-    // The shipped default parse file in the program folder, and the student's own when given.
-    void parseFiles(Zelvane& game, const std::string& student = "") {
-        const std::filesystem::path defaults = game.programFolder + "parseDefaults";
-        std::filesystem::create_directories(defaults);
-        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/freeFall.txt",
-                                   defaults / "freeFall.txt");
-        if (!student.empty()) {
-            std::ofstream(game.dataFolder + "parseFiles/freeFall.txt") << student;
-        }
-    }
     void enterLanding(Zelvane& game) {
         zeltest::StdoutCapture quiet;
         game.selectOnEntry = false;
@@ -48,7 +36,7 @@ TEST_F(freeFallS11Frame, LastingEffectsLoopAndTheOthersPlayOnce) {
     Zelvane& game = loadGame();
     zeltest::FakeSoundEngine& engine = recordSounds();
     // The shipped default parse file, which hovers with the sticks at rest.
-    parseFiles(game);
+    placeParseFiles("freeFall.txt");
     enterLanding(game);
     ASSERT_TRUE(game.parseOk) << console;
     runUntil([&] { return game.worldState == 2; });
@@ -109,7 +97,8 @@ std::vector<zeltest::RecordingGraphics::Call> veils(const zeltest::RecordingGrap
 // and once the veil has cleared (0.8 s) nothing hides the parse-error text.
 TEST_F(freeFallS11Frame, AFailedParseIsNotHiddenByTheVeil) {
     Zelvane& game = loadGame();
-    parseFiles(game, "timeTag:77\nctxFirst:Y\nnFunctionContexts:0\nnPilotFuncs:0\nnInputs:1\n");
+    placeParseFiles("freeFall.txt",
+                    "timeTag:77\nctxFirst:Y\nnFunctionContexts:0\nnPilotFuncs:0\nnInputs:1\n");
     enterLanding(game);
     ASSERT_FALSE(game.parseOk);
     zeltest::RecordingGraphics before;

@@ -17,6 +17,7 @@
 #include "support/HeadlessTest.h"
 #include "support/VolumeGame.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -66,12 +67,34 @@ protected:
 
     // The switch into the test world from wherever the game is.
     void enterTestWorld() {
-        zeltest::StdoutCapture out;
-        game_->nextWorld = FrameTestWorld::kIndex;
-        game_->restartWorld = false;
-        game_->switchWorld();
-        console += out.text();
+        switchTo(FrameTestWorld::kIndex);
         ASSERT_EQ(game_->currentWorld, FrameTestWorld::kIndex);
+    }
+    // The switch into a world from wherever the game is, as a hub door asks for it.
+    Zelvane& enterWorld(int index) {
+        switchTo(index);
+        EXPECT_EQ(game_->currentWorld, index);
+        return *game_;
+    }
+    // The shipped default parse file of that name in the program folder's "parseDefaults/", and
+    // the student's own file of the same name in the data folder's "parseFiles/" when given.
+    void placeParseFiles(const std::string& name, const std::string& student = "") {
+        const std::filesystem::path defaults = game_->programFolder + "parseDefaults";
+        std::filesystem::create_directories(defaults);
+        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + name,
+                                   defaults / name);
+        if (!student.empty()) {
+            const std::filesystem::path own = game_->dataFolder + "parseFiles";
+            std::filesystem::create_directories(own);
+            std::ofstream(own / name) << student;
+        }
+    }
+    // The game loaded, the parse files placed and the world entered from the hub.
+    Zelvane& enterWithParseFiles(int index, const std::string& name,
+                                 const std::string& student = "") {
+        loadGame();
+        placeParseFiles(name, student);
+        return enterWorld(index);
     }
     void runUntilRunning() {
         runUntil([&] { return game_->worldState == 2; });
@@ -121,6 +144,14 @@ protected:
     std::unique_ptr<Zelvane> game_;
 
 private:
+    void switchTo(int index) {
+        zeltest::StdoutCapture out;
+        game_->nextWorld = index;
+        game_->restartWorld = false;
+        game_->switchWorld();
+        console += out.text();
+    }
+
     std::unique_ptr<Tarn::WinSoundPlayer> soundFramework_;
     std::map<std::string, std::unique_ptr<Tarn::WinSound>> sounds_;
 };

@@ -11,8 +11,6 @@
 #include "worlds/wRolloP.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -179,20 +177,7 @@ protected:
     // Enters the course from the hub with the shipped default parse file in the program folder.
     // A student's own file, when given, is read first.
     Zelvane& enterCourse(const std::string& student = "") {
-        Zelvane& game = loadGame();
-        std::filesystem::create_directories(game.programFolder + "parseDefaults");
-        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/rolloP.txt",
-                                   game.programFolder + "parseDefaults/rolloP.txt");
-        if (!student.empty()) {
-            std::ofstream(game.dataFolder + "parseFiles/rolloP.txt") << student;
-        }
-        zeltest::StdoutCapture out;
-        game.nextWorld = rolloP::kWorld;
-        game.restartWorld = false;
-        game.switchWorld();
-        console += out.text();
-        EXPECT_EQ(game.currentWorld, rolloP::kWorld);
-        return game;
+        return enterWithParseFiles(rolloP::kWorld, "rolloP.txt", student);
     }
     TinkerToy& craft() { return *game_->crafts[0]; }
     // Body 0 moved so that mass 1 is at (x, y), at rest.

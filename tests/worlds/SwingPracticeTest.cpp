@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -246,21 +244,7 @@ protected:
     // Enters the course from the hub with the shipped default parse file in the program folder
     // (and the student's own file when given).
     Zelvane& enterCourse(const std::string& ownFile = "") {
-        Zelvane& game = loadGame();
-        std::filesystem::create_directories(game.programFolder + "parseDefaults");
-        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/swing.txt",
-                                   game.programFolder + "parseDefaults/swing.txt");
-        if (!ownFile.empty()) {
-            std::filesystem::create_directories(game.dataFolder + "parseFiles");
-            std::ofstream(game.dataFolder + "parseFiles/swing.txt") << ownFile;
-        }
-        zeltest::StdoutCapture out;
-        game.nextWorld = swingPractice::kWorld;
-        game.restartWorld = false;
-        game.switchWorld();
-        console += out.text();
-        EXPECT_EQ(game.currentWorld, swingPractice::kWorld);
-        return game;
+        return enterWithParseFiles(swingPractice::kWorld, "swing.txt", ownFile);
     }
     TinkerToy& craft() { return *game_->crafts[0]; }
     MassMotion mass(int i) { return craft().getMassMotion(0, i); }

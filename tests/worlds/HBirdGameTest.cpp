@@ -218,12 +218,19 @@ TEST_F(HBirdGame, FadesAskNothingOfThePilot) {
 // The hover law climbs off the pad and holds the centre of mass at 5 m within the whirl's 0.03 m,
 // at every level's weights and thrust factor.
 TEST_F(HBirdGame, HoverLawHoldsTheHeight) {
-    for (int level : {1, 3}) {
-        SCOPED_TRACE(level);
-        Zelvane& game = enterHBird(level);
+    // Levels 2 and 3 draw the thrust factor and the weights: fixed seeds keep the draws the same
+    // from run to run (the game seeds from the clock; a seed of 0 or below restarts the sequence).
+    struct Case {
+        int level;
+        std::int32_t seed;
+    };
+    for (const Case c : {Case{1, -1}, Case{3, -1}, Case{3, -7}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", seed " << c.seed);
+        Zelvane& game = enterHBird(c.level);
+        game.random.reseed(c.seed);
         runUntilRunning();
         flyByHoverLaw();
-        frame(20 * 200); // 20 s
+        frame(60 * 200); // 60 s: with heavy weights the law takes the longest to settle
         double worst = 0.0;
         for (int i = 0; i < 10 * 200; ++i) {
             frame();

@@ -333,13 +333,11 @@ protected:
     // The event level entered from the hub with the shipped parse file as the student's own.
     Zelvane& enterLevel(int level, const std::string& parseFile = "") {
         Zelvane& game = loadGame();
-        std::filesystem::create_directories(game.dataFolder + "parseFiles");
-        const std::string student = game.dataFolder + "parseFiles/" + kParseFile;
         if (parseFile.empty()) {
-            std::filesystem::copy_file(
-                std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile, student);
+            shippedParseFileAsOwn(kParseFile);
         } else {
-            std::ofstream(student) << parseFile;
+            std::filesystem::create_directories(game.dataFolder + "parseFiles");
+            std::ofstream(game.dataFolder + "parseFiles/" + kParseFile) << parseFile;
         }
         zeltest::StdoutCapture out;
         game.selectOnEntry = false;
@@ -629,9 +627,7 @@ TEST_F(EspooDraw, NetDotsAndBubbleMarkersPerLevel) {
 // The menu and a survey each draw alone; level 1's running scene draws without a missing slot.
 TEST_F(EspooDraw, MenuSurveyAndSceneDrawWithoutAMissingSlot) {
     Zelvane& game = loadGame();
-    std::filesystem::create_directories(game.dataFolder + "parseFiles");
-    std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile,
-                               game.dataFolder + "parseFiles/" + kParseFile);
+    shippedParseFileAsOwn(kParseFile);
     {
         zeltest::StdoutCapture out;
         game.selectOnEntry = true;

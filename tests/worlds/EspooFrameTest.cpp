@@ -29,10 +29,7 @@ protected:
     // Event level 1 entered from the hub on a fresh record, running.
     Zelvane& enterLevel1() {
         Zelvane& game = loadGame();
-        // The shipped parse file, as the student's own.
-        std::filesystem::create_directories(game.dataFolder + "parseFiles");
-        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile,
-                                   game.dataFolder + "parseFiles/" + kParseFile);
+        shippedParseFileAsOwn(kParseFile);
         zeltest::StdoutCapture out;
         game.selectOnEntry = false;
         game.nextWorld = kWorld;
@@ -195,9 +192,7 @@ TEST_F(EspooFrame, TheReleaseTestChangesNothingButTheParabola) {
 // slot again, and it falls.
 TEST_F(EspooFrame, TheSlideBarCatchesAndReleasesTheHand) {
     Zelvane& game = loadGame();
-    std::filesystem::create_directories(game.dataFolder + "parseFiles");
-    std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile,
-                               game.dataFolder + "parseFiles/" + kParseFile);
+    shippedParseFileAsOwn(kParseFile);
     {
         zeltest::StdoutCapture out;
         game.selectOnEntry = true;

@@ -89,6 +89,14 @@ protected:
             std::ofstream(own / name) << student;
         }
     }
+    // The shipped default parse file of that name as the student's own, in the data folder's
+    // "parseFiles/".
+    void shippedParseFileAsOwn(const std::string& name) {
+        const std::filesystem::path own = game_->dataFolder + "parseFiles";
+        std::filesystem::create_directories(own);
+        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + name,
+                                   own / name);
+    }
     // The game loaded, the parse files placed and the world entered from the hub.
     Zelvane& enterWithParseFiles(int index, const std::string& name,
                                  const std::string& student = "") {

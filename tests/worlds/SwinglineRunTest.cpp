@@ -121,9 +121,7 @@ protected:
     // The level entered through the registry with the menu, then chosen as the menu does.
     Zelvane& enterLevel(int level) {
         Zelvane& game = loadGame();
-        std::filesystem::create_directories(game.dataFolder + "parseFiles");
-        std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile,
-                                   game.dataFolder + "parseFiles/" + kParseFile);
+        shippedParseFileAsOwn(kParseFile);
         zeltest::StdoutCapture out;
         game.selectOnEntry = true;
         game.nextWorld = kWorld;

@@ -125,7 +125,7 @@ void wholeLevel(Zelvane& game, double width, double cx, double cy) {
     game.view.placeFOV(40.0 / width, cx, cy, 0.5, 0.5);
 }
 
-TEST_F(EspooDisplay, Espoo_TheLevelMenuWithChecksAndTokens) {
+TEST_F(EspooDisplay, Tarzan_TheLevelMenuWithChecksAndTokens) {
     enter(3, {1, 2, 3, 4, 10},
           {{tarzan::tokenMaskScore(1), 0x21},
            {tarzan::tokenMaskScore(3), 0x92},
@@ -147,7 +147,7 @@ TEST_F(EspooDisplay, Espoo_TheLevelMenuWithChecksAndTokens) {
     EXPECT_TRUE(artefact("espoo-menu"));
 }
 
-TEST_F(EspooDisplay, Espoo_TheShampooCraft) {
+TEST_F(EspooDisplay, Tarzan_TheShampooCraft) {
     enter(10);
     constexpr int kShot = 700;
     // The whole level in view: x -3 to 155 at the window's width.
@@ -164,7 +164,7 @@ TEST_F(EspooDisplay, Espoo_TheShampooCraft) {
     EXPECT_TRUE(artefact("espoo-L10-craft"));
 }
 
-TEST_F(EspooDisplay, Espoo_HandInFlightTowardTheNet) {
+TEST_F(EspooDisplay, Tarzan_HandInFlightTowardTheNet) {
     enter(0);
     bool released = false, spaceDown = false;
     ASSERT_TRUE(playLoop([&](Zelvane& game, int frame) {

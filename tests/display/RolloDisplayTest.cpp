@@ -61,7 +61,7 @@ WorldRegistry::World wideHall(Zelvane& game) {
     return world;
 }
 
-TEST(RolloDisplay, Rollo_TheHallWithTheDoorHalfOpen) {
+TEST(RolloDisplay, rollo_TheHallWithTheDoorHalfOpen) {
     // The fade-in ends near frame 400; the door turns at 0.2 rad/s, so 0.9 rad (half of its
     // 1.8) 4.5 s (900 frames) later.
     constexpr int kShot = 1300;

@@ -24,7 +24,7 @@ bool inCourse(const Zelvane& game) {
 }
 
 // Drawn from 40 frames after the cheer, the picture 60 frames after it.
-TEST(RolloPracticeDisplay, RolloPractice_BravoOverTheBigPad) {
+TEST(RolloPracticeDisplay, rollPractice_BravoOverTheBigPad) {
     zeltest::ScriptedRun run;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.window = true;

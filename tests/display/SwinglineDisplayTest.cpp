@@ -23,7 +23,7 @@ bool artefactSaved(const std::string& name) {
     return fs::exists(fs::path(ZEL_BINARY_DIR) / "artefacts" / (name + ".png"));
 }
 
-TEST(SwinglineDisplay, Swingline_TheLevelMenuWithItsBadges) {
+TEST(SwinglineDisplay, swing2_TheLevelMenuWithItsBadges) {
     zeltest::ScriptedRun run;
     zeltest::shipSwingDefault(run);
     run.writeCodedData("persistence/swing2.zvp",
@@ -46,7 +46,7 @@ TEST(SwinglineDisplay, Swingline_TheLevelMenuWithItsBadges) {
     EXPECT_TRUE(artefactSaved("swing2-menu"));
 }
 
-TEST(SwinglineDisplay, Swingline_LevelsAtTheirStart) {
+TEST(SwinglineDisplay, swing2_LevelsAtTheirStart) {
     // The start views of levels 1, 3 and 5 are close on the craft (the level logic follows it
     // down); these shots widen them to take in the level's widgets with the craft.
     const struct {
@@ -78,7 +78,7 @@ TEST(SwinglineDisplay, Swingline_LevelsAtTheirStart) {
 
 // Practice swinging: the craft hangs from the line, the tracer records mass 2's path while the
 // grab holds and lets go, and the plot and the energy gauges show (artefacts/swing2-practice.png).
-TEST(SwinglineDisplay, Swingline_PracticeSwingingWithTracerPlotAndGauges) {
+TEST(SwinglineDisplay, swing2_PracticeSwingingWithTracerPlotAndGauges) {
     zeltest::ScriptedRun run;
     zeltest::shipSwingDefault(run);
     run.enterWorld(1, swing2::kWorld);

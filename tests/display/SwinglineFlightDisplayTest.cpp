@@ -37,7 +37,7 @@ void prepare(zeltest::ScriptedRun& run, int level, const std::vector<int>& achie
     run.drawFrom = 1000000; // nothing drawn until the shot is near
 }
 
-TEST(SwinglineFlightDisplay, Swingline_SlideCompleteShowsItsTime) {
+TEST(SwinglineFlightDisplay, swing2_SlideCompleteShowsItsTime) {
     zeltest::ScriptedRun run;
     prepare(run, Slide, {});
     SwingPilot pilot(run, {until(+1, 3),
@@ -68,7 +68,7 @@ TEST(SwinglineFlightDisplay, Swingline_SlideCompleteShowsItsTime) {
     EXPECT_TRUE(artefactSaved("swing2-slide-complete"));
 }
 
-TEST(SwinglineFlightDisplay, Swingline_BonaFidesFlowersFloatWithTheZapperOff) {
+TEST(SwinglineFlightDisplay, swing2_BonaFidesFlowersFloatWithTheZapperOff) {
     zeltest::ScriptedRun run;
     prepare(run, BonaFide, {SuccessLvl3});
     // Right past 169.94, back left past 116.67, then held on the line left of the bed.

@@ -46,7 +46,7 @@ struct Shots {
     }
 };
 
-TEST(SwinglineStrideDisplay, Swingline_StrideShieldOverTheRidingPelletTurnsDropsToPowder) {
+TEST(SwinglineStrideDisplay, swing2_StrideShieldOverTheRidingPelletTurnsDropsToPowder) {
     Shots shots(Stride);
     zeltest::ScriptedRun& run = shots.run;
     run.everyFrame = [&shots, &run](Zelvane& game, int frame) {
@@ -94,7 +94,7 @@ TEST(SwinglineStrideDisplay, Swingline_StrideShieldOverTheRidingPelletTurnsDrops
     EXPECT_TRUE(artefactSaved("swing2-stride-shield"));
 }
 
-TEST(SwinglineStrideDisplay, Swingline_GlideReversingAtTheHangingTarget) {
+TEST(SwinglineStrideDisplay, swing2_GlideReversingAtTheHangingTarget) {
     Shots shots(Glide);
     zeltest::ScriptedRun& run = shots.run;
     run.everyFrame = [&shots, &run](Zelvane& game, int frame) {

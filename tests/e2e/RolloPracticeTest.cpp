@@ -28,7 +28,7 @@ constexpr int kButton2 = 1;
 // Entered from the hub at frame 1, running near frame 400: the up arrow lifts the craft off the
 // small pad; button 2 switches gravity off and on again; button 1 moves the centre-of-mass
 // arrows to their next mode; Q returns to the hub.
-TEST(RolloPracticeE2e, RolloPractice_ArrowsLiftButtonsSwitchGravityAndArrowsQuit) {
+TEST(RolloPracticeE2e, rollPractice_ArrowsLiftButtonsSwitchGravityAndArrowsQuit) {
     zeltest::ScriptedRun run;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.enterWorld(1, rolloP::kWorld);
@@ -91,7 +91,7 @@ TEST(RolloPracticeE2e, RolloPractice_ArrowsLiftButtonsSwitchGravityAndArrowsQuit
 // touchdown (2), the settling with "Anticipation" (3) to the cheer (4): "Bravo!" over the craft
 // and "Event,LandBigPad" once. The right stick's y reaches command real 0 as the lift. Q then
 // returns to the hub.
-TEST(RolloPracticeE2e, RolloPractice_FlownOffTheSmallPadAndLandedOnTheBigPad) {
+TEST(RolloPracticeE2e, rollPractice_FlownOffTheSmallPadAndLandedOnTheBigPad) {
     zeltest::ScriptedRun run;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.enterWorld(1, rolloP::kWorld);

@@ -27,7 +27,7 @@ double massY(Zelvane& game, int m) {
 
 // Entered from the hub at frame 1; the fade-in runs 2 s (400 frames of 5 ms), so the run starts
 // near frame 400 and the door (0.2 rad/s to 1.8 rad) is open 9 s later.
-TEST(RolloE2e, Rollo_ShippedModuleLiftsFillsAndEmptiesTheBalloonsAndQuits) {
+TEST(RolloE2e, rollo_ShippedModuleLiftsFillsAndEmptiesTheBalloonsAndQuits) {
     zeltest::ScriptedRun run;
     run.usePilot(zeltest::PilotChoice::Shipped);
     run.enterWorld(1, kRollo);
@@ -91,7 +91,7 @@ TEST(RolloE2e, Rollo_ShippedModuleLiftsFillsAndEmptiesTheBalloonsAndQuits) {
 // A crash: once the run has started, body 0 is carried (as a flight would bring it) to the right
 // wall with the pokey against it; the pokey's contact breaks the craft, and the world starts again
 // without loading its group a second time. Q on the second run returns to the hub.
-TEST(RolloE2e, Rollo_APokeyIntoAWallReentersWithoutLoadingAgain) {
+TEST(RolloE2e, rollo_APokeyIntoAWallReentersWithoutLoadingAgain) {
     zeltest::ScriptedRun run;
     run.usePilot(zeltest::PilotChoice::Shipped);
     run.enterWorld(1, kRollo);
@@ -150,7 +150,7 @@ TEST(RolloE2e, Rollo_APokeyIntoAWallReentersWithoutLoadingAgain) {
 
 // The autopilot fills the balloons, lifts off the ledge and holds mass 1 within 1 m of a point
 // 10 m above its start for 5 s.
-TEST(RolloE2e, Rollo_AutopilotHoldsTheCraftTenMetresAboveItsStart) {
+TEST(RolloE2e, rollo_AutopilotHoldsTheCraftTenMetresAboveItsStart) {
     zeltest::ScriptedRun run;
     run.usePilot(zeltest::PilotChoice::Autopilot);
     run.enterWorld(1, kRollo);

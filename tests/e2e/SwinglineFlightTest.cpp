@@ -121,7 +121,7 @@ Flown flyToGoal(zeltest::ScriptedRun& run, std::vector<SwingPilot::Leg> legs) {
     return f;
 }
 
-TEST(SwinglineFlightE2E, Swingline_EachLevelFlownToItsMissionComplete) {
+TEST(SwinglineFlightE2E, swing2_EachLevelFlownToItsMissionComplete) {
     const struct {
         int level;
         std::vector<int> achieved;
@@ -185,7 +185,7 @@ TEST(SwinglineFlightE2E, Swingline_EachLevelFlownToItsMissionComplete) {
     }
 }
 
-TEST(SwinglineFlightE2E, Swingline_BonaFidesBedGrowsBehindTheZapperAndItsFlowersKill) {
+TEST(SwinglineFlightE2E, swing2_BonaFidesBedGrowsBehindTheZapperAndItsFlowersKill) {
     // Right past 169.94 (flower 0 let go 0.3 s later), back left past 116.67 at once (the
     // zapper off, the bed growing), then right over the bed.
     zeltest::ScriptedRun run;
@@ -233,7 +233,7 @@ TEST(SwinglineFlightE2E, Swingline_BonaFidesBedGrowsBehindTheZapperAndItsFlowers
     EXPECT_EQ(achieved[BonaFide], "0");
 }
 
-TEST(SwinglineFlightE2E, Swingline_AFasterSlideIsANewBestTime) {
+TEST(SwinglineFlightE2E, swing2_AFasterSlideIsANewBestTime) {
     zeltest::ScriptedRun run;
     prepare(run, Slide, {SuccessLvl1}, {-1.0, 500.0});
     const Flown flown = flyToGoal(run, {until(+1, 3), until(-1, 4, 178.0), toGoal(110.0)});
@@ -245,7 +245,7 @@ TEST(SwinglineFlightE2E, Swingline_AFasterSlideIsANewBestTime) {
     EXPECT_LT(flown.completion, 500.0);
 }
 
-TEST(SwinglineFlightE2E, Swingline_ADeadEndEndsTheRunAndEntersTheLevelAgain) {
+TEST(SwinglineFlightE2E, swing2_ADeadEndEndsTheRunAndEntersTheLevelAgain) {
     // Slide's dead end; and Bona Fide's once its zapper is off (the run put at stage 4 with
     // wave 0 switched off as the craft hangs), where the flowers must go with the triangle for
     // the run to end.
@@ -304,7 +304,7 @@ TEST(SwinglineFlightE2E, Swingline_ADeadEndEndsTheRunAndEntersTheLevelAgain) {
     }
 }
 
-TEST(SwinglineFlightE2E, Swingline_HideLingeringPast125SecondsIsLasered) {
+TEST(SwinglineFlightE2E, swing2_HideLingeringPast125SecondsIsLasered) {
     zeltest::ScriptedRun run;
     prepare(run, Hide, {SuccessLvl1});
     RunEnd end{run};

@@ -29,7 +29,7 @@ double massVy(const Zelvane& game, int i) {
     return vy;
 }
 
-TEST(SwinglineE2E, Swingline_PracticeGrabsThrowsTracesTriggersAndQuits) {
+TEST(SwinglineE2E, swing2_PracticeGrabsThrowsTracesTriggersAndQuits) {
     zeltest::ScriptedRun run;
     zeltest::shipSwingDefault(run);
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
@@ -145,7 +145,7 @@ TEST(SwinglineE2E, Swingline_PracticeGrabsThrowsTracesTriggersAndQuits) {
     EXPECT_EQ(log.ofKind('X').size(), 1u);
 }
 
-TEST(SwinglineE2E, Swingline_QuitWithEscapeInOneFrameComesBackWithTheMenu) {
+TEST(SwinglineE2E, swing2_QuitWithEscapeInOneFrameComesBackWithTheMenu) {
     zeltest::ScriptedRun run;
     zeltest::shipSwingDefault(run);
     run.enterWorld(1, swing2::kWorld);

@@ -114,7 +114,7 @@ struct CourseRun {
     std::function<bool(Zelvane&, World&)> stopWhen;
 };
 
-TEST(SwinglineStrideE2E, Swingline_StrideFlownToItsMissionComplete) {
+TEST(SwinglineStrideE2E, swing2_StrideFlownToItsMissionComplete) {
     CourseRun course(Stride);
     zeltest::ScriptedRun& run = course.run;
     run.writeData("parseFiles/swing2.txt", zeltest::stridePilotParseFile(+1, +1, -1));
@@ -149,7 +149,7 @@ TEST(SwinglineStrideE2E, Swingline_StrideFlownToItsMissionComplete) {
     EXPECT_TRUE(log.ofKind('C').empty());
 }
 
-TEST(SwinglineStrideE2E, Swingline_GlideFlownThroughItsTargetAndBackToItsMissionComplete) {
+TEST(SwinglineStrideE2E, swing2_GlideFlownThroughItsTargetAndBackToItsMissionComplete) {
     CourseRun course(Glide);
     zeltest::ScriptedRun& run = course.run;
     run.writeData("parseFiles/swing2.txt", zeltest::stridePilotParseFile(+1, +1, -1));
@@ -246,7 +246,7 @@ TEST(SwinglineStrideE2E, Swingline_GlideFlownThroughItsTargetAndBackToItsMission
 
 // A craft kept under the falling drops until one hits mass 0: the ending recorder counts the
 // milestone of the stage the run ended in, and the first hit is logged once.
-TEST(SwinglineStrideE2E, Swingline_DropsEndTheRunInTheStagesMilestone) {
+TEST(SwinglineStrideE2E, swing2_DropsEndTheRunInTheStagesMilestone) {
     struct Row {
         int level;
         int stage; // the stage the run is held in

@@ -24,7 +24,7 @@ std::string levelFacts(const Zelvane& game) {
     return seen.str();
 }
 
-TEST(SwinglineE2E, Swingline_EveryLevelBuildsFadesInAndLeavesWithQ) {
+TEST(SwinglineE2E, swing2_EveryLevelBuildsFadesInAndLeavesWithQ) {
     const char* expected[] = {"0 5 0 1 0 1 1", "1 5 1 0 0 1 1", "2 5 2 0 0 1 1",
                               "3 5 0 0 1 1 1", "4 5 0 0 1 1 1", "5 44 1 1 0 1 1"};
     for (int level = 0; level < swing2::kLevels; ++level) {

@@ -1,0 +1,184 @@
+// One frame of every world of the registry in its running state, so that the busiest world is
+// known and each can be held to its frame budget. Each world runs in the real game, headless, as
+// the scripted runs of the tests run it (zeltest::ScriptedRun: its own temporary tree, a child
+// process, the clock moved 5 ms a frame), flown by the tests' autopilot where it has a row for
+// the world. From the first frame the world is running (state 2), a minute of game time is
+// measured, frame by frame, in CPU time of the main thread: the update (from the last present to
+// the next frame's clear: events, the world's update and the physics) and the draw (from the
+// clear to the present, through the recording device, which keeps every draw with its vertices).
+//
+// Each world is one benchmark with one iteration whose time is the median frame; the counters
+// give the median and the worst frame, the medians of the update and the draw, and how many
+// frames were measured in the world.
+#include "game/Zelvane.h"
+#include "support/ScriptedRun.h"
+#include "support/SwingRecord.h"
+#include "worlds/WorldNames.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 5 ms a frame: a minute of game time.
+constexpr int kMeasuredFrames = 12000;
+// Frames a world may take from the hub's door to its running state.
+constexpr int kEntryFrames = 3000;
+
+double threadCpuMicroseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// The run's headless recording device, timing each frame's two halves while measuring is set.
+class TimedDevice : public zeltest::FrameCountingVideoDevice {
+public:
+    platform::VideoResult clear(std::uint32_t argb, float depth) override {
+        drawStart_ = threadCpuMicroseconds();
+        return FrameCountingVideoDevice::clear(argb, depth);
+    }
+    platform::VideoResult present() override {
+        const double end = threadCpuMicroseconds();
+        if (measuring) {
+            updates.push_back(drawStart_ - updateStart_);
+            draws.push_back(end - drawStart_);
+        }
+        const platform::VideoResult result = FrameCountingVideoDevice::present();
+        // The harness's own work after the frame (its script, forgetting the recorded draws)
+        // is not the game's.
+        updateStart_ = threadCpuMicroseconds();
+        return result;
+    }
+
+    bool measuring = false;
+    std::vector<double> updates;
+    std::vector<double> draws;
+
+private:
+    double drawStart_ = 0.0;
+    double updateStart_ = 0.0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+using SetUp = std::function<void(zeltest::ScriptedRun& run)>;
+
+void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
+    for (auto _ : state) {
+        zeltest::ScriptedRun run;
+        run.usePilot(zeltest::PilotChoice::Autopilot);
+        run.drawHeadless = true;
+        if (setUp) {
+            setUp(run);
+        }
+        std::shared_ptr<TimedDevice> timed;
+        run.deviceFactory = [&timed](const zeltest::FrameCount& counting) {
+            timed = std::make_shared<TimedDevice>();
+            timed->keepTexturePixels = false;
+            static_cast<zeltest::FrameCount&>(*timed) = counting;
+            return timed;
+        };
+        if (world != 0) {
+            run.enterWorld(1, world);
+        }
+        int firstMeasured = 0;
+        int inWorld = 0;
+        run.everyFrame = [&](Zelvane& game, int frame) {
+            if (timed == nullptr) {
+                return;
+            }
+            const bool here = game.currentWorld == world && game.worldLive;
+            if (firstMeasured == 0 && here && game.worldState == 2) {
+                firstMeasured = frame + 1;
+                timed->measuring = true;
+            }
+            if (timed->measuring && here) {
+                ++inWorld;
+            }
+        };
+        run.endWhen = [&](Zelvane&) {
+            return timed != nullptr && static_cast<int>(timed->updates.size()) >= kMeasuredFrames;
+        };
+        run.afterRun = [&] {
+            std::ostringstream text;
+            text.precision(9);
+            text << inWorld << "\n";
+            if (timed != nullptr) {
+                for (std::size_t i = 0; i < timed->updates.size(); ++i) {
+                    text << timed->updates[i] << " " << timed->draws[i] << "\n";
+                }
+            }
+            run.keep("frames", text.str());
+        };
+        const zeltest::RunOutcome outcome = run.play(kEntryFrames + kMeasuredFrames);
+
+        std::istringstream in(run.kept("frames"));
+        int framesInWorld = 0;
+        in >> framesInWorld;
+        std::vector<double> updates;
+        std::vector<double> draws;
+        std::vector<double> frames;
+        for (double update = 0.0, draw = 0.0; in >> update >> draw;) {
+            updates.push_back(update);
+            draws.push_back(draw);
+            frames.push_back(update + draw);
+        }
+        if (frames.size() < static_cast<std::size_t>(kMeasuredFrames)) {
+            state.SkipWithError(
+                ("the world did not run a minute: " + std::to_string(frames.size()) +
+                 " frames measured\n" + outcome.tail(10))
+                    .c_str());
+            return;
+        }
+        const double middle = median(frames);
+        state.SetIterationTime(middle / 1e6);
+        state.counters["median_us"] = middle;
+        state.counters["worst_us"] = *std::max_element(frames.begin(), frames.end());
+        state.counters["update_us"] = median(updates);
+        state.counters["draw_us"] = median(draws);
+        state.counters["in_world"] = framesInWorld;
+    }
+}
+
+void add(const std::string& name, int world, const SetUp& setUp = {}) {
+    benchmark::RegisterBenchmark(("WorldFrame/" + name).c_str(), WorldFrame, world, setUp)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+// Every filed world as a first entry finds it (indices 0 to 27 and 29; 28 holds none), and the
+// largest craft the worlds fly: Swingline's Bona Fide, 44 masses, its level stored.
+const bool registered = [] {
+    for (int world = 0; world < 64; ++world) {
+        const std::string name = worldRegistryName(world);
+        if (name.empty() || name == "LimboBox") {
+            continue;
+        }
+        add(std::to_string(world) + ":" + name, world);
+    }
+    add("12:swing2/BonaFide", swing2::kWorld, [](zeltest::ScriptedRun& run) {
+        zeltest::shipSwingDefault(run);
+        run.writeCodedData("persistence/swing2.zvp",
+                           zeltest::swingRecord(run.profile.userName, 5, {}));
+    });
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

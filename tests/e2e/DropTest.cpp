@@ -165,6 +165,7 @@ struct PracticeRun {
 // The scene and the overlay are drawn at every frame (on the null device), with feedback code 6.
 TEST(DropE2e, PracticeFromTheTopToThePiersOnTime) {
     zeltest::ScriptedRun run;
+    run.drawHeadless = true;
     run.profile.feedbackCode = drop::kFeedbackShown;
     PracticeRun practice(run);
     const zeltest::RunOutcome outcome = run.play(60000);

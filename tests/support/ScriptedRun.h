@@ -161,12 +161,16 @@ public:
     };
     using ShotCheck = std::function<void(Zelvane& game, const Shot& shot)>;
     void screenshot(int frame, const std::string& name, ShotCheck check = {});
-    // With the window, frames before this one draw nothing (the game still makes them), so a
+    // With the window, the game draws no frame before this one (it still updates them), so a
     // long flight to the frame stays fast; 0 draws every frame.
     int drawFrom = 0;
     // The real window even before a screenshot is asked for: a test that asks for its shots from
     // inside the run (screenshot called by everyFrame) sets it.
     bool window = false;
+    // Headless, nothing reads the frames, and the game draws none of them: a run that only reads
+    // the game's state updates it alone. A test that wants the worlds' drawing to run on the
+    // null device (for what it prints or records) sets this.
+    bool drawHeadless = false;
 
     // Keeps a text from inside the run (the child) for the test to read afterwards with kept.
     void keep(const std::string& name, const std::string& text) const;

@@ -7,9 +7,11 @@
 // the next frame's clear: events, the world's update and the physics) and the draw (from the
 // clear to the present, through the recording device, which keeps every draw with its vertices).
 //
-// Each world is one benchmark with one iteration whose time is the median frame; the counters
-// give the median and the worst frame, the medians of the update and the draw, and how many
-// frames were measured in the world.
+// Only frames in the world count: a world whose run ends within the minute (its craft crashed,
+// say) and that goes back to the hub is entered again. Each world is one benchmark with one
+// iteration whose time is the median frame; the counters give the median and the worst frame,
+// the medians of the update and the draw, the worst frame's halves and its place, and how many
+// entries the minute took.
 #include "game/Zelvane.h"
 #include "support/ScriptedRun.h"
 #include "support/SwingRecord.h"
@@ -95,19 +97,23 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
         if (world != 0) {
             run.enterWorld(1, world);
         }
-        int firstMeasured = 0;
-        int inWorld = 0;
-        run.everyFrame = [&](Zelvane& game, int frame) {
+        bool started = false;
+        int entries = 1;
+        run.everyFrame = [&](Zelvane& game, int) {
             if (timed == nullptr) {
                 return;
             }
             const bool here = game.currentWorld == world && game.worldLive;
-            if (firstMeasured == 0 && here && game.worldState == 2) {
-                firstMeasured = frame + 1;
-                timed->measuring = true;
-            }
-            if (timed->measuring && here) {
-                ++inWorld;
+            started = started || (here && game.worldState == 2);
+            // Only the world's own frames count: a world that ends its run (a crash, say) and
+            // goes back to the hub is entered again.
+            timed->measuring = started && here;
+            if (started && world != 0 && game.currentWorld == 0 && game.worldLive &&
+                game.worldState == 2) {
+                game.restartWorld = false;
+                game.nextWorld = world;
+                game.worldState = 4;
+                ++entries;
             }
         };
         run.endWhen = [&](Zelvane&) {
@@ -116,7 +122,7 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
         run.afterRun = [&] {
             std::ostringstream text;
             text.precision(9);
-            text << inWorld << "\n";
+            text << entries << "\n";
             if (timed != nullptr) {
                 for (std::size_t i = 0; i < timed->updates.size(); ++i) {
                     text << timed->updates[i] << " " << timed->draws[i] << "\n";
@@ -127,8 +133,8 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
         const zeltest::RunOutcome outcome = run.play(kEntryFrames + kMeasuredFrames);
 
         std::istringstream in(run.kept("frames"));
-        int framesInWorld = 0;
-        in >> framesInWorld;
+        int entered = 0;
+        in >> entered;
         std::vector<double> updates;
         std::vector<double> draws;
         std::vector<double> frames;
@@ -146,11 +152,17 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
         }
         const double middle = median(frames);
         state.SetIterationTime(middle / 1e6);
+        const auto worst = std::max_element(frames.begin(), frames.end());
+        const auto at = static_cast<std::size_t>(worst - frames.begin());
         state.counters["median_us"] = middle;
-        state.counters["worst_us"] = *std::max_element(frames.begin(), frames.end());
+        state.counters["worst_us"] = *worst;
         state.counters["update_us"] = median(updates);
         state.counters["draw_us"] = median(draws);
-        state.counters["in_world"] = framesInWorld;
+        // The worst frame's halves and its place among the measured frames.
+        state.counters["worst_update_us"] = updates[at];
+        state.counters["worst_draw_us"] = draws[at];
+        state.counters["worst_at"] = static_cast<double>(at);
+        state.counters["entries"] = entered;
     }
 }
 

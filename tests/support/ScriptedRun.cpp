@@ -62,15 +62,22 @@ SDL_Event keyEvent(bool down, SDLKey key, char typed) {
 } // namespace
 
 // The real window for runs with screenshots: OpenGL, counting its frames as the headless device
-// does, taking the run's screenshots before each swap and letting the game draw no frame before
-// drawFrom.
+// does, taking the run's screenshots before each swap and drawing nothing before drawFrom (the
+// game still draws those frames: a strip chart samples as it draws).
 // Events of the script go to SDL's own queue, which the window's pump reads.
 class WindowRunDevice : public platform::GlVideoDevice, public FrameCount {
 public:
     WindowRunDevice(ScriptedRun& run, const FrameCount& counting) : run_(run) {
         static_cast<FrameCount&>(*this) = counting;
     }
-    bool framesRead() const override { return framesShown + 1 >= run_.drawFrom; }
+    platform::VideoResult draw(platform::Primitive primitive, int primitiveCount,
+                               const platform::Vertex* vertices, int vertexCount,
+                               platform::TextureId texture) override {
+        if (framesShown + 1 < run_.drawFrom) {
+            return platform::VideoResult::Ok;
+        }
+        return GlVideoDevice::draw(primitive, primitiveCount, vertices, vertexCount, texture);
+    }
     platform::VideoResult present() override {
         if (counts()) {
             run_.shoot(framesShown + 1, *this);

@@ -161,7 +161,7 @@ public:
     };
     using ShotCheck = std::function<void(Zelvane& game, const Shot& shot)>;
     void screenshot(int frame, const std::string& name, ShotCheck check = {});
-    // With the window, the game draws no frame before this one (it still updates them), so a
+    // With the window, frames before this one draw nothing (the game still makes them), so a
     // long flight to the frame stays fast; 0 draws every frame.
     int drawFrom = 0;
     // The real window even before a screenshot is asked for: a test that asks for its shots from
@@ -169,7 +169,8 @@ public:
     bool window = false;
     // Headless, nothing reads the frames, and the game draws none of them: a run that only reads
     // the game's state updates it alone. A test that wants the worlds' drawing to run on the
-    // null device (for what it prints or records) sets this.
+    // null device sets this: for what the drawing prints, or for what is made as it draws (a
+    // strip chart keeps its samples as it draws them, and its dump holds those).
     bool drawHeadless = false;
 
     // Keeps a text from inside the run (the child) for the test to read afterwards with kept.

@@ -381,19 +381,28 @@ void KeyManager::writeCodedLine(const std::string& text, std::ostream& out) {
 }
 
 bool KeyManager::readCodedLine(std::istream& in, std::string& text) {
+    const StoredLine read = readStoredLine(in, text);
+    return read == StoredLine::Deciphered || read == StoredLine::Damaged;
+}
+
+KeyManager::StoredLine KeyManager::readStoredLine(std::istream& in, std::string& text) {
     text.clear();
     std::string line;
+    if (!std::getline(in, line)) {
+        return StoredLine::End;
+    }
     // A last line without a line feed is not taken: every line written here ends with one.
-    if (!std::getline(in, line) || in.eof()) {
-        return false;
+    if (in.eof()) {
+        return StoredLine::CutShort;
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    if (line.size() <= kLongestLine && cipher_.decode(line)) {
-        text = cipher_.getResult();
+    if (line.empty() || line.size() > kLongestLine || !cipher_.decode(line)) {
+        return StoredLine::Damaged;
     }
-    return true;
+    text = cipher_.getResult();
+    return StoredLine::Deciphered;
 }
 
 std::string KeyManager::passCodeLine(const std::string& text) {

@@ -96,6 +96,16 @@ public:
     // An empty, damaged or over-long line gives the empty text. False at the end of the input,
     // also for a last line without a line feed.
     bool readCodedLine(std::istream& in, std::string& text);
+    // What reading one stored line found, for readers that must tell damage from a text.
+    enum class StoredLine {
+        Deciphered, // text holds the line's text
+        Damaged,    // an empty or over-long line, or one the cipher refuses: text is empty
+        CutShort,   // a last line without its line feed (a write that stopped): text is empty
+        End,        // nothing left to read: text is empty
+    };
+    // readCodedLine's read, telling what it found. No line this system writes is empty, so an
+    // empty line is damage.
+    StoredLine readStoredLine(std::istream& in, std::string& text);
 
     // Pass codes: one enciphered line of when (day of the year, year, month, day, weekday,
     // hour, minute, second), who (the user name) and the text, replacing the file whole.

@@ -423,6 +423,20 @@ TEST_F(KeyManagerTest, CodedLinesReadBackAndDamageReadsEmpty) {
     const std::vector<std::string> expected = {
         "nComplete:2", "tab here", "LastSurvey:5", "", "", "", "after"};
     EXPECT_EQ(texts, expected);
+
+    // The same lines told apart: damage, a last line cut short and the end.
+    using Read = KeyManager::StoredLine;
+    in.clear();
+    in.seekg(0);
+    std::vector<Read> reads;
+    do {
+        reads.push_back(keys.readStoredLine(in, text));
+    } while (reads.back() != Read::End);
+    const std::vector<Read> found = {Read::Deciphered, Read::Deciphered, Read::Deciphered,
+                                     Read::Damaged,    Read::Damaged,    Read::Damaged,
+                                     Read::Deciphered, Read::CutShort,   Read::End};
+    EXPECT_EQ(reads, found);
+    EXPECT_EQ(text, "");
 }
 
 TEST_F(KeyManagerTest, PassCodeStatesWhenWhoAndWhat) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +34,23 @@ bool readLines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 // The log opened for appending for one batch of lines; each line is flushed as it is written.
+// A log whose last line was cut short (a crash or a full disk in the middle of a write) gets
+// its line feed first, so the next line starts on a line of its own and both can be read.
 class LogAppender {
 public:
-    explicit LogAppender(const std::string& path) : file_(std::fopen(path.c_str(), "ab")) {}
+    explicit LogAppender(const std::string& path) : file_(std::fopen(path.c_str(), "a+b")) {
+        if (file_ == nullptr) {
+            // A log that can be written but not read: appended to without the check.
+            file_ = std::fopen(path.c_str(), "ab");
+            return;
+        }
+        struct stat info {};
+        char last = '\n';
+        if (::fstat(::fileno(file_), &info) == 0 && info.st_size > 0 &&
+            ::pread(::fileno(file_), &last, 1, info.st_size - 1) == 1) {
+            unended_ = last != '\n';
+        }
+    }
     ~LogAppender() {
         if (file_ != nullptr) {
             std::fclose(file_);
@@ -45,12 +61,17 @@ public:
 
     bool isOpen() const { return file_ != nullptr; }
     bool add(const std::string& line) {
-        return file_ != nullptr && std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+        if (file_ == nullptr || (unended_ && std::fputc('\n', file_) == EOF)) {
+            return false;
+        }
+        unended_ = false;
+        return std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
                std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
     }
 
 private:
     std::FILE* file_;
+    bool unended_ = false;
 };
 
 void sayLogNotOpen(const char* where, const std::string& path) {

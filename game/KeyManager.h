@@ -17,7 +17,9 @@
 // line per entry. An entry starts with six fields: user key, user id, log id, the log time
 // tag, the current world and level numbers; its kind's letter and fields follow. Entries are
 // enciphered as they are made and kept pending until a flush appends them; every appended line
-// is flushed to the file as it goes, so a killed run loses at most the line being written.
+// is flushed to the file as it goes, so a killed run loses at most the line being written, and
+// a line left cut short that way is ended before the next one, so each entry has a line of its
+// own.
 // Messages go to standard output, one flushed line each. Main thread only.
 class KeyManager {
 public:

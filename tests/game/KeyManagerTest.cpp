@@ -439,6 +439,33 @@ TEST_F(KeyManagerTest, CodedLinesReadBackAndDamageReadsEmpty) {
     EXPECT_EQ(text, "");
 }
 
+TEST_F(KeyManagerTest, EntryAfterALineCutShortStartsOnItsOwnLine) {
+    // A run that stopped in the middle of a line (a crash, a full disk) left it without its
+    // line feed; whatever appends next ends that line first.
+    openLog();
+    const std::string cut = storedLine("key42,7,1,2,0,0,E,1,0,1").substr(0, 13);
+    std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
+    keys.createLogEntryParseError();
+    zeltest::TempDir other;
+    std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
+    keys.addFileToLog(other.write("notes.txt", "one\n"), "NOTES");
+    std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
+    keys.createLogEntryParseCode(5, other.file("notes.txt"), 1, 0, nullptr);
+    zeltest::StdoutCapture quiet;
+    const std::vector<std::string> expected = {"key42,94694400,ada@example.org",
+                                               "<damaged>",
+                                               prefix(0, 0) + ",R",
+                                               "<damaged>",
+                                               "NOTES:one",
+                                               "<damaged>",
+                                               prefix(0, 0) + ",P,5,1,0",
+                                               "PARSE_1/1:one"};
+    EXPECT_EQ(log(), expected);
+    // A log that ends in its line feed gets no empty line.
+    const std::string content = zeltest::readFile(logPath());
+    EXPECT_EQ(content.find("\n\n"), std::string::npos);
+}
+
 TEST_F(KeyManagerTest, PassCodeStatesWhenWhoAndWhat) {
     calendar.set(2017, 1, 1, 9, 5, 7); // a Sunday
     zeltest::TempDir other;

@@ -33,8 +33,13 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
         quitPrompt();
     }
 
+    // A profile that does not read cleanly ends the start, before the student plays.
+    std::string failure;
     const UserProfile profile =
-        loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr);
+        loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr, failure);
+    if (!failure.empty()) {
+        Zelvane::fatalError(failure);
+    }
     caption += profile.userName;
 
     const int width = readResolutionWidth(dataFolder);

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kData = "directory:zelNoDelete\n";
+constexpr const char* kProfile = "UserKey:AAAABBBBCCCCDDDD\nUserName:Ann\n";
 
 // In the child: standard input at its end and standard output joined to standard error, where
 // the death test's pattern looks.
@@ -69,12 +70,24 @@ TEST_F(EntryExit, WrongVolumeLabel) {
 
 TEST_F(EntryExit, WrongProgramLabelIsTheGamesFatalError) {
     tree.write("zelNoDelete/dirLabel.txt", kData);
-    tree.write("zelNoDelete/persistence/profile.txt", "UserKey:AAAABBBBCCCCDDDD\n");
+    tree.write("zelNoDelete/persistence/profile.txt", kProfile);
     tree.write("work/dirLabel.txt", "directory:zelvane\n");
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
                 "^zelNoDelete dirLabel FOUND\nUsing resolution 968 x 726\n"
                 "Zelvane FAILURE!!!\n  Zelvane directory label not correct.\n"
                 "  Press enter to quit.\n$");
+}
+
+TEST_F(EntryExit, ProfileThatDoesNotReadCleanlyEndsTheStartAndIsKept) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    const std::string garbage = "UserKey:AAAABBBBCCCCDDDD\n\x7f"
+                                "ELF\x02\x01\n";
+    const std::string profile = tree.write("zelNoDelete/persistence/profile.txt", garbage);
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  The user profile \\.\\./zelNoDelete/persistence/profile\\.txt cannot be read: "
+                "line 2 is not text\\.\n  Press enter to quit\\.\n$");
+    EXPECT_EQ(zeltest::readFile(profile), garbage);
 }
 
 TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {
@@ -90,7 +103,8 @@ TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {
     EXPECT_GE(run.device()->framesShown, 3); // the close event ends the loop in the next pass
 
     // The caption ends in the profile's user name; the window has the settings' size.
-    const UserProfile stored = loadUserProfile(run.dataFolder().string() + "/", nullptr);
+    std::string failure;
+    const UserProfile stored = loadUserProfile(run.dataFolder().string() + "/", nullptr, failure);
     EXPECT_EQ(run.device()->caption(), "Zelvane 101, Fall 2017, Ver. 1.41 - " + stored.userName);
     ASSERT_FALSE(run.device()->modes.empty());
     EXPECT_EQ(run.device()->modes.front().width, 968);

@@ -632,7 +632,8 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogBeforeAFatalError) {
 TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {
     LoggedRun run;
     const zeltest::ChildRun child = zeltest::runInChild([&] {
-        Tarn::setBeforeReplace([](const std::string&) { return false; });
+        Tarn::setBeforeReplace(
+            [](const std::string& target) { return target.find("log.txt") == std::string::npos; });
         run.captureOutput = false;
         run.run(3);
     });

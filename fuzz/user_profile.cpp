@@ -8,18 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 bool kept(const std::string& text, std::size_t maxLength) {
     return cleanProfileText(text, maxLength) == text;
@@ -40,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string failure;
     const UserProfile profile = loadUserProfile(folder, nullptr, failure);
-    zelfuzz::check(contentOf(path) == input, "an existing profile is never rewritten");
+    zelfuzz::check(zelfuzz::readFile(path) == input, "an existing profile is never rewritten");
     if (!failure.empty()) {
         zelfuzz::check(failure.find(path) != std::string::npos, "a refusal names the file");
         zelfuzz::check(profile.userKey.empty() && profile.userName.empty(),

@@ -5,6 +5,7 @@
 #include "equations/ExpressionBounds.h"
 
 #include "EvalFixture.h"
+#include "support/TempDir.h"
 #include "worlds/wBrachiate.h"
 #include "worlds/wFFall.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace eqntest;
+using zeltest::linesOf;
 
 // What a reader made of one expression: whether it parsed, and else its report's three parts.
 struct Outcome {
@@ -24,15 +26,6 @@ struct Outcome {
     std::string caret;
     std::string message;
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The older files' report: the expression, the caret line, the message.
 Outcome consoleReport(bool parsed, const std::string& console) {

@@ -2,6 +2,7 @@
 // and the world's own functions of the game object.
 #include "worlds/wFFall.h"
 
+#include "equations/ExpressionBounds.h"
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
@@ -76,12 +77,7 @@ void DisplayTable::readText(std::istream& in, std::ostream& console) {
         }
         DisplayRecord& record = records[count];
         record = fields;
-        FunctionParser& parser = parsers[count];
-        const int at = parser.Parse(record.expression, kVariableList);
-        if (at >= 0) {
-            console << record.expression << '\n'
-                    << std::string(static_cast<std::size_t>(at), ' ') << "^\n"
-                    << parser.ErrorMsg() << std::endl;
+        if (!parseReportingOnConsole(parsers[count], record.expression, kVariableList, console)) {
             record.keyword = "None";
         }
         ++count;

@@ -28,14 +28,7 @@ ToolRun datafile(const zeltest::TempDir& dir, const std::string& arguments) {
             zeltest::readFile(output)};
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using zeltest::linesOf;
 
 TEST(Datafile, RoundTripsAFileKeepingTheFirstLineInTheClear) {
     zeltest::TempDir dir;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class MileStone;
 class Random;
 class TinkerToy;
 class Zelvane;
@@ -176,6 +177,14 @@ struct MinderDecision {
 // caller stores and writes it). Draws u once from the second play on.
 MinderDecision minderDecision(int event, const MinderFacts& facts, std::vector<int>& counters,
                               Random& random);
+
+// ---- Parse-file time tag ----
+
+// The second stage's bookkeeping of the parse file's time tag in the world's record: a tag that
+// differs from the stored one moves the stored tag to the previous one, stores the new one and
+// counts "UpdatePilot" once (answers true); the same tag leaves both tags as they are. Either way
+// the record is then written twice in a row.
+bool recordParseTimeTag(MileStone& record, int tag);
 
 // ---- Craft ----
 

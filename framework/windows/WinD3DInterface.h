@@ -52,6 +52,8 @@ public:
 
     // Starts a frame: false means draw nothing this frame.
     bool beginFrame();
+    // Whether the device wants the game to draw the frame begun (VideoDevice::framesRead).
+    bool framesRead() const { return video_->framesRead(); }
     // Ends the frame and shows it.
     void endFrame();
 

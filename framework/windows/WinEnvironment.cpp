@@ -317,7 +317,9 @@ void WinEnvironment::start() {
         }
 
         if (d3d_->beginFrame()) {
-            game->draw(*graphics_);
+            if (d3d_->framesRead()) {
+                game->draw(*graphics_);
+            }
             d3d_->endFrame();
         }
 

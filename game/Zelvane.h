@@ -217,12 +217,11 @@ public:
     void wFFallDestroy();
     // What world 1 shares with the free flights, worlds 5 and 7 (mission false there): the
     // set-up of the plot, view, boundary, craft, states and images; the update; the scene with
-    // its data panel; the overlay.
+    // its data panel laid out as the world asks.
     void wFFallSetUp();
     void wFFallRun(double step, bool mission);
     void wFFallStages(double step, double runTime);
-    void wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool mission);
-    void wFFallDrawOverlayFor(Tarn::Graphics& graphics, bool mission);
+    void wFFallDrawScene(Tarn::Graphics& graphics, const freefall::PanelLayout& panel);
 
     // Worlds 5 and 7, "freeFall303" and "freeFall303B" (worlds/wFreeFall303.cpp): free flights in
     // world 1's scene with no mission; world 7 gives the pilot noisy heights and no velocities.

@@ -5,13 +5,13 @@
 #include "physics/TinkerToy.h"
 #include "support/HubPlayer.h"
 #include "support/ScriptedRun.h"
+#include "support/ShellRun.h"
+#include "support/TempDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -104,10 +104,11 @@ TEST(wMenuEndToEnd, TheReadmeDoorRecipeLeadsDoorOneToDrop) {
     zeltest::ScriptedRun run;
     run.ownResourceFolder();
     ownHubRoom(run);
+    const zeltest::TempDir streams;
     for (const std::string& command : commands) {
-        const std::string line = "cd '" + run.programFolder().string() + "' && " + command;
-        const int status = std::system(line.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        const zeltest::ShellRun done =
+            zeltest::runShell(streams, "cd '" + run.programFolder().string() + "' && " + command);
+        ASSERT_EQ(done.status, 0) << command << "\n" << done.errors;
     }
 
     zeltest::HubPlayer player;

@@ -4,14 +4,13 @@
 
 #include "game/Zelvane.h"
 #include "support/GameRun.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -85,21 +84,10 @@ TEST_F(EntryExit, WrongProgramLabelIsTheGamesFatalError) {
                 "  Press enter to quit.\n$");
 }
 
-struct ProgramRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
-
 // The built program, started from the folder with standard input at its end.
-ProgramRun zelvane(const zeltest::TempDir& folder, const std::string& arguments) {
-    const std::string output = folder.file("stdout.txt");
-    const std::string errors = folder.file("stderr.txt");
-    const std::string command = "cd " + folder.path().string() + " && " + ZEL_PROGRAM_DIR +
-                                "/zelvane " + arguments + " </dev/null >" + output + " 2>" + errors;
-    const int result = std::system(command.c_str());
-    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(output),
-            zeltest::readFile(errors)};
+zeltest::ShellRun zelvane(const zeltest::TempDir& folder, const std::string& arguments) {
+    return zeltest::runShell(folder, "cd " + folder.path().string() + " && " + ZEL_PROGRAM_DIR +
+                                         "/zelvane " + arguments + " </dev/null");
 }
 
 // --help prints the window options and ends; an argument that is no option ends the program
@@ -110,7 +98,7 @@ TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
     const std::string usage = "Usage: zelvane [-windowed] [-fullscreen] [-width N]\n";
     for (const std::string& arguments : {std::string("--help"), std::string("-windowed -h")}) {
         SCOPED_TRACE(arguments);
-        const ProgramRun help = zelvane(folder, arguments);
+        const zeltest::ShellRun help = zelvane(folder, arguments);
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.output.rfind(usage, 0), 0u) << help.output;
         for (const char* option : {"-windowed", "-fullscreen", "-width N", "program folder"}) {
@@ -129,12 +117,12 @@ TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.arguments);
-        const ProgramRun run = zelvane(folder, r.arguments);
+        const zeltest::ShellRun run = zelvane(folder, r.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.errors, r.said + usage);
         EXPECT_EQ(run.output, "");
     }
-    const ProgramRun start = zelvane(folder, "-fullscreen -width 800");
+    const zeltest::ShellRun start = zelvane(folder, "-fullscreen -width 800");
     EXPECT_EQ(start.status, 1);
     EXPECT_EQ(start.output.rfind("Searching for files on a flash drive\n", 0), 0u) << start.output;
     EXPECT_NE(start.output.find("beside the working folder " +

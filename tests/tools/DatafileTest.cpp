@@ -1,31 +1,20 @@
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 #include "toolkit/MxCrypt2.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string errors;
-    std::string output;
-};
+using ToolRun = zeltest::ShellRun;
 
 // Runs the installed tool, keeping what it wrote on both streams.
 ToolRun datafile(const zeltest::TempDir& dir, const std::string& arguments) {
-    const std::string errors = dir.file("stderr.txt");
-    const std::string output = dir.file("stdout.txt");
-    const std::string command =
-        std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments + " >" + output + " 2>" + errors;
-    const int result = std::system(command.c_str());
-    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(errors),
-            zeltest::readFile(output)};
+    return zeltest::runShell(dir, std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -199,16 +188,10 @@ TEST(Datafile, AnOutputThatIsALinkIsWrittenThroughNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
-// The output of a shell command line run in the folder; `datafile` there is the installed tool.
+// A shell command line run in the folder; `$datafile` there is the installed tool.
 ToolRun shell(const zeltest::TempDir& dir, const std::string& commands) {
-    const std::string errors = dir.file("stderr.txt");
-    const std::string output = dir.file("stdout.txt");
-    const std::string command = "cd " + dir.path().string() +
-                                " && datafile=" ZEL_PROGRAM_DIR "/datafile && (" + commands +
-                                ") >" + output + " 2>" + errors;
-    const int result = std::system(command.c_str());
-    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(errors),
-            zeltest::readFile(output)};
+    return zeltest::runShell(dir, "cd " + dir.path().string() +
+                                      " && datafile=" ZEL_PROGRAM_DIR "/datafile && " + commands);
 }
 
 // "-" is standard input and standard output; /dev/stdout (or another name of the file standard

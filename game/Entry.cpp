@@ -4,6 +4,7 @@
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "game/Console.h"
+#include "game/DataFolder.h"
 #include "game/FolderSearch.h"
 #include "game/GameConstants.h"
 #include "game/Settings.h"
@@ -33,8 +34,16 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
         quitPrompt();
     }
 
+    // A run whose records cannot be kept, or whose profile does not read cleanly, ends here,
+    // before the student plays it.
+    std::string failure = recordsUnwritableReason(dataFolder);
     const UserProfile profile =
-        loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr);
+        failure.empty()
+            ? loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr, failure)
+            : UserProfile{};
+    if (!failure.empty()) {
+        Zelvane::fatalError(failure);
+    }
     caption += profile.userName;
 
     const int width = readResolutionWidth(dataFolder);

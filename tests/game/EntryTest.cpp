@@ -7,10 +7,13 @@
 #include "support/ShellRun.h"
 #include "support/TempDir.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kData = "directory:zelNoDelete\n";
+constexpr const char* kProfile = "UserKey:AAAABBBBCCCCDDDD\nUserName:Ann\n";
 
 // In the child: standard input at its end and standard output joined to standard error, where
 // the death test's pattern looks.
@@ -76,12 +80,82 @@ TEST_F(EntryExit, WrongVolumeLabel) {
 
 TEST_F(EntryExit, WrongProgramLabelIsTheGamesFatalError) {
     tree.write("zelNoDelete/dirLabel.txt", kData);
-    tree.write("zelNoDelete/persistence/profile.txt", "UserKey:AAAABBBBCCCCDDDD\n");
+    tree.write("zelNoDelete/persistence/profile.txt", kProfile);
     tree.write("work/dirLabel.txt", "directory:zelvane\n");
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
                 "^zelNoDelete dirLabel FOUND\nUsing resolution 968 x 726\n"
                 "Zelvane FAILURE!!!\n  Zelvane directory label not correct.\n"
                 "  Press enter to quit.\n$");
+}
+
+TEST_F(EntryExit, ProfileThatDoesNotReadCleanlyEndsTheStartAndIsKept) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    const std::string garbage = "UserKey:AAAABBBBCCCCDDDD\n\x7f"
+                                "ELF\x02\x01\n";
+    const std::string profile = tree.write("zelNoDelete/persistence/profile.txt", garbage);
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  The user profile \\.\\./zelNoDelete/persistence/profile\\.txt cannot be read: "
+                "line 2 is not text\\.\n  Press enter to quit\\.\n$");
+    EXPECT_EQ(zeltest::readFile(profile), garbage);
+}
+
+// The records cannot be written: the start ends before the profile is made and before the
+// game object exists, so the student plays no run that would not count.
+TEST_F(EntryExit, DataFolderWithoutWritePermissionEndsTheStart) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes whatever the permissions; "
+                        "FullDataFolderEndsTheStart holds for root too";
+    }
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    fs::create_directories(tree.path() / "zelNoDelete" / "persistence");
+    fs::permissions(tree.path() / "zelNoDelete" / "persistence",
+                    fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  Cannot write the game's records in \\.\\./zelNoDelete/persistence/: "
+                "Permission denied\\.\n  Press enter to quit\\.\n$");
+    fs::permissions(tree.path() / "zelNoDelete" / "persistence", fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
+}
+
+// A disk that takes no more bytes, made with the file size limit, which binds root as well.
+// The child's output goes through a pipe: a file would take no bytes either.
+TEST_F(EntryExit, FullDataFolderEndsTheStart) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        ::_exit(runEntryFrom(work(), media()));
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                      "  Cannot write the game's records in ../zelNoDelete/: File too large.\n"
+                      "  Press enter to quit.\n");
+    EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
+    for (const auto& entry : fs::recursive_directory_iterator(tree.path() / "zelNoDelete")) {
+        EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "dirLabel.txt")
+            << entry.path();
+    }
 }
 
 // The built program, started from the folder with standard input at its end.
@@ -144,7 +218,8 @@ TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {
     EXPECT_GE(run.device()->framesShown, 3); // the close event ends the loop in the next pass
 
     // The caption ends in the profile's user name; the window has the settings' size.
-    const UserProfile stored = loadUserProfile(run.dataFolder().string() + "/", nullptr);
+    std::string failure;
+    const UserProfile stored = loadUserProfile(run.dataFolder().string() + "/", nullptr, failure);
     EXPECT_EQ(run.device()->caption(), "Zelvane 101, Fall 2017, Ver. 1.41 - " + stored.userName);
     ASSERT_FALSE(run.device()->modes.empty());
     EXPECT_EQ(run.device()->modes.front().width, 968);

@@ -1,15 +1,17 @@
 // The program entry's steps: its exit paths in child processes (standard input at its end, so no
-// prompt waits), and a whole start through the headless runner.
+// prompt waits), the program's command line, and a whole start through the headless runner.
 #include "game/Entry.h"
 
 #include "game/Zelvane.h"
 #include "support/GameRun.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,9 +54,14 @@ protected:
     zeltest::TempDir tree;
 };
 
+// Started outside its program folder, the game also says where it looked and where it starts.
 TEST_F(EntryExit, NoDataFolderAnywhere) {
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
                 "^Searching for files on a flash drive\nUnable to find zelNoDelete file.\n"
+                "Looked for \\.\\./zelNoDelete/ beside the working folder /.*/work and for "
+                "zelNoDelete/ on the volumes in /.*/media/\\. The game starts from its program "
+                "folder \\(build/release/dist/zelvane101 after scripts/play\\), beside its data "
+                "folder zelNoDelete\\.\n"
                 "Hit enter to quit.\n$");
 }
 
@@ -149,6 +156,53 @@ TEST_F(EntryExit, FullDataFolderEndsTheStart) {
         EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "dirLabel.txt")
             << entry.path();
     }
+}
+
+// The built program, started from the folder with standard input at its end.
+zeltest::ShellRun zelvane(const zeltest::TempDir& folder, const std::string& arguments) {
+    return zeltest::runShell(folder, "cd " + folder.path().string() + " && " + ZEL_PROGRAM_DIR +
+                                         "/zelvane " + arguments + " </dev/null");
+}
+
+// --help prints the window options and ends; an argument that is no option ends the program
+// with status 2 before it looks for a folder; the window options alone let it go on (here to
+// the folder search, which finds nothing in an empty folder).
+TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
+    zeltest::TempDir folder;
+    const std::string usage = "Usage: zelvane [-windowed] [-fullscreen] [-width N]\n";
+    for (const std::string& arguments : {std::string("--help"), std::string("-windowed -h")}) {
+        SCOPED_TRACE(arguments);
+        const zeltest::ShellRun help = zelvane(folder, arguments);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.output.rfind(usage, 0), 0u) << help.output;
+        for (const char* option : {"-windowed", "-fullscreen", "-width N", "program folder"}) {
+            EXPECT_NE(help.output.find(option), std::string::npos) << option;
+        }
+        EXPECT_EQ(help.errors, "");
+    }
+    struct Refused {
+        std::string arguments;
+        std::string said;
+    };
+    const Refused refused[] = {
+        {"--frames 3", "zelvane: unknown option --frames\n"},
+        {"-windowed -adapter", "zelvane: unknown option -adapter\n"},
+        {"-width wide", "zelvane: unexpected argument wide\n"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.arguments);
+        const zeltest::ShellRun run = zelvane(folder, r.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, r.said + usage);
+        EXPECT_EQ(run.output, "");
+    }
+    const zeltest::ShellRun start = zelvane(folder, "-fullscreen -width 800");
+    EXPECT_EQ(start.status, 1);
+    EXPECT_EQ(start.output.rfind("Searching for files on a flash drive\n", 0), 0u) << start.output;
+    EXPECT_NE(start.output.find("beside the working folder " +
+                                fs::canonical(folder.path()).string() + " "),
+              std::string::npos)
+        << start.output;
 }
 
 TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {

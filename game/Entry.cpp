@@ -26,6 +26,7 @@ int zelvaneMain(int argc, char** argv) {
 }
 
 int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoots) {
+    installStopSignals();
     Tarn::WinD3DInterface::setCommandLine(argc, argv);
 
     std::string caption = kCaptionPrefix;
@@ -55,12 +56,12 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
 
     Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
     Tarn::env().setTargetFps(kTargetFps);
-    installStopSignals();
+    stopSignalsStopTheLoop();
     Tarn::env().start();
-    restoreStopSignals();
 
     delete game;
     Zelvane::clearInstance();
     Tarn::env().destroy();
+    restoreStopSignals();
     return 0;
 }

@@ -86,6 +86,9 @@ public:
     void loadComplete() override;
     void update(float seconds) override;
     void draw(Tarn::Graphics& graphics) override;
+    // After the frame loop: a run ended by a stop signal gets the exit entry the hub's quit
+    // writes, once the research log is open (the pending entries follow with the game object).
+    void shutdown() override;
     void keyUp(int character, int keyCode, int modifiers) override;
     void keyDown(int character, int keyCode, int modifiers) override;
 
@@ -709,9 +712,6 @@ private:
     void moduleUpdate();
     void moduleDestroy();
     void moduleInit();
-
-    // Stops the environment after this frame when a stop signal has arrived.
-    void actOnStopSignal();
 
     bool loadCompleted_ = false;
 };

@@ -557,9 +557,10 @@ void WinD3DInterface::setupDevice() {
 }
 
 void WinD3DInterface::requestToggle() {
-    // While the initial load runs, textures are being made for the loader thread; a reset now
-    // would drop and reload them under its feet. The toggle waits for the load to finish.
-    if (winEnv().isInitialLoadRunning()) {
+    // While resources load (the initial load, or a world's group), textures are being made for
+    // other threads; a reset now would drop and reload them under their feet. The toggle waits
+    // for the load to finish.
+    if (winEnv().isLoadingResources()) {
         togglePending_ = !togglePending_;
         return;
     }
@@ -567,7 +568,7 @@ void WinD3DInterface::requestToggle() {
 }
 
 void WinD3DInterface::pumpMessages() {
-    if (togglePending_ && !winEnv().isInitialLoadRunning()) {
+    if (togglePending_ && !winEnv().isLoadingResources()) {
         togglePending_ = false;
         toggleFullscreen();
     }

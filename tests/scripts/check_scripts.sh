@@ -55,7 +55,7 @@ if [[ "\$1" == --build && "\$2" == build/release ]]; then
 fi
 if [[ "\$1" == --build && "\$2" == build/bench ]]; then
     mkdir -p build/bench/bench
-    for program in craft_bench world_frames; do
+    for program in craft_bench startup_bench world_frames; do
         printf '#!/usr/bin/env bash\necho "%s \$*" >>"$calls"\n' \$program >build/bench/bench/\$program
         chmod +x build/bench/bench/\$program
     done
@@ -138,16 +138,18 @@ expect_call "-DZEL_TESTS=OFF" "play"
 expect_call "cmake --build build/release -j 2" "play"
 expect_call "zelvane -windowed" "play"
 
-# scripts/bench: the benchmarks' build at the job limit, then both programs with the arguments.
+# scripts/bench: the benchmarks' build at the job limit, then every program with the arguments.
 run env ZEL_JOBS=3 "$tree/scripts/bench" --benchmark_filter=Craft
 [[ $status == 0 ]] || fail "bench: status $status: $(cat "$work/err")"
 expect_headers "== install ==
 == configure ==
 == build (-j 3) ==
 == craft step ==
+== start-up and world entry ==
 == world frames ==" "bench with ZEL_JOBS=3"
-expect_call "cmake --build build/bench -j 3 --target craft_bench world_frames" "bench"
+expect_call "cmake --build build/bench -j 3 --target craft_bench startup_bench world_frames" "bench"
 expect_call "craft_bench --benchmark_filter=Craft" "bench"
+expect_call "startup_bench --benchmark_filter=Craft" "bench"
 expect_call "world_frames --benchmark_filter=Craft" "bench"
 run env -u ZEL_JOBS "$tree/scripts/bench"
 expect_call "cmake --build build/bench -j 5 --target" "bench without ZEL_JOBS"

@@ -51,6 +51,7 @@ private:
     void dropSequencesHolding(WinSound* sound);
 
     std::unique_ptr<platform::SoundEngine> engine_;
+    int engineProcess_ = 0; // the process the engine (and its threads) started in
     // A sound is listed once per fade started on it; all its entries share its fade values.
     std::vector<WinSound*> fades_;
     std::vector<Sequence> sequences_;

@@ -27,7 +27,9 @@ Clock& clock() {
     if (c != nullptr) {
         return *c;
     }
-    static SdlClock system;
+    // Never destroyed: objects that outlive the function's statics at process exit (the global
+    // environment, whose release still times its resource work) keep a working clock.
+    static SdlClock& system = *new SdlClock;
     return system;
 }
 

@@ -30,9 +30,12 @@ TEST(menuE2E, WithoutAnAudioDeviceTheGameSaysSoOnceAndLoadsNoSound) {
     EXPECT_EQ(occurrences(outcome.console, "no audio device: the game runs without sound\n"), 1)
         << outcome.tail(40);
     EXPECT_EQ(occurrences(outcome.console, "error loading sound"), 0) << outcome.tail(40);
-    // The reason, from the sound engine, comes just before.
-    EXPECT_NE(outcome.console.find("MixerSoundEngine::open: unable to start audio"),
-              std::string::npos);
+    // The reason, from the sound engine, comes just before (the audio subsystem refuses to
+    // start, or starts and finds no device, as the SDL build decides).
+    const std::size_t said = outcome.console.find("no audio device: the game runs without sound");
+    const std::size_t reason = outcome.console.rfind("MixerSoundEngine::open: unable to", said);
+    EXPECT_NE(reason, std::string::npos) << outcome.tail(40);
+    EXPECT_EQ(outcome.console.find('\n', reason) + 1, said) << outcome.tail(40);
 }
 
 } // namespace

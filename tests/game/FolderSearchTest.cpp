@@ -105,9 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"run/stick/zelNoDelete/dirLabel.txt", kData}},
             "Searching for files on a flash drive\nFound: @/run/stick/zelNoDelete/dirLabel.txt\n",
             "@/run/stick/zelNoDelete/"},
+        // Nothing found: the search also says where it looked and where the game starts from.
         DataCase{"Nothing",
                  {{"media/a/zelvane101/dirLabel.txt", kProgram}},
-                 "Searching for files on a flash drive\nUnable to find zelNoDelete file.\n",
+                 "Searching for files on a flash drive\nUnable to find zelNoDelete file.\n"
+                 "Looked for ../zelNoDelete/ beside the working folder @/work and for "
+                 "zelNoDelete/ on the volumes in @/missing/ and @/media/ and @/run/. The game "
+                 "starts from its program folder (build/release/dist/zelvane101 after "
+                 "scripts/play), beside its data folder zelNoDelete.\n",
                  ""}),
     [](const testing::TestParamInfo<DataCase>& param) { return std::string(param.param.name); });
 

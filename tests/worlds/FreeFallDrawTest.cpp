@@ -61,6 +61,15 @@ protected:
         return glyphs;
     }
 
+    // The glyphs drawn are the ones expected, each at its height to half a pixel.
+    static void expectGlyphs(const std::vector<Glyph>& glyphs, const std::vector<Glyph>& expected) {
+        ASSERT_EQ(glyphs.size(), expected.size());
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            EXPECT_EQ(glyphs[i].c, expected[i].c) << i;
+            EXPECT_NEAR(glyphs[i].y, expected[i].y, 0.5 / 726.0) << i;
+        }
+    }
+
     std::vector<platform::TextureId> sheets; // the test fonts' textures
 };
 
@@ -87,11 +96,7 @@ TEST_F(FreeFallDraw, freeFall303_TheModulesLabelsRaiseThePanelAboveTheChart) {
     const double pilot = top - toMass - 0.04 - 0.05;
     const std::vector<Glyph> expected = {
         {'Z', top}, {'f', top}, {'f', pilot}, {'J', pilot - 0.04}, {'K', pilot - 0.075}};
-    ASSERT_EQ(glyphs.size(), expected.size());
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        EXPECT_EQ(glyphs[i].c, expected[i].c) << i;
-        EXPECT_NEAR(glyphs[i].y, expected[i].y, 0.5 / 726.0) << i;
-    }
+    expectGlyphs(glyphs, expected);
     const float chartTop = 0.2f;
     EXPECT_GT(glyphs.back().y, chartTop + 0.02);
 
@@ -121,11 +126,7 @@ TEST_F(FreeFallDraw, freeFall_ItsOwnDisplaysPlaceThePanelAndOnlyTheirSlotsAreLis
     const double pilot = top - toMass - 0.04 - 0.035 - 0.05;
     const std::vector<Glyph> expected = {
         {'Z', top}, {'f', top}, {'f', pilot}, {'J', pilot - 0.04}, {'K', pilot - 0.075}};
-    ASSERT_EQ(glyphs.size(), expected.size());
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        EXPECT_EQ(glyphs[i].c, expected[i].c) << i;
-        EXPECT_NEAR(glyphs[i].y, expected[i].y, 0.5 / 726.0) << i;
-    }
+    expectGlyphs(glyphs, expected);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // the first character past the bound.
 #include "equations/ExpressionBounds.h"
 
-#include "EvalFixture.h"
+#include "equations/EvalFixture.h"
 #include "support/TempDir.h"
 #include "worlds/wBrachiate.h"
 #include "worlds/wFFall.h"

@@ -249,6 +249,20 @@ private:
     int in_ = -1;
 };
 
+// The last lines the game printed in the tree, shown when a start or an entry fails: the tree
+// goes with the benchmark.
+void showConsole(const GameTree& tree) {
+    std::ifstream console(tree.root / "console.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(console, line);) {
+        lines.push_back(line);
+    }
+    const std::size_t from = lines.size() > 20 ? lines.size() - 20 : 0;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        std::fprintf(stderr, "  %s\n", lines[i].c_str());
+    }
+}
+
 bool hubLive(const Zelvane* game) {
     return game != nullptr && game->isLoadComplete() && game->worldLive && game->currentWorld == 0;
 }
@@ -270,7 +284,8 @@ void StartUp(benchmark::State& state, const char* audioDriver) {
     {
         GameProcess warm(tree, audioDriver, hook);
         if (warm.next().wall < 0.0) {
-            state.SkipWithError("the game does not reach the hub (see console.txt)");
+            showConsole(tree);
+            state.SkipWithError("the game does not reach the hub (its last lines above)");
             return;
         }
     }
@@ -364,7 +379,8 @@ void EnterWorld(benchmark::State& state) {
     for (auto _ : state) {
         const Timing timing = game.next();
         if (timing.wall < 0.0) {
-            state.SkipWithError("the world is not entered (see the bench tree's console.txt)");
+            showConsole(tree);
+            state.SkipWithError("the world is not entered (the game's last lines above)");
             return;
         }
         state.SetIterationTime(timing.wall);

@@ -1,5 +1,7 @@
 // The lift mission (world 24, "Lift") played by the harness: the real game in a child process,
 // headless, on a fresh data folder, checked against the records it writes.
+#include "framework/windows/WinEnvironment.h"
+#include "game/GameConstants.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
@@ -8,8 +10,10 @@
 #include "worlds/wLift.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -210,6 +214,52 @@ TEST(LiftE2E, Lift_RookieDocksOnBothLiftsAndCompletes) {
     EXPECT_EQ(log.ofKind('M').size(), 1u);
     EXPECT_FALSE(run.dataLines("data/liftDatA.txt").empty());
     EXPECT_NE(outcome.console.find("Dump Data: "), std::string::npos);
+}
+
+// Lift loads the largest image group of all the worlds. While it loads at the entry, the window
+// keeps showing its veil and answers a close: the close posted at the first veil frame is taken
+// by the next one's message pump while the images still load, the load stops, and the run ends
+// as a close ends it: status 0, through the game's shut-down. The run's clock moves only in the
+// frame loop's sleep, which a load never reaches, so a thread of the test moves it a frame period
+// every millisecond while resources load, as time passes for a player.
+TEST(LiftE2E, Lift_WhileItsImagesLoadTheWindowShowsItsVeilAndAnswersAClose) {
+    zeltest::ScriptedRun run;
+    run.enterWorld(1, kLift);
+    run.at(1, [&run](Zelvane&) {
+        std::thread([&clock = run.clock] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!Tarn::winEnv().isStopping() && std::chrono::steady_clock::now() < giveUp) {
+                if (Tarn::winEnv().isLoadingResources()) {
+                    clock.advance(1000 / kTargetFps);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }).detach();
+    });
+    int veilFrames = 0;
+    bool answeredWhileLoading = false;
+    run.everyFrame = [&](Zelvane&, int) {
+        if (!Tarn::winEnv().isLoadingResources()) {
+            return;
+        }
+        if (++veilFrames == 1) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            run.device()->post(quit);
+        } else if (Tarn::winEnv().isStopping()) {
+            answeredWhileLoading = true;
+        }
+    };
+    run.afterRun = [&] {
+        run.keep("veil", std::to_string(veilFrames));
+        run.keep("answered", answeredWhileLoading ? "yes" : "no");
+    };
+    const zeltest::RunOutcome outcome = run.play(3000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_GE(std::stoi(run.kept("veil")), 2) << "no veil frames while the images loaded";
+    EXPECT_EQ(run.kept("answered"), "yes") << "the close waited for the load to end";
+    EXPECT_NE(outcome.console.find("Leaving SimpleItf destructor"), std::string::npos)
+        << outcome.tail();
 }
 
 } // namespace

@@ -77,7 +77,9 @@ TEST(LiftDraws, PayloadsBuoyancyAndTheSmartyStart) {
     const Draws smarty = drawValues(Smarty, random);
     EXPECT_FLOAT_EQ(smarty.payload1, static_cast<float>(3.15 + 0.35 * u1));
     EXPECT_FLOAT_EQ(smarty.payload2, static_cast<float>(2.95 + 0.55 * u2));
-    EXPECT_NEAR(smarty.buoyancy1, (smarty.payload1 - 3.15) * 2.19 / 0.35 + 21.81, 1e-9);
+    // The payload is a float: how the optimiser carries it into the double formula may move the
+    // last bits, a few float steps of the result (2e-6 at 24 N) at the most.
+    EXPECT_NEAR(smarty.buoyancy1, (smarty.payload1 - 3.15) * 2.19 / 0.35 + 21.81, 1e-5);
     EXPECT_FLOAT_EQ(static_cast<float>(smarty.startY), static_cast<float>(159.0 + 2.0 * u3));
     EXPECT_GE(smarty.startY, 159.0);
     EXPECT_LT(smarty.startY, 161.0);

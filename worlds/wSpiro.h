@@ -130,8 +130,6 @@ void fillVariables(double x, double y, double vx, double vy, double values[kVari
 // The older kind's start entry: "NewWorld,Spiro", the level, the parse tag and the counts.
 std::string newWorldEntry(Level level, int parseTag, int functions, int displays, int triggers,
                           int switches);
-// A real as the standard stream writes it.
-std::string streamed(double value);
 
 // ---- The survey minder ----
 

@@ -60,7 +60,7 @@ int count(const zeltest::FakeSoundEngine& engine, const std::string& event) {
 TEST_F(DropRun, FlowersSpawnByZoneFromTheirLaunchPoints) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const struct {
         double y;  // the body's height
         int zones; // how many flowers
@@ -114,7 +114,7 @@ TEST_F(DropRun, FlowersSpawnByZoneFromTheirLaunchPoints) {
 TEST_F(DropRun, TheHaloCatchesAFlowerAndBlowsItsPowder) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     quietFlowers(w);
     placeCraft(game, 0.0, 60.0);
     w.halo.shown = true;
@@ -151,7 +151,7 @@ TEST_F(DropRun, TheHaloCatchesAFlowerAndBlowsItsPowder) {
 TEST_F(DropRun, AFlowerTouchingTheCraft) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     TinkerToy& craft = *game.crafts[0];
 
     quietFlowers(w);
@@ -196,7 +196,7 @@ TEST_F(DropRun, AFlowerTouchingTheCraft) {
 TEST_F(DropRun, AFlowerBurstsBelowItsFloor) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     quietFlowers(w);
     placeCraft(game, 0.0, 150.0);
     ASSERT_EQ(w.nextExplosion, 1);
@@ -228,7 +228,7 @@ TEST_F(DropRun, AFlowerBurstsBelowItsFloor) {
 TEST_F(DropRun, MainThrustHeldOffWhileTheBridgeBlows) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const double hover = w.masses.total * kGravity / kMaxThrust;
     ASSERT_GT(hover, 0.0);
     ASSERT_LT(hover, 1.0);
@@ -247,7 +247,7 @@ TEST_F(DropRun, MainThrustHeldOffWhileTheBridgeBlows) {
 TEST_F(DropRun, ATriggerReTunesTheBeltWhoseSpeedTheBodyCrossed) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const std::array<float, 3> before = w.beltSpeed;
     game.simpleItf.setScriptIdx(0, 1);
     game.simpleItf.armTriggers(1);
@@ -274,7 +274,7 @@ TEST_F(DropRun, ATriggerReTunesTheBeltWhoseSpeedTheBodyCrossed) {
 TEST_F(DropRun, DandyPendingBeltTakesTheBodySpeedWhenTheThrustArrives) {
     Zelvane& game = enterDrop(Dandy, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const float B1 = w.beltSpeed[0];
     const double offset = 2.0 * w.masses.total / w.masses.damping;
     game.simpleItf.setScriptIdx(0, 1);
@@ -311,7 +311,7 @@ TEST_F(DropRun, ProdigyClockBeepsAtItsMarksAndBuzzesAtTheEnd) {
     Zelvane& game = enterDrop(Prodigy, Bridge, {LandOnBridge});
     zeltest::FakeSoundEngine& engine = recordSounds();
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     ASSERT_EQ(w.stage, 12);
     quietFlowers(w);
     const double D = w.clockD;
@@ -364,7 +364,7 @@ TEST_F(DropRun, CompletionByLevel) {
         SCOPED_TRACE(std::to_string(row.level) + (row.late ? " late" : ""));
         Zelvane& game = enterDrop(row.level, Bridge, {LandOnBridge});
         runUntilRunning();
-        DropMission& w = state();
+        DropMission& w = mission();
         quietFlowers(w);
         if (row.score >= 0) {
             game.mileStone.setLocIScore(row.score, row.stored);
@@ -410,7 +410,7 @@ TEST_F(DropRun, LastingSoundsLoopAndTheWhirlFollowsTheBlades) {
     Zelvane& game = enterDrop(Prodigy, Bridge, {LandOnBridge});
     zeltest::FakeSoundEngine& engine = recordSounds();
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     EXPECT_EQ(count(engine, "play SOUND_WHIRL loop"), 1);
     EXPECT_EQ(count(engine, "play SOUND_TICKTOCK loop"), 1);
     platform::SoundSource* whirl = engine.findSource("SOUND_WHIRL");
@@ -451,9 +451,9 @@ TEST_F(DropRun, TheSparklerLoopsWhileTheSparkRidesTheArm) {
     Zelvane& game = enterDrop(Newbie, Top);
     zeltest::FakeSoundEngine& engine = recordSounds();
     runUntilRunning();
-    quietFlowers(state());
+    quietFlowers(mission());
     placeCraft(game, 0.0, 324.0);
-    runUntil([&] { return state().stage == 4; });
+    runUntil([&] { return mission().stage == 4; });
     EXPECT_EQ(count(engine, "play SOUND_SPARKLER loop"), 1);
 }
 
@@ -474,7 +474,7 @@ TEST_F(DropRun, ADumpWithEveryLetterTakenSaysSo) {
         printed.find("Dump Data: no free file name (dropDatA.txt to dropDatZ.txt are taken)."),
         std::string::npos)
         << printed;
-    EXPECT_TRUE(state().dumpNote.empty());
+    EXPECT_TRUE(mission().dumpNote.empty());
     for (char c = 'A'; c <= 'Z'; ++c) {
         std::ifstream in(dumps + "dropDat" + c + ".txt");
         std::string line;

@@ -43,7 +43,7 @@ struct Gate {
 // "Smarty" shows none.
 TEST_F(LiftGame, GateBeamsGoOneByOneAsThePokeyPassesAndNeverForSmarty) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const Gate a1{108.2, 21.0, 21.0}, a2{108.1, 21.0, 21.0}, b2{97.2, 15.0, 11.0};
     const Gate c1{103.1, 60.0, 58.0}, c2{103.04, 60.0, 58.0}, d2{92.11, 62.0, 60.0};
     const struct {
@@ -98,7 +98,7 @@ TEST_F(LiftGame, GateBeamsGoOneByOneAsThePokeyPassesAndNeverForSmarty) {
 // the mirror of the first height not drawn down to 10 m. The lift's cable spans the same part.
 TEST_F(LiftGame, ChainLinksFollowThePlatform) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const struct {
         int lift; // 0 or 1
         double h;

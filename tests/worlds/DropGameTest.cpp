@@ -192,6 +192,49 @@ TEST_F(DropRun, AFlowerTouchingTheCraft) {
     EXPECT_FALSE(craft.checkMassActive(0));
 }
 
+// The "Uh Oh!" rule by belt: before the third belt (index below 2) a lost foot or a broken rod
+// makes the craft no longer whole; from the third belt on only the pokey, the body or a side
+// mass counts, so the craft may lose its feet (or break a rod) there and stay whole.
+TEST_F(DropRun, UhOhByBeltLostMassAndBrokenRod) {
+    Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
+    runUntilRunning();
+    DropMission& w = mission();
+    TinkerToy& craft = *game.crafts[0];
+    const struct {
+        int beltIndex;
+        int lost; // the mass gone, -1 none
+        bool broken;
+        bool uhOh;
+    } rows[] = {
+        {0, 4, false, true},  {1, 5, false, true},  {1, -1, true, true},
+        {2, 4, false, false}, {2, 5, false, false}, {2, -1, true, false},
+        {2, 3, false, true},  {2, 2, false, true},  {0, 2, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.beltIndex) + " " + std::to_string(row.lost) + " " +
+                     std::to_string(row.broken));
+        for (int m = 0; m < craft.nMasses; ++m) {
+            craft.masses[static_cast<std::size_t>(m)].active = true;
+        }
+        quietFlowers(w);
+        // Above the top of the belt the index names, so that none engages.
+        placeCraft(game, 0.0, row.beltIndex == 0 ? 200.0 : row.beltIndex == 1 ? 100.0 : 60.0);
+        w.beltIndex = row.beltIndex;
+        w.whole = true;
+        w.broken = row.broken;
+        game.billboards[8].reset();
+        game.billboards[9].reset();
+        if (row.lost >= 0) {
+            craft.deactivateMass(row.lost);
+        }
+        frame();
+        ASSERT_EQ(w.beltIndex, row.beltIndex);
+        EXPECT_EQ(w.whole, !row.uhOh);
+        EXPECT_EQ(board(game, 8), row.uhOh ? "Uh Oh!" : "");
+        EXPECT_EQ(board(game, 9), row.uhOh ? "Uh Oh!" : "");
+    }
+}
+
 // A falling flower below its floor bursts: explosion 1 runs from its place, the next is 2.
 TEST_F(DropRun, AFlowerBurstsBelowItsFloor) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});

@@ -190,46 +190,14 @@ TEST_F(LiftGame, AFailedParseDrawsTheStillSceneAndItsTextsWithoutAVeil) {
     EXPECT_EQ(slotImages(after, game, 7).size(), 1u);  // a background
     EXPECT_EQ(slotImages(after, game, 24).size(), 2u); // the lifts' top wheels
 
-    const std::string glyphs = "Define CharList\r\n('P', 'Z', 'L', 'Y')\r\n"
-                               "Define WidthList\r\n(10, 11, 12, 13)\r\n"
-                               "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,12,20),"
-                               "(33,0,13,20))\r\n"
-                               "Define OffsetList\r\n((0,0),(0,0),(0,0),(0,0))\r\n";
-    ASSERT_TRUE(zeltest::loadTestFonts(
-        {{"FONT_WONB18", "fonts/A", 64, 32, glyphs},
-         {"FONT_WONB26", "fonts/B", 64, 32, glyphs + "LayerSetScale 0 1.5;\r\n"}}));
+    ASSERT_TRUE(zeltest::loadTestFonts(zeltest::parseErrorFonts()));
     game.screenWriter.init(&game.view, game.screenWidthF);
     video.device().forget();
     game.wLiftDrawOverlay(*Tarn::winEnv().getGraphics());
-    const std::vector<zeltest::DrawnQuad> quads = zeltest::drawnQuads(video.device(), 64.0f);
-    const float s = game.screenWriter.scale;
-    const float width = game.screenWriter.screenWidth;
-    const float height = game.screenWriter.screenHeight;
-    const struct {
-        const char* text;
-        float sourceX, glyphWidth, size; // size: the font's layer scale times the text's
-        double y;
-    } expected[] = {
-        {"PARSE ERROR:", 0, 10, 1.5f * 1.32f, 0.4},
-        {"To fix the error, quit Zelvane now,", 10, 11, 1.1f, 0.35},
-        {"and examine the parseLog.txt file.", 21, 12, 1.1f, 0.31},
-        {"Your error should be at the end of the file.", 33, 13, 1.1f, 0.27},
-    };
-    for (const auto& e : expected) {
-        SCOPED_TRACE(e.text);
-        int found = 0;
-        for (const zeltest::DrawnQuad& q : quads) {
-            // Centred on the place, to within half a pixel (the writer centres in whole pixels).
-            if (q.sourceX == e.sourceX && std::abs((q.left + q.right) / 2 - 0.5f * width) <= 0.5f &&
-                std::abs((q.top + q.bottom) / 2 - (1.0f - static_cast<float>(e.y)) * height) <
-                    1e-3f) {
-                ++found;
-                EXPECT_NEAR(q.right - q.left, e.glyphWidth * e.size * s, 1e-3);
-                EXPECT_NEAR(q.bottom - q.top, 20 * e.size * s, 1e-3);
-            }
-        }
-        EXPECT_EQ(found, 1);
-    }
+    const double ys[] = {0.4, 0.35, 0.31, 0.27};
+    EXPECT_TRUE(zeltest::parseErrorLinesAt(zeltest::drawnQuads(video.device(), 64.0f),
+                                           game.screenWriter.scale, game.screenWriter.screenWidth,
+                                           game.screenWriter.screenHeight, ys));
 }
 
 } // namespace

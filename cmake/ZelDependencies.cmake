@@ -4,6 +4,9 @@ pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
 pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
 pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+# The platform decodes PNG pictures and Ogg Vorbis sounds straight into the memory they end in.
+pkg_check_modules(ZEL_PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(ZEL_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 find_package(OpenGL REQUIRED)
 find_package(Threads REQUIRED)
 # The display keep-awake goes through the X display of SDL's window.

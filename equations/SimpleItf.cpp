@@ -1,5 +1,7 @@
 #include "equations/SimpleItf.h"
 
+#include "equations/ExpressionBounds.h"
+
 #include <algorithm>
 #include <fparser.hh>
 #include <iostream>
@@ -405,6 +407,7 @@ std::string SimpleItf::contextNameList() const {
 int SimpleItf::parseExpr(Kind kind, FunctionParser& parser, const std::string& expression,
                          int index) {
     if (kind == Kind::Context && !contextInRange(index)) {
+        parseMessage_ = parser.ErrorMsg();
         return 0;
     }
     const Variables& own = variablesOf(kind, index);
@@ -443,7 +446,7 @@ int SimpleItf::parseExpr(Kind kind, FunctionParser& parser, const std::string& e
     for (std::size_t k = 0; k < constants.names.size(); ++k) {
         parser.AddConstant(constants.names[k], constants.values[k]);
     }
-    return parser.Parse(expression, list);
+    return parseWithinBounds(parser, expression, list, parseMessage_);
 }
 
 // Laid out as parseExpr builds the list, so that slot k carries the k-th name the expression

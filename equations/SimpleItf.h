@@ -87,7 +87,9 @@ public:
     bool parse(const std::string& fileName, int nInputs, int nDiscreteInputs, bool tryCustom);
     // Parses one expression of a kind over that kind's variable list, with the kind's constants
     // defined first; index is the pilot function's index, or the context's for a context
-    // function. The expression parser's answer: -1 on success, else the error's position.
+    // function. The expression parser's answer: -1 on success, else the error's position. A
+    // text too long or too deeply nested to parse safely is refused at the first character past
+    // the bound, without reaching the parser.
     int parseExpr(Kind kind, FunctionParser& parser, const std::string& expression, int index);
     // A trigger's condition as an expression that crosses zero, with its crossing direction.
     static std::string convertTriggerCondition(const std::string& condition, int& direction);
@@ -252,6 +254,8 @@ private:
 
     bool parsed_ = false;
     std::ofstream log_;
+    // The message of parseExpr's last error: the expression parser's, or the bound's.
+    std::string parseMessage_;
     std::string defaultFolder_ = "./";
     std::string dataFolder_ = "../zelNoDelete/";
 

@@ -184,9 +184,10 @@ void SimpleItf::updateTriggerArming(int input, int value, bool discrete) {
 }
 
 // Zero reached from the direction's side: rising (+1) from below, falling (-1) from above,
-// either way for 0.
+// either way for 0. A value that is not a number on either side (a craft whose numbers ran
+// away) crosses nothing, so it never switches the pilot's scripts.
 bool SimpleItf::crosses(double before, double after, int direction) {
-    if (after * before > 0.0) {
+    if (!(after * before <= 0.0)) {
         return false;
     }
     if (direction > 0) {

@@ -120,7 +120,7 @@ private:
         if (at < 0) {
             return true;
         }
-        log_ << "PARSE ERROR: " << (label != nullptr ? *label + ": " : "") << parser.ErrorMsg()
+        log_ << "PARSE ERROR: " << (label != nullptr ? *label + ": " : "") << itf_.parseMessage_
              << "\n";
         log_ << "   " << text << "\n";
         const std::size_t column = std::min(static_cast<std::size_t>(at), text.size() + 1);

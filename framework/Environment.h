@@ -96,6 +96,10 @@ public:
     virtual void toggleFullscreen() = 0;
     virtual void endResourceWork() = 0;
     virtual void beginResourceWork() = 0;
+    // Called about every two milliseconds by a thread that waits while other threads load its
+    // resources: on the main thread the environment keeps the window alive then (messages
+    // answered, frames shown); elsewhere nothing.
+    virtual void whileResourcesLoad() {}
     virtual void log(const char* format, ...) TARN_PRINTF_FORMAT(2, 3) = 0;
     virtual void reservedOperation(void* argument) = 0;
     virtual void dumpDeviceCaps(const char* path) = 0;

@@ -10,7 +10,10 @@
 #include "framework/XmlFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <tinyxml.h>
 
 namespace Tarn {
@@ -271,13 +274,62 @@ bool ResourceManager::loadResourceGroup(const std::string& groupId) {
         return false;
     }
     env().beginResourceWork();
-    bool loaded = true;
+    // Images not loaded yet are decoded side by side: each touches only itself and the loader.
+    // The rest follows in list order (fonts read their descriptions through the storage, sounds
+    // only their headers, and what is counted already only counts once more).
+    std::vector<Resource*> images;
+    std::vector<Resource*> inTurn;
     for (const std::string* path = group->first(); path != nullptr; path = group->next()) {
         if (Resource* resource = findResource(*path)) {
-            loaded = resource->acquire() && loaded;
+            const bool newImage =
+                dynamic_cast<Image*>(resource) != nullptr && resource->getReferenceCount() == 0;
+            (newImage ? images : inTurn).push_back(resource);
         }
     }
+    bool loaded = acquireSideBySide(images);
+    for (Resource* resource : inTurn) {
+        // A program that is stopping loads nothing more: the rest of the group stays unloaded.
+        if (env().isStopping()) {
+            loaded = false;
+            break;
+        }
+        loaded = resource->acquire() && loaded;
+    }
     env().endResourceWork();
+    return loaded;
+}
+
+bool ResourceManager::acquireSideBySide(const std::vector<Resource*>& resources) {
+    if (resources.empty()) {
+        return true;
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> finished{0};
+    std::atomic<bool> loaded{true};
+    const std::size_t count = std::min(kResourceThreads, resources.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < count; ++t) {
+        threads.emplace_back([&resources, &next, &finished, &loaded] {
+            for (std::size_t i = next++; i < resources.size(); i = next++) {
+                if (env().isStopping()) {
+                    loaded = false;
+                    break;
+                }
+                if (!resources[i]->acquire()) {
+                    loaded = false;
+                }
+            }
+            ++finished;
+        });
+    }
+    // Meanwhile this thread lets the environment keep its window alive.
+    while (finished < count) {
+        env().whileResourcesLoad();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
     return loaded;
 }
 

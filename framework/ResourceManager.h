@@ -33,9 +33,12 @@ class Sound;
 //
 // The first manifest and its group "common" are read on the loader thread; everything else
 // runs on the main thread. Nothing is locked: nobody looks resources up while the loader
-// thread works.
+// thread works, and the threads of a group load each load resources of their own.
 class ResourceManager {
 public:
+    // The threads that decode a group's images.
+    static constexpr std::size_t kResourceThreads = 4;
+
     // The string tables are read here, with the cipher key when there is one.
     ResourceManager(ResourceLoader* loader, const char* cipherKey, const std::string& language,
                     const std::string& fallbackLanguage);
@@ -49,8 +52,13 @@ public:
     // followed by ".bin" is read and deciphered.
     virtual bool parseResourceFile(const std::string& manifestPath, const std::string& baseFolder,
                                    const char* cipherKey);
-    // Acquires every member in list order; true when every acquire did, false for a missing
-    // group.
+    // Acquires every member; true when every acquire did, false for a missing group. The
+    // images not loaded yet are loaded side by side on kResourceThreads threads of their own
+    // while this one lets the environment keep its window alive (an image decoded off the main
+    // thread gets its texture when the environment's resource work ends on the main thread, or
+    // before load complete); then the other members in list order. Once the environment is
+    // stopping the members not yet acquired are left alone (false), so a stop never waits for
+    // the rest of a group.
     virtual bool loadResourceGroup(const std::string& groupId);
     // Releases every member in list order; nothing for a missing group.
     virtual void unloadResourceGroup(const std::string& groupId);
@@ -84,6 +92,9 @@ public:
     std::vector<std::string> getGroupIds() const;
 
 private:
+    // Acquires the resources on up to kResourceThreads threads; false when one acquire did
+    // not, or the environment stopped the work.
+    static bool acquireSideBySide(const std::vector<Resource*>& resources);
     void readGroup(const TiXmlElement& group, const std::string& baseFolder,
                    const std::string& manifestPath);
     void readEntry(const TiXmlElement& entry, ResourceGroup& group, const std::string& groupId,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace zelfuzz {
@@ -55,6 +56,13 @@ void writeFile(const std::string& path, const std::uint8_t* data, std::size_t si
 
 void writeFile(const std::string& path, const std::string& content) {
     writeFile(path, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 void check(bool holds, const char* what) {

@@ -16,6 +16,8 @@ const std::string& scratchFolder();
 // reason.
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 void writeFile(const std::string& path, const std::string& content);
+// The file's whole content; empty when it can't be read.
+std::string readFile(const std::string& path);
 
 // The file the datafile tool stores from a readable source: the first line in the clear, every
 // further line through the line cipher. A line the cipher can't take (outside printable text)

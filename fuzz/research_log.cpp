@@ -22,13 +22,6 @@ bool printable(const std::string& text) {
     return true;
 }
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -46,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
     const bool opened = keys.setLogFileName(folder);
     zelfuzz::check(opened == keys.isReady(), "the log is ready exactly when it opened");
-    zelfuzz::check(contentOf(log) == input, "an existing log is never rewritten on opening");
+    zelfuzz::check(zelfuzz::readFile(log) == input,
+                   "an existing log is never rewritten on opening");
     if (opened) {
         zelfuzz::check(input.size() >= 9, "a log that opens has a header of at least one block");
     }

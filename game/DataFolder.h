@@ -11,6 +11,13 @@
 // made.
 bool addMissingDataSubfolders(const std::string& folder);
 
+// Whether the game can keep its records in the data folder (which ends in "/"): a small file is
+// written, flushed to the disk and removed in the folder (the research log) and in each of
+// "persistence/", "passcodes/" and "data/". Answers the first place that refuses, with the
+// system's reason, or an empty text when all take the file. A read-only mount, a folder without
+// write permission and a full disk all refuse.
+std::string recordsUnwritableReason(const std::string& folder);
+
 // Lays out a data folder as the build and the installation ship it: the folder, its label, the
 // default settings ("ResolutionWidth:968", "BkgdMusic:Y") and the empty subfolders. Each item is
 // made only when it is missing; an existing file is never changed. Answers false (with the

@@ -4,6 +4,7 @@
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "game/Console.h"
+#include "game/DataFolder.h"
 #include "game/FolderSearch.h"
 #include "game/GameConstants.h"
 #include "game/Settings.h"
@@ -25,6 +26,7 @@ int zelvaneMain(int argc, char** argv) {
 }
 
 int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoots) {
+    installStopSignals();
     Tarn::WinD3DInterface::setCommandLine(argc, argv);
 
     std::string caption = kCaptionPrefix;
@@ -33,8 +35,16 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
         quitPrompt();
     }
 
+    // A run whose records cannot be kept, or whose profile does not read cleanly, ends here,
+    // before the student plays it.
+    std::string failure = recordsUnwritableReason(dataFolder);
     const UserProfile profile =
-        loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr);
+        failure.empty()
+            ? loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr, failure)
+            : UserProfile{};
+    if (!failure.empty()) {
+        Zelvane::fatalError(failure);
+    }
     caption += profile.userName;
 
     const int width = readResolutionWidth(dataFolder);
@@ -46,12 +56,12 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
 
     Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
     Tarn::env().setTargetFps(kTargetFps);
-    installStopSignals();
+    stopSignalsStopTheLoop();
     Tarn::env().start();
-    restoreStopSignals();
 
     delete game;
     Zelvane::clearInstance();
     Tarn::env().destroy();
+    restoreStopSignals();
     return 0;
 }

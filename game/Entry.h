@@ -4,7 +4,8 @@
 #include <vector>
 
 // The program's steps from its start to its end: finds the data folder (else ends through
-// quitPrompt with exit code 1), reads the user profile and the window width, makes the game
+// quitPrompt with exit code 1), checks that the records can be written there and reads the user
+// profile (else ends through Zelvane::fatalError), reads the window width, makes the game
 // object, runs the framework's frame loop on it and shuts down. The command line goes to the
 // window layer, which takes its own options from it; the game reads none. Answers the exit code.
 // The removable volumes are searched under the given roots, by default the user's.

@@ -20,6 +20,23 @@ constexpr int kLabelLineMax = 63;
 
 const char* kSiblingData = "../zelNoDelete/";
 
+// Where the entry's search looked, and where the game is meant to start: started from another
+// folder, a player sees why the data folder was not found.
+std::string searchedPlaces(const std::vector<std::string>& volumeRoots) {
+    std::error_code error;
+    const fs::path working = fs::current_path(error);
+    std::string roots;
+    for (const std::string& root : volumeRoots) {
+        roots += (roots.empty() ? "" : " and ") + root;
+    }
+    return std::string("Looked for ") + kSiblingData + " beside the working folder " +
+           (error ? std::string(".") : working.string()) +
+           " and for zelNoDelete/ on the volumes in " +
+           (roots.empty() ? std::string("no volume folder") : roots) +
+           ". The game starts from its program folder (build/release/dist/zelvane101 after "
+           "scripts/play), beside its data folder zelNoDelete.";
+}
+
 } // namespace
 
 LabelCheck checkLabel(const std::string& path, const std::string& expected) {
@@ -101,6 +118,7 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots) {
         return folder;
     }
     consoleLine("Unable to find zelNoDelete file.");
+    consoleLine(searchedPlaces(volumeRoots));
     return {};
 }
 

@@ -32,7 +32,8 @@ std::vector<std::string> defaultVolumeRoots();
 std::vector<std::string> listVolumes(const std::vector<std::string>& roots);
 
 // The entry's search for the data folder: "../zelNoDelete/", else the volumes in order. Prints
-// its console lines and answers the folder found (ending in "/"), or an empty text when none is
+// its console lines (when none is found, also where it looked and that the game starts from its
+// program folder) and answers the folder found (ending in "/"), or an empty text when none is
 // found or a label is wrong (the caller then ends the program). A folder found gets its missing
 // subfolders.
 std::string findDataFolder(const std::vector<std::string>& volumeRoots);

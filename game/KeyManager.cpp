@@ -11,6 +11,8 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +34,23 @@ bool readLines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 // The log opened for appending for one batch of lines; each line is flushed as it is written.
+// A log whose last line was cut short (a crash or a full disk in the middle of a write) gets
+// its line feed first, so the next line starts on a line of its own and both can be read.
 class LogAppender {
 public:
-    explicit LogAppender(const std::string& path) : file_(std::fopen(path.c_str(), "ab")) {}
+    explicit LogAppender(const std::string& path) : file_(std::fopen(path.c_str(), "a+b")) {
+        if (file_ == nullptr) {
+            // A log that can be written but not read: appended to without the check.
+            file_ = std::fopen(path.c_str(), "ab");
+            return;
+        }
+        struct stat info {};
+        char last = '\n';
+        if (::fstat(::fileno(file_), &info) == 0 && info.st_size > 0 &&
+            ::pread(::fileno(file_), &last, 1, info.st_size - 1) == 1) {
+            unended_ = last != '\n';
+        }
+    }
     ~LogAppender() {
         if (file_ != nullptr) {
             std::fclose(file_);
@@ -45,12 +61,17 @@ public:
 
     bool isOpen() const { return file_ != nullptr; }
     bool add(const std::string& line) {
-        return file_ != nullptr && std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
+        if (file_ == nullptr || (unended_ && std::fputc('\n', file_) == EOF)) {
+            return false;
+        }
+        unended_ = false;
+        return std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
                std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
     }
 
 private:
     std::FILE* file_;
+    bool unended_ = false;
 };
 
 void sayLogNotOpen(const char* where, const std::string& path) {
@@ -381,19 +402,28 @@ void KeyManager::writeCodedLine(const std::string& text, std::ostream& out) {
 }
 
 bool KeyManager::readCodedLine(std::istream& in, std::string& text) {
+    const StoredLine read = readStoredLine(in, text);
+    return read == StoredLine::Deciphered || read == StoredLine::Damaged;
+}
+
+KeyManager::StoredLine KeyManager::readStoredLine(std::istream& in, std::string& text) {
     text.clear();
     std::string line;
+    if (!std::getline(in, line)) {
+        return StoredLine::End;
+    }
     // A last line without a line feed is not taken: every line written here ends with one.
-    if (!std::getline(in, line) || in.eof()) {
-        return false;
+    if (in.eof()) {
+        return StoredLine::CutShort;
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    if (line.size() <= kLongestLine && cipher_.decode(line)) {
-        text = cipher_.getResult();
+    if (line.empty() || line.size() > kLongestLine || !cipher_.decode(line)) {
+        return StoredLine::Damaged;
     }
-    return true;
+    text = cipher_.getResult();
+    return StoredLine::Deciphered;
 }
 
 std::string KeyManager::passCodeLine(const std::string& text) {

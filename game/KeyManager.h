@@ -17,7 +17,9 @@
 // line per entry. An entry starts with six fields: user key, user id, log id, the log time
 // tag, the current world and level numbers; its kind's letter and fields follow. Entries are
 // enciphered as they are made and kept pending until a flush appends them; every appended line
-// is flushed to the file as it goes, so a killed run loses at most the line being written.
+// is flushed to the file as it goes, so a killed run loses at most the line being written, and
+// a line left cut short that way is ended before the next one, so each entry has a line of its
+// own.
 // Messages go to standard output, one flushed line each. Main thread only.
 class KeyManager {
 public:
@@ -96,6 +98,16 @@ public:
     // An empty, damaged or over-long line gives the empty text. False at the end of the input,
     // also for a last line without a line feed.
     bool readCodedLine(std::istream& in, std::string& text);
+    // What reading one stored line found, for readers that must tell damage from a text.
+    enum class StoredLine {
+        Deciphered, // text holds the line's text
+        Damaged,    // an empty or over-long line, or one the cipher refuses: text is empty
+        CutShort,   // a last line without its line feed (a write that stopped): text is empty
+        End,        // nothing left to read: text is empty
+    };
+    // readCodedLine's read, telling what it found. No line this system writes is empty, so an
+    // empty line is damage.
+    StoredLine readStoredLine(std::istream& in, std::string& text);
 
     // Pass codes: one enciphered line of when (day of the year, year, month, day, weekday,
     // hour, minute, second), who (the user name) and the text, replacing the file whole.

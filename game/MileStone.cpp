@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -74,23 +73,57 @@ bool MileStone::expect(std::istream& in, const char* key, std::string& value) {
     return true;
 }
 
+bool MileStone::openStored(const std::string& path, std::istringstream& in, bool& missing) {
+    std::string content;
+    std::string reason;
+    missing = false;
+    switch (Tarn::readWholeFile(path, content, reason)) {
+    case Tarn::WholeFile::Missing:
+        missing = true;
+        return false;
+    case Tarn::WholeFile::Unreadable:
+        // Progress that cannot be read now may be read later: the file is never replaced.
+        fatalError("Cannot read " + path + ": " + reason, true);
+        return false;
+    case Tarn::WholeFile::Read:
+        break;
+    }
+    in.str(content);
+    return true;
+}
+
+bool MileStone::readStoredName(std::istream& in, const std::string& path, std::string& name) {
+    // A first line that does not decipher is damage, not another user's name: the file is
+    // kept, as for any other damaged line.
+    if (keys_->readStoredLine(in, name) != KeyManager::StoredLine::Deciphered) {
+        fatalError("Damaged user name line in " + path, true);
+        return false;
+    }
+    return true;
+}
+
 void MileStone::startUp() {
     if (keys_ == nullptr) {
         consoleLine("MileStone::startUp: initTools has not been called.");
         return;
     }
-    std::ifstream in(mainPath(), std::ios::binary);
-    if (!in) {
-        consoleLine("Making main persistence file.");
-        writeMainPST();
+    const std::string path = mainPath();
+    std::istringstream in;
+    bool missing = false;
+    if (!openStored(path, in, missing)) {
+        if (missing) {
+            consoleLine("Making main persistence file.");
+            writeMainPST();
+        }
         return;
     }
-    std::string stored;
-    keys_->readCodedLine(in, stored);
     consoleLine("MileStone::startUp::User Name: " + userName());
+    std::string stored;
+    if (!readStoredName(in, path, stored)) {
+        return;
+    }
     if (stored != userName()) {
         consoleLine("MileStone::startUp: user name mismatch, creating new persistence file.");
-        in.close();
         writeMainPST();
         return;
     }
@@ -214,23 +247,27 @@ void MileStone::readLocData(const std::string& path) {
         return;
     }
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        locPlayTimeTag_ = timeTag();
-        secondsSincePrevious_ = 0;
-        unsaved_ = true;
-        writeLocData();
-        consoleLine("Creating new local persistence data file: " + path);
+    std::istringstream in;
+    bool missing = false;
+    if (!openStored(path, in, missing)) {
+        if (missing) {
+            locPlayTimeTag_ = timeTag();
+            secondsSincePrevious_ = 0;
+            unsaved_ = true;
+            writeLocData();
+            consoleLine("Creating new local persistence data file: " + path);
+        }
         return;
     }
     std::string stored;
-    keys_->readCodedLine(in, stored);
+    if (!readStoredName(in, path, stored)) {
+        return;
+    }
     if (stored != userName()) {
         consoleLine("MileStone::readLocData: user name mismatch, creating new persistence file.");
         // Another user's clock says nothing about this one's entries: this entry starts afresh.
         locPlayTimeTag_ = timeTag();
         secondsSincePrevious_ = 0;
-        in.close();
         writeLocData();
         return;
     }
@@ -274,15 +311,12 @@ void MileStone::readLocData(const std::string& path) {
         milestones_.resize(static_cast<std::size_t>(storedMilestones));
     }
 
-    // The score section is optional: without it the world's initial scores stay.
-    std::string text;
-    if (!keys_->readCodedLine(in, text)) {
+    // The score section is optional: without it the world's initial scores stay. Only the
+    // file's end leaves it out; a damaged or cut-short line there fails the key check.
+    if (in.peek() == std::istringstream::traits_type::eof()) {
         return;
     }
-    std::string key;
-    splitKeyValue(text, key, value);
-    if (key != "nLocDScore") {
-        fatalError("Expected nLocDScore, got " + key, true);
+    if (!expect(in, "nLocDScore", value)) {
         return;
     }
     const int storedReals = std::max(Tarn::toInt(value), 0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +29,9 @@ class Mouse;
 // still. The finished survey goes to the research log as one V entry and is credited to the
 // milestone that triggered it, unless the user refused consent.
 //
-// A file whose keys are not the expected ones ends the program through fatalError. Messages
-// go to standard output. Main thread only.
+// A file that is there but cannot be read, whose first line does not decipher or whose keys
+// are not the expected ones ends the program through fatalError and is never replaced: only a
+// missing file or another user's is. Messages go to standard output. Main thread only.
 class MileStone {
 public:
     // The world's survey minder: called with the milestones and an event number (a milestone
@@ -217,6 +219,12 @@ private:
     // Reads the next line's key and value (both cleared first); false after a fatal error when
     // the key is not the expected one.
     bool expect(std::istream& in, const char* key, std::string& value);
+    // Reads a stored file whole into in. False with missing set when there is none; false after
+    // a fatal error when it is there but cannot be read.
+    bool openStored(const std::string& path, std::istringstream& in, bool& missing);
+    // Reads the first line, the stored user name; false after a fatal error when the line is
+    // missing or does not decipher.
+    bool readStoredName(std::istream& in, const std::string& path, std::string& name);
 
     Tarn::Mouse* mouse_ = nullptr;
     Random* random_ = nullptr;

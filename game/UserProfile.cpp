@@ -4,22 +4,21 @@
 #include "game/Console.h"
 #include "game/Settings.h"
 #include "toolkit/FieldList.h"
+#include "toolkit/ReplaceFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <fstream>
-#include <iostream>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <pwd.h>
 #include <random>
-#include <sys/stat.h>
+#include <sstream>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr const char* kFallbackUserName = "user";
 
-// The user name, never empty: the typed or stored one, else the login name, else "user".
+// The user name, never empty: the typed one, else the login name, else "user".
 std::string nameOrFallback(const std::string& name) {
     if (!name.empty()) {
         return name;
@@ -34,37 +33,132 @@ std::string profileText(const UserProfile& profile) {
            "\nFeedbackCode:" + std::to_string(profile.feedbackCode) + "\n";
 }
 
-// Writes the whole file, readable and writable by the user only.
-bool writePrivateFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::size_t written = 0;
-    while (ok && written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            written += static_cast<std::size_t>(n);
-        }
-    }
-    return ::close(fd) == 0 && ok;
-}
-
-void reportUnwritable(const std::string& path) {
-    consoleLine("Cannot write the user profile " + path + "; it is used for this run only.");
-}
-
 std::string askConsole(std::istream& console, const char* prompt) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
     std::string line;
     readTextLine(console, line);
     return line;
+}
+
+// Text a person typed: no control characters but the tab (bytes above 126 may be a name's
+// letters, which cleanProfileText drops).
+bool isText(const std::string& line) {
+    return std::none_of(line.begin(), line.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return (code < 32 && c != '\t') || code == 127;
+    });
+}
+
+// A whole number in the range of int, blanks around it allowed.
+bool isWholeNumber(const std::string& value) {
+    std::size_t i = value.find_first_not_of(" \t");
+    if (i == std::string::npos) {
+        return false;
+    }
+    const bool negative = value[i] == '-';
+    if (negative || value[i] == '+') {
+        ++i;
+    }
+    const std::size_t digits = i;
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    long long number = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        number = number * 10 + (value[i] - '0');
+        if (number > limit) {
+            return false;
+        }
+    }
+    return i > digits && value.find_first_not_of(" \t", i) == std::string::npos;
+}
+
+// A new profile, written whole (or not at all) before it is used.
+UserProfile createProfile(const std::string& path, std::istream* console, std::string& failure) {
+    UserProfile profile;
+    if (console != nullptr) {
+        profile.userName =
+            cleanProfileText(askConsole(*console, "User name: "), kMaxUserNameLength);
+        profile.email = cleanProfileText(askConsole(*console, "E-mail address: "), kMaxEmailLength);
+    }
+    profile.userName = nameOrFallback(profile.userName);
+    profile.userKey = makeUserKey();
+    if (!Tarn::replacePrivateFile(path, profileText(profile))) {
+        failure = "The user profile " + path + " cannot be written.";
+        return {};
+    }
+    consoleLine("Created user profile: " + path);
+    return profile;
+}
+
+// Reads the profile's lines; the reason of the first problem (its line named) in failure.
+UserProfile readProfile(const std::string& path, const std::string& content, std::string& failure) {
+    UserProfile profile;
+    // Each keyword fills a text (cleaned, at most maxLength characters) or a number.
+    struct Field {
+        const char* keyword;
+        std::string* text;
+        std::size_t maxLength;
+        int* number;
+        bool required;
+        bool seen;
+    };
+    Field fields[] = {
+        {"UserKey", &profile.userKey, kMaxEmailLength, nullptr, true, false},
+        {"UserName", &profile.userName, kMaxUserNameLength, nullptr, true, false},
+        {"Email", &profile.email, kMaxEmailLength, nullptr, false, false},
+        {"UserId", nullptr, 0, &profile.userId, false, false},
+        {"FeedbackCode", nullptr, 0, &profile.feedbackCode, false, false},
+    };
+    const std::string refused = "The user profile " + path + " cannot be read: ";
+    std::istringstream in(content);
+    std::string line;
+    for (int number = 1; readTextLine(in, line); ++number) {
+        const std::string where = "line " + std::to_string(number);
+        if (!isText(line)) {
+            failure = refused + where + " is not text.";
+            return {};
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) {
+            continue;
+        }
+        std::string key;
+        std::string value;
+        splitKeyValue(line, key, value);
+        if (key.empty()) {
+            failure = refused + where + " is not a \"Keyword:value\" line.";
+            return {};
+        }
+        Field* const field = std::find_if(std::begin(fields), std::end(fields),
+                                          [&](const Field& f) { return key == f.keyword; });
+        if (field == std::end(fields)) {
+            continue;
+        }
+        const std::string named = where + " \"" + key + "\"";
+        if (field->seen) {
+            failure = refused + named + " repeats an earlier line.";
+            return {};
+        }
+        field->seen = true;
+        if (field->text != nullptr) {
+            *field->text = cleanProfileText(value, field->maxLength);
+            if (field->required && field->text->empty()) {
+                failure = refused + named + " has no value.";
+                return {};
+            }
+        } else if (isWholeNumber(value)) {
+            *field->number = Tarn::toInt(value);
+        } else {
+            failure = refused + named + " is not a whole number.";
+            return {};
+        }
+    }
+    for (const Field& field : fields) {
+        if (field.required && !field.seen) {
+            failure = refused + "it has no \"" + field.keyword + "\" line.";
+            return {};
+        }
+    }
+    return profile;
 }
 
 } // namespace
@@ -112,66 +206,20 @@ std::string loginName() {
     return {};
 }
 
-UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console) {
+UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
+                            std::string& failure) {
+    failure.clear();
     const std::string path = profilePath(dataFolder);
-    UserProfile profile;
-    std::ifstream in(path);
-    if (!in) {
-        if (console != nullptr) {
-            profile.userName =
-                cleanProfileText(askConsole(*console, "User name: "), kMaxUserNameLength);
-            profile.email =
-                cleanProfileText(askConsole(*console, "E-mail address: "), kMaxEmailLength);
-        }
-        profile.userName = nameOrFallback(profile.userName);
-        profile.userKey = makeUserKey();
-        if (writePrivateFile(path, profileText(profile))) {
-            consoleLine("Created user profile: " + path);
-        } else {
-            reportUnwritable(path);
-        }
-        return profile;
+    std::string content;
+    std::string reason;
+    switch (Tarn::readWholeFile(path, content, reason)) {
+    case Tarn::WholeFile::Missing:
+        return createProfile(path, console, failure);
+    case Tarn::WholeFile::Unreadable:
+        failure = "The user profile " + path + " cannot be read: " + reason + ".";
+        return {};
+    case Tarn::WholeFile::Read:
+        break;
     }
-
-    std::vector<std::string> lines;
-    std::string line;
-    while (readTextLine(in, line)) {
-        lines.push_back(line);
-        std::string key;
-        std::string value;
-        splitKeyValue(line, key, value);
-        if (key == "UserKey") {
-            // A hand-edited key is kept (the research log names it), made safe for the log's
-            // comma-separated header.
-            profile.userKey = cleanProfileText(value, kMaxEmailLength);
-        } else if (key == "UserName") {
-            profile.userName = cleanProfileText(value, kMaxUserNameLength);
-        } else if (key == "Email") {
-            profile.email = cleanProfileText(value, kMaxEmailLength);
-        } else if (key == "UserId") {
-            profile.userId = Tarn::toInt(value);
-        } else if (key == "FeedbackCode") {
-            profile.feedbackCode = Tarn::toInt(value);
-        }
-    }
-    in.close();
-    profile.userName = nameOrFallback(profile.userName);
-
-    if (profile.userKey.empty()) {
-        // A key is made once; the other lines (and any the game does not know) stay as they are.
-        profile.userKey = makeUserKey();
-        std::string text = "UserKey:" + profile.userKey + "\n";
-        for (const std::string& kept : lines) {
-            std::string key;
-            std::string value;
-            splitKeyValue(kept, key, value);
-            if (key != "UserKey") {
-                text += kept + "\n";
-            }
-        }
-        if (!writePrivateFile(path, text)) {
-            reportUnwritable(path);
-        }
-    }
-    return profile;
+    return readProfile(path, content, failure);
 }

@@ -6,7 +6,7 @@
 // Who plays: the identity the research log and the pass codes carry. Kept in the data folder as
 // "persistence/profile.txt", one "Keyword:value" line per field ("UserKey", "UserName", "Email",
 // "UserId", "FeedbackCode"), readable and writable only by the user. Course staff set the user id
-// and the feedback code by editing the file.
+// and the feedback code by editing the file; the game never rewrites it.
 struct UserProfile {
     std::string userKey; // 16 letters and digits, made once and kept: the research log names it
     std::string userName;
@@ -33,9 +33,17 @@ std::string makeUserKey();
 // The login name of the user running the program; empty when there is none.
 std::string loginName();
 
-// Reads the data folder's profile, or creates it. A new profile asks for the user name and the
-// e-mail address on the console when one is given (a terminal), and otherwise takes the login
-// name and no address; it gets a fresh key and prints "Created user profile: " and the path. An
-// existing profile without a key gets one, written back. A profile that cannot be written is used
-// from memory for this run, with a console line saying so.
-UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console);
+// Reads the data folder's profile, or creates it when there is none. A new profile asks for the
+// user name and the e-mail address on the console when one is given (a terminal), and otherwise
+// takes the login name and no address; it gets a fresh key, is written whole or not at all
+// (beside the target, then renamed) and prints "Created user profile: " and the path.
+//
+// An existing profile is only ever read: the research log and the milestones are tied to its key
+// and name, so one that does not read cleanly is refused, never mended. It must be text of
+// "Keyword:value" lines (blank lines allowed, other keywords ignored) holding a "UserKey" and a
+// "UserName" with a value each, no keyword of the five twice, and whole numbers for "UserId" and
+// "FeedbackCode". On failure (also when the file cannot be read, or a new one cannot be written)
+// the profile is empty and failure holds the reason, naming the file and the line; the file is
+// left as it was.
+UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
+                            std::string& failure);

@@ -171,14 +171,13 @@ void Zelvane::loadComplete() {
     loadCompleted_ = true;
 }
 
-void Zelvane::actOnStopSignal() {
-    if (stopSignalled() && !Tarn::env().isStopping()) {
-        Tarn::env().stop();
+void Zelvane::shutdown() {
+    if (stopSignalled() && keyManager.isReady()) {
+        keyManager.createLogEntryExit();
     }
 }
 
 void Zelvane::update(float seconds) {
-    actOnStopSignal();
     playClock.worldClock = Tarn::env().getTime();
     double step = pilotItf.names.paused != 0 ? 0.0 : static_cast<double>(seconds);
     if (step > kMaxWorldStep) {
@@ -212,7 +211,6 @@ void Zelvane::update(float seconds) {
 }
 
 void Zelvane::draw(Tarn::Graphics& graphics) {
-    actOnStopSignal();
     if (!worldLive) {
         return;
     }

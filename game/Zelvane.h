@@ -90,6 +90,9 @@ public:
     void loadComplete() override;
     void update(float seconds) override;
     void draw(Tarn::Graphics& graphics) override;
+    // After the frame loop: a run ended by a stop signal gets the exit entry the hub's quit
+    // writes, once the research log is open (the pending entries follow with the game object).
+    void shutdown() override;
     void keyUp(int character, int keyCode, int modifiers) override;
     void keyDown(int character, int keyCode, int modifiers) override;
 
@@ -221,12 +224,11 @@ public:
     void wFFallDestroy();
     // What world 1 shares with the free flights, worlds 5 and 7 (mission false there): the
     // set-up of the plot, view, boundary, craft, states and images; the update; the scene with
-    // its data panel; the overlay.
+    // its data panel laid out as the world asks.
     void wFFallSetUp();
     void wFFallRun(double step, bool mission);
     void wFFallStages(double step, double runTime);
-    void wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool mission);
-    void wFFallDrawOverlayFor(Tarn::Graphics& graphics, bool mission);
+    void wFFallDrawScene(Tarn::Graphics& graphics, const freefall::PanelLayout& panel);
 
     // Worlds 5 and 7, "freeFall303" and "freeFall303B" (worlds/wFreeFall303.cpp): free flights in
     // world 1's scene with no mission; world 7 gives the pilot noisy heights and no velocities.
@@ -722,9 +724,6 @@ private:
     void moduleUpdate();
     void moduleDestroy();
     void moduleInit();
-
-    // Stops the environment after this frame when a stop signal has arrived.
-    void actOnStopSignal();
 
     bool loadCompleted_ = false;
 };

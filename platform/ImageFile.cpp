@@ -2,22 +2,27 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <png.h>
+#include <sys/mman.h>
 
 namespace platform {
 
 namespace {
 
-// The PNG header: the signature, then the IHDR chunk with width, height, bit depth and
-// colour type (4 grey with alpha, 6 RGBA).
+// The PNG header: the signature, then the IHDR chunk with width, height, bit depth, colour
+// type (2 RGB, 4 grey with alpha, 6 RGBA) and interlace method.
 struct PngHeader {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int bitDepth = 0;
     int colourType = 0;
+    int interlace = 0;
 };
 
 bool readPngHeader(const std::string& path, PngHeader& png) {
@@ -25,7 +30,7 @@ bool readPngHeader(const std::string& path, PngHeader& png) {
     if (file == nullptr) {
         return false;
     }
-    unsigned char header[26];
+    unsigned char header[29];
     const bool complete = std::fread(header, 1, sizeof header, file) == sizeof header;
     std::fclose(file);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -41,6 +46,7 @@ bool readPngHeader(const std::string& path, PngHeader& png) {
     png.height = bigEndian(20);
     png.bitDepth = header[24];
     png.colourType = header[25];
+    png.interlace = header[28];
     return true;
 }
 
@@ -103,15 +109,156 @@ std::uint32_t readPixel(const std::uint8_t* p, int bytesPerPixel) {
     }
 }
 
+// What libpng reports goes into the reader's message, and the read jumps back out of libpng.
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+    if (text != nullptr) {
+        *text = message != nullptr ? message : "unknown error";
+    }
+    png_longjmp(png, 1);
+}
+
 } // namespace
+
+// A PNG read row by row by libpng, with the transforms that give R, G, B, A bytes.
+struct ImageReader::Png {
+    ~Png() {
+        if (png != nullptr) {
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        }
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<png_bytep> rows;
+    std::string message;
+};
+
+namespace {
+
+// Whether the PNG reads straight into RGBA rows: 8 bits per channel, RGB, grey with alpha or
+// RGBA, not interlaced (a transparency chunk is seen only once the header is read).
+bool readsByRows(const PngHeader& png) {
+    return png.bitDepth == 8 &&
+           (png.colourType == 2 || png.colourType == 4 || png.colourType == 6) &&
+           png.interlace == 0;
+}
+
+} // namespace
+
+// libpng jumps back here on an error: nothing in these two functions has a destructor to skip.
+bool ImageReader::startPng(Png& p, const std::string& path) {
+    p.file = std::fopen(path.c_str(), "rb");
+    if (p.file == nullptr) {
+        return false;
+    }
+    p.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &p.message, pngError, nullptr);
+    if (p.png == nullptr) {
+        return false;
+    }
+    p.info = png_create_info_struct(p.png);
+    if (p.info == nullptr) {
+        return false;
+    }
+    if (setjmp(png_jmpbuf(p.png))) {
+        return false;
+    }
+    png_init_io(p.png, p.file);
+    png_read_info(p.png, p.info);
+    if (png_get_valid(p.png, p.info, PNG_INFO_tRNS) != 0) {
+        p.message.clear();
+        return false;
+    }
+    const int colourType = png_get_color_type(p.png, p.info);
+    if (colourType == PNG_COLOR_TYPE_RGB) {
+        png_set_filler(p.png, 0xFF, PNG_FILLER_AFTER);
+    } else if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(p.png);
+    }
+    png_read_update_info(p.png, p.info);
+    return png_get_rowbytes(p.png, p.info) ==
+           static_cast<std::size_t>(png_get_image_width(p.png, p.info)) * 4;
+}
+
+bool ImageReader::readPngRows(Png& p) {
+    if (setjmp(png_jmpbuf(p.png))) {
+        return false;
+    }
+    // Like SDL_image, nothing after the image data is read: a damaged trailing chunk costs
+    // nothing that is drawn.
+    png_read_image(p.png, p.rows.data());
+    return true;
+}
+
+namespace {
+
+// Buffers from this size on are mapped from the system: they are texture-sized, and calloc
+// would clear memory it reuses. Huge pages are 2 MiB apart.
+constexpr std::size_t kMappedFrom = std::size_t{1} << 22;
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
+} // namespace
+
+bool PixelBuffer::allocate(std::size_t size) {
+    release();
+    if (size == 0) {
+        return true;
+    }
+    if (size < kMappedFrom) {
+        data_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
+        size_ = data_ != nullptr ? size : 0;
+        return data_ != nullptr;
+    }
+    // A huge page must start on a 2 MiB boundary: map one more, keep the aligned part.
+    const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* mapped = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    auto* start = static_cast<std::uint8_t*>(mapped);
+    const std::size_t lead =
+        (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+    if (lead > 0) {
+        ::munmap(start, lead);
+    }
+    ::munmap(start + lead + rounded, kHugePage - lead);
+    data_ = start + lead;
+    size_ = size;
+    mapped_ = rounded;
+    // Only advice: without huge pages the pages are ordinary ones, zero all the same.
+    ::madvise(data_, mapped_, MADV_HUGEPAGE);
+    return true;
+}
+
+void PixelBuffer::release() {
+    if (mapped_ != 0) {
+        ::munmap(data_, mapped_);
+    } else {
+        std::free(data_);
+    }
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = 0;
+}
 
 void initImageLoading() {
     static std::once_flag once;
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG); });
 }
 
-bool loadImageFile(const std::string& path, ImageFile& image, std::string& error) {
-    image = ImageFile{};
+ImageReader::ImageReader() = default;
+
+ImageReader::~ImageReader() {
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(static_cast<SDL_Surface*>(surface_));
+    }
+}
+
+bool ImageReader::open(const std::string& path, std::string& error) {
     // The size is read from the header before anything is decoded: a small file can announce
     // an image of gigabytes.
     PngHeader png;
@@ -127,18 +274,56 @@ bool loadImageFile(const std::string& path, ImageFile& image, std::string& error
         error = "the PNG file is damaged: a chunk runs past its end, or it has no IEND";
         return false;
     }
+    if (isPng) {
+        eightBitsWithAlpha_ = png.bitDepth == 8 && (png.colourType == 4 || png.colourType == 6);
+    }
+    if (isPng && readsByRows(png)) {
+        png_ = std::make_unique<Png>();
+        if (startPng(*png_, path)) {
+            width_ = static_cast<int>(png_get_image_width(png_->png, png_->info));
+            height_ = static_cast<int>(png_get_image_height(png_->png, png_->info));
+            return true;
+        }
+        if (!png_->message.empty()) {
+            error = png_->message;
+            return false;
+        }
+        png_.reset();
+    }
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (surface == nullptr) {
         error = IMG_GetError();
         return false;
     }
-    if (isPng) {
-        image.eightBitsWithAlpha =
-            png.bitDepth == 8 && (png.colourType == 4 || png.colourType == 6);
+    surface_ = surface;
+    width_ = surface->w;
+    height_ = surface->h;
+    return true;
+}
+
+bool ImageReader::read(std::uint8_t* pixels, std::size_t rowBytes, std::string& error) {
+    if (png_ != nullptr) {
+        png_->rows.resize(static_cast<std::size_t>(height_));
+        for (int y = 0; y < height_; ++y) {
+            png_->rows[static_cast<std::size_t>(y)] =
+                pixels + static_cast<std::size_t>(y) * rowBytes;
+        }
+        const bool read = readPngRows(*png_);
+        if (!read) {
+            error = png_->message;
+        }
+        png_.reset();
+        return read;
     }
-    image.width = surface->w;
-    image.height = surface->h;
-    image.rgba.resize(static_cast<std::size_t>(surface->w) * surface->h * 4);
+    if (surface_ == nullptr) {
+        error = "no image is open";
+        return false;
+    }
+    return readSurface(pixels, rowBytes);
+}
+
+bool ImageReader::readSurface(std::uint8_t* pixels, std::size_t rowBytes) {
+    auto* surface = static_cast<SDL_Surface*>(surface_);
     const bool mustLock = SDL_MUSTLOCK(surface);
     if (mustLock) {
         SDL_LockSurface(surface);
@@ -146,10 +331,10 @@ bool loadImageFile(const std::string& path, ImageFile& image, std::string& error
     const SDL_PixelFormat* format = surface->format;
     const bool keyed = (surface->flags & SDL_SRCCOLORKEY) != 0;
     const int bytesPerPixel = format->BytesPerPixel;
-    std::uint8_t* out = image.rgba.data();
     for (int y = 0; y < surface->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
                           static_cast<std::size_t>(y) * surface->pitch;
+        std::uint8_t* out = pixels + static_cast<std::size_t>(y) * rowBytes;
         for (int x = 0; x < surface->w; ++x) {
             const std::uint32_t pixel = readPixel(row + x * bytesPerPixel, bytesPerPixel);
             Uint8 r, g, b, a;
@@ -168,6 +353,24 @@ bool loadImageFile(const std::string& path, ImageFile& image, std::string& error
         SDL_UnlockSurface(surface);
     }
     SDL_FreeSurface(surface);
+    surface_ = nullptr;
+    return true;
+}
+
+bool loadImageFile(const std::string& path, ImageFile& image, std::string& error) {
+    image = ImageFile{};
+    ImageReader reader;
+    if (!reader.open(path, error)) {
+        return false;
+    }
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(reader.width()) * reader.height() * 4);
+    if (!reader.read(rgba.data(), static_cast<std::size_t>(reader.width()) * 4, error)) {
+        return false;
+    }
+    image.width = reader.width();
+    image.height = reader.height();
+    image.eightBitsWithAlpha = reader.eightBitsWithAlpha();
+    image.rgba = std::move(rgba);
     return true;
 }
 

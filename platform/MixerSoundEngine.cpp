@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 namespace platform {
 
@@ -14,23 +20,14 @@ namespace {
 // mixer's default of 8 channels is far too few. More are added when all are busy.
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
+// The music channel's place among the channels' end flags.
+constexpr int kMusic = kMaxChannels;
 constexpr int kOutputChannels = 2;
 constexpr int kBufferSamples = 1024;
+constexpr int kReadBytes = 4096;
 
-// SDL_mixer has one global state and a completion callback without a user pointer.
+// SDL_mixer has one global state and completion callbacks without a user pointer.
 std::atomic<MixerSoundEngine*> openEngine{nullptr};
-
-class MixerSource : public SoundSource {
-public:
-    MixerSource(std::string name, float seconds, Mix_Chunk* chunk)
-        : SoundSource(std::move(name), seconds), chunk_(chunk) {}
-    // Freeing a chunk halts every channel that plays it.
-    ~MixerSource() override { Mix_FreeChunk(chunk_); }
-    Mix_Chunk* chunk() const { return chunk_; }
-
-private:
-    Mix_Chunk* chunk_;
-};
 
 int toMixerVolume(float volume) {
     if (!(volume > 0.0f)) {
@@ -51,14 +48,209 @@ public:
     AudioLock& operator=(const AudioLock&) = delete;
 };
 
+// What the pages of an Ogg Vorbis file say, read without decoding anything: the channels and
+// rate from its identification header, the length from the position of its last page.
+struct OggHeaders {
+    int channels = 0;
+    long rate = 0;
+    std::int64_t frames = 0;
+};
+
+std::uint32_t littleEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+
+// An Ogg page header at p with `available` bytes from it: the capture pattern, version 0 and a
+// segment table that fits. Answers the header's length, or 0.
+std::size_t oggPageHeader(const unsigned char* p, std::size_t available) {
+    constexpr std::size_t kFixed = 27;
+    if (available < kFixed || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0) {
+        return 0;
+    }
+    const std::size_t length = kFixed + p[26];
+    return length <= available ? length : 0;
+}
+
+// Reads the first page (the identification header) and the last page of one logical stream
+// (the same serial number: a chained file is none of ours). False for a file that is not such
+// an Ogg Vorbis file; the decoder checks the rest when it decodes.
+bool readOggHeaders(const std::string& fileName, OggHeaders& headers) {
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    // The first page holds the 30-byte identification packet right after its header.
+    unsigned char first[27 + 255 + 30];
+    const std::size_t firstBytes = std::fread(first, 1, sizeof first, file);
+    // A page is at most 27 + 255 + 255 * 255 bytes: the last one starts within that of the end.
+    constexpr long kLastPageSpan = 27 + 255 + 255 * 255;
+    std::vector<unsigned char> tail;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        const long from = std::max(0L, size - kLastPageSpan);
+        if (size > 0 && std::fseek(file, from, SEEK_SET) == 0) {
+            tail.resize(static_cast<std::size_t>(size - from));
+            tail.resize(std::fread(tail.data(), 1, tail.size(), file));
+        }
+    }
+    std::fclose(file);
+
+    const std::size_t header = oggPageHeader(first, firstBytes);
+    if (header == 0 || firstBytes < header + 30) {
+        return false;
+    }
+    const unsigned char* packet = first + header;
+    if (packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0 ||
+        littleEndian32(packet + 7) != 0) {
+        return false;
+    }
+    headers.channels = packet[11];
+    headers.rate = static_cast<long>(littleEndian32(packet + 12));
+    const std::uint32_t serial = littleEndian32(first + 14);
+    for (std::size_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
+        if (oggPageHeader(tail.data() + at, tail.size() - at) == 0 ||
+            littleEndian32(tail.data() + at + 14) != serial) {
+            continue;
+        }
+        std::int64_t granule = 0;
+        for (int i = 7; i >= 0; --i) {
+            granule = (granule << 8) | tail[at + 6 + static_cast<std::size_t>(i)];
+        }
+        headers.frames = granule;
+        break;
+    }
+    return headers.channels > 0 && headers.rate > 0 && headers.frames > 0;
+}
+
+// The mixer's output format.
+struct MixerFormat {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+};
+
+MixerFormat mixerFormat() {
+    MixerFormat mixer;
+    Mix_QuerySpec(&mixer.rate, &mixer.format, &mixer.channels);
+    return mixer;
+}
+
+// Whether the file decodes straight into the mixer's format: 16-bit samples at the mixer's rate,
+// with as many channels as the mixer or one channel for a stereo mixer (doubled while decoding,
+// as SDL's own conversion does).
+bool decodesStraight(const OggHeaders& headers, const MixerFormat& mixer) {
+    return mixer.format == AUDIO_S16SYS && headers.rate == mixer.rate &&
+           (headers.channels == mixer.channels || (headers.channels == 1 && mixer.channels == 2));
+}
+
+// Decodes an Ogg Vorbis file that decodesStraight into a chunk of one exactly sized buffer: the
+// samples are decoded into its end and, for a mono file, spread over both channels from its
+// start (each sample read before its place is written). A damaged file keeps what decoded
+// before the damage; one that turns out not to decode straight after all is left to the mixer's
+// own loader. Null when nothing decodes, or when cancel is set while it decodes.
+Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
+                     const std::atomic<bool>* cancel) {
+    OggVorbis_File file;
+    if (ov_fopen(fileName.c_str(), &file) != 0) {
+        // Not what its first and last pages promised: the mixer's own loader has a try.
+        return Mix_LoadWAV(fileName.c_str());
+    }
+    const vorbis_info* info = ov_info(&file, -1);
+    const ogg_int64_t frames = ov_pcm_total(&file, -1);
+    if (info == nullptr || frames <= 0 || ov_streams(&file) != 1 || info->rate != mixer.rate ||
+        !(info->channels == mixer.channels || (info->channels == 1 && mixer.channels == 2))) {
+        ov_clear(&file);
+        return Mix_LoadWAV(fileName.c_str());
+    }
+    const auto fileChannels = static_cast<std::size_t>(info->channels);
+    const auto outputChannels = static_cast<std::size_t>(mixer.channels);
+    const std::size_t bytes = static_cast<std::size_t>(frames) * outputChannels * 2;
+    const std::size_t decodedBytes = static_cast<std::size_t>(frames) * fileChannels * 2;
+    // Allocated with malloc: the chunk frees its buffer with free.
+    auto* buffer = static_cast<Uint8*>(std::malloc(bytes));
+    if (buffer == nullptr) {
+        ov_clear(&file);
+        return nullptr;
+    }
+    char* decoded = reinterpret_cast<char*>(buffer) + (bytes - decodedBytes);
+    const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
+    std::size_t got = 0;
+    int section = 0;
+    while (got < decodedBytes) {
+        if (cancel != nullptr && cancel->load()) {
+            got = 0;
+            break;
+        }
+        const int ask = static_cast<int>(std::min<std::size_t>(decodedBytes - got, kReadBytes));
+        const long read = ov_read(&file, decoded + got, ask, bigEndian, 2, 1, &section);
+        if (read <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    ov_clear(&file);
+    const std::size_t decodedFrames = got / (fileChannels * 2);
+    if (decodedFrames == 0) {
+        std::free(buffer);
+        return nullptr;
+    }
+    if (fileChannels != outputChannels) {
+        auto* out = reinterpret_cast<Sint16*>(buffer);
+        const auto* in = reinterpret_cast<const Sint16*>(decoded);
+        for (std::size_t i = 0; i < decodedFrames; ++i) {
+            const Sint16 sample = in[i];
+            out[2 * i] = sample;
+            out[2 * i + 1] = sample;
+        }
+    }
+    Mix_Chunk* chunk =
+        Mix_QuickLoad_RAW(buffer, static_cast<Uint32>(decodedFrames * outputChannels * 2));
+    if (chunk == nullptr) {
+        std::free(buffer);
+        return nullptr;
+    }
+    // The chunk owns the buffer from now on.
+    chunk->allocated = 1;
+    return chunk;
+}
+
 } // namespace
+
+// A sound file of the engine: decoded into a chunk (at once, or waiting for the decoder) or
+// streamed as music.
+class MixerSource : public SoundSource {
+public:
+    enum class State { Waiting, Decoding, Ready };
+
+    MixerSource(std::string name, float seconds, bool streamedSource)
+        : SoundSource(std::move(name), seconds), streamed(streamedSource) {}
+    // Freeing a chunk halts every channel that plays it, freeing music halts it if it plays.
+    ~MixerSource() override {
+        if (chunk != nullptr) {
+            Mix_FreeChunk(chunk);
+        }
+        if (music != nullptr) {
+            Mix_FreeMusic(music);
+        }
+    }
+
+    const bool streamed;
+    // A decoded source's state and chunk, under the engine's decoder lock until Ready; the
+    // chunk stays null when nothing decoded.
+    State state = State::Ready;
+    Mix_Chunk* chunk = nullptr;
+    // A streamed source's music, opened at its first play (main thread).
+    Mix_Music* music = nullptr;
+    bool musicRefused = false;
+};
 
 std::unique_ptr<SoundEngine> createMixerSoundEngine() {
     return MixerSoundEngine::open();
 }
 
-MixerSoundEngine::MixerSoundEngine() : ended_(new std::atomic<bool>[kMaxChannels]) {
-    for (int i = 0; i < kMaxChannels; ++i) {
+MixerSoundEngine::MixerSoundEngine() : ended_(new std::atomic<bool>[kMaxChannels + 1]) {
+    for (int i = 0; i <= kMaxChannels; ++i) {
         ended_[static_cast<std::size_t>(i)] = true;
     }
 }
@@ -85,12 +277,25 @@ std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open() {
     engine->channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)));
     openEngine = engine.get();
     Mix_ChannelFinished(&MixerSoundEngine::channelDone);
+    Mix_HookMusicFinished(&MixerSoundEngine::musicDone);
+    engine->decoder_ = std::thread([raw = engine.get()] { raw->decoderLoop(); });
     return engine;
 }
 
 MixerSoundEngine::~MixerSoundEngine() {
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        decoderStopping_ = true;
+        cancelDecoding_ = true;
+    }
+    decodeChanged_.notify_all();
+    if (decoder_.joinable()) {
+        decoder_.join();
+    }
     Mix_ChannelFinished(nullptr);
+    Mix_HookMusicFinished(nullptr);
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     sources_.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -104,6 +309,13 @@ void MixerSoundEngine::channelDone(int channel) {
     }
 }
 
+void MixerSoundEngine::musicDone() {
+    MixerSoundEngine* engine = openEngine.load();
+    if (engine != nullptr) {
+        engine->ended_[static_cast<std::size_t>(kMusic)] = true;
+    }
+}
+
 SoundSource* MixerSoundEngine::findSource(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(sourcesMutex_);
     auto it = sources_.find(fileName);
@@ -114,24 +326,127 @@ SoundSource* MixerSoundEngine::addSource(const std::string& fileName) {
     if (SoundSource* existing = findSource(fileName)) {
         return existing;
     }
-    // Decoded outside the lock: the whole file is read and converted to the mixer's format.
-    Mix_Chunk* chunk = Mix_LoadWAV(fileName.c_str());
-    if (chunk == nullptr) {
-        return nullptr;
+    // Read outside the lock: only the headers of an Ogg Vorbis file, any other file whole.
+    std::unique_ptr<MixerSource> source;
+    OggHeaders headers;
+    const MixerFormat mixer = mixerFormat();
+    if (readOggHeaders(fileName, headers)) {
+        const auto seconds = static_cast<float>(static_cast<double>(headers.frames) /
+                                                static_cast<double>(headers.rate));
+        if (seconds > kStreamSeconds) {
+            source = std::make_unique<MixerSource>(fileName, seconds, true);
+        } else if (decodesStraight(headers, mixer)) {
+            source = std::make_unique<MixerSource>(fileName, seconds, false);
+            source->state = MixerSource::State::Waiting;
+        }
     }
-    int rate = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    const int bytesPerSample = (format & 0xFF) / 8;
-    const double frameBytes = static_cast<double>(channels) * bytesPerSample;
-    const float seconds =
-        frameBytes > 0 && rate > 0 ? static_cast<float>(chunk->alen / frameBytes / rate) : 0.0f;
+    if (source == nullptr) {
+        Mix_Chunk* chunk = Mix_LoadWAV(fileName.c_str());
+        if (chunk == nullptr) {
+            return nullptr;
+        }
+        const int bytesPerSample = (mixer.format & 0xFF) / 8;
+        const double frameBytes = static_cast<double>(mixer.channels) * bytesPerSample;
+        const float seconds = frameBytes > 0 && mixer.rate > 0
+                                  ? static_cast<float>(chunk->alen / frameBytes / mixer.rate)
+                                  : 0.0f;
+        source = std::make_unique<MixerSource>(fileName, seconds, false);
+        source->chunk = chunk;
+    }
 
-    auto source = std::make_unique<MixerSource>(fileName, seconds, chunk);
     std::lock_guard<std::mutex> lock(sourcesMutex_);
     auto [it, inserted] = sources_.try_emplace(fileName, std::move(source));
-    return it->second.get();
+    auto* added = static_cast<MixerSource*>(it->second.get());
+    if (inserted && added->state == MixerSource::State::Waiting) {
+        queueDecode(added);
+    }
+    return added;
+}
+
+void MixerSoundEngine::queueDecode(MixerSource* source) {
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        decodeQueue_.push_back(source);
+    }
+    decodeChanged_.notify_all();
+}
+
+void MixerSoundEngine::decodeNow(MixerSource& source) {
+    if (source.streamed) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(decodeMutex_);
+    if (source.state == MixerSource::State::Ready) {
+        return;
+    }
+    // Never waits for the decoder thread, which may get little of a busy machine: a source still
+    // waiting leaves the queue, one under way there is dropped by the thread.
+    std::erase(decodeQueue_, &source);
+    if (decoding_ == &source) {
+        cancelDecoding_ = true;
+    }
+    source.state = MixerSource::State::Decoding;
+    lock.unlock();
+    Mix_Chunk* chunk = decodeOgg(source.name(), mixerFormat(), nullptr);
+    lock.lock();
+    source.chunk = chunk;
+    source.state = MixerSource::State::Ready;
+}
+
+void MixerSoundEngine::decoderLoop() {
+    // Decoding ahead is worth only the time nothing else wants: the loader and the frame loop
+    // come first on a busy machine.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    const MixerFormat mixer = mixerFormat();
+    std::unique_lock<std::mutex> lock(decodeMutex_);
+    while (true) {
+        decodeChanged_.wait(
+            lock, [this] { return decoderStopping_ || (decodingAhead_ && !decodeQueue_.empty()); });
+        if (decoderStopping_) {
+            return;
+        }
+        MixerSource* source = decodeQueue_.front();
+        decodeQueue_.pop_front();
+        source->state = MixerSource::State::Decoding;
+        decoding_ = source;
+        cancelDecoding_ = false;
+        lock.unlock();
+        Mix_Chunk* chunk = decodeOgg(source->name(), mixer, &cancelDecoding_);
+        lock.lock();
+        decoding_ = nullptr;
+        if (!cancelDecoding_ && source->state == MixerSource::State::Decoding) {
+            source->chunk = chunk;
+            source->state = MixerSource::State::Ready;
+        } else if (chunk != nullptr) {
+            // Taken over by a play, or removed meanwhile.
+            Mix_FreeChunk(chunk);
+        }
+        decodeChanged_.notify_all();
+    }
+}
+
+bool MixerSoundEngine::isStreamed(const SoundSource* source) {
+    return source != nullptr && static_cast<const MixerSource*>(source)->streamed;
+}
+
+bool MixerSoundEngine::isDecoded(SoundSource* source) {
+    if (source == nullptr) {
+        return false;
+    }
+    auto* mixerSource = static_cast<MixerSource*>(source);
+    std::lock_guard<std::mutex> lock(decodeMutex_);
+    return mixerSource->streamed || mixerSource->state == MixerSource::State::Ready;
+}
+
+std::vector<std::uint8_t> MixerSoundEngine::samples(SoundSource* source) {
+    auto* mixerSource = static_cast<MixerSource*>(source);
+    if (mixerSource == nullptr || mixerSource->streamed) {
+        return {};
+    }
+    decodeNow(*mixerSource);
+    const Mix_Chunk* chunk = mixerSource->chunk;
+    return chunk == nullptr ? std::vector<std::uint8_t>{}
+                            : std::vector<std::uint8_t>(chunk->abuf, chunk->abuf + chunk->alen);
 }
 
 void MixerSoundEngine::removeSource(SoundSource* source) {
@@ -148,19 +463,45 @@ void MixerSoundEngine::removeSource(SoundSource* source) {
         removed = std::move(it->second);
         sources_.erase(it);
     }
+    auto* mixerSource = static_cast<MixerSource*>(removed.get());
+    if (mixerSource->streamed) {
+        if (mixerSource->music != nullptr) {
+            // Freeing the music halts it when it plays; its instance has ended then.
+            AudioLock lock;
+            if (music_.owner != 0 && playingMusic_ == mixerSource->music) {
+                Mix_HaltMusic();
+                ended_[static_cast<std::size_t>(kMusic)] = true;
+                playingMusic_ = nullptr;
+            }
+        }
+        removed.reset();
+        return;
+    }
+    {
+        // Not decoded after all when still waiting; a decode under way on the decoder thread is
+        // cut short, and the thread lets go of the source before it goes.
+        std::unique_lock<std::mutex> lock(decodeMutex_);
+        std::erase(decodeQueue_, mixerSource);
+        mixerSource->state = MixerSource::State::Ready;
+        if (decoding_ == mixerSource) {
+            cancelDecoding_ = true;
+        }
+        decodeChanged_.wait(lock, [this, mixerSource] { return decoding_ != mixerSource; });
+    }
     // Freeing a chunk silences its channels without reporting their end, so halt them first.
-    Mix_Chunk* chunk = static_cast<MixerSource*>(removed.get())->chunk();
-    AudioLock lock;
-    const int channels = std::min(Mix_AllocateChannels(-1), kMaxChannels);
-    for (int channel = 0; channel < channels; ++channel) {
-        if (Mix_GetChunk(channel) == chunk) {
-            Mix_HaltChannel(channel);
-            ended_[static_cast<std::size_t>(channel)] = true;
+    Mix_Chunk* chunk = mixerSource->chunk;
+    if (chunk != nullptr) {
+        AudioLock lock;
+        const int channels = std::min(Mix_AllocateChannels(-1), kMaxChannels);
+        for (int channel = 0; channel < channels; ++channel) {
+            if (Mix_GetChunk(channel) == chunk) {
+                Mix_HaltChannel(channel);
+                ended_[static_cast<std::size_t>(channel)] = true;
+            }
         }
     }
     removed.reset();
 }
-
 bool MixerSoundEngine::growChannels() {
     const int count = channelCount();
     if (count >= kMaxChannels) {
@@ -171,31 +512,78 @@ bool MixerSoundEngine::growChannels() {
     return grown > count;
 }
 
+MixerSoundEngine::Channel& MixerSoundEngine::channelState(int channel) {
+    return channel == kMusic ? music_ : channels_[static_cast<std::size_t>(channel)];
+}
+
+const MixerSoundEngine::Channel& MixerSoundEngine::channelState(int channel) const {
+    return channel == kMusic ? music_ : channels_[static_cast<std::size_t>(channel)];
+}
+
+int MixerSoundEngine::startPaused(MixerSource& source, bool loop) {
+    if (source.streamed) {
+        if (source.music == nullptr && !source.musicRefused) {
+            source.music = Mix_LoadMUS(source.name().c_str());
+            if (source.music == nullptr) {
+                source.musicRefused = true;
+                std::printf("MixerSoundEngine::play: %s does not stream: %s\n",
+                            source.name().c_str(), Mix_GetError());
+                std::fflush(stdout);
+            }
+        }
+        if (source.music == nullptr) {
+            return -1;
+        }
+        // Music can't start paused either. Another song playing ends here.
+        AudioLock lock;
+        if (Mix_PlayMusic(source.music, loop ? -1 : 1) < 0) {
+            return -1;
+        }
+        Mix_PauseMusic();
+        playingMusic_ = source.music;
+        ended_[static_cast<std::size_t>(kMusic)] = false;
+        return kMusic;
+    }
+    decodeNow(source);
+    if (source.chunk == nullptr) {
+        return -1;
+    }
+    // A mixer channel can't start paused: start and pause it before the audio thread mixes a
+    // single sample of it.
+    AudioLock lock;
+    int channel = Mix_PlayChannel(-1, source.chunk, loop ? -1 : 0);
+    if (channel < 0 && growChannels()) {
+        channel = Mix_PlayChannel(-1, source.chunk, loop ? -1 : 0);
+    }
+    if (channel < 0 || channel >= kMaxChannels) {
+        if (channel >= 0) {
+            Mix_HaltChannel(channel);
+        }
+        return -1;
+    }
+    Mix_Pause(channel);
+    ended_[static_cast<std::size_t>(channel)] = false;
+    return channel;
+}
+
 SoundInstance MixerSoundEngine::play(SoundSource* source, bool loop) {
     if (source == nullptr) {
         return {};
     }
-    Mix_Chunk* chunk = static_cast<MixerSource*>(source)->chunk();
-    int channel = -1;
-    {
-        // A mixer channel can't start paused: start and pause it before the audio thread
-        // mixes a single sample of it.
-        AudioLock lock;
-        channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (channel < 0 && growChannels()) {
-            channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (!decodingAhead_) {
+        // The game plays: the loading is over, and the decoder thread may begin.
+        {
+            std::lock_guard<std::mutex> lock(decodeMutex_);
+            decodingAhead_ = true;
         }
-        if (channel < 0 || channel >= kMaxChannels) {
-            if (channel >= 0) {
-                Mix_HaltChannel(channel);
-            }
-            return {};
-        }
-        Mix_Pause(channel);
-        ended_[static_cast<std::size_t>(channel)] = false;
+        decodeChanged_.notify_all();
+    }
+    const int channel = startPaused(*static_cast<MixerSource*>(source), loop);
+    if (channel < 0) {
+        return {};
     }
     const SoundInstance instance(++lastInstance_);
-    Channel& state = channels_[static_cast<std::size_t>(channel)];
+    Channel& state = channelState(channel);
     state.owner = instance.id();
     state.volume = 1.0f;
     applyVolume(channel);
@@ -209,22 +597,34 @@ int MixerSoundEngine::channelOf(SoundInstance instance) const {
         return -1;
     }
     const int channel = it->second.channel;
-    return channels_[static_cast<std::size_t>(channel)].owner == instance.id() ? channel : -1;
+    return channelState(channel).owner == instance.id() ? channel : -1;
 }
 
 int MixerSoundEngine::mixerVolume(SoundInstance instance) const {
     const int channel = channelOf(instance);
-    return channel < 0 ? -1 : Mix_Volume(channel, -1);
+    if (channel < 0) {
+        return -1;
+    }
+    return channel == kMusic ? Mix_VolumeMusic(-1) : Mix_Volume(channel, -1);
 }
 
 void MixerSoundEngine::applyVolume(int channel) {
-    Mix_Volume(channel,
-               toMixerVolume(masterVolume_ * channels_[static_cast<std::size_t>(channel)].volume));
+    const int volume = toMixerVolume(masterVolume_ * channelState(channel).volume);
+    if (channel == kMusic) {
+        Mix_VolumeMusic(volume);
+    } else {
+        Mix_Volume(channel, volume);
+    }
 }
 
 void MixerSoundEngine::unpause(SoundInstance instance) {
     const int channel = channelOf(instance);
-    if (channel >= 0 && !ended_[static_cast<std::size_t>(channel)]) {
+    if (channel < 0 || ended_[static_cast<std::size_t>(channel)]) {
+        return;
+    }
+    if (channel == kMusic) {
+        Mix_ResumeMusic();
+    } else {
         Mix_Resume(channel);
     }
 }
@@ -236,7 +636,12 @@ void MixerSoundEngine::stop(SoundInstance instance) {
     }
     AudioLock lock;
     if (!ended_[static_cast<std::size_t>(channel)]) {
-        Mix_HaltChannel(channel);
+        if (channel == kMusic) {
+            Mix_HaltMusic();
+            playingMusic_ = nullptr;
+        } else {
+            Mix_HaltChannel(channel);
+        }
     }
     ended_[static_cast<std::size_t>(channel)] = true;
 }
@@ -249,7 +654,7 @@ void MixerSoundEngine::setVolume(SoundInstance instance, float volume) {
     it->second.volume = volume;
     const int channel = channelOf(instance);
     if (channel >= 0) {
-        channels_[static_cast<std::size_t>(channel)].volume = volume;
+        channelState(channel).volume = volume;
         applyVolume(channel);
     }
 }
@@ -271,7 +676,9 @@ void MixerSoundEngine::release(SoundInstance instance) {
 void MixerSoundEngine::stopAll() {
     AudioLock lock;
     Mix_HaltChannel(-1);
-    for (int i = 0; i < kMaxChannels; ++i) {
+    Mix_HaltMusic();
+    playingMusic_ = nullptr;
+    for (int i = 0; i <= kMaxChannels; ++i) {
         ended_[static_cast<std::size_t>(i)] = true;
     }
 }
@@ -281,6 +688,7 @@ void MixerSoundEngine::setMasterVolume(float volume) {
     for (int channel = 0; channel < channelCount(); ++channel) {
         applyVolume(channel);
     }
+    applyVolume(kMusic);
 }
 
 } // namespace platform

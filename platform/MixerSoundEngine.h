@@ -3,25 +3,43 @@
 #include "platform/SoundEngine.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 namespace platform {
 
+class MixerSource;
+
 // The sound engine over SDL_mixer 1.2.
 //
-// Each instance plays on one mixing channel. Channels are reused once their sound has ended,
-// so an instance is its channel plus the number it was started under: a channel remembers
-// the instance that last started on it, and an instance whose channel has moved on is
-// finished. The mixer reports a channel's end on its audio thread; that report only sets a
-// flag. The mixer keeps volumes as integers from 0 to 128 per channel and has no master
-// volume for chunks, so the engine keeps master and instance volumes as floats and sends their
+// Sources. Adding one reads only the file's headers. A source that plays longer than
+// kStreamSeconds (the game's songs) is streamed from its file through the mixer's music
+// channel, which plays one such source at a time: playing another ends the one before, as the
+// game does with its songs anyway. A shorter one (every effect) is decoded whole into the mixer's
+// format on the engine's decoder thread, at the lowest priority, in the order the sources were
+// added, from the first play on (while the game loads it has better things to do); a play that
+// comes first decodes it at once. Ogg Vorbis files at the
+// mixer's rate are decoded straight into the buffer they play from; any other file is decoded
+// by SDL_mixer when it is added.
+//
+// Instances. Each instance plays on one mixing channel (or on the music channel). Channels are
+// reused once their sound has ended, so an instance is its channel plus the number it was started
+// under: a channel remembers the instance that last started on it, and an instance whose channel
+// has moved on is finished. The mixer reports a channel's end on its audio thread; that report
+// only sets a flag. The mixer keeps volumes as integers from 0 to 128 per channel and has no
+// master volume, so the engine keeps master and instance volumes as floats and sends their
 // product.
 class MixerSoundEngine : public SoundEngine {
 public:
+    // Sources that play longer than this are streamed.
+    static constexpr float kStreamSeconds = 5.0f;
+
     // Opens the audio device; nullptr when it does not open.
     static std::unique_ptr<MixerSoundEngine> open();
     ~MixerSoundEngine() override;
@@ -43,11 +61,18 @@ public:
     float getMasterVolume() override { return masterVolume_; }
     void update() override {}
 
-    // Channels allocated so far.
+    // Mixing channels allocated so far (the music channel aside).
     int channelCount() const { return static_cast<int>(channels_.size()); }
     // The mixer's volume (0 to 128) of the channel the instance plays on; -1 when the
     // instance no longer owns a channel.
     int mixerVolume(SoundInstance instance) const;
+    // Whether the source is streamed rather than decoded.
+    static bool isStreamed(const SoundSource* source);
+    // Whether the source is decoded and ready to play now (a streamed one always is).
+    bool isDecoded(SoundSource* source);
+    // A copy of what a decoded source plays, in the mixer's format (decoded now if it still
+    // waits); empty for a streamed source or one that decoded to nothing.
+    std::vector<std::uint8_t> samples(SoundSource* source);
 
 private:
     struct Instance {
@@ -61,16 +86,42 @@ private:
 
     MixerSoundEngine();
     static void channelDone(int channel);
-    // The channel the instance still owns, or -1.
+    static void musicDone();
+    // The channel the instance still owns (kMusic for the music channel), or -1.
     int channelOf(SoundInstance instance) const;
+    Channel& channelState(int channel);
+    const Channel& channelState(int channel) const;
     void applyVolume(int channel);
     bool growChannels();
+    // Starts the source paused on a free mixing channel or the music channel; -1 when it can't.
+    int startPaused(MixerSource& source, bool loop);
+
+    // The decoder: a source waits in the queue until the thread (or a play) decodes it.
+    void queueDecode(MixerSource* source);
+    // Decodes the source on this thread unless it is decoded already.
+    void decodeNow(MixerSource& source);
+    void decoderLoop();
 
     std::mutex sourcesMutex_;
     std::map<std::string, std::unique_ptr<SoundSource>> sources_;
 
+    // The states of decoded sources, the queue and the thread's work, under the decoder lock.
+    std::mutex decodeMutex_;
+    std::condition_variable decodeChanged_;
+    std::deque<MixerSource*> decodeQueue_;
+    MixerSource* decoding_ = nullptr; // the source the thread decodes
+    std::atomic<bool> cancelDecoding_{false};
+    bool decoderStopping_ = false;
+    // Set at the first play: the thread decodes nothing while the game still loads.
+    bool decodingAhead_ = false;
+    std::thread decoder_;
+
     std::vector<Channel> channels_;
-    // Set on the audio thread when a channel's sound ends; cleared when a new one starts.
+    Channel music_;
+    // The music (a Mix_Music) the music channel was last started with; null once halted.
+    const void* playingMusic_ = nullptr;
+    // Set on the audio thread when a channel's sound ends (the last entry for the music
+    // channel); cleared when a new one starts.
     std::unique_ptr<std::atomic<bool>[]> ended_;
     std::unordered_map<std::uint64_t, Instance> instances_;
     std::uint64_t lastInstance_ = 0;

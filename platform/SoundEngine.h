@@ -10,8 +10,9 @@ namespace platform {
 // conversion happens when they are loaded.
 constexpr int kMixerRate = 44100;
 
-// One sound file, decoded whole into memory when it is added to an engine. It belongs to the
-// engine until the engine removes it.
+// One sound file added to an engine, known by its length from the moment it is added; the
+// engine decodes it (or streams it) in time for its plays. It belongs to the engine until the
+// engine removes it.
 class SoundSource {
 public:
     SoundSource(std::string name, float seconds) : name_(std::move(name)), seconds_(seconds) {}
@@ -43,8 +44,8 @@ private:
     std::uint64_t id_ = 0;
 };
 
-// A sound engine: sources fully decoded in memory, instances started paused with a loop flag,
-// linear volumes from 0 (silent) to 1 (full) and a master volume over all of them.
+// A sound engine: sources of sound files, instances started paused with a loop flag, linear
+// volumes from 0 (silent) to 1 (full) and a master volume over all of them.
 //
 // Sources may be found, added and removed on any thread (the loader thread adds them during
 // the first load while the main thread plays). Everything about instances, the master volume
@@ -56,7 +57,7 @@ public:
 
     // The source added under that file name, or nullptr.
     virtual SoundSource* findSource(const std::string& fileName) = 0;
-    // Reads and decodes the whole file; nullptr when it can't be read as sound.
+    // Adds the file's source; nullptr when it can't be read as sound.
     virtual SoundSource* addSource(const std::string& fileName) = 0;
     // Stops every instance of the source and frees it.
     virtual void removeSource(SoundSource* source) = 0;

@@ -193,6 +193,10 @@ public:
                                    std::vector<std::uint32_t>& argb) = 0;
     // The last error's text from the platform, for messages; empty when there is none.
     virtual std::string lastError() const = 0;
+    // Whether anything reads the frame about to be drawn. A device whose frames nobody looks at
+    // (a headless run that only reads the game's state) answers false, and the frame loop then
+    // leaves the game's drawing out; the frame is still cleared and presented.
+    virtual bool framesRead() const { return true; }
 };
 
 // The one place where the drawing device is chosen. A test's factory wins; otherwise the

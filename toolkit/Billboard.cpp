@@ -55,6 +55,9 @@ void Billboard::reset() {
     hasStages = false;
     currentStage = -1;
     gap = 0.5;
+    // A new message starts at its own sizes: a scale left by an earlier owner's zoom would
+    // otherwise shrink or grow it until someone sets the scale again.
+    textScale = 1.0f;
 }
 
 bool Billboard::visibleStrings(double t, int& first, int& last) {

@@ -27,7 +27,7 @@ public:
     // A stage showing strings first to last (counted from 1) for the duration (a negative one
     // counts as 0); the cycle starts again.
     void addToCycle(int first, int last, double duration);
-    // No strings, no stages, gap 0.5 s.
+    // No strings, no stages, gap 0.5 s, text scale 1. The view link is the owner's to keep.
     void reset();
     // The strings due at time t (seconds of the world's clock), each in its own font at its
     // size times the text scale; the writer is left with "WhiteOnBlack18".

@@ -127,7 +127,12 @@ float DataPlot::valuePixel(const Trace& trace, float value) const {
     if (trace.range == 0.0f) {
         return valueStart_ + valueLength_ / 2.0f;
     }
-    return (value - trace.lo) / trace.range * valueLength_ + valueStart_;
+    // A value beyond the limits (fixed limits, or limits a world or module wrote) is held at the
+    // box's edge, so a trace never leaves its box; so is one that is not a number.
+    const float v = (value - trace.lo) / trace.range * valueLength_ + valueStart_;
+    const float low = std::min(valueStart_, valueStart_ + valueLength_);
+    const float high = std::max(valueStart_, valueStart_ + valueLength_);
+    return std::fmax(low, std::fmin(high, v));
 }
 
 void DataPlot::place(Tarn::TriStrip& strip, int i, float t, float v) const {

@@ -23,8 +23,8 @@ class ScreenWriter;
 // neither drawn nor, until the ring has wrapped, dumped.
 //
 // Limits start at [-1, 1]. With automatic limits they only widen as values beyond the extremes
-// arrive, symmetric about limitCenter by default. Values outside fixed limits are drawn
-// outside the box.
+// arrive, symmetric about limitCenter by default. A value outside the limits (fixed ones, say)
+// is drawn at the box's edge, so every trace and reference line stays inside the box.
 //
 // Screen positions are fractions from the left and bottom edges; the strips are built in
 // pixels with y down. A refused call prints one line naming the operation and changes

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -41,19 +43,18 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-} // namespace
-
-bool replaceFile(const std::string& path, std::string_view content) {
-    return replaceFile(path, content, installedHook());
-}
-
-bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook) {
+bool replaceWith(const std::string& path, std::string_view content, const BeforeReplace& hook,
+                 bool userOnly) {
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, userOnly ? 0600 : 0644);
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+    // A temporary file left by a killed run keeps its old mode through O_TRUNC: a private
+    // content sets it again before anything is written.
+    const bool restricted = !userOnly || ::fchmod(fd, 0600) == 0;
+    const bool written = restricted && writeAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         std::remove(temporary.c_str());
@@ -69,6 +70,63 @@ bool replaceFile(const std::string& path, std::string_view content, const Before
     std::string folder = std::filesystem::path(path).parent_path().string();
     syncToDisk(folder.empty() ? std::string(".") : folder);
     return true;
+}
+
+} // namespace
+
+bool replaceFile(const std::string& path, std::string_view content) {
+    return replaceWith(path, content, installedHook(), false);
+}
+
+bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook) {
+    return replaceWith(path, content, hook, false);
+}
+
+bool replacePrivateFile(const std::string& path, std::string_view content) {
+    return replaceWith(path, content, installedHook(), true);
+}
+
+WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason) {
+    content.clear();
+    reason.clear();
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return WholeFile::Missing;
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        reason = "it is a folder";
+        return WholeFile::Unreadable;
+    }
+    // A pipe or a device could block the reader or never end: only a file is read.
+    if (!error && status.type() != std::filesystem::file_type::regular) {
+        reason = "it is not a regular file";
+        return WholeFile::Unreadable;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return WholeFile::Unreadable;
+    }
+    char buffer[16384];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            content.clear();
+            return WholeFile::Unreadable;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return WholeFile::Read;
 }
 
 void setBeforeReplace(BeforeReplace hook) {

@@ -19,6 +19,19 @@ using BeforeReplace = std::function<bool(const std::string& target)>;
 bool replaceFile(const std::string& path, std::string_view content);
 // The same with a hook of the caller's own in place of the installed one.
 bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook);
+// The same for a file that only its user may read and write (mode 0600 from the start, so the
+// content is never readable by others on the way).
+bool replacePrivateFile(const std::string& path, std::string_view content);
+
+// What reading a whole file found.
+enum class WholeFile {
+    Read,
+    Missing,    // nothing of that name exists
+    Unreadable, // something does but cannot be read: a folder or other non-file in its place,
+                // no permission, an I/O error
+};
+// Reads the file's whole content; on Unreadable, reason says why.
+WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason);
 
 // For tests: a hook for every later replaceFile without one of its own; an empty one removes it.
 void setBeforeReplace(BeforeReplace hook);

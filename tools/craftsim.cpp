@@ -11,7 +11,9 @@
 // output; what the game's code prints goes to standard error with --verbose, and nowhere
 // without it. A file that does not load gives the reader's message and status 1, without
 // waiting for a key; bad arguments give the usage and status 2, and so does a flight whose
-// values stop being finite (the time and the mass are named, no such row is printed).
+// values stop being finite (the time and the mass are named, no such row is printed). A file
+// that cannot be read is named with the cause (a folder, an empty file, the system's reason);
+// an unknown option, and an option whose value is missing, are named before the usage.
 // --help prints the usage.
 #include "physics/BoundaryDef.h"
 #include "physics/PilotItfBlock.h"
@@ -27,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -120,6 +124,16 @@ bool parsePlace(std::string_view text, Options& options) {
     return true;
 }
 
+// The options that take a value.
+constexpr std::string_view kValueOptions[] = {"--craft", "--boundary", "--gravity", "--dt",
+                                              "--time",  "--every",    "--seed",    "--place",
+                                              "--set",   "--switch"};
+
+bool takesValue(std::string_view name) {
+    return std::find(std::begin(kValueOptions), std::end(kValueOptions), name) !=
+           std::end(kValueOptions);
+}
+
 // False, with the reason on standard error, for arguments that can't be flown.
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int a = 1; a < argc; ++a) {
@@ -132,8 +146,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.verbose = true;
             continue;
         }
+        if (!takesValue(name)) {
+            std::fprintf(stderr, "craftsim: unknown option %s\n", argv[a]);
+            return false;
+        }
         if (a + 1 >= argc) {
-            std::fprintf(stderr, "craftsim: %s needs a value\n", argv[a]);
+            std::fprintf(stderr, "craftsim: %s needs a value, and the command line ends there\n",
+                         argv[a]);
             return false;
         }
         const std::string_view value = argv[++a];
@@ -161,14 +180,11 @@ bool parseOptions(int argc, char** argv, Options& options) {
             double command = 0.0;
             ok = parseAssignment(value, channel, real) && parseReal(real, command);
             options.commands.emplace_back(channel, command);
-        } else if (name == "--switch") {
+        } else {
             int channel = 0;
             std::string_view byte;
             ok = parseAssignment(value, channel, byte) && parseInt(byte, 0, 255, number);
             options.switches.emplace_back(channel, static_cast<int>(number));
-        } else {
-            std::fprintf(stderr, "craftsim: unknown option %s\n", argv[a - 1]);
-            return false;
         }
         if (!ok) {
             std::fprintf(stderr, "craftsim: bad value for %s: %s\n", argv[a - 1], argv[a]);
@@ -185,6 +201,22 @@ bool parseOptions(int argc, char** argv, Options& options) {
         return false;
     }
     return true;
+}
+
+// Why the file cannot be flown from, or the empty text when it can be read: the readers say
+// only that a file did not open, and take a folder or an empty file for one that ends early.
+std::string unreadable(const std::string& path) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        return "it is a folder";
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::strerror(errno);
+    }
+    const int first = std::fgetc(file);
+    std::fclose(file);
+    return first == EOF ? "the file is empty" : "";
 }
 
 // Standard output carries only the CSV: the game's code prints its diagnostics to standard
@@ -247,6 +279,13 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(usage, stdout);
         return 0;
+    }
+    for (const std::string& path : {options.craft, options.boundary}) {
+        const std::string cause = path.empty() ? "" : unreadable(path);
+        if (!cause.empty()) {
+            std::fprintf(stderr, "craftsim: %s: %s\n", path.c_str(), cause.c_str());
+            return 1;
+        }
     }
     std::FILE* out = csvStream(options.verbose);
     if (out == nullptr) {

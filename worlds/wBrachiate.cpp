@@ -2,6 +2,7 @@
 // (worlds/wBrachiate.h), and the world's own functions of the game object.
 #include "worlds/wBrachiate.h"
 
+#include "equations/ExpressionBounds.h"
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
@@ -75,17 +76,6 @@ bool isGripH(int signal) {
 
 } // namespace
 
-bool parseExpression(FunctionParser& parser, const std::string& expression, std::ostream& console) {
-    const int at = parser.Parse(expression, kVariableList);
-    if (at < 0) {
-        return true;
-    }
-    console << expression << '\n'
-            << std::string(static_cast<std::size_t>(at), ' ') << "^\n"
-            << parser.ErrorMsg() << std::endl;
-    return false;
-}
-
 void ParseFile::clear() {
     triggerCount = 0;
     for (Trigger& trigger : triggers) {
@@ -153,7 +143,7 @@ void ParseFile::readTrigger(const std::string& line, std::ostream& console) {
         console << "Crossing code (" << field[3] << ") not valid." << std::endl;
         return;
     }
-    if (!valid || !parseExpression(trigger.parser, field[4], console)) {
+    if (!valid || !parseReportingOnConsole(trigger.parser, field[4], kVariableList, console)) {
         return;
     }
     if (full) {
@@ -179,7 +169,7 @@ void ParseFile::readDisplay(const std::string& line, std::ostream& console) {
     display.kind = "Display";
     display.name = field[1];
     display.expression = field[2];
-    if (!parseExpression(display.parser, display.expression, console)) {
+    if (!parseReportingOnConsole(display.parser, display.expression, kVariableList, console)) {
         display.kind = "ParseError";
     }
     ++displayCount;

@@ -85,10 +85,6 @@ private:
     void readDisplay(const std::string& line, std::ostream& console);
 };
 
-// Parses the expression over the 15 variables; on an error writes the expression, a caret
-// under the error's position and the parser's message. Answers whether it parsed.
-bool parseExpression(FunctionParser& parser, const std::string& expression, std::ostream& console);
-
 // The 15 values from the craft: mass 0, the centre of mass of body 0, mass 1's acceleration,
 // the distance from the centre of mass to mass 0 (twice) and from mass 0 to mass 1.
 void craftValues(TinkerToy& craft, double values[kVariableCount]);

@@ -2,6 +2,7 @@
 // and the world's own functions of the game object.
 #include "worlds/wFFall.h"
 
+#include "equations/ExpressionBounds.h"
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
@@ -76,12 +77,7 @@ void DisplayTable::readText(std::istream& in, std::ostream& console) {
         }
         DisplayRecord& record = records[count];
         record = fields;
-        FunctionParser& parser = parsers[count];
-        const int at = parser.Parse(record.expression, kVariableList);
-        if (at >= 0) {
-            console << record.expression << '\n'
-                    << std::string(static_cast<std::size_t>(at), ' ') << "^\n"
-                    << parser.ErrorMsg() << std::endl;
+        if (!parseReportingOnConsole(parsers[count], record.expression, kVariableList, console)) {
             record.keyword = "None";
         }
         ++count;
@@ -590,10 +586,16 @@ void Zelvane::wFFallStages(double step, double runTime) {
 }
 
 void Zelvane::wFFallDraw(Tarn::Graphics& graphics) {
-    wFFallDrawScene(graphics, freeFall.displayCount, true);
+    // The mission's own displays fill the slots from 0: it lists only the slots it wrote, as an
+    // earlier world's may still be set.
+    PanelLayout panel;
+    panel.displayCount = freeFall.displayCount;
+    panel.labelSlots = std::min(freeFall.displayCount, kMaxDisplays);
+    panel.distanceShown = true;
+    wFFallDrawScene(graphics, panel);
 }
 
-void Zelvane::wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool mission) {
+void Zelvane::wFFallDrawScene(Tarn::Graphics& graphics, const PanelLayout& panel) {
     const FreeFallMission& w = freeFall;
     const float depth = graphics.getZ();
 
@@ -633,8 +635,8 @@ void Zelvane::wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool m
     graphics.setZ(0.35f);
     ScreenWriter& text = screenWriter;
     text.setFont("WhiteOnBlack18");
-    float y =
-        w.displayCount > 0 ? 0.75f + 0.05f + 0.035f * static_cast<float>(w.displayCount) : 0.75f;
+    const int displayCount = panel.displayCount;
+    float y = displayCount > 0 ? 0.75f + 0.05f + 0.035f * static_cast<float>(displayCount) : 0.75f;
     struct Line {
         const std::string* text;
         float x;
@@ -654,24 +656,22 @@ void Zelvane::wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool m
         {&w.mass, 0.8f, 0.04f, 0.85f, false},      {&titles[5], 0.8f, 0.04f, 0.85f, false},
         {&w.distance, 0.84f, 0.035f, 0.8f, false},
     };
-    // The free flights have no "Distance to Bottom" and its read-out, the last two lines.
-    const std::size_t shownLines = mission ? std::size(lines) : std::size(lines) - 2;
+    // "Distance to Bottom" and its read-out are the last two lines.
+    const std::size_t shownLines = panel.distanceShown ? std::size(lines) : std::size(lines) - 2;
     for (std::size_t i = 0; i < shownLines; ++i) {
         const Line& line = lines[i];
         y -= line.step;
         text.write(graphics, *line.text, line.x, y, line.size, line.squared);
     }
-    if (!mission) {
+    if (!panel.distanceShown) {
         y -= 0.04f; // where the distance heading would have stood
     }
     if (displayCount > 0) {
         y -= 0.05f;
         text.write(graphics, "Data from Pilot", 0.8f, y, 1.1f);
-        // The docking mission's own displays fill the slots from 0: it shows only the slots it
-        // wrote, as an earlier world's may still be set. The free flights show every slot the
-        // module labelled.
         float gap = 0.04f;
-        for (int i = 0; i < (mission ? std::min(displayCount, kMaxDisplays) : kMaxDisplays); ++i) {
+        const int slots = std::clamp(panel.labelSlots, 0, kMaxDisplays);
+        for (int i = 0; i < slots; ++i) {
             const PilotItfNames::Display& slot = pilotItf.names.displays[i];
             if (slot.kind == 1) {
                 y -= gap;
@@ -685,22 +685,19 @@ void Zelvane::wFFallDrawScene(Tarn::Graphics& graphics, int displayCount, bool m
     boundary.drawPatches(graphics);
 }
 
+// Shared with the free flights, which have no sparkler and whose stage never leaves 0.
 void Zelvane::wFFallDrawOverlay(Tarn::Graphics& graphics) {
-    wFFallDrawOverlayFor(graphics, true);
-}
-
-void Zelvane::wFFallDrawOverlayFor(Tarn::Graphics& graphics, bool mission) {
     const FreeFallMission& w = freeFall;
     pilotItf.plots[0].draw(graphics);
 
     const float depth = graphics.getZ();
-    if (mission) {
+    if (w.sparkler != nullptr) {
         graphics.setZ(0.6f);
         w.sparkler->draw(graphics);
         graphics.setZ(depth);
     }
 
-    if (mission && w.stages.stage >= complete) {
+    if (w.stages.stage >= complete) {
         graphics.setZ(0.9f);
         screenWriter.setFont("WhiteOnBlack26");
         screenWriter.writeCentered(graphics, "Mission Complete", 0.5f, 0.94f, 1.0f);

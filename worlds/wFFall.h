@@ -133,6 +133,18 @@ void advanceStages(StageState& state, BdyPatch& port, const CraftFacts& craft, d
 // The mission's elapsed time: the landing time once landed, else the craft's clock.
 double elapsedTime(const StageState& state, double craftClock);
 
+// What the data panels of the docking mission and of the free flights differ in.
+struct PanelLayout {
+    // Displays shown under "Data from Pilot"; above 0 they raise the panel's first line from
+    // 0.75 by 0.05 + 0.035 each.
+    int displayCount = 0;
+    // The pilot display slots, from 0, whose labels (those of type 1) are listed.
+    int labelSlots = kMaxDisplays;
+    // "Distance to Bottom" and its read-out; without them the lines below them still step down
+    // past the heading's place.
+    bool distanceShown = true;
+};
+
 } // namespace freefall
 
 // The world's state for one entry, reset at every entry.

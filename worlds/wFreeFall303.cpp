@@ -88,11 +88,17 @@ void Zelvane::wFreeFall303Update(double step) {
 }
 
 void Zelvane::wFreeFall303Draw(Tarn::Graphics& graphics) {
-    wFFallDrawScene(graphics, pilotDisplayCount, false);
+    // The module's labelled slots, counted after each control tick, place the panel and are
+    // listed wherever they are among slots 0 to 3.
+    freefall::PanelLayout panel;
+    panel.displayCount = pilotDisplayCount;
+    panel.labelSlots = freefall::kMaxDisplays;
+    panel.distanceShown = false;
+    wFFallDrawScene(graphics, panel);
 }
 
 void Zelvane::wFreeFall303DrawOverlay(Tarn::Graphics& graphics) {
-    wFFallDrawOverlayFor(graphics, false);
+    wFFallDrawOverlay(graphics);
 }
 
 void Zelvane::wFreeFall303Destroy() {

@@ -237,7 +237,9 @@ constexpr int kRampCommand = 100;
 constexpr int kRampInput = 0;
 constexpr int kReleaseInput = 1;
 constexpr int kMassSensor = 254;
-constexpr float kPanelX = 0.37f;
+// The pendulum panel and the pause mark stand right of the catcher (at x 0.4 of the screen) and
+// of where the bobs it catches hang, so the room's right half carries the texts.
+constexpr float kPanelX = 0.62f;
 
 // How many of the parse file's displays the panel lists: none without a parse.
 int shownDisplays(const Zelvane& game) {

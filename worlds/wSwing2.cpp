@@ -272,6 +272,19 @@ MinderDecision minderDecision(int event, const MinderFacts& facts, std::vector<i
     return decision;
 }
 
+bool recordParseTimeTag(MileStone& record, int tag) {
+    bool changed = false;
+    if (tag != record.getLocParseTimeTag()) {
+        changed = record.setParseTimeTag(UpdatePilot, tag); // the first write
+    } else {
+        record.writeLocData();
+    }
+    // The second write finds nothing unsaved, unless the first could not open the file: then it
+    // tries again.
+    record.writeLocData();
+    return changed;
+}
+
 World& state() {
     static World world;
     return world;
@@ -532,10 +545,7 @@ void Zelvane::wSwing2Init2() {
         plot.setFixedLimits(2, 0.0f, 100.0f, true);
     }
 
-    // A new parse file counts event 23 once; the record is written (a second write finds
-    // nothing unsaved).
-    const bool tagChanged = mileStone.setParseTimeTag(UpdatePilot, simpleItf.timeTag);
-    mileStone.writeLocData();
+    const bool tagChanged = recordParseTimeTag(mileStone, simpleItf.timeTag);
     keyManager.createLogEntryStart(kWorld, w.level, 0, true);
     if (tagChanged) {
         const std::string path = dataFolder + "parseFiles/" + kParseFile;

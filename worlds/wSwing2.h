@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class MileStone;
 class Random;
 class TinkerToy;
 class Zelvane;
@@ -177,6 +178,14 @@ struct MinderDecision {
 MinderDecision minderDecision(int event, const MinderFacts& facts, std::vector<int>& counters,
                               Random& random);
 
+// ---- Parse-file time tag ----
+
+// The second stage's bookkeeping of the parse file's time tag in the world's record: a tag that
+// differs from the stored one moves the stored tag to the previous one, stores the new one and
+// counts "UpdatePilot" once (answers true); the same tag leaves both tags as they are. Either way
+// the record is then written twice in a row.
+bool recordParseTimeTag(MileStone& record, int tag);
+
 // ---- Craft ----
 
 // The pellet and sensor placement: context results or the defaults, each limited.
@@ -196,6 +205,17 @@ struct FlowerRow {
 constexpr int kFlowers = 13;
 extern const std::array<FlowerRow, kFlowers> kFlowerRows;
 constexpr double kFlowerRadius = 1.5;
+// Every flower's stem is tied to the ground at this y (before the bed's drop).
+constexpr double kFlowerGroundY = -8.0;
+// The whole bed (each row's top point, leaves and head, and the ground anchor) lies this far
+// below the rows' heights. A released head floats up to its row's top point plus its stretched
+// stalk; at the rows' own heights the grown bed reached every corner a craft hanging from the
+// line can bring down, so no crossing could pass it. The lowest corner, M, comes 4 sqrt 2 m
+// below S, and S rides the line where the start grip closed: up to one frame's fall below 20 m,
+// 0.27 m at the longest frame step. Lowered 4.7 m, the grown bed's highest touch zone (flower 11
+// swaying at its rest height, plus the head's radius and 1 m) stays under that corner at any
+// frame step; a head still rising, or a craft lost from its line, still meets the flowers.
+constexpr double kFlowerBedDrop = 4.7;
 // The flower image id for a draw's k (1 to 6; any other k gives "IMAGE_FLOR4").
 const char* flowerImage(int k);
 

@@ -171,22 +171,23 @@ Flowers buildCraft(TinkerToy& craft, int level, const Design& d, const Placement
                 i == 0 ? "IMAGE_FLOR3"
                        : flowerImage(static_cast<int>(std::floor(random.uniform() * 6.0f + 1.0f)));
             const double h = row.C / 3.0;
+            const double top = row.B - kFlowerBedDrop;
             const int leaf1 = 5 + 3 * i;
             const int leaf2 = leaf1 + 1;
             const int head = leaf1 + 2;
-            craft.defineMass(leaf1, "IMAGE_WGY", false, 0.2, row.A - h / 2.0, row.B - h * kLeafCos,
+            craft.defineMass(leaf1, "IMAGE_WGY", false, 0.2, row.A - h / 2.0, top - h * kLeafCos,
                              0.4, 64.0, 0.8);
-            craft.defineMass(leaf2, "IMAGE_WGY", false, 0.2, row.A + h / 2.0, row.B - h * kLeafCos,
+            craft.defineMass(leaf2, "IMAGE_WGY", false, 0.2, row.A + h / 2.0, top - h * kLeafCos,
                              0.4, 64.0, 0.8);
-            craft.defineMass(head, image, false, 1.0, row.A, row.B - 2.0 * h * kLeafCos,
+            craft.defineMass(head, image, false, 1.0, row.A, top - 2.0 * h * kLeafCos,
                              kFlowerRadius, 127.0, 3.0);
             craft.setBalloonParams(head, "IMAGE_BUBBLE1", 100, 15.0, 0.01, 128.0);
             flowers.heads.push_back(head);
             const int s = 4 * i;
-            craft.attachSpring(s, leaf1, row.A, row.B, 48.0, 12.0);
+            craft.attachSpring(s, leaf1, row.A, top, 48.0, 12.0);
             craft.attachSpring(s + 1, leaf1, leaf2, 48.0, 12.0);
             craft.attachSpring(s + 2, leaf2, head, 48.0, 12.0);
-            craft.attachSpring(s + 3, head, row.A, -8.0, 120.0, 30.0);
+            craft.attachSpring(s + 3, head, row.A, kFlowerGroundY - kFlowerBedDrop, 120.0, 30.0);
             for (int k = 0; k < 3; ++k) {
                 craft.setSpringImg(s + k, "IMAGE_RODG", 64, 28, false, 0.4);
             }

@@ -20,8 +20,10 @@ constexpr const char* kGroup = "Swingline";
 constexpr const char* kBoundaryPath = "res/brachiate/boundaryBrachPract.bnd";
 constexpr const char* kCraftPath = "res/brachiate/craftSwingV.ttm";
 constexpr const char* kParseFile = "swing.txt";
+// Where corner S starts: low enough that the triangle hangs below the strip chart, which covers
+// the top fifth of the room from the left wall to x 60.
 constexpr double kStartX = 30.0;
-constexpr double kStartY = 55.0;
+constexpr double kStartY = 40.0;
 constexpr double kDomainWidth = 80.0;
 constexpr double kDomainHeight = 60.0;
 constexpr double kGravity = 4.0;   // m/s^2, the craft's and the pellet's

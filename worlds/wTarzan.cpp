@@ -653,6 +653,8 @@ void Zelvane::wTarzanInit() {
         bar = std::make_unique<BarGraph>();
         bar->screenDim(screenWidthF, screenHeightF, &imageManager);
         bar->frameShown = true;
+        // The bars' boxes are wide and thin: they fill from the left.
+        bar->vertical = false;
     }
     w.itfValues = std::make_unique<SimpleVarVals>();
 
@@ -1071,13 +1073,13 @@ void Zelvane::wTarzanCraftHardCode() {
         Billboard& board = stage.board == 2 ? board2 : board1;
         board.addToCycle(stage.first, stage.last, stage.duration);
     }
+    // A level that does not follow the view leaves the boards untied, so an earlier level's (or
+    // world's) link to the zoom does not carry over into its texts.
     for (Billboard* board : {&board1, &board2}) {
         board->screenCoordinates = 0;
-        if (texts.followView) {
-            board->view = &view;
-            board->baseZoom = 0.9;
-            board->scaleWithZoom = true;
-        }
+        board->view = texts.followView ? &view : nullptr;
+        board->baseZoom = texts.followView ? 0.9 : 1.0;
+        board->scaleWithZoom = texts.followView;
     }
     w.billboardsFollowView = texts.followView;
     w.tarzanBest = mileStone.getLocDScore(level);

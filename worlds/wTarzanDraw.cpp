@@ -550,12 +550,12 @@ void Zelvane::wTarzanDraw(Tarn::Graphics& g) {
     const double t = running ? playClock.playTime : 0.0;
     for (int b : {1, 2}) {
         Billboard& board = billboards[b];
-        if (w.billboardsFollowView) {
-            board.textScale =
-                board.view != nullptr
-                    ? static_cast<float>(static_cast<float>(view.zoom) / kBillboardReferenceZoom)
-                    : 1.0f;
-        }
+        // Only a level that follows the view scales its boards; every other one draws them at
+        // the texts' own sizes.
+        board.textScale =
+            w.billboardsFollowView && board.view != nullptr
+                ? static_cast<float>(static_cast<float>(view.zoom) / kBillboardReferenceZoom)
+                : 1.0f;
         board.draw(g, t, screenWriter);
     }
     g.setZ(depth);

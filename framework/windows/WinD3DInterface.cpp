@@ -99,15 +99,17 @@ void WinD3DInterface::setCommandLine(int argc, const char* const* argv) {
     }
 }
 
+std::string WinD3DInterface::usageLine(const std::string& program) {
+    return "Usage: " + program + " [-windowed] [-fullscreen] [-width N]\n";
+}
+
 WinD3DInterface::DeviceOptions
 WinD3DInterface::parseDeviceOptions(const std::vector<std::string>& args,
-                                    const std::string& program) {
+                                    const std::string& program, bool quiet) {
     DeviceOptions options;
-    bool usagePrinted = false;
-    auto usage = [&] {
-        if (!usagePrinted) {
-            std::printf("Usage: %s [-windowed] [-fullscreen] [-width N]\n", program.c_str());
-            usagePrinted = true;
+    auto say = [quiet](const std::string& line) {
+        if (!quiet) {
+            std::fputs(line.c_str(), stdout);
         }
     };
     auto isNumber = [](const std::string& text) {
@@ -127,9 +129,9 @@ WinD3DInterface::parseDeviceOptions(const std::vector<std::string>& args,
                 ++i;
             }
             if (width < kMinCommandLineWidth || width > kMaxCommandLineWidth) {
-                std::printf("WinD3DInterface::parseDeviceOptions: -width needs a number from "
-                            "%d to %d; ignored.\n",
-                            kMinCommandLineWidth, kMaxCommandLineWidth);
+                say("WinD3DInterface::parseDeviceOptions: -width needs a number from " +
+                    std::to_string(kMinCommandLineWidth) + " to " +
+                    std::to_string(kMaxCommandLineWidth) + "; ignored.\n");
             } else {
                 options.width = width;
             }
@@ -137,10 +139,14 @@ WinD3DInterface::parseDeviceOptions(const std::vector<std::string>& args,
             if (i + 1 < args.size() && isNumber(args[i + 1])) {
                 ++i;
             }
-            std::printf("WinD3DInterface::parseDeviceOptions: -height is not accepted: the "
-                        "height is always three quarters of the width.\n");
+            say("WinD3DInterface::parseDeviceOptions: -height is not accepted: the height is "
+                "always three quarters of the width.\n");
         } else {
-            usage();
+            // The usage once, however many arguments are not options.
+            if (options.unknown.empty()) {
+                say(usageLine(program));
+            }
+            options.unknown.push_back(arg);
         }
     }
     std::fflush(stdout);
@@ -551,9 +557,10 @@ void WinD3DInterface::setupDevice() {
 }
 
 void WinD3DInterface::requestToggle() {
-    // While the initial load runs, textures are being made for the loader thread; a reset now
-    // would drop and reload them under its feet. The toggle waits for the load to finish.
-    if (winEnv().isInitialLoadRunning()) {
+    // While resources load (the initial load, or a world's group), textures are being made for
+    // other threads; a reset now would drop and reload them under their feet. The toggle waits
+    // for the load to finish.
+    if (winEnv().isLoadingResources()) {
         togglePending_ = !togglePending_;
         return;
     }
@@ -561,7 +568,7 @@ void WinD3DInterface::requestToggle() {
 }
 
 void WinD3DInterface::pumpMessages() {
-    if (togglePending_ && !winEnv().isInitialLoadRunning()) {
+    if (togglePending_ && !winEnv().isLoadingResources()) {
         togglePending_ = false;
         toggleFullscreen();
     }

@@ -44,14 +44,20 @@ public:
 
     struct DeviceOptions {
         std::optional<bool> windowed;
-        int width = 0; // 0: not given
+        int width = 0;                    // 0: not given
+        std::vector<std::string> unknown; // the arguments that are none of the options
     };
-    // Reads the window options; prints a line for each refused or unknown one.
+    // Reads the window options; prints a line for each refused one and, for arguments that are
+    // none of them, the usage once; quiet prints nothing.
     static DeviceOptions parseDeviceOptions(const std::vector<std::string>& args,
-                                            const std::string& program);
+                                            const std::string& program, bool quiet = false);
+    // "Usage: " and the program's name with the window options, ending in a line feed.
+    static std::string usageLine(const std::string& program);
 
     // Starts a frame: false means draw nothing this frame.
     bool beginFrame();
+    // Whether the device wants the game to draw the frame begun (VideoDevice::framesRead).
+    bool framesRead() const { return video_->framesRead(); }
     // Ends the frame and shows it.
     void endFrame();
 

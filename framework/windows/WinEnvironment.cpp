@@ -104,6 +104,10 @@ void WinEnvironment::init(Game* gameObject, int width, int height, bool fullscre
 
     soundPlayer_ = std::make_unique<WinSoundPlayer>();
     savedMasterVolume_ = -1.0f;
+    if (soundPlayer_->engine() == nullptr) {
+        // Said once here (the engine said why just before); the loader then looks for no sound.
+        log("no audio device: the game runs without sound\n");
+    }
 
     int configuredWidth = width;
     int configuredHeight = height;
@@ -317,7 +321,9 @@ void WinEnvironment::start() {
         }
 
         if (d3d_->beginFrame()) {
-            game->draw(*graphics_);
+            if (d3d_->framesRead()) {
+                game->draw(*graphics_);
+            }
             d3d_->endFrame();
         }
 
@@ -335,12 +341,16 @@ void WinEnvironment::start() {
     }
 
     // A window closed while the initial load still runs must not leave the loader thread
-    // working on objects that destroy is about to free.
+    // working on objects that destroy is about to free; the loader stops at the next resource.
+    // What it queued for the main thread (texture uploads) is dropped: nothing draws again.
     loader_.join();
     if (platform::Semaphore* semaphore = loadSemaphore_.exchange(nullptr)) {
         delete semaphore;
     }
-    runQueuedMainThreadWork();
+    {
+        std::lock_guard<std::mutex> lock(mainThreadQueueMutex_);
+        mainThreadQueue_.clear();
+    }
     initialLoadRunning_ = false;
 
     game->shutdown();
@@ -412,6 +422,38 @@ void WinEnvironment::runOnMainThread(std::function<void()> task) {
     }
     std::lock_guard<std::mutex> lock(mainThreadQueueMutex_);
     mainThreadQueue_.push_back(std::move(task));
+}
+
+void WinEnvironment::beginResourceWork() {
+    ++resourceWork_;
+    if (isMainThread()) {
+        lastKeptAlive_ = ticks();
+    }
+}
+
+void WinEnvironment::endResourceWork() {
+    --resourceWork_;
+    if (isMainThread()) {
+        runQueuedMainThreadWork();
+    }
+}
+
+void WinEnvironment::whileResourcesLoad() {
+    if (!isMainThread() || d3d_ == nullptr) {
+        return;
+    }
+    // Textures are made as their images are decoded, so the pixels go as soon as they can.
+    runQueuedMainThreadWork();
+    // Without a frame rate there are no frames to keep showing.
+    const std::uint32_t now = ticks();
+    if (framePeriod_ <= 0 || now - lastKeptAlive_ < static_cast<std::uint32_t>(framePeriod_)) {
+        return;
+    }
+    lastKeptAlive_ = now;
+    d3d_->pumpMessages();
+    if (d3d_->beginFrame()) {
+        d3d_->endFrame();
+    }
 }
 
 void WinEnvironment::runQueuedMainThreadWork() {

@@ -37,6 +37,8 @@ public:
               const WideString& persistenceFile, const char* cipherKey) override;
     void destroy() override;
     void start() override;
+    // Only sets a lock-free flag: the stop-signal handler calls it, and the loader thread reads
+    // it between resources.
     void stop() override { stopping_ = true; }
     bool isStopping() override { return stopping_; }
     void setMouseKeysEnabled(bool enabled) override { mouseKeysEnabled_ = enabled; }
@@ -114,8 +116,15 @@ public:
     bool isResizable() override { return true; }
     bool isFullscreen() override;
     void toggleFullscreen() override;
-    void endResourceWork() override {}
-    void beginResourceWork() override {}
+    // On the main thread, the end of resource work makes the textures of what was decoded
+    // meanwhile off the main thread.
+    void endResourceWork() override;
+    void beginResourceWork() override;
+    // On the main thread: makes the textures of the images decoded so far and, once a frame
+    // period has passed since the resource work began or the last such frame, answers the
+    // window's messages (a close stops the work) and shows a cleared frame, the veil the game
+    // leaves on the screen while a world is entered.
+    void whileResourcesLoad() override;
     void log(const char* format, ...) override TARN_PRINTF_FORMAT(2, 3);
     void reservedOperation(void* argument) override { (void)argument; }
     void dumpDeviceCaps(const char* path) override;
@@ -141,12 +150,15 @@ public:
 
     // Work that must run on the main thread (GPU uploads of what the loader thread decoded).
     // On the main thread the task runs at once; on another thread it is queued, and the main
-    // thread runs every queued task before the game's loadComplete.
+    // thread runs every queued task before the game's loadComplete and at the end of its own
+    // resource work.
     void runOnMainThread(std::function<void()> task);
     void runQueuedMainThreadWork();
     bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
     // True from the start of the loader thread until the pass that completes the load.
     bool isInitialLoadRunning() const { return initialLoadRunning_; }
+    // True while resources load: the initial load, or resource work on any thread.
+    bool isLoadingResources() const { return initialLoadRunning_ || resourceWork_ > 0; }
 
     const std::map<std::string, std::string>& configuration() const { return configuration_; }
     const std::string& language() const { return language_; }
@@ -182,7 +194,7 @@ private:
     std::array<std::unique_ptr<Joystick>, kJoysticks> joysticks_;
     std::unique_ptr<Keyboard> keyboard_;
     float savedMasterVolume_ = -1.0f;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     bool mouseKeysEnabled_ = false;
     std::FILE* logFile_ = nullptr;
     // Read by the log on the loader thread while the main thread moves it past pauses.
@@ -202,6 +214,10 @@ private:
     std::string fallbackLanguage_;
     std::shared_ptr<platform::JoystickSystem> joystickSystem_;
     bool initialLoadRunning_ = false;
+    // Resource work under way (begin and end nest), and when the main thread last kept the
+    // window alive during it.
+    std::atomic<int> resourceWork_{0};
+    std::uint32_t lastKeptAlive_ = 0;
 
     // The load semaphore: published by the loader thread, polled by the main thread.
     std::atomic<platform::Semaphore*> loadSemaphore_{nullptr};

@@ -107,6 +107,11 @@ platform::SoundSource* WinResourceLoader::getSoundSource(const std::string& file
 bool WinResourceLoader::loadSound(Sound* sound) {
     auto* winSound = static_cast<WinSound*>(sound);
     const std::string& path = winSound->getPath();
+    // Without an engine (no audio device) no sound could ever play: none is looked for, and
+    // the environment has said once that the game runs without sound.
+    if (soundEngine_ == nullptr) {
+        return false;
+    }
     for (const std::string& candidate : candidateFiles(path, ".ogg")) {
         if (platform::SoundSource* source = getSoundSource(candidate)) {
             winSound->setSource(soundEngine_, source);

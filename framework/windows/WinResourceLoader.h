@@ -32,10 +32,11 @@ public:
     std::unique_ptr<Image> createImage(const std::string& path) override;
     std::unique_ptr<Sound> createSound(const std::string& path) override;
 
-    // The engine that sound sources come from; none leaves every sound without a source.
+    // The engine that sound sources come from; none leaves every sound without a source, and
+    // then loadSound answers false without looking for the file or saying anything.
     void setSoundEngine(platform::SoundEngine* engine) { soundEngine_ = engine; }
-    // The engine's source of that file, added (decoded whole) when the engine has none yet;
-    // nullptr without an engine or when the file can't be read.
+    // The engine's source of that file, added when the engine has none yet; nullptr without an
+    // engine or when the file can't be read.
     platform::SoundSource* getSoundSource(const std::string& fileName);
 
     // The files tried for a resource path, in order: the language variant, the fallback's

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 namespace Tarn {
 
@@ -53,7 +52,7 @@ int planDimension(const char* name, char letter, int size, unsigned maximum, boo
 // Stretches an image over a texture of another size with bilinear filtering (pixel centres
 // mapped onto pixel centres, edges clamped).
 void stretch(const std::vector<std::uint8_t>& source, int sourceWidth, int sourceHeight,
-             std::vector<std::uint8_t>& target, int targetWidth, int targetHeight) {
+             std::uint8_t* target, int targetWidth, int targetHeight) {
     const float scaleX = static_cast<float>(sourceWidth) / static_cast<float>(targetWidth);
     const float scaleY = static_cast<float>(sourceHeight) / static_cast<float>(targetHeight);
     auto at = [&](int x, int y, int channel) {
@@ -78,6 +77,19 @@ void stretch(const std::vector<std::uint8_t>& source, int sourceWidth, int sourc
                 const float value = top * (1.0f - fy) + bottom * fy;
                 target[(static_cast<std::size_t>(y) * targetWidth + x) * 4 + c] =
                     static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
+            }
+        }
+    }
+}
+
+// Fully transparent white becomes transparent black in the rows of an image, so filtering at
+// the edges of transparent areas doesn't bleed white.
+void blackenTransparentWhite(std::uint8_t* pixels, int width, int height, std::size_t rowBytes) {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = pixels + static_cast<std::size_t>(y) * rowBytes;
+        for (int x = 0; x < width; ++x, p += 4) {
+            if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0) {
+                p[0] = p[1] = p[2] = 0;
             }
         }
     }
@@ -108,52 +120,58 @@ TexturePlan planTexture(int width, int height, const TextureLimits& limits) {
 }
 
 std::optional<DecodedTexture> decodeTexture(const std::string& path, const TextureLimits& limits) {
-    platform::ImageFile file;
+    platform::ImageReader reader;
     std::string error;
-    if (!platform::loadImageFile(path, file, error)) {
+    const auto unreadable = [&path, &error] {
         std::printf("WARNING: D3DXGetImageInfoFromFile failed for '%s'\n", path.c_str());
         std::fflush(stdout);
         WinD3DInterface::printResult(platform::VideoResult::InvalidData, error);
         return std::nullopt;
+    };
+    if (!reader.open(path, error)) {
+        return unreadable();
     }
 
     DecodedTexture texture;
     texture.path = path;
-    texture.image = ImageInfo{file.width, file.height};
-    texture.plan = planTexture(file.width, file.height, limits);
-    texture.colourKey = file.eightBitsWithAlpha ? 0x00FFFFFFu : 0u;
-
-    if (texture.colourKey != 0) {
-        // Fully transparent white becomes transparent black, so filtering at the edges of
-        // transparent areas doesn't bleed white.
-        for (std::size_t i = 0; i < file.rgba.size(); i += 4) {
-            std::uint8_t* p = &file.rgba[i];
-            if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0) {
-                p[0] = p[1] = p[2] = 0;
-            }
-        }
-    }
+    const int width = reader.width();
+    const int height = reader.height();
+    texture.image = ImageInfo{width, height};
+    texture.plan = planTexture(width, height, limits);
+    texture.colourKey = reader.eightBitsWithAlpha() ? 0x00FFFFFFu : 0u;
 
     const int w = texture.plan.textureWidth;
     const int h = texture.plan.textureHeight;
-    if (w <= 0 || h <= 0 || file.width <= 0 || file.height <= 0) {
+    if (w <= 0 || h <= 0 || width <= 0 || height <= 0) {
         printCreateFailure(texture, platform::VideoResult::InvalidCall, "empty texture");
         return std::nullopt;
     }
-    try {
-        texture.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
-    } catch (const std::bad_alloc&) {
+    // The texture starts transparent black.
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    if (!texture.rgba.allocate(rowBytes * static_cast<std::size_t>(h))) {
         printCreateFailure(texture, platform::VideoResult::OutOfMemory, "");
         return std::nullopt;
     }
     if (texture.plan.scaled) {
-        stretch(file.rgba, file.width, file.height, texture.rgba, w, h);
-    } else {
-        const std::size_t rowBytes = static_cast<std::size_t>(file.width) * 4;
-        for (int y = 0; y < file.height; ++y) {
-            std::copy_n(&file.rgba[static_cast<std::size_t>(y) * rowBytes], rowBytes,
-                        &texture.rgba[static_cast<std::size_t>(y) * w * 4]);
+        // The whole image first, then stretched over every texel.
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4);
+        if (!reader.read(image.data(), static_cast<std::size_t>(width) * 4, error)) {
+            return unreadable();
         }
+        if (texture.colourKey != 0) {
+            blackenTransparentWhite(image.data(), width, height,
+                                    static_cast<std::size_t>(width) * 4);
+        }
+        stretch(image, width, height, texture.rgba.data(), w, h);
+        return texture;
+    }
+    // The image's rows go straight into the texture's top-left corner; the rest stays as it
+    // is, transparent black.
+    if (!reader.read(texture.rgba.data(), rowBytes, error)) {
+        return unreadable();
+    }
+    if (texture.colourKey != 0) {
+        blackenTransparentWhite(texture.rgba.data(), width, height, rowBytes);
     }
     return texture;
 }

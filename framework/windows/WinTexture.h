@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ImageFile.h"
 #include "platform/Video.h"
 
 #include <cstdint>
@@ -54,16 +55,17 @@ unsigned nextPowerOfTwo(unsigned value);
 // A texture image decoded and laid out, ready for the device.
 struct DecodedTexture {
     std::string path;
-    ImageInfo image;                // the file's size
-    TexturePlan plan;               // texture size, request, filter, scaled
-    std::uint32_t colourKey = 0;    // 0x00FFFFFF for PNGs with 8-bit channels and alpha, else 0
-    std::vector<std::uint8_t> rgba; // plan.textureWidth x plan.textureHeight, R G B A bytes
+    ImageInfo image;             // the file's size
+    TexturePlan plan;            // texture size, request, filter, scaled
+    std::uint32_t colourKey = 0; // 0x00FFFFFF for PNGs with 8-bit channels and alpha, else 0
+    platform::PixelBuffer rgba;  // plan.textureWidth x plan.textureHeight, R G B A bytes
 };
 
 // Reads an image file and lays it out as a texture under the limits: the first half of
 // loading a texture, safe on the loader thread. Fully transparent white pixels of a
 // colour-keyed file become transparent black. Prints the texture warnings and answers
-// nothing when the file can't be read.
+// nothing when the file can't be read. An image that fits is decoded straight into the
+// texture's rows; only the padding is cleared.
 std::optional<DecodedTexture> decodeTexture(const std::string& path, const TextureLimits& limits);
 
 // A texture on the device. Released when destroyed (from any thread); after a device reset

@@ -1,7 +1,8 @@
 // The swing practice course (world 14) on the real window (artefacts/swing-practice.png): the zip
 // line, the triangle hanging from it with the second gripper's clamp on S, the pellet in flight,
-// the data panel with the pilot's displays and the strip chart.
+// the data panel with the pilot's displays and the strip chart; and the triangle at its start.
 #include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wSwingPractice.h"
 
@@ -32,6 +33,23 @@ TEST(SwingPracticeDisplay, swingPractice_TheTriangleOnTheLineAndThePelletInFligh
     EXPECT_EQ(run.kept("scene"), "2 1 1");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEL_BINARY_DIR) / "artefacts" /
                                         "swing-practice.png"));
+}
+
+// The course as the fade-in ends (artefacts/swing-practice-start.png): the triangle waits below
+// the strip chart, over the zip line it is about to fall onto.
+TEST(SwingPracticeDisplay, swingPractice_TheTriangleStartsBelowTheChart) {
+    zeltest::ScriptedRun run;
+    run.enterWorld(1, swingPractice::kWorld);
+    constexpr int kShot = 300; // 1.5 s of fade-in from the entry
+    run.drawFrom = kShot - 2;
+    run.screenshot(kShot, "swing-practice-start", [&run](Zelvane& game, const auto&) {
+        run.keep("start", std::to_string(game.crafts[0]->getMassMotion(0, 1).y));
+    });
+    run.closeWindow(kShot + 2);
+    ASSERT_TRUE(run.play(kShot + 100).endedWith(0));
+    EXPECT_GT(std::stod(run.kept("start")), swingPractice::kStartY - 1.0) << "still at the start";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEL_BINARY_DIR) / "artefacts" /
+                                        "swing-practice-start.png"));
 }
 
 } // namespace

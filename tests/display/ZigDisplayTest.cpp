@@ -7,6 +7,7 @@
 #include "support/ScriptedRun.h"
 #include "worlds/wZig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -129,6 +130,49 @@ TEST(ZigDisplay, Zig_FlowersWithTheBladeOutUnderAFallingFlower) {
     EXPECT_GE(popped, 2);
     EXPECT_EQ(heading, "Complete:");
     EXPECT_TRUE(artefact("zig-flowers"));
+}
+
+// Nobody flies the cart, so the first dial runs down and the board says "Too Slow!!!": on the
+// text's row every bright pixel of the text lies between the board's gold sides
+// (artefacts/zig-too-slow.png).
+TEST(ZigDisplay, Zig_TooSlowStandsInsideItsBoard) {
+    zeltest::ScriptedRun run;
+    run.enterWorld(1, zig::kWorld);
+    shootWhen(
+        run, "zig-too-slow", [](Zelvane& game) { return game.zigMission.course.tooSlow; },
+        [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
+            const int y = pixelY(game, 33.02);
+            int sideLeft = shot.width, sideRight = -1, textLeft = shot.width, textRight = -1;
+            for (int x = pixelX(game, -30.0); x <= pixelX(game, -12.0); ++x) {
+                const std::uint32_t rgb = shot.rgb(x, y);
+                const int r = static_cast<int>((rgb >> 16) & 0xFF);
+                const int g = static_cast<int>((rgb >> 8) & 0xFF);
+                const int b = static_cast<int>(rgb & 0xFF);
+                if (r > 0xA0 && g > 0x70 && g < 0xC0 && b < 0x70) { // the board's gold
+                    sideLeft = std::min(sideLeft, x);
+                    sideRight = std::max(sideRight, x);
+                }
+                if (std::min({r, g, b}) > 0xD0) { // the white text
+                    textLeft = std::min(textLeft, x);
+                    textRight = std::max(textRight, x);
+                }
+            }
+            std::ostringstream out;
+            out << game.billboards[0].strings[0].text << "|" << sideLeft << " " << textLeft << " "
+                << textRight << " " << sideRight;
+            run.keep("shot", out.str());
+        });
+    ASSERT_TRUE(run.play(6000).endedWith(0));
+
+    const std::string kept = run.kept("shot");
+    ASSERT_EQ(kept.substr(0, kept.find('|')), "Too Slow!!!");
+    std::istringstream in(kept.substr(kept.find('|') + 1));
+    int sideLeft = 0, textLeft = 0, textRight = 0, sideRight = 0;
+    in >> sideLeft >> textLeft >> textRight >> sideRight;
+    ASSERT_LT(textLeft, textRight) << "the text was found on its row";
+    EXPECT_LT(sideLeft, textLeft);
+    EXPECT_GT(sideRight, textRight);
+    EXPECT_TRUE(artefact("zig-too-slow"));
 }
 
 } // namespace

@@ -165,6 +165,7 @@ struct PracticeRun {
 // The scene and the overlay are drawn at every frame (on the null device), with feedback code 6.
 TEST(DropE2e, PracticeFromTheTopToThePiersOnTime) {
     zeltest::ScriptedRun run;
+    run.drawHeadless = true;
     run.profile.feedbackCode = drop::kFeedbackShown;
     PracticeRun practice(run);
     const zeltest::RunOutcome outcome = run.play(60000);
@@ -202,6 +203,8 @@ TEST(DropE2e, PracticeFromTheTopToThePiersOnTime) {
 
 TEST(DropE2e, DumpsNeverOverwriteEarlierOnes) {
     zeltest::ScriptedRun run;
+    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
+    run.drawHeadless = true;
     run.writeData("data/dropDatA.txt", "earlier\n");
     run.writeData("data/dropDatB.txt", "earlier\n");
     PracticeRun practice(run);

@@ -3,6 +3,7 @@
 #include "e2e/Scenario.h"
 #include "toolkit/MxCrypt2.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +14,7 @@ struct FatalCase {
     const char* name;
     std::function<void(zeltest::ScriptedRun&)> arrange;
     std::string message;
+    std::string kept = {}; // a file of the data folder that the run must leave as it was
 };
 
 std::string enciphered(const std::string& text) {
@@ -32,6 +34,25 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
                            enciphered(run.profile.userName) + enciphered("Nonsense:1"));
          },
          "MileStone Error: "},
+        // One byte inserted into the stored user name: the records after it are kept.
+        {"a main file whose user name does not decipher",
+         [](zeltest::ScriptedRun& run) {
+             run.writeData("persistence/main.zvp", enciphered(run.profile.userName).insert(2, "x") +
+                                                       enciphered("LastSurvey:0") +
+                                                       enciphered("nComplete:1") +
+                                                       enciphered("evComplete:24:2"));
+         },
+         "MileStone Error: Damaged user name line in ../zelNoDelete/persistence/main.zvp\n",
+         "persistence/main.zvp"},
+        {"a main file that cannot be read",
+         [](zeltest::ScriptedRun& run) {
+             std::filesystem::create_directories(run.dataFolder() / "persistence" / "main.zvp");
+         },
+         "MileStone Error: Cannot read ../zelNoDelete/persistence/main.zvp: it is a folder\n"},
+        {"a profile without a user name",
+         [](zeltest::ScriptedRun& run) { run.profile.userName.clear(); },
+         "Zelvane FAILURE!!!\n  The user profile ../zelNoDelete/persistence/profile.txt cannot "
+         "be read: line 2 \"UserName\" has no value.\n"},
         {"a log of another user",
          [](zeltest::ScriptedRun& run) {
              run.writeData("log.txt", enciphered("SOMEONEELSE00001,12345,other@example.org"));
@@ -48,10 +69,15 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
         SCOPED_TRACE(c.name);
         zeltest::ScriptedRun run;
         c.arrange(run);
+        const std::string kept = (run.dataFolder() / c.kept).string();
+        const std::string before = c.kept.empty() ? "" : zeltest::readFile(kept);
         const zeltest::RunOutcome outcome = run.play(100);
         EXPECT_TRUE(outcome.endedWith(1));
         EXPECT_EQ(outcome.frames, 0) << "no frame after load complete";
         EXPECT_NE(outcome.console.find(c.message), std::string::npos) << outcome.tail();
+        if (!c.kept.empty()) {
+            EXPECT_EQ(zeltest::readFile(kept), before);
+        }
     }
 }
 

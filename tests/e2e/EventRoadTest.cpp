@@ -148,6 +148,8 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
 
 TEST(EventRoad, FromEntryThroughTheGoalBackToTheHub) {
     Road road;
+    // What the road reads is made while the world draws.
+    road.run.drawHeadless = true;
     road.run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
     const zeltest::RunOutcome outcome = road.play();
     ASSERT_TRUE(outcome.endedWith(0));
@@ -159,6 +161,8 @@ TEST(EventRoad, FromEntryThroughTheGoalBackToTheHub) {
 
 TEST(EventRoad, AParseFileWithoutItsLastLineFeedIsLoggedAndIncludedWhole) {
     Road road;
+    // What the road reads is made while the world draws.
+    road.run.drawHeadless = true;
     std::string text = testworld::parseFileText();
     text.pop_back();
     road.run.writeData("parseFiles/testWorld.txt", text);

@@ -3,6 +3,7 @@
 // arrow keys and the left stick that a closed-loop player works while reading the world's
 // inputs, as a student would read the data panel.
 #include "e2e/FreeFallPlayer.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,16 +18,9 @@ namespace {
 
 using freefalltest::flyToTheEnd;
 using freefalltest::Player;
+using zeltest::linesOf;
 
 constexpr int kBudget = 16000; // frames of 5 ms
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 TEST(FreeFallE2E, freeFall_DocksLandsOnBothPadsAndQuitsToTheHub) {
     zeltest::ScriptedRun run;

@@ -21,7 +21,7 @@ bool inCourse(const Zelvane& game) {
 constexpr int kButton1 = 0;
 constexpr int kButton2 = 1;
 
-// Entered through the registry from the hub at frame 1: the triangle falls from (30, 55) and
+// Entered through the registry from the hub at frame 1: the triangle falls from (30, 40) and
 // hooks on at the line; button 1 closes the second gripper (its clamp on S), button 2 throws the
 // pellet from the centre of mass; Q returns to the hub.
 TEST(SwingPracticeE2e, swingPractice_FallsHooksOnGripsThrowsThePelletAndQuits) {

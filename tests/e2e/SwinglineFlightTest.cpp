@@ -1,7 +1,7 @@
 // Swingline's levels Slide, Hide and Bona Fide flown end to end: a closed-loop pilot grabs and
 // releases with Enter (the shipped parse file without its trigger) and works each level's marks
-// in order to its goal; the milestone file and the research log are then checked. Two runs end
-// otherwise: at Slide's dead end, and under Hide's time-out laser.
+// in order to its goal; the milestone file and the research log are then checked. Other runs
+// end otherwise: at the dead ends, under Hide's time-out laser, and in Bona Fide's flower bed.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/RunRecords.h"
@@ -11,7 +11,6 @@
 #include "worlds/wSwing2.h"
 
 #include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -20,10 +19,7 @@ namespace {
 
 using namespace swing2;
 using zeltest::SwingPilot;
-
-SwingPilot::Leg until(int direction, int stage, double brakeX = std::nan("")) {
-    return {direction, [stage](const Zelvane&) { return state().stage == stage; }, brakeX};
-}
+using zeltest::untilStage;
 
 SwingPilot::Leg toGoal(double brakeX, int readyStage = -1) {
     SwingPilot::Leg leg{+1, [](const Zelvane&) { return state().missionDone; }, brakeX};
@@ -35,11 +31,11 @@ SwingPilot::Leg toGoal(double brakeX, int readyStage = -1) {
 
 // A run of one level from a seeded world file, with the pilot's own parse file.
 void prepare(zeltest::ScriptedRun& run, int level, const std::vector<int>& achieved,
-             const std::vector<double>& reals = {}) {
+             const std::vector<double>& reals = {}, int plays = 1) {
     zeltest::shipSwingDefault(run);
     run.writeData("parseFiles/swing2.txt", zeltest::swingPilotParseFile());
     run.writeCodedData("persistence/swing2.zvp",
-                       zeltest::swingRecord(run.profile.userName, level, achieved, reals));
+                       zeltest::swingRecord(run.profile.userName, level, achieved, reals, plays));
     run.enterWorld(1, kWorld);
 }
 
@@ -100,6 +96,7 @@ Flown flyToGoal(zeltest::ScriptedRun& run, std::vector<SwingPilot::Leg> legs) {
                 run.keep("newBest", std::to_string(w.newBest));
                 run.keep("completion", std::to_string(w.completionTime));
                 run.keep("grabs", std::to_string(w.grabCount));
+                run.keep("released", std::to_string(w.slide.releasedCount));
                 end.phase = 1;
             } else if (game.worldState != 2 && w.stage > 0) {
                 run.failInRun("the run ended before the goal at stage " + std::to_string(w.stage));
@@ -121,76 +118,109 @@ Flown flyToGoal(zeltest::ScriptedRun& run, std::vector<SwingPilot::Leg> legs) {
     return f;
 }
 
+// A flight that reached its goal: the panel's title and time, the success counted 2 s later with
+// the time as the level's real score, one M entry, no mass lost on the way (no C entry), and the
+// E entries the level logs on the way (Hide's right zapper going off).
+void expectFlownToItsGoal(zeltest::ScriptedRun& run, const Flown& flown, int level,
+                          const std::string& title, const std::vector<std::string>& events = {}) {
+    ASSERT_TRUE(flown.outcome.endedWith(0)) << level;
+    EXPECT_EQ(run.kept("title"), title);
+    ASSERT_GT(flown.completion, 0.0) << level;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f sec", flown.completion);
+    EXPECT_EQ(run.kept("time"), text);
+    EXPECT_EQ(run.kept("newBest"), "0"); // no earlier time
+    EXPECT_EQ(run.kept("recorded"), "1");
+
+    // The success counted and the time kept as the level's real score.
+    const zeltest::KeyValueFile file = run.persistence("swing2.zvp");
+    const std::vector<std::string> achieved = file.values("locNAchieved");
+    ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
+    EXPECT_EQ(achieved[static_cast<std::size_t>(level)], "1") << level;
+    const std::vector<std::string> vals = file.values("val");
+    ASSERT_GE(vals.size(), static_cast<std::size_t>(kRealScores));
+    EXPECT_NEAR(std::stod(vals[static_cast<std::size_t>(level)]), flown.completion, 1e-3);
+
+    // One M entry: an empty first list, the grab count, the energy and the time.
+    const zeltest::ResearchLog log = run.researchLog();
+    const std::vector<zeltest::LogEntry> missions = log.ofKind('M');
+    ASSERT_EQ(missions.size(), 1u) << log.kinds();
+    const std::vector<std::string> m = missions[0].rest();
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m[0], "0");
+    EXPECT_EQ(m[1], "1");
+    EXPECT_EQ(m[2], run.kept("grabs"));
+    EXPECT_GT(std::stoi(m[2]), 1);
+    EXPECT_EQ(m[3], "2");
+    EXPECT_GT(std::stod(m[4]), 6.0);
+    EXPECT_NEAR(std::stod(m[5]), flown.completion, 1e-3);
+    EXPECT_TRUE(log.ofKind('C').empty()) << level << " " << log.kinds();
+    std::vector<std::string> logged;
+    for (const zeltest::LogEntry& e : log.ofKind('E')) {
+        logged.push_back(e.rest().at(0));
+    }
+    EXPECT_EQ(logged, events) << level;
+}
+
 TEST(SwinglineFlightE2E, swing2_EachLevelFlownToItsMissionComplete) {
     const struct {
         int level;
         std::vector<int> achieved;
         std::vector<SwingPilot::Leg> legs;
         const char* title;
+        std::vector<std::string> events;
     } flights[] = {
         // Slide: right past 169.94, left past 116.67, right past 205.
-        {Slide, {}, {until(+1, 3), until(-1, 4, 178.0), toGoal(110.0)}, "Slide Mission Complete"},
-        // Hide: left past 116.66, right past 169.94, all five left of 75, right past 205.
+        {Slide,
+         {},
+         {untilStage(+1, 3), untilStage(-1, 4, 178.0), toGoal(110.0)},
+         "Slide Mission Complete",
+         {}},
+        // Hide: left past 116.66, right past 169.94, all five left of 75, right past 205; the
+        // right zapper's switch-off is logged as event 0.
         {Hide,
          {SuccessLvl1},
-         {until(-1, 3),
-          until(+1, 4, 112.0),
+         {untilStage(-1, 3),
+          untilStage(+1, 4, 112.0),
           {-1, [](const Zelvane& g) { return zeltest::swingMassX(g, 1) < 69.0; }, 178.0},
           toGoal(69.0, 5)},
-         "Hide Mission Complete"},
+         "Hide Mission Complete",
+         {"0"}},
     };
     for (const auto& f : flights) {
         zeltest::ScriptedRun run;
         prepare(run, f.level, f.achieved);
-        const Flown flown = flyToGoal(run, f.legs);
-        ASSERT_TRUE(flown.outcome.endedWith(0)) << f.level;
-        EXPECT_EQ(run.kept("title"), f.title);
-        ASSERT_GT(flown.completion, 0.0) << f.level;
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f sec", flown.completion);
-        EXPECT_EQ(run.kept("time"), text);
-        EXPECT_EQ(run.kept("newBest"), "0"); // no earlier time
-        EXPECT_EQ(run.kept("recorded"), "1");
-
-        // The success counted and the time kept as the level's real score.
-        const zeltest::KeyValueFile file = run.persistence("swing2.zvp");
-        const std::vector<std::string> achieved = file.values("locNAchieved");
-        ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
-        EXPECT_EQ(achieved[static_cast<std::size_t>(f.level)], "1") << f.level;
-        const std::vector<std::string> vals = file.values("val");
-        ASSERT_GE(vals.size(), static_cast<std::size_t>(kRealScores));
-        EXPECT_NEAR(std::stod(vals[static_cast<std::size_t>(f.level)]), flown.completion, 1e-3);
-
-        // One M entry: an empty first list, the grab count, the energy and the time; no mass
-        // was lost on the way.
-        const zeltest::ResearchLog log = run.researchLog();
-        const std::vector<zeltest::LogEntry> missions = log.ofKind('M');
-        ASSERT_EQ(missions.size(), 1u) << log.kinds();
-        const std::vector<std::string> m = missions[0].rest();
-        ASSERT_EQ(m.size(), 6u);
-        EXPECT_EQ(m[0], "0");
-        EXPECT_EQ(m[1], "1");
-        EXPECT_EQ(m[2], run.kept("grabs"));
-        EXPECT_GT(std::stoi(m[2]), 1);
-        EXPECT_EQ(m[3], "2");
-        EXPECT_GT(std::stod(m[4]), 6.0);
-        EXPECT_NEAR(std::stod(m[5]), flown.completion, 1e-3);
-        EXPECT_TRUE(log.ofKind('C').empty()) << f.level << " " << log.kinds();
-        if (f.level == Hide) {
-            // The right zapper's switch-off, logged as event 0.
-            const std::vector<zeltest::LogEntry> events = log.ofKind('E');
-            ASSERT_EQ(events.size(), 1u);
-            EXPECT_EQ(events[0].rest().at(0), "0");
-        }
+        expectFlownToItsGoal(run, flyToGoal(run, f.legs), f.level, f.title, f.events);
     }
 }
 
-TEST(SwinglineFlightE2E, swing2_BonaFidesBedGrowsBehindTheZapperAndItsFlowersKill) {
-    // Right past 169.94 (flower 0 let go 0.3 s later), back left past 116.67 at once (the
-    // zapper off, the bed growing), then right over the bed.
+TEST(SwinglineFlightE2E, swing2_BonaFideFlownToItsMissionComplete) {
+    // Right past 169.94, back left past 116.67 (the zapper off, the bed growing), held left of
+    // the bed until every flower is out and has risen to rest, then right over the bed past 215:
+    // the grown heads sway below the lowest corner the craft can bring down.
+    // A first play: a first success here may ask a survey, which would hold the run.
+    zeltest::ScriptedRun run;
+    prepare(run, BonaFide, {SuccessLvl3}, {}, 0);
+    const Flown flown = flyToGoal(run, zeltest::bonaFideRoute());
+    expectFlownToItsGoal(run, flown, BonaFide, "Bona Fide Mission Complete");
+    EXPECT_EQ(run.kept("released"), std::to_string(kFlowers));
+}
+
+TEST(SwinglineFlightE2E, swing2_BonaFidesLaseredCraftFallsIntoTheBedAndItsFlowersKill) {
+    // Right past 169.94 (flower 0 let go 0.3 s later), back left past 116.67 (the zapper off,
+    // the bed growing) with a hard brake at 110, then right over the grown bed and another hard
+    // brake at 168: the two grabs leave too little energy, and 5 s after "Energy too low!" the
+    // laser cuts the corner from its line. The triangle falls through the heads: a flower bed
+    // crash, logged after the energy warning, counted by the ending recorder, and the level is
+    // entered again.
     zeltest::ScriptedRun run;
     prepare(run, BonaFide, {SuccessLvl3});
-    SwingPilot pilot(run, {until(+1, 33), until(-1, 4, 172.0), toGoal(110.0)});
+    SwingPilot pilot(run, {untilStage(+1, 33),
+                           untilStage(-1, 4, 172.0),
+                           {+1, [](const Zelvane& g) { return zeltest::swingMassX(g, 1) > 165.0; },
+                            110.0, zeltest::bonaFideBedGrown},
+                           {-1, [](const Zelvane&) { return false; }, 168.0,
+                            [](const Zelvane&) { return false; }}});
     RunEnd end{run};
     run.everyFrame = [&](Zelvane& game, int) {
         if (!end.inLevel(game)) {
@@ -207,6 +237,9 @@ TEST(SwinglineFlightE2E, swing2_BonaFidesBedGrowsBehindTheZapperAndItsFlowersKil
                                    std::to_string(w.slide.flowersGrowing) + " " +
                                    std::to_string(w.slide.releasedCount));
         }
+        if (w.laserOn && run.kept("laser").empty()) {
+            run.keep("laser", std::to_string(zeltest::swingMassX(game, 1)));
+        }
         if (game.worldState == 3 || w.missionDone) {
             run.keep("end", std::to_string(w.endingCause) + " " +
                                 std::to_string(w.slide.releasedCount) + " " +
@@ -215,18 +248,21 @@ TEST(SwinglineFlightE2E, swing2_BonaFidesBedGrowsBehindTheZapperAndItsFlowersKil
         }
     };
     run.endWhen = [&](Zelvane&) { return end.over(); };
-    const zeltest::RunOutcome outcome = run.play(40000);
+    const zeltest::RunOutcome outcome = run.play(20000);
     ASSERT_TRUE(outcome.endedWith(0));
     // At stage 4: the zapper off, the bed growing from flower 0.
     EXPECT_EQ(run.kept("stage4"), "0 1 1");
-    // Over the bed every flower has been let go, and a head meets the craft: a flower bed
-    // crash, logged, counted by the ending recorder, and the level entered again.
+    // The laser fired at the corner over the bed, and a grown head met the falling triangle.
+    ASSERT_FALSE(run.kept("laser").empty());
+    EXPECT_GT(std::stod(run.kept("laser")), 146.0);
+    EXPECT_LT(std::stod(run.kept("laser")), 191.0);
     EXPECT_EQ(run.kept("end"), "6 13 0");
     EXPECT_NE(outcome.console.find("flower bed crash"), std::string::npos);
     const zeltest::ResearchLog log = run.researchLog();
-    const std::vector<zeltest::LogEntry> crashes = log.ofKind('C');
-    ASSERT_EQ(crashes.size(), 1u) << log.kinds();
-    EXPECT_EQ(crashes[0].rest().at(0), "6");
+    const std::vector<zeltest::LogEntry> coords = log.ofKind('C');
+    ASSERT_EQ(coords.size(), 2u) << log.kinds();
+    EXPECT_EQ(coords[0].rest().at(0), "4");
+    EXPECT_EQ(coords[1].rest().at(0), "6");
     const std::vector<std::string> achieved = run.persistence("swing2.zvp").values("locNAchieved");
     ASSERT_EQ(achieved.size(), static_cast<std::size_t>(EventCount));
     EXPECT_EQ(achieved[IPendLvlDeathObstacle], "1");
@@ -236,7 +272,8 @@ TEST(SwinglineFlightE2E, swing2_BonaFidesBedGrowsBehindTheZapperAndItsFlowersKil
 TEST(SwinglineFlightE2E, swing2_AFasterSlideIsANewBestTime) {
     zeltest::ScriptedRun run;
     prepare(run, Slide, {SuccessLvl1}, {-1.0, 500.0});
-    const Flown flown = flyToGoal(run, {until(+1, 3), until(-1, 4, 178.0), toGoal(110.0)});
+    const Flown flown =
+        flyToGoal(run, {untilStage(+1, 3), untilStage(-1, 4, 178.0), toGoal(110.0)});
     ASSERT_TRUE(flown.outcome.endedWith(0));
     EXPECT_EQ(run.kept("newBest"), "1");
     const std::vector<std::string> vals = run.persistence("swing2.zvp").values("val");

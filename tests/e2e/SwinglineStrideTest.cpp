@@ -15,7 +15,6 @@
 #include "worlds/wSwing2.h"
 #include "worlds/wSwing2Stride.h"
 
-#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -73,10 +72,8 @@ struct CourseRun {
     explicit CourseRun(int level) {
         zeltest::shipSwingDefault(run);
         // A first play: the survey minder asks nothing, so no survey holds the run.
-        std::vector<std::string> record = zeltest::swingRecord(run.profile.userName, level, {});
-        std::replace(record.begin(), record.end(), std::string("locNPlay:1"),
-                     std::string("locNPlay:0"));
-        run.writeCodedData("persistence/swing2.zvp", record);
+        run.writeCodedData("persistence/swing2.zvp",
+                           zeltest::swingRecord(run.profile.userName, level, {}, {}, 0));
         run.enterWorld(1, kWorld);
         run.everyFrame = [this](Zelvane& game, int) {
             if (stopWhen && game.currentWorld == kWorld && stopWhen(game, state())) {

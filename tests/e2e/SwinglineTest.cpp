@@ -29,6 +29,7 @@ TEST(SwinglineE2E, swing2_EveryLevelBuildsFadesInAndLeavesWithQ) {
                               "3 5 0 0 1 1 1", "4 5 0 0 1 1 1", "5 44 1 1 0 1 1"};
     for (int level = 0; level < swing2::kLevels; ++level) {
         zeltest::ScriptedRun run;
+        run.drawHeadless = true;
         zeltest::shipSwingDefault(run);
         run.writeCodedData("persistence/swing2.zvp",
                            zeltest::swingRecord(run.profile.userName, level, {}));

@@ -323,6 +323,8 @@ TEST(freeFallS11E2e, MeasuredLandingFromTheTopToMissionComplete) {
 // clicks answer page by page (eight questions, work or play, who, consent).
 TEST(freeFallS11E2e, SecondLandingAsksTheFullSurvey) {
     zeltest::ScriptedRun run;
+    // What the run reads is made while the world draws.
+    run.drawHeadless = true;
     run.profile.feedbackCode = 6;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.writeProgram("parseDefaults/freeFall.txt", shippedDefault());

@@ -2,6 +2,7 @@
 #include "EvalFixture.h"
 #include "support/Capture.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ TEST_F(EvalTest, ASwitchPressChangesThisTicksInputButNotItsDisplays) {
     EXPECT_EQ(itf.getScriptName(), "S1");
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 struct Crossing {
     const char* what;
     std::string condition;
@@ -138,6 +141,10 @@ TEST_F(EvalTest, TriggersFireWhenTheirEquationCrossesZeroInTheirDirection) {
         {"rising to exactly zero", "y>0", {-2.0, -1.0, 0.0}, 2},
         {"rising armed at zero", "y>0", {0.0, 1.0, -1.0, 0.5}, 3},
         {"never crossing", "y>10", {0.0, 5.0, 9.0, 9.9}, -1},
+        // A value that is not a number crosses nothing, before or after it.
+        {"not a number after the press", "y<0", {3.0, kNaN, -1.0, -2.0}, -1},
+        {"not a number at the press", "y=0", {kNaN, 1.0, -1.0}, 2},
+        {"not a number either way", "y=0", {1.0, kNaN, kNaN, 2.0, -2.0}, 4},
     };
     for (const Crossing& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,6 +161,67 @@ TEST_F(EvalTest, TriggersFireWhenTheirEquationCrossesZeroInTheirDirection) {
                 << k;
         }
         EXPECT_EQ(itf.anyTriggersArmed(), c.firesAt < 0);
+    }
+}
+
+// One control tick of a sequence: the buttons pressed in it (released in the next), the two
+// trigger values, and what the tick leaves.
+struct Tick {
+    std::vector<int> pressed;
+    double y;
+    double z;
+    int bits;
+    double script; // input 0
+    bool armed;
+};
+
+struct ButtonSequence {
+    const char* what;
+    std::vector<SwitchSpec> switches;
+    std::vector<TriggerSpec> triggers;
+    std::vector<Tick> ticks;
+};
+
+// Within one tick every pressed switch acts before any pressed trigger is armed, and a firing
+// trigger carries its changes out for the other armed triggers as a switch does.
+TEST_F(EvalTest, SwitchesActBeforeTriggersArmAndAFiringTriggerDropsWhatItDid) {
+    const std::vector<ButtonSequence> cases = {
+        {"a switch and a trigger on one button: next is taken after the switch",
+         {{1, {{0, 1}}}},
+         {{1, "y<0", {{0, -2}}}},
+         {{{1}, 1.0, 1.0, 1, 1.0, true}, {{}, -1.0, 1.0, 2, 2.0, false}}},
+        {"a switch on another button pressed in the same tick",
+         {{2, {{0, 1}}}},
+         {{1, "y<0", {{0, -2}}}},
+         {{{1, 2}, 1.0, 1.0, 1, 1.0, true}, {{}, -1.0, 1.0, 2, 2.0, false}}},
+        {"two armed triggers with one pending action: the first to fire drops it from the other",
+         {{3, {{0, 2}}}},
+         {{1, "y<0", {{0, 1}}}, {2, "z<0", {{0, 1}}}},
+         {{{1, 2}, 1.0, 1.0, 0, 0.0, true},
+          {{}, -1.0, 1.0, 2, 1.0, false},
+          {{3}, -1.0, 1.0, 1, 2.0, false},
+          {{}, -1.0, -1.0, 0, 2.0, false}}},
+    };
+    for (const ButtonSequence& c : cases) {
+        SCOPED_TRACE(c.what);
+        itf.clear();
+        itf.setTrigVars(2, "y,z");
+        FileParts parts = threeScriptsTwoCategories();
+        parts.switches = switchSection(c.switches);
+        parts.triggers = triggerSection(c.triggers);
+        ASSERT_TRUE(parseParts(parts));
+        for (std::size_t k = 0; k < c.ticks.size(); ++k) {
+            const Tick& t = c.ticks[k];
+            FakePilot::buttons.fill(0);
+            for (const int button : t.pressed) {
+                FakePilot::buttons[static_cast<std::size_t>(button)] = 1;
+            }
+            trigVals[0] = t.y;
+            trigVals[1] = t.z;
+            EXPECT_EQ(tick(), t.bits) << k;
+            EXPECT_EQ(inputs[0], t.script) << k;
+            EXPECT_EQ(itf.anyTriggersArmed(), t.armed) << k;
+        }
     }
 }
 

@@ -766,6 +766,14 @@ TEST(DeviceOptions, CommandLineWindowOptions) {
         EXPECT_EQ(options.windowed, c.windowed);
         EXPECT_EQ(options.width, c.width);
     }
+    // Quiet (the program's own check before it starts), nothing is printed and the arguments
+    // that are no option are kept in order.
+    zeltest::StdoutCapture capture;
+    const Options quiet = Tarn::WinD3DInterface::parseDeviceOptions(
+        {"-width", "wide", "-adapter", "1", "-windowed"}, "zelvane", true);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(quiet.unknown, (std::vector<std::string>{"wide", "-adapter", "1"}));
+    EXPECT_EQ(quiet.windowed, true);
 }
 
 TEST_F(DeviceTest, TheCommandLineWinsOverTheConfiguration) {

@@ -271,6 +271,63 @@ TEST_F(ResourceTest, GroupsSharingAnImageHoldItWhileEitherIsLoaded) {
     EXPECT_EQ(shared->getReferenceCount(), 0);
 }
 
+// An image that takes its time loading: the clock moves on meanwhile, as a decode would let it.
+class SlowImage : public WinImage {
+public:
+    SlowImage(Tarn::ResourceLoader* loader, const std::string& path, platform::ManualClock& clock)
+        : WinImage(loader, path), clock_(clock) {}
+    bool load(bool) override {
+        clock_.advance(25);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return true;
+    }
+
+private:
+    platform::ManualClock& clock_;
+};
+
+class SlowImageLoader : public Tarn::WinResourceLoader {
+public:
+    SlowImageLoader(platform::ManualClock& clock)
+        : WinResourceLoader("en", "", winEnv().d3d()), clock_(clock) {}
+    std::unique_ptr<Tarn::Image> createImage(const std::string& path) override {
+        return std::make_unique<SlowImage>(this, path, clock_);
+    }
+
+private:
+    platform::ManualClock& clock_;
+};
+
+// While the main thread loads a group (a world's, at its entry) the window stays alive: frames
+// are shown once a frame period has passed, and a close is answered, stopping the load at the
+// next image; the images that have not started loading stay unloaded.
+TEST_F(ResourceTest, WhileAGroupLoadsTheWindowShowsFramesAndAnswersAClose) {
+    winEnv().setTargetFps(100);
+    SlowImageLoader slow(clock);
+    ResourceManager rm(&slow, nullptr, "en", "");
+    std::string manifest = "<m><resources id=\"g\">";
+    constexpr int kImages = 24;
+    for (int i = 0; i < kImages; ++i) {
+        manifest += "<image id=\"I" + std::to_string(i) + "\" path=\"i" + std::to_string(i) + "\"/>";
+    }
+    folder.write("slow.xml", manifest + "</resources></m>");
+    ASSERT_TRUE(rm.parseResourceFile("slow.xml", "", nullptr));
+    const int presentsBefore = device().presents;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    device().post(quit);
+
+    EXPECT_FALSE(rm.loadResourceGroup("g"));
+    EXPECT_GT(device().presents, presentsBefore);
+    EXPECT_TRUE(winEnv().isStopping());
+    int loaded = 0;
+    for (int i = 0; i < kImages; ++i) {
+        loaded += rm.getImage("I" + std::to_string(i))->getReferenceCount();
+    }
+    EXPECT_GE(loaded, 1);
+    EXPECT_LT(loaded, kImages) << "the close did not stop the load";
+}
+
 TEST_F(ResourceTest, MissingFilesAreReportedAndStillCounted) {
     png("res/good.png");
     ResourceManager& rm = manager();

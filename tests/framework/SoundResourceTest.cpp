@@ -5,6 +5,8 @@
 #include "support/Capture.h"
 #include "support/FakeSoundEngine.h"
 
+#include <SDL_mixer.h>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <limits>
@@ -62,12 +64,15 @@ TEST(SoundResource, LoaderTriesTheLanguagesThenThePlainFile) {
     }
 }
 
-TEST(SoundResource, WithoutAnEngineNoSoundLoads) {
+// Without an audio device the environment says once that the game runs without sound; the
+// loader then neither looks for a sound's file nor says anything about it.
+TEST(SoundResource, WithoutAnEngineNoSoundLoadsAndNoneIsMentioned) {
     Tarn::WinResourceLoader loader("en", "", nullptr);
     std::unique_ptr<Tarn::Sound> sound = loader.createSound("x");
     StdoutCapture output;
     EXPECT_FALSE(sound->acquire());
-    EXPECT_EQ(zeltest::withoutTimePrefixes(output.text()), "error loading sound 'x'\n");
+    EXPECT_EQ(output.text(), "");
+    EXPECT_EQ(static_cast<Tarn::WinSound&>(*sound).getSource(), nullptr);
 }
 
 TEST(SoundResource, UnloadStopsThePlayingSoundAndGivesBackItsSource) {
@@ -235,6 +240,69 @@ TEST_F(MixerSound, RemovingASourceEndsItsInstances) {
     EXPECT_TRUE(engine->isFinished(instance));
     static_cast<Tarn::WinSound&>(*sound).setSource(engine, nullptr);
     sound->release();
+}
+
+// A sound is decoded straight into the buffer it plays from, byte for byte what the mixer's
+// own loader makes of the file (its one channel doubled for the stereo mixer), whether the
+// decoder thread gets to it first or its first play does.
+TEST_F(MixerSound, DecodedSoundsAreWhatTheMixersOwnLoaderMakes) {
+    for (const char* name : {"pop", "thrust", "cheer", "rolloverbc4"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(ZEL_PROGRAM_DIR) + "/res/sounds/" + name + ".ogg";
+        platform::SoundSource* source = engine->addSource(file);
+        ASSERT_NE(source, nullptr);
+        EXPECT_FALSE(platform::MixerSoundEngine::isStreamed(source));
+        const std::vector<std::uint8_t> samples = engine->samples(source);
+        EXPECT_TRUE(engine->isDecoded(source));
+        Mix_Chunk* own = Mix_LoadWAV(file.c_str());
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), own->abuf, own->abuf + own->alen));
+        EXPECT_NEAR(source->seconds(), own->alen / 4.0 / platform::kMixerRate, 1e-6);
+        Mix_FreeChunk(own);
+        engine->removeSource(source);
+    }
+}
+
+// A song is streamed from its file, never decoded ahead: it plays, loops, takes its volume and
+// ends as a sound does, and the next song ends the one playing, as the game's songs take turns.
+TEST_F(MixerSound, SongsAreStreamedOneAtATime) {
+    const std::string folder = std::string(ZEL_PROGRAM_DIR) + "/res/music/";
+    platform::SoundSource* first = engine->addSource(folder + "jelly.ogg");
+    platform::SoundSource* second = engine->addSource(folder + "n2.ogg");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(platform::MixerSoundEngine::isStreamed(first));
+    EXPECT_GT(first->seconds(), platform::MixerSoundEngine::kStreamSeconds);
+    EXPECT_TRUE(engine->samples(first).empty());
+
+    const platform::SoundInstance a = engine->play(first, true);
+    ASSERT_TRUE(a);
+    engine->unpause(a);
+    engine->setVolume(a, 0.5f);
+    EXPECT_EQ(engine->mixerVolume(a), 64);
+    // Real time on the dummy driver: the looping song goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(engine->isFinished(a));
+
+    const platform::SoundInstance b = engine->play(second, false);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(engine->isFinished(a));
+    EXPECT_EQ(engine->mixerVolume(a), -1);
+    engine->setVolume(a, 0.1f); // reaches nothing
+    EXPECT_EQ(engine->mixerVolume(b), 128);
+    engine->setMasterVolume(0.25f);
+    EXPECT_EQ(engine->mixerVolume(b), 32);
+    engine->unpause(b);
+    EXPECT_FALSE(engine->isFinished(b));
+    engine->stop(b);
+    EXPECT_TRUE(engine->isFinished(b));
+
+    // Removing a playing song ends its instance too.
+    const platform::SoundInstance c = engine->play(first, false);
+    engine->unpause(c);
+    engine->removeSource(first);
+    EXPECT_TRUE(engine->isFinished(c));
+    engine->removeSource(second);
 }
 
 TEST_F(MixerSound, UnreadableFilesGiveNoSource) {

@@ -75,6 +75,32 @@ TEST(DataFolderLayout, FailsWhereTheFolderCannotBeMade) {
     EXPECT_NE(error.find("taken"), std::string::npos) << error;
 }
 
+TEST(DataFolderRecords, WritableFolderTakesTheRecordsAndKeepsNoProbe) {
+    zeltest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(layOutDataFolder(dir.file("zelNoDelete"), error)) << error;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    EXPECT_EQ(recordsUnwritableReason(folder), "");
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 2); // the label and the settings
+
+    // Each place the records go is checked; the first that refuses is named. (A file in a
+    // folder's place refuses root too.)
+    for (const char* sub : {"persistence", "passcodes", "data"}) {
+        SCOPED_TRACE(sub);
+        fs::rename(folder + sub, folder + "away");
+        dir.write(std::string("zelNoDelete/") + sub, "a file in the folder's place");
+        EXPECT_EQ(recordsUnwritableReason(folder),
+                  "Cannot write the game's records in " + folder + sub + "/: Not a directory.");
+        fs::remove(folder + sub);
+        fs::rename(folder + "away", folder + sub);
+    }
+    EXPECT_EQ(recordsUnwritableReason(folder), "");
+}
+
 TEST(StagedFolders, HoldTheirLabelsAndTheDefaultSettings) {
     const fs::path program(ZEL_PROGRAM_DIR);
     EXPECT_EQ(readFile((program / "dirLabel.txt").string()), "directory:zelvaneXXX\n");

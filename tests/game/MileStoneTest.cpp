@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -374,41 +375,142 @@ TEST_F(MileStoneTest, AnotherUsersFilesAreReplaced) {
     EXPECT_EQ(replaced[2], "locPlayTimeTag: " + std::to_string(kTagNow + 500));
 }
 
-TEST_F(MileStoneTest, MalformedMainFileEndsTheProgram) {
-    std::ostringstream damaged;
-    damaged << "12345678\n";
+// What is at a path, to tell that nothing replaced it: a link's target, a folder, or the bytes.
+std::string snapshot(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (fs::is_symlink(path)) {
+        return "link to " + fs::read_symlink(path).string();
+    }
+    return fs::is_directory(path) ? "a folder" : "bytes " + zeltest::readFile(path);
+}
+
+TEST_F(MileStoneTest, DamagedOrUnreadableFilesEndTheProgramAndAreKept) {
+    // A stored line with one byte inserted: its length is no longer a whole number of blocks.
+    const auto damaged = [&](const std::string& text) {
+        std::ostringstream out;
+        keys.writeCodedLine(text, out);
+        std::string line = out.str();
+        return line.insert(4, "x");
+    };
+    const auto stored = [&](const Lines& lines) {
+        std::ostringstream out;
+        for (const std::string& line : lines) {
+            keys.writeCodedLine(line, out);
+        }
+        return out.str();
+    };
+    const Lines worldHead = {
+        "locNPlay:3",      "locPlayTimeTag: 5", "locParseTimeTag:0", "locPrevParseTimeTag:0",
+        "locLastSurvey:0", "nLocMS:1",          "locDescr:0:a",      "locNAchieved:2",
+        "locNSvy:0",       "locSvyTime:0"};
+    const std::string ada = stored({"Ada"});
+    const std::string world = ada + stored(worldHead);
+    const std::string records = stored({"LastSurvey:0", "nComplete:2"});
+    const std::string twoRecords = stored({"evComplete:24:2", "evComplete:3:1"});
+
+    enum class File { Main, World };
     struct Case {
         const char* name;
-        std::string content;
-        std::string message;
+        File file;
+        std::string content; // the file's bytes; empty for the cases that place something else
+        std::string message; // after "MileStone Error: "
     };
-    std::ostringstream first;
-    keys.writeCodedLine("Ada", first);
-    keys.writeCodedLine("LastSurvey:0", first);
-    std::ostringstream misspelt;
-    keys.writeCodedLine("nComplet:0", misspelt);
-    std::ostringstream three;
-    keys.writeCodedLine("nComplete:3", three);
-    keys.writeCodedLine("evComplete:1:1", three);
-    std::ostringstream last;
-    keys.writeCodedLine("evComplete:2:1", last);
+    const std::string mainPath = mainFile();
+    const std::string worldPath = worldFile();
     const Case cases[] = {
-        {"misspelt key", first.str() + misspelt.str(), "Expected nComplete, got nComplet"},
-        {"undecipherable record", first.str() + three.str() + damaged.str() + last.str(),
+        {"main: first line damaged", File::Main, damaged("Ada") + records + twoRecords,
+         "Damaged user name line in " + mainPath},
+        {"main: first line cut short", File::Main, ada.substr(0, 5),
+         "Damaged user name line in " + mainPath},
+        {"main: empty", File::Main, "", "Damaged user name line in " + mainPath},
+        {"main: count line damaged", File::Main,
+         ada + stored({"LastSurvey:0"}) + damaged("nComplete:2") + twoRecords,
+         "Expected nComplete, got "},
+        {"main: misspelt key", File::Main, ada + stored({"LastSurvey:0", "nComplet:0"}),
+         "Expected nComplete, got nComplet"},
+        {"main: record damaged", File::Main,
+         ada + records + damaged("evComplete:24:2") + stored({"evComplete:3:1"}),
          "Expected evComplete, got "},
-        {"count beyond the lines", first.str() + three.str(), "Expected evComplete, got "},
+        {"main: count beyond the lines", File::Main, ada + records + stored({"evComplete:24:2"}),
+         "Expected evComplete, got "},
+        {"world: first line damaged", File::World, damaged("Ada") + stored(worldHead),
+         "Damaged user name line in " + worldPath},
+        {"world: count line damaged", File::World,
+         ada + stored(Lines(worldHead.begin(), worldHead.begin() + 5)) + damaged("nLocMS:1") +
+             stored(Lines(worldHead.begin() + 6, worldHead.end())),
+         "Expected nLocMS, got "},
+        {"world: misspelt key", File::World,
+         ada + stored(Lines(worldHead.begin(), worldHead.begin() + 8)) +
+             stored({"locNSyv:0", "locSvyTime:0"}),
+         "Expected locNSvy, got locNSyv"},
+        // Damage where the score section may begin is no end of the file.
+        {"world: score count damaged", File::World,
+         world + damaged("nLocDScore:1") + stored({"val:1.5", "nLocIScore:0"}),
+         "Expected nLocDScore, got "},
+        {"world: score count cut short", File::World, world + stored({"nLocDScore:1"}).substr(0, 9),
+         "Expected nLocDScore, got "},
+        // Between two "val" lines a damaged one must not pass as a copy of the one before.
+        {"world: val line damaged", File::World,
+         world + stored({"nLocDScore:3", "val:1.5"}) + damaged("val:2.5") +
+             stored({"val:3.5", "nLocIScore:0"}),
+         "Expected val, got "},
+        {"main: a folder in its place", File::Main, "",
+         "Cannot read " + mainPath + ": it is a folder"},
+        {"world: a folder in its place", File::World, "",
+         "Cannot read " + worldPath + ": it is a folder"},
+        {"main: an I/O error", File::Main, "", "Cannot read " + mainPath + ": Input/output error"},
+        {"world: an I/O error", File::World, "",
+         "Cannot read " + worldPath + ": Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(mainFile(), std::ios::binary) << c.content;
-        const zeltest::ChildRun run = zeltest::runInChild([&] { milestones.startUp(); });
+        const std::string path = c.file == File::Main ? mainPath : worldPath;
+        std::filesystem::remove_all(path);
+        const std::string name = c.name;
+        if (name.find("folder") != std::string::npos) {
+            std::filesystem::create_directory(path);
+            std::ofstream(path + "/kept.txt") << "kept\n";
+        } else if (name.find("I/O error") != std::string::npos) {
+            // Reading the process's own memory from its start fails with EIO.
+            std::filesystem::create_symlink("/proc/self/mem", path);
+        } else {
+            std::ofstream(path, std::ios::binary) << c.content;
+        }
+        const std::string before = snapshot(path);
+        const zeltest::ChildRun run = zeltest::runInChild([&] {
+            if (c.file == File::Main) {
+                milestones.startUp();
+            } else {
+                enter(milestones);
+                milestones.addLocPlay();
+            }
+        });
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("MileStone Error: " + c.message + "\n  Press q to quit.\n"),
                   std::string::npos)
             << run.output;
-        EXPECT_EQ(zeltest::readFile(mainFile()), c.content);
+        EXPECT_EQ(snapshot(path), before);
+        std::filesystem::remove_all(path);
     }
+}
+
+TEST_F(MileStoneTest, FileWithoutReadPermissionEndsTheProgramAndIsKept) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads a file whatever its permissions; the unreadable cases of "
+                        "DamagedOrUnreadableFilesEndTheProgramAndAreKept hold for root too";
+    }
+    store(mainFile(), {"Ada", "LastSurvey:0", "nComplete:1", "evComplete:3:1"});
+    const std::string before = snapshot(mainFile());
+    std::filesystem::permissions(mainFile(), std::filesystem::perms::owner_write);
+    const zeltest::ChildRun run = zeltest::runInChild([&] { milestones.startUp(); });
+    std::filesystem::permissions(mainFile(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("MileStone Error: Cannot read " + mainFile() +
+                              ": Permission denied\n  Press q to quit.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(snapshot(mainFile()), before);
 }
 
 TEST_F(MileStoneTest, FatalErrorWritesPendingEntriesAndAHandlerCanTakeIt) {

@@ -1,12 +1,16 @@
-// The user profile: made once with a stable key, read back, cleaned, and kept private.
+// The user profile: made once with a stable key, read back, cleaned, kept private, and never
+// rewritten.
 #include "game/UserProfile.h"
 
 #include "support/Capture.h"
 #include "support/TempDir.h"
+#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -28,7 +32,9 @@ bool isKey(const std::string& key) {
 
 TEST_F(UserProfileTest, WithoutATerminalIsMadeFromTheLoginName) {
     zeltest::StdoutCapture capture;
-    const UserProfile profile = loadUserProfile(folder(), nullptr);
+    std::string failure = "unset";
+    const UserProfile profile = loadUserProfile(folder(), nullptr, failure);
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(capture.text(), "Created user profile: " + profilePath(folder()) + "\n");
 
     const std::string login = cleanProfileText(loginName(), kMaxUserNameLength);
@@ -46,55 +52,137 @@ TEST_F(UserProfileTest, WithoutATerminalIsMadeFromTheLoginName) {
 }
 
 TEST_F(UserProfileTest, SecondStartReadsTheSameKeyAndWritesNothing) {
-    const UserProfile first = loadUserProfile(folder(), nullptr);
+    std::string failure;
+    const UserProfile first = loadUserProfile(folder(), nullptr, failure);
     const std::string written = file();
     zeltest::StdoutCapture capture;
-    const UserProfile second = loadUserProfile(folder(), nullptr);
+    const UserProfile second = loadUserProfile(folder(), nullptr, failure);
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(second.userKey, first.userKey);
     EXPECT_EQ(file(), written);
     EXPECT_NE(makeUserKey(), makeUserKey());
 }
 
-TEST_F(UserProfileTest, HandEditedFileIsReadAndAMissingKeyIsWrittenBack) {
-    dir.write("persistence/profile.txt", "UserName: Ann\tLee, Jr. \r\nEmail:ann@example.org\r\n"
-                                         "UserId:4711\r\nFeedbackCode:6\r\nCourse:PHYS 101\r\n");
+TEST_F(UserProfileTest, HandEditedFileIsReadAndNeverWritten) {
+    const std::string content = "UserName: Ann\tLee, Jr. \r\nEmail:ann@example.org\r\n\r\n"
+                                "UserId: 4711\r\nFeedbackCode:+6\r\nCourse:PHYS 101\r\n"
+                                "UserKey:AAAABBBBCCCCDDDD";
+    dir.write("persistence/profile.txt", content);
     zeltest::StdoutCapture capture;
-    const UserProfile profile = loadUserProfile(folder(), nullptr);
+    std::string failure;
+    const UserProfile profile = loadUserProfile(folder(), nullptr, failure);
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(profile.userKey, "AAAABBBBCCCCDDDD");
     EXPECT_EQ(profile.userName, "AnnLee Jr.");
     EXPECT_EQ(profile.email, "ann@example.org");
     EXPECT_EQ(profile.userId, 4711);
     EXPECT_EQ(profile.feedbackCode, 6);
-    ASSERT_TRUE(isKey(profile.userKey));
+    EXPECT_EQ(file(), content);
+}
 
-    // The key leads; every other line, unknown ones too, stays as it was.
-    const std::string text = file();
-    EXPECT_EQ(text.rfind("UserKey:" + profile.userKey + "\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Course:PHYS 101\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("UserId:4711\n"), std::string::npos) << text;
-    EXPECT_EQ(loadUserProfile(folder(), nullptr).userKey, profile.userKey);
+// A profile that does not read cleanly is refused with its file and line named, and kept: a new
+// key would tie the student to no research log, another name to no milestones.
+TEST_F(UserProfileTest, ProfileThatDoesNotReadCleanlyIsRefusedAndKept) {
+    const std::string path = profilePath(folder());
+    const std::string refused = "The user profile " + path + " cannot be read: ";
+    const std::string good = "UserKey:AAAABBBBCCCCDDDD\nUserName:Ann\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"empty", "", refused + "it has no \"UserKey\" line."},
+        {"blank lines only", "\n  \r\n", refused + "it has no \"UserKey\" line."},
+        {"garbage", "UserKey:AAAABBBBCCCCDDDD\nzq8#@ kj\n",
+         refused + "line 2 is not a \"Keyword:value\" line."},
+        {"a line that starts with its colon", ":Ann\n" + good,
+         refused + "line 1 is not a \"Keyword:value\" line."},
+        {"binary", std::string("UserKey:\x01\x9c\0\xff", 12) + "\nUserName:Ann\n",
+         refused + "line 1 is not text."},
+        {"no UserKey line", "UserName:Ann\nEmail:ann@example.org\n",
+         refused + "it has no \"UserKey\" line."},
+        {"no UserName line", "UserKey:AAAABBBBCCCCDDDD\nUsername:Ann\n",
+         refused + "it has no \"UserName\" line."},
+        {"a UserKey without a value", "UserKey: ,\nUserName:Ann\n",
+         refused + "line 1 \"UserKey\" has no value."},
+        {"a UserName without a value", "UserKey:AAAABBBBCCCCDDDD\nUserName:\n",
+         refused + "line 2 \"UserName\" has no value."},
+        {"a second UserKey", good + "UserKey:EEEEFFFFGGGGHHHH\n",
+         refused + "line 3 \"UserKey\" repeats an earlier line."},
+        {"a UserId that is no number", good + "UserId:4711a\n",
+         refused + "line 3 \"UserId\" is not a whole number."},
+        {"a FeedbackCode beyond an int", good + "FeedbackCode:2147483648\n",
+         refused + "line 3 \"FeedbackCode\" is not a whole number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("persistence/profile.txt", c.content);
+        zeltest::StdoutCapture capture;
+        std::string failure;
+        const UserProfile profile = loadUserProfile(folder(), nullptr, failure);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(profile.userKey, "");
+        EXPECT_EQ(capture.text(), "");
+        EXPECT_EQ(file(), c.content);
+    }
+
+    // The edges of the numbers are whole numbers.
+    dir.write("persistence/profile.txt", good + "UserId:-2147483648\nFeedbackCode: 2147483647 \n");
+    std::string failure;
+    const UserProfile edges = loadUserProfile(folder(), nullptr, failure);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(edges.userId, std::numeric_limits<int>::min());
+    EXPECT_EQ(edges.feedbackCode, std::numeric_limits<int>::max());
+}
+
+TEST_F(UserProfileTest, ProfileThatCannotBeReadIsRefusedAndKept) {
+    const std::string path = profilePath(folder());
+    std::filesystem::create_directory(path);
+    std::string failure;
+    loadUserProfile(folder(), nullptr, failure);
+    EXPECT_EQ(failure, "The user profile " + path + " cannot be read: it is a folder.");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    std::filesystem::remove(path);
+
+    // Reading the process's own memory from its start fails with EIO.
+    std::filesystem::create_symlink("/proc/self/mem", path);
+    loadUserProfile(folder(), nullptr, failure);
+    EXPECT_EQ(failure, "The user profile " + path + " cannot be read: Input/output error.");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 TEST_F(UserProfileTest, TypedNamesAreCleaned) {
     std::istringstream typed("  Zo\xc3\xab\tM\xc3\xbcller, PhD  \r\nzoe@exa,mple.org\n");
     zeltest::StdoutCapture capture;
-    const UserProfile profile = loadUserProfile(folder(), &typed);
+    std::string failure;
+    const UserProfile profile = loadUserProfile(folder(), &typed, failure);
     EXPECT_EQ(capture.text(),
               "User name: E-mail address: Created user profile: " + profilePath(folder()) + "\n");
     EXPECT_EQ(profile.userName, "ZoMller PhD");
     EXPECT_EQ(profile.email, "zoe@example.org");
 }
 
-TEST_F(UserProfileTest, ProfileThatCannotBeWrittenIsUsedForTheRun) {
-    std::filesystem::remove(dir.path() / "persistence");
+// A new profile is written whole or not at all: one that cannot be written is a failure, and
+// leaves no file behind that a later start would take for the profile.
+TEST_F(UserProfileTest, ProfileThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
+    const std::string path = profilePath(folder());
+    Tarn::setBeforeReplace([](const std::string&) { return false; });
+    std::string failure;
+    const UserProfile profile = loadUserProfile(folder(), nullptr, failure);
+    Tarn::setBeforeReplace({});
+    EXPECT_EQ(failure, "The user profile " + path + " cannot be written.");
+    EXPECT_EQ(profile.userKey, "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    std::filesystem::remove_all(dir.path() / "persistence");
     dir.write("persistence", "a file where the folder should be");
     zeltest::StdoutCapture capture;
-    const UserProfile profile = loadUserProfile(folder(), nullptr);
-    EXPECT_TRUE(isKey(profile.userKey));
-    EXPECT_FALSE(profile.userName.empty());
-    EXPECT_NE(capture.text().find(profilePath(folder())), std::string::npos);
-    EXPECT_EQ(capture.text().find("Created"), std::string::npos);
+    loadUserProfile(folder(), nullptr, failure);
+    EXPECT_EQ(failure, "The user profile " + path + " cannot be written.");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST(ProfileText, KeepsPrintableAsciiWithoutCommas) {

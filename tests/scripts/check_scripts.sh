@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the build scripts without building anything: scripts/play, scripts/test and
-# scripts/fuzz run from a copy of the repository's scripts, with scripts/deps and the commands
-# they start (cmake, xvfb-run, nproc, the fuzz targets, the game) replaced by stand-ins that
+# Checks the build scripts without building anything: scripts/play, scripts/test, scripts/fuzz
+# and scripts/bench run from a copy of the repository's scripts, with scripts/deps and the commands
+# they start (cmake, xvfb-run, nproc, the fuzz targets, the game, the benchmarks) replaced by stand-ins that
 # record how they were called. Each script must print its stage headers in order and pass the
 # job limit (ZEL_JOBS, else the core count) to every stage; scripts/fuzz must refuse an unknown
 # target before anything runs.
@@ -26,13 +26,13 @@ done
 # The copy: the real scripts and the fuzz target list, a deps that installs nothing.
 tree=$work/tree
 mkdir -p "$tree/scripts" "$tree/fuzz" "$work/bin"
-cp "$source_folder"/scripts/{play,test,fuzz} "$tree/scripts/"
+cp "$source_folder"/scripts/{play,test,fuzz,bench,xdisplays} "$tree/scripts/"
 cp "$source_folder/fuzz/CMakeLists.txt" "$tree/fuzz/"
 printf '#!/usr/bin/env bash\necho "deps ran"\n' >"$tree/scripts/deps"
 chmod +x "$tree/scripts/deps"
 
 # Stand-ins on the PATH. cmake records its arguments and lays out what a build would leave:
-# the fuzz build's target list and one target, the release build's game.
+# the fuzz build's target list and one target, the release build's game, the benchmarks.
 calls=$work/calls
 cat >"$work/bin/cmake" <<EOF
 #!/usr/bin/env bash
@@ -52,6 +52,13 @@ if [[ "\$1" == --build && "\$2" == build/release ]]; then
     mkdir -p build/release/dist/zelvane101
     printf '#!/usr/bin/env bash\necho "zelvane \$*" >>"$calls"\n' >build/release/dist/zelvane101/zelvane
     chmod +x build/release/dist/zelvane101/zelvane
+fi
+if [[ "\$1" == --build && "\$2" == build/bench ]]; then
+    mkdir -p build/bench/bench
+    for program in craft_bench startup_bench world_frames; do
+        printf '#!/usr/bin/env bash\necho "%s \$*" >>"$calls"\n' \$program >build/bench/bench/\$program
+        chmod +x build/bench/bench/\$program
+    done
 fi
 EOF
 printf '#!/usr/bin/env bash\necho "xvfb-run $*" >>"%s"\n' "$calls" >"$work/bin/xvfb-run"
@@ -85,7 +92,8 @@ grep -qx 'scripts/fuzz: no such target: nosuch' "$work/err" || fail "fuzz nosuch
 grep -q '^targets: .*field_list.*craft_model' "$work/err" || fail "fuzz nosuch: no target list"
 [[ -z "$(headers)" && ! -s "$calls" ]] || fail "fuzz nosuch: a stage ran"
 
-# scripts/test with a job limit: every stage, every build and the tests at 3 jobs.
+# scripts/test with a job limit: every stage, every build and the tests at 3 jobs; the optimised
+# build has the tests and runs them too, and it and the fuzz build start in the background.
 run env ZEL_JOBS=3 "$tree/scripts/test"
 [[ $status == 0 ]] || fail "test: status $status: $(cat "$work/err")"
 expect_headers "== install ==
@@ -93,6 +101,7 @@ expect_headers "== install ==
 == build (-j 3) ==
 == test (-j 3) ==
 == optimised build, warnings as errors (-j 3) ==
+== optimised test (-j 3) ==
 == fuzz ==
 == install ==
 == configure ==
@@ -100,9 +109,13 @@ expect_headers "== install ==
 == fuzz: 1 targets, 20s each, 3 at once ==" "test with ZEL_JOBS=3"
 expect_call "cmake --build build/test -j 3" "test"
 expect_call "ctest --output-on-failure -j 3" "test"
+expect_call "build/release-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TESTS=ON -DZEL_WERROR=ON" "test"
 expect_call "cmake --build build/release-check -j 3" "test"
+[[ $(grep -c "xvfb-run .*ctest --output-on-failure -j 3" "$calls") == 2 ]] ||
+    fail "test: the tests run in both builds: $(cat "$calls")"
 expect_call "build/fuzz -j 3 --target zel_fuzzers" "test"
 grep -q '^fuzz: field_list: no finding in 20s (7 inputs)' "$work/out" || fail "test: fuzz report"
+grep -q '^== build (-j 3) ==' "$tree/build/fuzz-build.log" || fail "test: no fuzz build log"
 
 # Without a limit: the core count.
 run env -u ZEL_JOBS "$tree/scripts/test" -R Nothing
@@ -112,6 +125,7 @@ expect_headers "== install ==
 == build (-j 5) ==
 == test (-j 5) ==" "test without ZEL_JOBS"
 expect_call "ctest --output-on-failure -j 5 -R Nothing" "test -R"
+grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
 
 # scripts/play: the game, its tools and data only, then the game with the arguments given.
 run env ZEL_JOBS=2 "$tree/scripts/play" -windowed
@@ -123,6 +137,22 @@ expect_headers "== install ==
 expect_call "-DZEL_TESTS=OFF" "play"
 expect_call "cmake --build build/release -j 2" "play"
 expect_call "zelvane -windowed" "play"
+
+# scripts/bench: the benchmarks' build at the job limit, then every program with the arguments.
+run env ZEL_JOBS=3 "$tree/scripts/bench" --benchmark_filter=Craft
+[[ $status == 0 ]] || fail "bench: status $status: $(cat "$work/err")"
+expect_headers "== install ==
+== configure ==
+== build (-j 3) ==
+== craft step ==
+== start-up and world entry ==
+== world frames ==" "bench with ZEL_JOBS=3"
+expect_call "cmake --build build/bench -j 3 --target craft_bench startup_bench world_frames" "bench"
+expect_call "craft_bench --benchmark_filter=Craft" "bench"
+expect_call "startup_bench --benchmark_filter=Craft" "bench"
+expect_call "world_frames --benchmark_filter=Craft" "bench"
+run env -u ZEL_JOBS "$tree/scripts/bench"
+expect_call "cmake --build build/bench -j 5 --target" "bench without ZEL_JOBS"
 
 if ((failures > 0)); then
     echo "$failures check(s) of the scripts failed" >&2

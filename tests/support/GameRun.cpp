@@ -108,10 +108,14 @@ int GameRun::run(int frames, const std::vector<std::string>& arguments) {
         counting.ready = ready;
         counting.onFrame = onFrame;
         if (deviceFactory) {
-            return deviceFactory(counting);
+            std::shared_ptr<platform::VideoDevice> made = deviceFactory(counting);
+            // A headless device of the test's own still takes the run's posted events.
+            device_ = std::dynamic_pointer_cast<FrameCountingVideoDevice>(made);
+            return made;
         }
         device_ = std::make_shared<FrameCountingVideoDevice>();
         device_->keepTexturePixels = keepTexturePixels;
+        device_->drawFrames = drawFrames;
         static_cast<FrameCount&>(*device_) = counting;
         return device_;
     });

@@ -51,6 +51,11 @@ struct FrameCount {
 class FrameCountingVideoDevice : public RecordingVideoDevice, public FrameCount {
 public:
     platform::VideoResult present() override;
+    bool framesRead() const override { return drawFrames; }
+
+    // Whether the game draws its frames on the device; without, the frame loop leaves the
+    // game's drawing out and only clears and presents.
+    bool drawFrames = true;
 };
 
 // The game run headless from the program entry's steps (zelvaneMain), as a player starts it from
@@ -96,10 +101,14 @@ public:
     std::string output;
     // Whether the headless device keeps a copy of every texture's pixels.
     bool keepTexturePixels = true;
+    // Whether the game draws its frames on the headless device (see
+    // FrameCountingVideoDevice::drawFrames).
+    bool drawFrames = true;
     // Whether run captures what the game prints into output. A run inside zeltest::runInChild
     // that may end the process leaves it to the child's own capture.
     bool captureOutput = true;
-    // The headless device of the last run; null before the first and with a deviceFactory.
+    // The headless device of the last run (a deviceFactory's too, when it makes one); null
+    // before the first and with a factory's window.
     FrameCountingVideoDevice* device() const { return device_.get(); }
 
     TempDir tree;

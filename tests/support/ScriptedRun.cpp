@@ -62,7 +62,8 @@ SDL_Event keyEvent(bool down, SDLKey key, char typed) {
 } // namespace
 
 // The real window for runs with screenshots: OpenGL, counting its frames as the headless device
-// does, taking the run's screenshots before each swap and drawing nothing before drawFrom.
+// does, taking the run's screenshots before each swap and drawing nothing before drawFrom (the
+// game still draws those frames: a strip chart samples as it draws).
 // Events of the script go to SDL's own queue, which the window's pump reads.
 class WindowRunDevice : public platform::GlVideoDevice, public FrameCount {
 public:
@@ -483,6 +484,7 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                 };
             }
             clock.held = true;
+            drawFrames = drawHeadless;
             int code = run(frameBudget);
             if (afterRun) {
                 afterRun();

@@ -167,6 +167,11 @@ public:
     // The real window even before a screenshot is asked for: a test that asks for its shots from
     // inside the run (screenshot called by everyFrame) sets it.
     bool window = false;
+    // Headless, nothing reads the frames, and the game draws none of them: a run that only reads
+    // the game's state updates it alone. A test that wants the worlds' drawing to run on the
+    // null device sets this: for what the drawing prints, or for what is made as it draws (a
+    // strip chart keeps its samples as it draws them, and its dump holds those).
+    bool drawHeadless = false;
 
     // Keeps a text from inside the run (the child) for the test to read afterwards with kept.
     void keep(const std::string& name, const std::string& text) const;

@@ -131,6 +131,31 @@ private:
     static constexpr int kLongWait = 1200; // frames
 };
 
+// A leg that ends when the level reaches `stage`.
+inline SwingPilot::Leg untilStage(int direction, int stage, double brakeX = std::nan("")) {
+    return {direction, [stage](const Zelvane&) { return swing2::state().stage == stage; }, brakeX};
+}
+
+// Bona Fide's bed has grown: every flower is out, and the last one's head has risen through its
+// highest point (about 2 s after its release) and sways at its rest height, below the craft.
+inline bool bonaFideBedGrown(const Zelvane& game) {
+    const swing2::World& w = swing2::state();
+    // After the last release no more flowers are picked, so the pick time is that release's.
+    return w.slide.releasedCount == swing2::kFlowers &&
+           game.playClock.playTime > w.slide.eventTimer + 2.5;
+}
+
+// Bona Fide flown to its goal: right past the right mark (flower 0 is let go 0.3 s later), back
+// left past the left mark (the zapper goes off and the bed grows), held on the line left of the
+// bed (pinned as the corner stands still near x 100) until the bed has grown, then right over
+// it past x 215.
+inline std::vector<SwingPilot::Leg> bonaFideRoute() {
+    return {
+        untilStage(+1, 33),
+        untilStage(-1, 4, 172.0),
+        {+1, [](const Zelvane&) { return swing2::state().missionDone; }, 100.0, bonaFideBedGrown}};
+}
+
 // The x of craft mass i.
 inline double swingMassX(const Zelvane& game, int i) {
     double x = 0, y = 0, vx = 0, vy = 0, ax = 0, ay = 0;

@@ -12,13 +12,16 @@
 
 namespace zeltest {
 
-// A Swingline world file of an earlier visit: the events achieved (once each) and the stored
-// level (integer score 0), with the first real scores when given (-1 for the others).
+// A Swingline world file of earlier visits (`plays` of them): the events achieved (once each)
+// and the stored level (integer score 0), with the first real scores when given (-1 for the
+// others). With no earlier visit the entry is a first play, on which the survey minder asks
+// nothing (so no survey holds a scripted run after a success).
 inline std::vector<std::string> swingRecord(const std::string& user, int level,
                                             const std::vector<int>& achieved,
-                                            const std::vector<double>& realScores = {}) {
+                                            const std::vector<double>& realScores = {},
+                                            int plays = 1) {
     std::vector<std::string> lines = {user,
-                                      "locNPlay:1",
+                                      "locNPlay:" + std::to_string(plays),
                                       "locPlayTimeTag: 0",
                                       "locParseTimeTag:0",
                                       "locPrevParseTimeTag:0",

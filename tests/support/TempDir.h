@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zeltest {
 
@@ -38,6 +39,8 @@ private:
 
 // Reads a whole file; empty when it can't be read.
 std::string readFile(const std::string& path);
+// The lines of a text, without their line feeds.
+std::vector<std::string> linesOf(const std::string& text);
 
 // Sets an environment variable for the object's life and restores it afterwards.
 class ScopedEnv {

@@ -49,10 +49,25 @@ bool loadTestFonts(const std::vector<TestFont>& fonts) {
            resources->loadResourceGroup("fonts");
 }
 
-std::vector<DrawnQuad> drawnQuads(const RecordingVideoDevice& device, float sheetWidth) {
+std::vector<platform::TextureId> texturesMade(const RecordingVideoDevice& device) {
+    std::vector<platform::TextureId> made;
+    for (const RecordingVideoDevice::Texture& t : device.textures) {
+        made.push_back(t.id);
+    }
+    return made;
+}
+
+std::vector<DrawnQuad> drawnQuads(const RecordingVideoDevice& device, float sheetWidth,
+                                  const std::vector<platform::TextureId>& only) {
+    const auto fromSheet = [&only](const RecordingVideoDevice::Draw& draw) {
+        return only.empty() ||
+               std::any_of(only.begin(), only.end(), [&draw](const platform::TextureId& id) {
+                   return id.name == draw.texture.name && id.generation == draw.texture.generation;
+               });
+    };
     std::vector<DrawnQuad> quads;
     for (const RecordingVideoDevice::Draw& draw : device.draws) {
-        if (draw.vertices.size() != 4) {
+        if (draw.vertices.size() != 4 || !fromSheet(draw)) {
             continue;
         }
         float first[4];

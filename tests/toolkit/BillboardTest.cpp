@@ -204,6 +204,15 @@ TEST_F(BillboardDrawTest, WorldStringsFollowTheViewAndScaleWithItsZoomWhenAsked)
     board.strings[0].alignment = 2;
     board.draw(g(), 0.0, writer);
     EXPECT_FLOAT_EQ(drawn()[0].left, x - 60);
+
+    // The next message after a reset is drawn at its own size until the zoom is asked again;
+    // the board stays tied to the view.
+    board.reset();
+    board.addToMessage("A", 1, 0, 480.0, 410.0, 1.0);
+    board.draw(g(), 0.0, writer);
+    EXPECT_TRUE(zeltest::quadAt(drawn()[0], x - 7.5f, y - 15, x + 7.5f, y + 15, 0));
+    EXPECT_EQ(board.view, &view);
+    EXPECT_TRUE(board.scaleWithZoom);
 }
 
 TEST_F(BillboardDrawTest, OnlyTheCurrentStageIsDrawnAndUndrawableStringsStillSetTheirFonts) {

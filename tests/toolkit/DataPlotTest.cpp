@@ -11,6 +11,7 @@
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -156,27 +157,53 @@ TEST(DataPlot, AutomaticLimitsOnlyWidenAndStaySymmetricUnlessToldOtherwise) {
     EXPECT_EQ(plot->traces[3].range, 12.0f);
 }
 
-TEST(DataPlot, FixedLimitsStayPutAndValuesBeyondThemAreDrawnOutsideTheBox) {
-    auto plot = makePlot(true);
-    plot->setFixedLimits(0, 0.0f, 10.0f, false);
-    tick(*plot, 0.0f, {{0, 20.0f}});
-    tick(*plot, 1.0f, {{0, -5.0f}});
-    tick(*plot, 2.0f, {{0, 5.0f}});
-    EXPECT_EQ(plot->traces[0].lo, 0.0f);
-    EXPECT_EQ(plot->traces[0].hi, 10.0f);
-    EXPECT_FALSE(plot->traces[0].autoLimits);
+// Values beyond fixed limits (or not a number) are held at the box's edge in either
+// orientation, and so is a reference line placed beyond them; the limits do not move.
+TEST(DataPlot, FixedLimitsStayPutAndValuesBeyondThemAreHeldAtTheBoxsEdge) {
+    struct Case {
+        bool horizontal;
+        float low, high; // the value axis's pixels of the limits 0 and 10
+    };
+    // Horizontal: values up from row 600 to 150; otherwise right from x 100 to 600.
+    for (const Case& c : {Case{true, 600.0f, 150.0f}, Case{false, 100.0f, 600.0f}}) {
+        SCOPED_TRACE(c.horizontal ? "horizontal" : "vertical");
+        auto plot = makePlot(c.horizontal);
+        plot->setFixedLimits(0, 0.0f, 10.0f, false);
+        const float values[] = {20.0f, -5.0f, 5.0f, 1e30f, std::nanf(""), 0.0f};
+        for (std::size_t k = 0; k < std::size(values); ++k) {
+            tick(*plot, static_cast<float>(k), {{0, values[k]}});
+        }
+        EXPECT_EQ(plot->traces[0].lo, 0.0f);
+        EXPECT_EQ(plot->traces[0].hi, 10.0f);
+        EXPECT_FALSE(plot->traces[0].autoLimits);
 
-    zeltest::RecordingGraphics g;
-    plot->draw(g);
-    // No reference line; the frame, then the trace's two drawn rows (the newest is not drawn).
-    const auto lists = g.of(Kind::LineList);
-    EXPECT_TRUE(lists.empty());
-    const auto strips = g.of(Kind::LineStrip);
-    ASSERT_EQ(strips.size(), 2u);
-    ASSERT_EQ(strips[1].vertices.size(), 2u);
-    // Value 20 on limits 0..10 lies a whole box height above the top (row 150 - 450).
-    EXPECT_FLOAT_EQ(strips[1].vertices[0].y, -300.0f);
-    EXPECT_FLOAT_EQ(strips[1].vertices[1].y, 825.0f);
+        zeltest::RecordingGraphics g;
+        plot->draw(g);
+        // No reference line; the frame, then the trace's drawn rows (the newest is not drawn).
+        EXPECT_TRUE(g.of(Kind::LineList).empty());
+        const auto strips = g.of(Kind::LineStrip);
+        ASSERT_EQ(strips.size(), 2u);
+        ASSERT_EQ(strips[1].count, 5);
+        const float along[] = {c.high, c.low, (c.low + c.high) / 2.0f, c.high};
+        for (std::size_t k = 0; k < std::size(along); ++k) {
+            const auto& v = strips[1].vertices[k];
+            EXPECT_FLOAT_EQ(c.horizontal ? v.y : v.x, along[k]) << k;
+        }
+        const auto& nan = strips[1].vertices[4];
+        const float held = c.horizontal ? nan.y : nan.x;
+        EXPECT_TRUE(held == c.low || held == c.high) << held;
+
+        // A reference line asked for beyond the limits runs along the edge.
+        plot->traces[0].refLineOn = true;
+        plot->genRefLine(0, -40.0f);
+        zeltest::RecordingGraphics withLine;
+        plot->draw(withLine);
+        const auto lists = withLine.of(Kind::LineList);
+        ASSERT_EQ(lists.size(), 1u);
+        for (const auto& v : lists[0].vertices) {
+            ASSERT_FLOAT_EQ(c.horizontal ? v.y : v.x, c.low);
+        }
+    }
 }
 
 TEST(DataPlot, TheFrameAndSamplesFollowTheTimeAxisOfEitherOrientation) {

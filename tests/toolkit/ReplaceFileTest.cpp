@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +59,52 @@ TEST(ReplaceFile, FailureIsReportedAndLeavesTheTargetAlone) {
     EXPECT_FALSE(Tarn::replaceFile(dir.file("folder"), "x\n"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
     EXPECT_FALSE(std::filesystem::exists(temporaryOf(dir.file("folder"))));
+}
+
+TEST(ReplaceFile, PrivateFileIsTheUsersOnlyFromTheStart) {
+    zeltest::TempDir dir;
+    const std::string path = dir.file("profile.txt");
+    // A temporary file left by a killed run, readable by all, does not lend its mode.
+    dir.write("profile.txt." + std::to_string(::getpid()) + ".tmp", "old");
+    ::chmod(temporaryOf(path).c_str(), 0644);
+    ASSERT_TRUE(Tarn::replacePrivateFile(path, "secret\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(zeltest::readFile(path), "secret\n");
+}
+
+TEST(ReadWholeFile, TellsMissingFromUnreadable) {
+    zeltest::TempDir dir;
+    std::string content = "stale";
+    std::string reason = "stale";
+    const std::string path = dir.write("data.txt", std::string("a\0b\n", 4));
+    EXPECT_EQ(Tarn::readWholeFile(path, content, reason), Tarn::WholeFile::Read);
+    EXPECT_EQ(content, std::string("a\0b\n", 4));
+    EXPECT_EQ(reason, "");
+
+    EXPECT_EQ(Tarn::readWholeFile(dir.file("none.txt"), content, reason), Tarn::WholeFile::Missing);
+    EXPECT_EQ(content, "");
+    EXPECT_EQ(Tarn::readWholeFile(dir.file("data.txt/below"), content, reason),
+              Tarn::WholeFile::Missing);
+
+    struct Case {
+        const char* name;
+        std::string reason;
+    };
+    std::filesystem::create_directory(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    // Reading the process's own memory from its start fails with EIO.
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("memory"));
+    for (const Case& c :
+         {Case{"folder", "it is a folder"}, Case{"pipe", "it is not a regular file"},
+          Case{"memory", "Input/output error"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tarn::readWholeFile(dir.file(c.name), content, reason),
+                  Tarn::WholeFile::Unreadable);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(content, "");
+    }
 }
 
 } // namespace

@@ -82,6 +82,10 @@ TEST(SoundManifest, EveryIdTheTablesFetchHasItsFile) {
         const platform::SoundSource* source = static_cast<Tarn::WinSound&>(*sound).getSource();
         ASSERT_NE(source, nullptr) << id;
         EXPECT_GT(source->seconds(), 0.1f) << id;
+        // The songs, and only they, are long enough to be streamed: the mixer streams one sound
+        // at a time, and the game plays one song at a time.
+        EXPECT_EQ(platform::MixerSoundEngine::isStreamed(source), id.rfind("MUSIC_", 0) == 0)
+            << id << ", " << source->seconds() << " s";
         sound->release();
     }
 }

@@ -192,27 +192,54 @@ TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
         << told.errors;
     EXPECT_EQ(told.errors.find("Press q to quit"), std::string::npos);
 
-    const Flight missing = craftsim(dir, "--craft " + dir.file("none.ttm"));
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.errors.find("the file cannot be opened"), std::string::npos);
+    // A file that cannot be flown from is named with the cause.
+    const std::string pendulumFile = fixtures + "/pendulum.ttm";
+    const std::string empty = dir.write("empty.ttm", "");
+    struct Unreadable {
+        std::string arguments;
+        std::string said;
+    };
+    const Unreadable unreadable[] = {
+        {"--craft " + dir.file("none.ttm"),
+         "craftsim: " + dir.file("none.ttm") + ": No such file or directory\n"},
+        {"--craft " + dir.path().string(),
+         "craftsim: " + dir.path().string() + ": it is a folder\n"},
+        {"--craft " + empty, "craftsim: " + empty + ": the file is empty\n"},
+        {"--craft " + pendulumFile + " --boundary " + dir.file("none.bnd"),
+         "craftsim: " + dir.file("none.bnd") + ": No such file or directory\n"},
+        {"--craft " + pendulumFile + " --boundary " + empty,
+         "craftsim: " + empty + ": the file is empty\n"},
+    };
+    for (const Unreadable& u : unreadable) {
+        SCOPED_TRACE(u.arguments);
+        const Flight flight = craftsim(dir, u.arguments);
+        EXPECT_EQ(flight.status, 1);
+        EXPECT_EQ(flight.errors, u.said);
+        EXPECT_EQ(flight.out, "");
+    }
 
-    const Flight noBoundary =
-        craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --boundary " + dir.file("none.bnd"));
-    EXPECT_EQ(noBoundary.status, 1);
-    EXPECT_NE(noBoundary.errors.find("craftsim: " + dir.file("none.bnd") +
-                                     ": the file cannot be opened\n"),
-              std::string::npos)
-        << noBoundary.errors;
-
-    const std::string pendulum = "--craft " + fixtures + "/pendulum.ttm ";
+    const std::string pendulum = "--craft " + pendulumFile + " ";
     for (const std::string& arguments :
          {std::string("--time 1"), pendulum + "--dt 0", pendulum + "--set 128=1",
           pendulum + "--switch 0=256", pendulum + "--set 3", pendulum + "--gravity x",
-          pendulum + "--place 1", pendulum + "--every -1", pendulum + "--frames 3",
-          pendulum + "--time"}) {
+          pendulum + "--place 1", pendulum + "--every -1"}) {
         const Flight bad = craftsim(dir, arguments);
         EXPECT_EQ(bad.status, 2) << arguments;
         EXPECT_NE(bad.errors.find("usage: craftsim"), std::string::npos) << arguments;
+    }
+    // An unknown option is named as one whether or not a value follows it; an option at the end
+    // of the line without its value says so.
+    const Unreadable refused[] = {
+        {pendulum + "--frames 3", "craftsim: unknown option --frames\n"},
+        {pendulum + "--frames", "craftsim: unknown option --frames\n"},
+        {"--frames " + pendulum, "craftsim: unknown option --frames\n"},
+        {pendulum + "--time", "craftsim: --time needs a value, and the command line ends there\n"},
+    };
+    for (const Unreadable& r : refused) {
+        SCOPED_TRACE(r.arguments);
+        const Flight bad = craftsim(dir, r.arguments);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.errors.rfind(r.said + "usage: craftsim", 0), 0u) << bad.errors;
     }
 }
 

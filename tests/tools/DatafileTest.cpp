@@ -1,41 +1,23 @@
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 #include "toolkit/MxCrypt2.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string errors;
-    std::string output;
-};
+using ToolRun = zeltest::ShellRun;
 
 // Runs the installed tool, keeping what it wrote on both streams.
 ToolRun datafile(const zeltest::TempDir& dir, const std::string& arguments) {
-    const std::string errors = dir.file("stderr.txt");
-    const std::string output = dir.file("stdout.txt");
-    const std::string command =
-        std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments + " >" + output + " 2>" + errors;
-    const int result = std::system(command.c_str());
-    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(errors),
-            zeltest::readFile(output)};
+    return zeltest::runShell(dir, std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments);
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using zeltest::linesOf;
 
 TEST(Datafile, RoundTripsAFileKeepingTheFirstLineInTheClear) {
     zeltest::TempDir dir;
@@ -115,7 +97,9 @@ TEST(Datafile, RefusesWhatItCannotProcess) {
     EXPECT_EQ(datafile(dir, "encipher " + fits + " " + out).status, 0);
 }
 
-TEST(Datafile, ReportsADamagedLineByItsNumber) {
+// A damaged line is named by its number and left out; every other line is written, and the
+// status says that something was left out. The cipher's own complaint is not repeated elsewhere.
+TEST(Datafile, ReportsADamagedLineByItsNumberAndWritesTheRest) {
     zeltest::TempDir dir;
     const std::string plain = dir.write("plain.txt", "header\nfirst:1\nsecond:2\nthird:3\n");
     const std::string coded = dir.file("coded.bnd");
@@ -133,11 +117,34 @@ TEST(Datafile, ReportsADamagedLineByItsNumber) {
         std::string text = lines[0] + "\n" + lines[1] + "\n" + damaged + "\n" + lines[3] + "\n";
         const std::string file = dir.write("damaged.bnd", text);
         const ToolRun run = datafile(dir, "decipher " + file + " " + out);
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, "datafile: " + file + ":3: damaged line, cannot be deciphered\n");
-        EXPECT_EQ(run.output, ""); // the cipher's own complaint is not repeated elsewhere
-        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(zeltest::readFile(out), "header\nfirst:1\nthird:3\n");
     }
+}
+
+// A record (every line enciphered) with damaged lines: staff still read the rest of it.
+TEST(Datafile, AllDecipherOfADamagedLogWritesEveryLineItCanRead) {
+    zeltest::TempDir dir;
+    const std::string plain = dir.write("plain.txt", "key,1\nE,1\nE,2\nE,3\nX,4\n");
+    const std::string log = dir.file("log.txt");
+    ASSERT_EQ(datafile(dir, "--all encipher " + plain + " " + log).status, 0);
+    std::vector<std::string> lines = linesOf(zeltest::readFile(log));
+    ASSERT_EQ(lines.size(), 5u);
+    lines[1].pop_back();
+    lines[3] = "?" + lines[3];
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    const std::string damaged = dir.write("damaged.txt", text);
+
+    const ToolRun run = datafile(dir, "--all decipher " + damaged + " -");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "key,1\nE,2\nX,4\n");
+    EXPECT_EQ(run.errors, "datafile: " + damaged + ":2: damaged line, cannot be deciphered\n" +
+                              "datafile: " + damaged + ":4: damaged line, cannot be deciphered\n");
 }
 
 TEST(Datafile, EveryKindOfLineEndEndsALine) {
@@ -174,14 +181,76 @@ TEST(Datafile, AnOutputThatIsALinkIsWrittenThroughNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
-TEST(Datafile, HelpPrintsTheUsage) {
+// A shell command line run in the folder; `$datafile` there is the installed tool.
+ToolRun shell(const zeltest::TempDir& dir, const std::string& commands) {
+    return zeltest::runShell(dir, "cd " + dir.path().string() +
+                                      " && datafile=" ZEL_PROGRAM_DIR "/datafile && " + commands);
+}
+
+// "-" is standard input and standard output; /dev/stdout (or another name of the file standard
+// output is open on) is written where standard output writes, so nothing is lost in a pipe and a
+// file opened for appending keeps what it held.
+TEST(Datafile, StandardStreamsAndStandardOutputByName) {
     zeltest::TempDir dir;
-    const ToolRun run = datafile(dir, "--help");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.rfind("usage: datafile [--cipher TABLE] [--all] encipher PLAIN OUT\n", 0),
-              0u)
-        << run.output;
-    EXPECT_EQ(run.errors, "");
+    const std::string plain = "Header kept\na:1\n\nb:2\n";
+    dir.write("plain.txt", plain);
+    ASSERT_EQ(
+        datafile(dir, "--all encipher " + dir.file("plain.txt") + " " + dir.file("log.txt")).status,
+        0);
+    struct Case {
+        const char* name;
+        std::string commands;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"through a pipe both ways",
+         "$datafile encipher - - <plain.txt | $datafile decipher - - | cat", plain},
+        {"the log shown through a pager", "$datafile --all decipher log.txt - | cat", plain},
+        {"/dev/stdout", "$datafile --all decipher log.txt /dev/stdout", plain},
+        {"/dev/stdout appended to",
+         "echo before >kept.txt && $datafile --all decipher log.txt /dev/stdout >>kept.txt && "
+         "cat kept.txt",
+         "before\n" + plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = shell(dir, c.commands);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+}
+
+TEST(Datafile, HelpExplainsTheOptionsAndMistakesAreNamedBeforeTheUsage) {
+    zeltest::TempDir dir;
+    const std::string usage = "usage: datafile [--cipher TABLE] [--all] encipher PLAIN OUT\n";
+    const ToolRun help = datafile(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind(usage, 0), 0u) << help.output;
+    EXPECT_NE(help.output.find("\n  --all "), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("\n  --cipher TABLE "), std::string::npos) << help.output;
+    EXPECT_EQ(help.errors, "");
+
+    const std::string file = dir.write("plain.txt", "a\n");
+    struct Case {
+        std::string arguments;
+        std::string said; // the line before the usage
+    };
+    const Case cases[] = {
+        {"shuffle " + file + " out.txt", "datafile: unknown command shuffle\n"},
+        {"--every decipher " + file + " out.txt", "datafile: unknown option --every\n"},
+        {"--cipher", "datafile: --cipher needs a table file\n"},
+        {"encipher " + file, "datafile: encipher takes two files\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = datafile(dir, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors.rfind(c.said + usage, 0), 0u) << run.errors;
+        EXPECT_EQ(run.output, "");
+    }
 }
 
 } // namespace

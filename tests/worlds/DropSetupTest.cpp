@@ -637,6 +637,25 @@ TEST_F(DropBoundary, FallLineClearFromBelowTheBridgeToBelowTheLowerPiers) {
     }
 }
 
+// The course's view (zoom 1.45 on x 0, as the running update places it) spans about x -31 to 31:
+// its walls below the bridge stand inside it all the way down, so their rock shows as a band on
+// both sides (the pictures draw the rock where the boundary runs), and the shaft between is open.
+TEST_F(DropBoundary, TheShaftsWallsShowInsideTheCoursesView) {
+    ASSERT_TRUE(loaded);
+    ViewManager view;
+    view.setScreenResolution(968, 726);
+    view.setDomain(90.0, 600.0);
+    for (double y = 220.0; y > -200.0; y -= 10.0) {
+        view.placeFOV(1.45, 0.0, y, 0.5, 0.5);
+        const double left = view.left;
+        const double right = view.left + view.fovWidth;
+        EXPECT_TRUE(touches(0, left + 1.0, y, 0.1)) << y;
+        EXPECT_TRUE(touches(0, right - 1.0, y, 0.1)) << y;
+        EXPECT_FALSE(touches(0, left + 2.5, y, 0.1)) << y;
+        EXPECT_FALSE(touches(0, right - 2.5, y, 0.1)) << y;
+    }
+}
+
 TEST(DropData, PowderPathsCoverTheirZonesAndPassTheirBlades) {
     Random random;
     ViewManager view;

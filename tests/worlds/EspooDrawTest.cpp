@@ -423,6 +423,14 @@ TEST_F(EspooDraw, EnergyBarsAndFractionOnlyAfterTheReference) {
     for (int slot = kKineticBarSlot; slot <= kTotalBarSlot; ++slot) {
         EXPECT_EQ(slotImages(after, slot).size(), 1u) << slot;
     }
+    // The boxes are wide and thin: each bar fills its box's height from the left edge.
+    for (const auto& bar : w.bars) {
+        EXPECT_FALSE(bar->vertical);
+        EXPECT_FLOAT_EQ(bar->barLeft, static_cast<float>(bar->x0));
+        EXPECT_FLOAT_EQ(bar->barBottom, static_cast<float>(bar->y0));
+        EXPECT_FLOAT_EQ(bar->barTop, static_cast<float>(bar->y1));
+        EXPECT_LT(bar->barRight, bar->x1 + 0.001);
+    }
 }
 
 // Between the goal and the finish the cry billboard is restarted every tick with the growing
@@ -530,7 +538,7 @@ TEST_F(EspooDraw, TheHeldRingHasNoCatchCircle) {
 }
 
 // With billboardsFollowView a billboard tied to the view takes the zoom over 0.9 as its text
-// scale; one that is not keeps 1.
+// scale; one that is not keeps 1, and without the flag every board is drawn at 1.
 TEST_F(EspooDraw, BillboardsFollowTheViewsZoom) {
     Zelvane& game = enterLevel(5);
     WorldValues& w = worldValues();
@@ -544,7 +552,42 @@ TEST_F(EspooDraw, BillboardsFollowTheViewsZoom) {
     w.billboardsFollowView = false;
     game.billboards[1].textScale = 0.5f;
     game.wTarzanDraw(g);
-    EXPECT_FLOAT_EQ(game.billboards[1].textScale, 0.5f);
+    EXPECT_FLOAT_EQ(game.billboards[1].textScale, 1.0f);
+}
+
+// The boards of a level that follows the view (5, 8, 10), or of the lift world, leave nothing
+// behind: the next level that does not follow it draws its labels at their own sizes at any
+// zoom, its boards untied from the view.
+TEST_F(EspooDraw, ALevelAfterAZoomedOneDrawsItsBoardsAtTheirOwnSize) {
+    Zelvane& game = enterLevel(5);
+    game.view.zoom = 0.765;
+    RecordingGraphics g;
+    game.wTarzanDraw(g);
+    ASSERT_FLOAT_EQ(game.billboards[1].textScale, static_cast<float>(0.765f / 0.9));
+    for (const int b : {1, 2}) { // as the lift world leaves them
+        game.billboards[b].scaleWithZoom = true;
+        game.billboards[b].textScale = 0.85f;
+    }
+    {
+        zeltest::StdoutCapture quiet;
+        game.mileStone.setLocIScore(kLevelScore, 3);
+        game.mileStone.writeLocData();
+        game.restartWorld = true;
+        game.switchWorld();
+    }
+    WorldValues& w = worldValues();
+    ASSERT_EQ(w.tarzanLevel, 3);
+    ASSERT_FALSE(w.billboardsFollowView);
+    for (const int b : {1, 2}) {
+        SCOPED_TRACE(b);
+        EXPECT_FLOAT_EQ(game.billboards[b].textScale, 1.0f);
+        EXPECT_EQ(game.billboards[b].view, nullptr);
+        EXPECT_FALSE(game.billboards[b].scaleWithZoom);
+    }
+    game.view.zoom = 0.765;
+    game.wTarzanDraw(g);
+    EXPECT_FLOAT_EQ(game.billboards[1].textScale, 1.0f);
+    EXPECT_FLOAT_EQ(game.billboards[2].textScale, 1.0f);
 }
 
 // Level 4's scene: the four pictures with the barrier, the zapper turned by the laser's angle, the

@@ -3,6 +3,7 @@
 // standing in for the module.
 #include "MissionGame.h"
 #include "physics/TinkerToy.h"
+#include "support/ScopedCalendar.h"
 #include "tests/pilots/HBirdHover.h"
 #include "toolkit/DataPlot.h"
 #include "worlds/wHBird.h"
@@ -38,6 +39,12 @@ void flyHover() {
 
 class HBirdGame : public zeltest::MissionGame {
 protected:
+    // The game and its sound tables seed their generators from the calendar, and every
+    // generator shares one shuffle table that a generator's first draw refills from its seed:
+    // the sound tables' first draw (a groan at a miss) would make the later flowers depend on
+    // the second the test started in. A fixed calendar makes every draw the same in every run.
+    zeltest::ScopedCalendar calendar{2017, 3, 15, 9, 30, 0};
+
     // Enters the world from the hub; the test is the pilot (the shipped module is not asked).
     Zelvane& enterHBird(int level = 1) {
         Zelvane& game = loadGame();
@@ -374,7 +381,7 @@ TEST_F(HBirdGame, APracticeMissIsCountedSilently) {
 // misses: the mission completes, the bird freezes, the best score and the pass code are written.
 TEST_F(HBirdGame, HoverLawChasingTheFlowersCompletesTheCompetition) {
     Zelvane& game = enterHBird(3);
-    game.random.reseed(20170315); // the same flowers in every run
+    game.random.reseed(-20170315); // below 0: the generator starts afresh from this seed
     runUntilRunning();
     flyByHoverLaw(kStartX, true);
     HBirdMission& w = game.hbirdMission;

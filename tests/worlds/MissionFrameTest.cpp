@@ -142,6 +142,8 @@ TEST_F(MissionFrame, TheRunningStepEndsByQuitSelectionMenuOrCrashInThatOrder) {
          true, false, 0, 0},
         {"gated quit, parsed", true, false, false, false, true, true, Ending::Quit, false, false, 1,
          0},
+        {"gated menu request, parse failed", false, true, false, true, true, false, Ending::None,
+         true, false, 0, 0},
     };
     Zelvane& game = loadGame();
     std::vector<std::unique_ptr<FrameTestWorld>> worlds; // each case on a fresh record

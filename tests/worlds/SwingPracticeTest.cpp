@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,8 @@ TEST(SwingPracticeData, TheRoomHoldsTheZipLinesGripFromWallToWall) {
     EXPECT_EQ(grip.height, 4.0);
 }
 
-// craftsim drops the triangle from (30, 55): every mass falls freely, y = 55 - 2 t^2 for S, and
+// craftsim drops the triangle from the course's start (30, 40): every mass falls freely,
+// y = 40 - 2 t^2 for S, and
 // the energy stays; placed on the line with the zip-line byte set it hangs from the line, swings
 // along it and keeps its energy.
 TEST(SwingPracticeData, CraftsimDropsTheTriangleAndHangsItFromTheLine) {
@@ -209,13 +211,15 @@ TEST(SwingPracticeData, CraftsimDropsTheTriangleAndHangsItFromTheLine) {
     const auto energy = [](const Run& run, int row) {
         return run.at(row, "kinetic") + run.at(row, "potential");
     };
-    const Run falling = zeltest::craftsim(base + " --place 30,55 --time 4 --every 0.25");
+    std::ostringstream start;
+    start << " --place " << swingPractice::kStartX << "," << swingPractice::kStartY;
+    const Run falling = zeltest::craftsim(base + start.str() + " --time 4 --every 0.25");
     ASSERT_EQ(falling.status, 0) << falling.errors;
     ASSERT_EQ(falling.rows.size(), 17u);
     const double startEnergy = energy(falling, 0);
     for (int r = 0; r < static_cast<int>(falling.rows.size()); ++r) {
         const double t = falling.at(r, "t");
-        EXPECT_NEAR(falling.at(r, "y1"), 55.0 - 2.0 * t * t, 1e-6) << t;
+        EXPECT_NEAR(falling.at(r, "y1"), swingPractice::kStartY - 2.0 * t * t, 1e-6) << t;
         EXPECT_NEAR(falling.at(r, "vy1"), -4.0 * t, 1e-6) << t;
         EXPECT_NEAR(falling.at(r, "x0"), 26.0, 1e-6) << t;
         EXPECT_NEAR(energy(falling, r), startEnergy, 1e-6 * startEnergy) << t;
@@ -274,6 +278,31 @@ TEST_F(SwingPracticeGame, EntrySetsTheCourseUpWithTheDefaultParseFile) {
     EXPECT_EQ(game.view.rightMax, 80.0);
     EXPECT_EQ(game.view.topMax, 60.0);
 
+    // The student sees the triangle whole, clear of the strip chart's frame, as it hangs during
+    // the fade-in (and it only falls from there).
+    zeltest::RecordingGraphics chart;
+    game.pilotItf.plots[0].draw(chart);
+    const auto frame = chart.of(zeltest::RecordingGraphics::Kind::LineStrip).at(0).vertices;
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const platform::Vertex& v : frame) {
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+        top = std::min(top, v.y);
+        bottom = std::max(bottom, v.y);
+    }
+    const double pixelsPerMetre = game.view.screenWidth / game.view.fovWidth;
+    for (int i = 0; i < craft().nMasses; ++i) {
+        const TTMass& m = craft().masses[static_cast<std::size_t>(i)];
+        const double x = game.view.screenX(m.x);
+        const double y = game.view.screenY(m.y);
+        const double r = m.radius * pixelsPerMetre;
+        EXPECT_GE(x - r, 0.0) << i;
+        EXPECT_GE(y - r, 0.0) << i;
+        const bool clear = x + r < left || x - r > right || y + r < top || y - r > bottom;
+        EXPECT_TRUE(clear) << "mass " << i << " at (" << x << ", " << y << ") under the chart ("
+                           << left << ".." << right << ", " << top << ".." << bottom << ")";
+    }
+
     // The frame before the first Update is veiled; the fade-in then runs 1.5 s.
     zeltest::RecordingGraphics before;
     game.wSwingPracticeDrawOverlay(before);
@@ -282,7 +311,7 @@ TEST_F(SwingPracticeGame, EntrySetsTheCourseUpWithTheDefaultParseFile) {
     EXPECT_NEAR(frames * 0.005, 1.5, 0.02);
 }
 
-// The triangle falls freely from (30, 55) (v^2 = 2 g h for S), hooks on once when S reaches the
+// The triangle falls freely from (30, 40) (v^2 = 2 g h for S), hooks on once when S reaches the
 // line at y 15, and then hangs from the line; cleared by hand, the zip-line byte is not set again.
 TEST_F(SwingPracticeGame, TheTriangleFallsHooksOnOnceAndHangsFromTheLine) {
     Zelvane& game = enterCourse();
@@ -290,7 +319,7 @@ TEST_F(SwingPracticeGame, TheTriangleFallsHooksOnOnceAndHangsFromTheLine) {
     EXPECT_EQ(flags()[swingPractice::kZipLineByte], 0);
     frame(400); // 2 s
     const MassMotion s = mass(1);
-    EXPECT_NEAR(s.vy * s.vy, 2.0 * swingPractice::kGravity * (55.0 - s.y), 1e-6);
+    EXPECT_NEAR(s.vy * s.vy, 2.0 * swingPractice::kGravity * (swingPractice::kStartY - s.y), 1e-6);
     EXPECT_NEAR(s.vx, 0.0, 1e-9);
     EXPECT_FALSE(swingPractice::worldValues().autoGrabbed);
 
@@ -317,7 +346,8 @@ TEST_F(SwingPracticeGame, TheTriangleFallsHooksOnOnceAndHangsFromTheLine) {
     const double t = game.playClock.playTime - t0;
     EXPECT_NEAR(after.vy - before.vy, -swingPractice::kGravity * t, 1e-3);
     EXPECT_NEAR(after.vx, before.vx, 1e-6);
-    EXPECT_LT(mass(1).y, swingPractice::kLineY - 1.0);
+    // Whichever way it swung when let go, S comes down through the line unhooked.
+    runUntil([&] { return mass(1).y < swingPractice::kLineY - 1.0; }, 1000);
     EXPECT_EQ(flags()[swingPractice::kZipLineByte], 0);
 }
 

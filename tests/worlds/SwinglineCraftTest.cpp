@@ -1,6 +1,7 @@
 // Swingline's craft and widgets without the game object: the triangle with its pellet and sensor,
 // the corner choice, level 5's flower bed, the start points, the key help and cheer words, the
 // swing speeds, belts, rotator rates and belt texts, and the texts and layers of the display.
+#include "game/GameConstants.h"
 #include "physics/CraftFixture.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
@@ -8,6 +9,8 @@
 #include "toolkit/Random.h"
 #include "worlds/wSwing2.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -145,24 +148,33 @@ TEST(SwinglineCraft, TheFlowerBedOfLevel5) {
     EXPECT_EQ(craft.nBodies, 2);
     ASSERT_EQ(b->flowers.heads.size(), 13u);
     const double k = std::cos(1.0471966666666666);
+    // The whole bed lies 4.7 m below the rows' heights, its ground anchors at y -12.7.
+    EXPECT_DOUBLE_EQ(kFlowerBedDrop, 4.7);
     for (int i = 0; i < kFlowers; ++i) {
         const FlowerRow& row = kFlowerRows[static_cast<std::size_t>(i)];
         const double h = row.C / 3.0;
+        const double top = row.B - 4.7;
         const TTMass& leaf1 = craft.masses[static_cast<std::size_t>(5 + 3 * i)];
         const TTMass& leaf2 = craft.masses[static_cast<std::size_t>(6 + 3 * i)];
         const TTMass& head = craft.masses[static_cast<std::size_t>(7 + 3 * i)];
         EXPECT_NEAR(leaf1.x, row.A - h / 2.0, 1e-12) << i;
-        EXPECT_NEAR(leaf2.y, row.B - h * k, 1e-12) << i;
+        EXPECT_NEAR(leaf1.y, top - h * k, 1e-12) << i;
+        EXPECT_NEAR(leaf2.y, top - h * k, 1e-12) << i;
         EXPECT_NEAR(head.x, row.A, 1e-12) << i;
-        EXPECT_NEAR(head.y, row.B - 2.0 * h * k, 1e-12) << i;
+        EXPECT_NEAR(head.y, top - 2.0 * h * k, 1e-12) << i;
+        const TTSpringDamper& stalk = craft.springs[static_cast<std::size_t>(4 * i)];
+        EXPECT_NEAR(stalk.pointX, row.A, 1e-12) << i;
+        EXPECT_NEAR(stalk.pointY, top, 1e-12) << i;
+        const TTSpringDamper& stem = craft.springs[static_cast<std::size_t>(4 * i + 3)];
+        EXPECT_NEAR(stem.pointX, row.A, 1e-12) << i;
+        EXPECT_NEAR(stem.pointY, -12.7, 1e-12) << i;
+        EXPECT_NEAR(stem.restLength, head.y + 12.7, 1e-9) << i;
         EXPECT_DOUBLE_EQ(leaf1.mass, 0.2);
         EXPECT_DOUBLE_EQ(head.radius, 1.5);
         EXPECT_EQ(b->flowers.heads[static_cast<std::size_t>(i)], 7 + 3 * i);
         EXPECT_EQ(b->flowers.stems[static_cast<std::size_t>(i)], 4 * i + 3);
         EXPECT_EQ(b->flowers.released[static_cast<std::size_t>(i)], 0);
     }
-    // The heads start above the floor at y 0.
-    EXPECT_GT(craft.masses[7 + 3 * 12].y, 1.7);
     double x = 0, y = 0, vx = 0, vy = 0, ax = 0, ay = 0;
     craft.getCGDat(0, x, y, vx, vy, ax, ay);
     EXPECT_NEAR(x, 147.0, 1e-9);
@@ -171,6 +183,106 @@ TEST(SwinglineCraft, TheFlowerBedOfLevel5) {
     EXPECT_STREQ(flowerImage(4), "IMAGE_FLOR4");
     EXPECT_STREQ(flowerImage(6), "IMAGE_FLOR6");
     EXPECT_STREQ(flowerImage(7), "IMAGE_FLOR4");
+}
+
+// A released flower at rest: its stalk straight up from the flower's top point, each of its three
+// springs (48 N/m: top point to leaf, leaf to leaf, leaf to head) at its built length plus its
+// pull over 48. The head pulls with its buoyancy less its weight, 15 - 1 x 4 = 11 N; each leaf
+// (0.2 kg) takes 0.8 N off the pull below it. Answers the heights of the two leaves and the head.
+std::array<double, 3> restHeights(const FlowerRow& row) {
+    const double h = row.C / 3.0;
+    const double k = std::cos(1.0471966666666666);
+    const double lengths[3] = {std::hypot(h / 2.0, h * k), h, std::hypot(h / 2.0, h * k)};
+    const double pulls[3] = {11.0 - 1.6, 11.0 - 0.8, 11.0};
+    std::array<double, 3> heights{};
+    double y = row.B - kFlowerBedDrop;
+    for (std::size_t s = 0; s < 3; ++s) {
+        y += lengths[s] + pulls[s] / 48.0;
+        heights[s] = y;
+    }
+    return heights;
+}
+
+// The level rests on its flower bed, stepped at the game's longest step. A released flower put
+// at its closed-form rest stays there: the chains hold at that step (at 0.016 s they blow up, so
+// only the frame step's clamp protects the level).
+TEST(SwinglineCraft, ReleasedFlowersRestAtTheirHeightsAtTheLongestStep) {
+    Random random;
+    auto b = build(BonaFide, Placement{}, random);
+    b->world.pilot.commands[100] = 1.0; // the heads' buoyancy, as the world sets it
+    TinkerToy& craft = *b->craft;
+    for (int i = 0; i < kFlowers; ++i) {
+        const FlowerRow& row = kFlowerRows[static_cast<std::size_t>(i)];
+        const std::array<double, 3> heights = restHeights(row);
+        for (int j = 0; j < 3; ++j) {
+            TTMass& m = craft.masses[static_cast<std::size_t>(5 + 3 * i + j)];
+            m.x = row.A;
+            m.y = heights[static_cast<std::size_t>(j)];
+        }
+        craft.detachSpring(b->flowers.stems[static_cast<std::size_t>(i)]);
+    }
+    const double dt = kMaxWorldStep;
+    for (double t = dt; t < 10.0; t += dt) {
+        craft.step(dt, t);
+    }
+    for (int i = 0; i < kFlowers; ++i) {
+        const FlowerRow& row = kFlowerRows[static_cast<std::size_t>(i)];
+        const TTMass& head = craft.masses[static_cast<std::size_t>(7 + 3 * i)];
+        EXPECT_NEAR(head.x, row.A, 1e-3) << "flower " << i;
+        EXPECT_NEAR(head.y, restHeights(row)[2], 1e-3) << "flower " << i;
+    }
+}
+
+// The grown bed stays out of the craft's reach, at the game's longest step. The craft's corner S
+// rides the line at the height where the start grip closed, at most one step's fall below 20 m
+// (S falls from at most 61 m at the world's 4 m/s^2); corner M, 4 sqrt 2 m from S, comes
+// lowest, and a head touches a corner within its radius plus 1 m. Once risen, the heads sway
+// about their rest heights below M's lowest; while rising they still reach the lowest a corner
+// comes over the line at 20 m.
+TEST(SwinglineCraft, TheGrownBedSwaysBelowTheLowestCornerAtTheLongestStep) {
+    Random random;
+    auto b = build(BonaFide, Placement{}, random);
+    b->world.pilot.commands[100] = 1.0;
+    TinkerToy& craft = *b->craft;
+    const double dt = kMaxWorldStep;
+    const double letGo = 10.0; // the bed stands as built, then every flower is let go
+    const double risen = letGo + 2.5;
+    double rising = -1e9;
+    double grown = -1e9;
+    double t = 0.0;
+    bool held = true;
+    while (t < letGo + 40.0) {
+        t += dt;
+        craft.step(dt, t);
+        if (held && t >= letGo) {
+            for (int stem : b->flowers.stems) {
+                craft.detachSpring(stem);
+            }
+            held = false;
+        }
+        for (int m = 5; m < craft.nMasses; ++m) {
+            const TTMass& mass = craft.masses[static_cast<std::size_t>(m)];
+            ASSERT_TRUE(std::isfinite(mass.x) && std::isfinite(mass.y)) << m << " at " << t;
+        }
+        if (held) {
+            continue;
+        }
+        for (int head : b->flowers.heads) {
+            double& top = t < risen ? rising : grown;
+            top = std::max(top, craft.masses[static_cast<std::size_t>(head)].y);
+        }
+    }
+    const double touch = kFlowerRadius + 1.0;
+    const double sm = 4.0 * std::sqrt(2.0);
+    const double lowestLine = kLineY - std::sqrt(2.0 * kGravity * (61.0 - kLineY)) * dt;
+    EXPECT_LT(grown + touch, lowestLine - sm);
+    EXPECT_GT(rising + touch, kLineY - sm);
+    // The highest rest (flower 11) is what the bed's drop is measured against.
+    double highest = -1e9;
+    for (const FlowerRow& row : kFlowerRows) {
+        highest = std::max(highest, restHeights(row)[2]);
+    }
+    EXPECT_NEAR(grown, highest, 0.05);
 }
 
 TEST(SwinglineCraft, KeyHelpSuffixesAndCheerWords) {

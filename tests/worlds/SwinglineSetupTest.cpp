@@ -1,6 +1,8 @@
 // Swingline's set-up without the game object: the level menu's rules and badges, the levels'
 // boundaries and views, the design values, the survey minder's decision, the interface over the
 // shipped default parse file, and the shipped courses and pictures.
+#include "game/KeyManager.h"
+#include "game/MileStone.h"
 #include "game/PilotItf.h"
 #include "physics/BoundaryDef.h"
 #include "support/Capture.h"
@@ -11,6 +13,7 @@
 #include "worlds/wSwing2.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -245,6 +248,54 @@ struct InterfaceRig {
     PilotItf pilot;
     std::string printed;
 };
+
+TEST(SwinglineMilestones, TheParseTimeTagMovesOnlyForANewFileAndTheRecordIsWrittenTwice) {
+    zeltest::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "persistence");
+    KeyManager keys;
+    keys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+    MileStone record;
+    record.initTools(nullptr, nullptr, &keys, 1024.0f, "./", dir.path().string() + "/");
+    const std::string file = dir.file(std::string("persistence/") + kMilestoneFile);
+    zeltest::StdoutCapture console;
+    record.clearLoc();
+    record.setLocMilestones(eventNames());
+    record.setLocScores(std::vector<double>(kRealScores, -1.0), std::vector<int>(kIntScores, 0));
+    record.readLocData(file);
+    const auto updates = [&record] { return record.getMilestones()[UpdatePilot].achieved; };
+
+    // Two new files: each moves the stored tag to the previous one and counts "UpdatePilot".
+    EXPECT_TRUE(recordParseTimeTag(record, 300));
+    EXPECT_TRUE(recordParseTimeTag(record, 500));
+    EXPECT_EQ(updates(), 2);
+    EXPECT_FALSE(record.hasUnsavedChanges());
+    // The same file again leaves both tags and the count alone, in memory and in the file.
+    EXPECT_FALSE(recordParseTimeTag(record, 500));
+    EXPECT_EQ(record.getLocParseTimeTag(), 500);
+    EXPECT_EQ(record.getLocPrevParseTimeTag(), 300);
+    EXPECT_EQ(updates(), 2);
+    record.addLocAchievement(SuccessLvl1);
+    record.writeLocData();
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (keys.readCodedLine(in, line)) {
+        lines.push_back(line);
+    }
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "locParseTimeTag:500");
+    EXPECT_EQ(lines[4], "locPrevParseTimeTag:300");
+
+    // Two writes in a row: with the file out of reach, both try and fail.
+    std::filesystem::remove_all(dir.path() / "persistence");
+    console.text();
+    zeltest::StdoutCapture failing;
+    EXPECT_TRUE(recordParseTimeTag(record, 700));
+    EXPECT_EQ(zeltest::countOf(failing.text(),
+                               "MileStone::writeLocData: unable to open persistence file for "
+                               "writing.\n"),
+              2);
+}
 
 TEST(SwinglineInterface, TheDefaultFilePlacesThePelletAndSensorOfTheDesign) {
     InterfaceRig rig;

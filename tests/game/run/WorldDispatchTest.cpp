@@ -11,6 +11,7 @@
 #include "support/GameRun.h"
 #include "support/HeadlessTest.h"
 #include "support/RecordingGraphics.h"
+#include "worlds/WorldNames.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -82,6 +83,20 @@ protected:
     void frame(std::uint32_t milliseconds = 5) {
         clock.advance(milliseconds);
         game.update(static_cast<float>(milliseconds) / 1000.0f);
+    }
+
+    // The game's own worlds registered. The hub that registering enters reads its room and
+    // craft from the program folder and keeps its milestone file in the data folder.
+    const WorldRegistry& registerShipped() {
+        game.programFolder = std::string(ZEL_PROGRAM_DIR) + "/";
+        game.dataFolder = folder.path().string() + "/";
+        folder.write("persistence/settings.txt", "ResolutionWidth:968\n");
+        game.boundary.view = &game.view;
+        game.mileStone.initTools(nullptr, &game.random, &game.keyManager, 968.0f,
+                                 game.programFolder, game.dataFolder);
+        zeltest::StdoutCapture out;
+        game.registerWorlds();
+        return game.registry;
     }
 
     static std::unique_ptr<Zelvane> makeGame() {
@@ -278,17 +293,7 @@ TEST_F(WorldDispatch, SwitchToAnIndexWithoutAWorldEntersTheHub) {
 }
 
 TEST_F(WorldDispatch, RegistryTable) {
-    // The hub that registering enters reads its room and craft from the program folder and
-    // keeps its milestone file in the data folder.
-    game.programFolder = std::string(ZEL_PROGRAM_DIR) + "/";
-    game.dataFolder = folder.path().string() + "/";
-    folder.write("persistence/settings.txt", "ResolutionWidth:968\n");
-    game.boundary.view = &game.view;
-    game.mileStone.initTools(nullptr, &game.random, &game.keyManager, 968.0f, game.programFolder,
-                             game.dataFolder);
-    zeltest::StdoutCapture out;
-    game.registerWorlds();
-    const WorldRegistry& r = game.registry;
+    const WorldRegistry& r = registerShipped();
     auto sameWorld = [&r](int a, int b) {
         return r.init[a].sameAs(r.init[b]) && r.preUpdate[a].sameAs(r.preUpdate[b]) &&
                r.preItf[a].sameAs(r.preItf[b]) && r.postItf[a].sameAs(r.postItf[b]) &&
@@ -317,6 +322,97 @@ TEST_F(WorldDispatch, RegistryTable) {
     EXPECT_TRUE(game.worldLive);
     EXPECT_EQ(game.pilotItf.names.nameCount, 2);
     EXPECT_EQ(game.pilotItf.names.names[0], "menu");
+}
+
+// Each world's row holds that world's own functions, slot by slot (every PreUpdate is the
+// shared no-op, checked above).
+TEST_F(WorldDispatch, EachRowHoldsItsOwnWorldsFunctions) {
+    using Z = Zelvane;
+    const struct {
+        int index;
+        WorldRegistry::InitEntry::Member init;
+        WorldRegistry::TickEntry::Member preItf;
+        WorldRegistry::StepEntry::Member postItf;
+        WorldRegistry::StepEntry::Member update;
+        WorldRegistry::DrawEntry::Member draw;
+        WorldRegistry::DrawEntry::Member drawOverlay; // null: not a member (world 10's)
+        WorldRegistry::InitEntry::Member destroy;
+    } rows[] = {
+        {0, &Z::wMenuEnter, &Z::wMenuPreItf, &Z::worldNoOp, &Z::wMenuUpdate, &Z::wMenuDraw,
+         &Z::wMenuDrawOverlay, &Z::wMenuDestroy},
+        {1, &Z::wFFallInit, &Z::wFFallPreItf, &Z::worldNoOp, &Z::wFFallUpdate, &Z::wFFallDraw,
+         &Z::wFFallDrawOverlay, &Z::wFFallDestroy},
+        {2, &Z::wSkeetInit, &Z::wSkeetPreItf, &Z::wSkeetPostItf, &Z::wSkeetUpdate, &Z::wSkeetDraw,
+         &Z::wSkeetDrawOverlay, &Z::wSkeetDestroy},
+        {3, &Z::wPrSquareInit, &Z::wPrSquarePreItf, &Z::worldNoOp, &Z::wPrSquareUpdate,
+         &Z::wPrSquareDraw, &Z::wPrSquareDrawOverlay, &Z::wPrCircleDestroy},
+        {4, &Z::wPrSquareInit, &Z::wPrSquarePreItf, &Z::worldNoOp, &Z::wPrSquareUpdate,
+         &Z::wPrSquareDraw, &Z::wPrSquareDrawOverlay, &Z::wPrCircleDestroy},
+        {5, &Z::wFreeFall303Init, &Z::wFreeFall303PreItf, &Z::wScratchPostItf,
+         &Z::wFreeFall303Update, &Z::wFreeFall303Draw, &Z::wFreeFall303DrawOverlay,
+         &Z::wFreeFall303Destroy},
+        {6, &Z::wPrCircleInit, &Z::wPrCirclePreItf, &Z::worldNoOp, &Z::wPrCircleUpdate,
+         &Z::wPrCircleDraw, &Z::wPrCircleDrawOverlay, &Z::wPrCircleDestroy},
+        {7, &Z::wFreeFall303Init, &Z::wFreeFall303PreItf, &Z::wScratchPostItf,
+         &Z::wFreeFall303Update, &Z::wFreeFall303Draw, &Z::wFreeFall303DrawOverlay,
+         &Z::wFreeFall303Destroy},
+        {8, &Z::wRolloInit, &Z::wRolloPreItf, &Z::worldNoOp, &Z::wRolloUpdate, &Z::wRolloDraw,
+         &Z::wRolloDrawOverlay, &Z::wRolloDestroy},
+        {9, &Z::wBrachiateInit, &Z::wBrachiatePreItf, &Z::worldNoOp, &Z::wBrachiateUpdate,
+         &Z::wBrachiateDraw, &Z::wBrachiateDrawOverlay, &Z::wBrachiateDestroy},
+        {10, &Z::wScratchInit, &Z::wScratchPreItf, &Z::wScratchPostItf, &Z::wScratchUpdate,
+         &Z::wScratchDraw, nullptr, &Z::wScratchDestroy},
+        {11, &Z::wRolloPInit, &Z::wRolloPPreItf, &Z::worldNoOp, &Z::wRolloPUpdate, &Z::wRolloPDraw,
+         &Z::wRolloPDrawOverlay, &Z::wRolloPDestroy},
+        {12, &Z::wSwing2Init, &Z::wSwing2PreItf, &Z::worldNoOp, &Z::wSwing2Update, &Z::wSwing2Draw,
+         &Z::wSwing2DrawOverlay, &Z::wSwing2Destroy},
+        {13, &Z::wFFallS11Init, &Z::wFFallS11PreItf, &Z::worldNoOp, &Z::wFFallS11Update,
+         &Z::wFFallS11Draw, &Z::wFFallS11DrawOverlay, &Z::wFFallS11Destroy},
+        {14, &Z::wSwingPracticeInit, &Z::wSwingPracticePreItf, &Z::worldNoOp,
+         &Z::wSwingPracticeUpdate, &Z::wSwingPracticeDraw, &Z::wSwingPracticeDrawOverlay,
+         &Z::wSwingPracticeDestroy},
+        {15, &Z::wSpiroInit, &Z::wSpiroPreItf, &Z::worldNoOp, &Z::wSpiroUpdate, &Z::wSpiroDraw,
+         &Z::wSpiroDrawOverlay, &Z::wSpiroDestroy},
+        {16, &Z::wZigInit, &Z::wZigPreItf, &Z::wZigPostItf, &Z::wZigUpdate, &Z::wZigDraw,
+         &Z::wZigDrawOverlay, &Z::wZigDestroy},
+        {17, &Z::wPumpInit, &Z::wPumpPreItf, &Z::worldNoOp, &Z::wPumpUpdate, &Z::wPumpDraw,
+         &Z::wRotaToolDrawOverlay, &Z::wPumpDestroy},
+        {18, &Z::wCartsInit, &Z::wCartsPreItf, &Z::wCartsPostItf, &Z::wCartsUpdate, &Z::wCartsDraw,
+         &Z::wCartsDrawOverlay, &Z::wCartsDestroy},
+        {19, &Z::wCarts2Init, &Z::wCarts2PreItf, &Z::wCarts2PostItf, &Z::wCarts2Update,
+         &Z::wCarts2Draw, &Z::wCarts2DrawOverlay, &Z::wCarts2Destroy},
+        {20, &Z::wZagBalanceInit, &Z::wZagBalancePreItf, &Z::wZagBalancePostItf,
+         &Z::wZagBalanceUpdate, &Z::wZagBalanceDraw, &Z::wZagBalanceDrawOverlay,
+         &Z::wZagBalanceDestroy},
+        {21, &Z::wPump2Init, &Z::wPump2PreItf, &Z::worldNoOp, &Z::wPump2Update, &Z::wPump2Draw,
+         &Z::wRotaToolDrawOverlay, &Z::wPump2Destroy},
+        {22, &Z::wHBirdInit, &Z::wHBirdPreItf, &Z::wHBirdPostItf, &Z::wHBirdUpdate, &Z::wHBirdDraw,
+         &Z::wHBirdDrawOverlay, &Z::wHBirdDestroy},
+        {23, &Z::wDropInit, &Z::wDropPreItf, &Z::worldNoOp, &Z::wDropUpdate, &Z::wDropDraw,
+         &Z::wDropDrawOverlay, &Z::wDropDestroy},
+        {24, &Z::wLiftInit, &Z::wLiftPreItf, &Z::worldNoOp, &Z::wLiftUpdate, &Z::wLiftDraw,
+         &Z::wLiftDrawOverlay, &Z::wLiftDestroy},
+        {25, &Z::wRotaToolInit, &Z::wRotaToolPreItf, &Z::worldNoOp, &Z::wRotaToolUpdate,
+         &Z::wRotaToolDraw, &Z::wRotaToolDrawOverlay, &Z::wRotaToolDestroy},
+        {26, &Z::wTarzanInit, &Z::wTarzanPreItf, &Z::worldNoOp, &Z::wTarzanUpdate, &Z::wTarzanDraw,
+         &Z::wTarzanDrawOverlay, &Z::wTarzanDestroy},
+        {27, &Z::wGymnastInit, &Z::wGymnastPreItf, &Z::worldNoOp, &Z::wGymnastUpdate,
+         &Z::wGymnastDraw, &Z::wGymnastDrawOverlay, &Z::wGymnastDestroy},
+        {29, &Z::wSherwoodInit, &Z::wSherwoodPreItf, &Z::worldNoOp, &Z::wSherwoodUpdate,
+         &Z::wSherwoodDraw, &Z::wSherwoodDrawOverlay, &Z::wSherwoodDestroy},
+    };
+    const WorldRegistry& r = registerShipped();
+    for (const auto& row : rows) {
+        const int i = row.index;
+        SCOPED_TRACE(testing::Message() << "world " << i << " " << worldRegistryName(i));
+        EXPECT_TRUE(r.init[i].member() == row.init);
+        EXPECT_TRUE(r.preItf[i].member() == row.preItf);
+        EXPECT_TRUE(r.postItf[i].member() == row.postItf);
+        EXPECT_TRUE(r.update[i].member() == row.update);
+        EXPECT_TRUE(r.draw[i].member() == row.draw);
+        EXPECT_TRUE(r.drawOverlay[i].member() == row.drawOverlay);
+        EXPECT_TRUE(r.destroy[i].member() == row.destroy);
+    }
 }
 
 TEST_F(WorldDispatch, PilotSetUpGivesAZeroedBlockWithItsFlagPointers) {

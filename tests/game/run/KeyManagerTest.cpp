@@ -423,6 +423,47 @@ TEST_F(KeyManagerTest, CodedLinesReadBackAndDamageReadsEmpty) {
     const std::vector<std::string> expected = {
         "nComplete:2", "tab here", "LastSurvey:5", "", "", "", "after"};
     EXPECT_EQ(texts, expected);
+
+    // The same lines told apart: damage, a last line cut short and the end.
+    using Read = KeyManager::StoredLine;
+    in.clear();
+    in.seekg(0);
+    std::vector<Read> reads;
+    do {
+        reads.push_back(keys.readStoredLine(in, text));
+    } while (reads.back() != Read::End);
+    const std::vector<Read> found = {Read::Deciphered, Read::Deciphered, Read::Deciphered,
+                                     Read::Damaged,    Read::Damaged,    Read::Damaged,
+                                     Read::Deciphered, Read::CutShort,   Read::End};
+    EXPECT_EQ(reads, found);
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(KeyManagerTest, EntryAfterALineCutShortStartsOnItsOwnLine) {
+    // A run that stopped in the middle of a line (a crash, a full disk) left it without its
+    // line feed; whatever appends next ends that line first.
+    openLog();
+    const std::string cut = storedLine("key42,7,1,2,0,0,E,1,0,1").substr(0, 13);
+    std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
+    keys.createLogEntryParseError();
+    zeltest::TempDir other;
+    std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
+    keys.addFileToLog(other.write("notes.txt", "one\n"), "NOTES");
+    std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
+    keys.createLogEntryParseCode(5, other.file("notes.txt"), 1, 0, nullptr);
+    zeltest::StdoutCapture quiet;
+    const std::vector<std::string> expected = {"key42,94694400,ada@example.org",
+                                               "<damaged>",
+                                               prefix(0, 0) + ",R",
+                                               "<damaged>",
+                                               "NOTES:one",
+                                               "<damaged>",
+                                               prefix(0, 0) + ",P,5,1,0",
+                                               "PARSE_1/1:one"};
+    EXPECT_EQ(log(), expected);
+    // A log that ends in its line feed gets no empty line.
+    const std::string content = zeltest::readFile(logPath());
+    EXPECT_EQ(content.find("\n\n"), std::string::npos);
 }
 
 TEST_F(KeyManagerTest, PassCodeStatesWhenWhoAndWhat) {
@@ -591,7 +632,8 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogBeforeAFatalError) {
 TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {
     LoggedRun run;
     const zeltest::ChildRun child = zeltest::runInChild([&] {
-        Tarn::setBeforeReplace([](const std::string&) { return false; });
+        Tarn::setBeforeReplace(
+            [](const std::string& target) { return target.find("log.txt") == std::string::npos; });
         run.captureOutput = false;
         run.run(3);
     });

@@ -1,0 +1,233 @@
+// One frame of every world of the registry in its running state, so that the busiest world is
+// known and each can be held to its frame budget. Each world runs in the real game, headless, as
+// the scripted runs of the tests run it (zeltest::ScriptedRun: its own temporary tree, a child
+// process, the clock moved 5 ms a frame), flown by the tests' autopilot where it has a row for
+// the world. From the first frame the world is running (state 2), a minute of game time is
+// measured, frame by frame, in CPU time of the main thread: the update (from the last present to
+// the next frame's clear: events, the world's update and the physics) and the draw (from the
+// clear to the present, through the recording device, which keeps every draw with its vertices).
+//
+// Only the world's running frames count: a world whose run ends within the minute (its craft
+// crashed, say) and that goes back to the hub is entered again, and the frames that leave and
+// enter it are left out. The minute is played twice and each frame counts with the cheaper of
+// its two times (see WorldFrame). Each world is one benchmark with one iteration whose time is
+// the median frame; the counters give the median and the worst frame, the medians of the update
+// and the draw, the worst frame's halves and its place, the worst single time of either run,
+// and how many entries the minute took.
+#include "game/Zelvane.h"
+#include "support/ScriptedRun.h"
+#include "support/SwingRecord.h"
+#include "worlds/WorldNames.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 5 ms a frame: a minute of game time.
+constexpr int kMeasuredFrames = 12000;
+// Frames a world may take from the hub's door to its running state.
+constexpr int kEntryFrames = 3000;
+
+double threadCpuMicroseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// The run's headless recording device, timing each frame's two halves while measuring is set.
+class TimedDevice : public zeltest::FrameCountingVideoDevice {
+public:
+    platform::VideoResult clear(std::uint32_t argb, float depth) override {
+        drawStart_ = threadCpuMicroseconds();
+        return FrameCountingVideoDevice::clear(argb, depth);
+    }
+    platform::VideoResult present() override {
+        const double end = threadCpuMicroseconds();
+        if (measuring) {
+            updates.push_back(drawStart_ - updateStart_);
+            draws.push_back(end - drawStart_);
+        }
+        const platform::VideoResult result = FrameCountingVideoDevice::present();
+        // The harness's own work after the frame (its script, forgetting the recorded draws)
+        // is not the game's.
+        updateStart_ = threadCpuMicroseconds();
+        return result;
+    }
+
+    bool measuring = false;
+    std::vector<double> updates;
+    std::vector<double> draws;
+
+private:
+    double drawStart_ = 0.0;
+    double updateStart_ = 0.0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+using SetUp = std::function<void(zeltest::ScriptedRun& run)>;
+
+// The frames of one run: a minute of the world's own frames, each its update and its draw.
+struct Minute {
+    std::vector<double> updates;
+    std::vector<double> draws;
+    int entries = 0;
+    std::string tail; // the run's last console lines, for a run that measured too little
+};
+
+Minute measure(int world, const SetUp& setUp) {
+    zeltest::ScriptedRun run;
+    run.usePilot(zeltest::PilotChoice::Autopilot);
+    run.drawHeadless = true;
+    if (setUp) {
+        setUp(run);
+    }
+    std::shared_ptr<TimedDevice> timed;
+    run.deviceFactory = [&timed](const zeltest::FrameCount& counting) {
+        timed = std::make_shared<TimedDevice>();
+        timed->keepTexturePixels = false;
+        static_cast<zeltest::FrameCount&>(*timed) = counting;
+        return timed;
+    };
+    if (world != 0) {
+        run.enterWorld(1, world);
+    }
+    bool started = false;
+    int entries = 1;
+    run.everyFrame = [&](Zelvane& game, int) {
+        if (timed == nullptr) {
+            return;
+        }
+        const bool here = game.currentWorld == world && game.worldLive;
+        // Only the world's running frames count: the frame that leaves it (its tear-down and
+        // the hub's entry) is not one of them, and a world that ends its run (a crash, say) and
+        // goes back to the hub is entered again.
+        if (timed->measuring && !here && !timed->updates.empty()) {
+            timed->updates.pop_back();
+            timed->draws.pop_back();
+        }
+        started = started || (here && game.worldState == 2);
+        timed->measuring = started && here;
+        if (started && world != 0 && game.currentWorld == 0 && game.worldLive &&
+            game.worldState == 2) {
+            game.restartWorld = false;
+            game.nextWorld = world;
+            game.worldState = 4;
+            ++entries;
+        }
+    };
+    run.endWhen = [&](Zelvane&) {
+        return timed != nullptr && static_cast<int>(timed->updates.size()) >= kMeasuredFrames;
+    };
+    run.afterRun = [&] {
+        std::ostringstream text;
+        text.precision(9);
+        text << entries << "\n";
+        if (timed != nullptr) {
+            for (std::size_t i = 0; i < timed->updates.size(); ++i) {
+                text << timed->updates[i] << " " << timed->draws[i] << "\n";
+            }
+        }
+        run.keep("frames", text.str());
+    };
+    const zeltest::RunOutcome outcome = run.play(kEntryFrames + 2 * kMeasuredFrames);
+
+    Minute minute;
+    std::istringstream in(run.kept("frames"));
+    in >> minute.entries;
+    for (double update = 0.0, draw = 0.0; in >> update >> draw;) {
+        minute.updates.push_back(update);
+        minute.draws.push_back(draw);
+    }
+    minute.tail = outcome.tail(10);
+    return minute;
+}
+
+// The world's minute is played twice (the run is the same frame by frame: a fixed clock, a
+// fixed calendar, seeded generators) and each frame counts with the cheaper of its two times,
+// so that a moment the shared machine took from the run does not pass for the world's own
+// cost; a frame that is costly every time stays so.
+void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
+    for (auto _ : state) {
+        const Minute first = measure(world, setUp);
+        const Minute second = measure(world, setUp);
+        const std::size_t count = std::min(first.updates.size(), second.updates.size());
+        if (count < static_cast<std::size_t>(kMeasuredFrames)) {
+            state.SkipWithError(("the world did not run a minute: " + std::to_string(count) +
+                                 " frames measured\n" + first.tail)
+                                    .c_str());
+            return;
+        }
+        std::vector<double> updates;
+        std::vector<double> draws;
+        std::vector<double> frames;
+        double worstOnce = 0.0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kMeasuredFrames); ++i) {
+            const double a = first.updates[i] + first.draws[i];
+            const double b = second.updates[i] + second.draws[i];
+            const Minute& cheaper = a <= b ? first : second;
+            updates.push_back(cheaper.updates[i]);
+            draws.push_back(cheaper.draws[i]);
+            frames.push_back(std::min(a, b));
+            worstOnce = std::max({worstOnce, a, b});
+        }
+        const double middle = median(frames);
+        state.SetIterationTime(middle / 1e6);
+        const auto worst = std::max_element(frames.begin(), frames.end());
+        const auto at = static_cast<std::size_t>(worst - frames.begin());
+        state.counters["median_us"] = middle;
+        state.counters["worst_us"] = *worst;
+        state.counters["update_us"] = median(updates);
+        state.counters["draw_us"] = median(draws);
+        // The worst frame's halves and its place among the measured frames; the worst single
+        // time either run took for a frame.
+        state.counters["worst_update_us"] = updates[at];
+        state.counters["worst_draw_us"] = draws[at];
+        state.counters["worst_at"] = static_cast<double>(at);
+        state.counters["worst_once_us"] = worstOnce;
+        state.counters["entries"] = first.entries;
+    }
+}
+
+void add(const std::string& name, int world, const SetUp& setUp = {}) {
+    benchmark::RegisterBenchmark(("WorldFrame/" + name).c_str(), WorldFrame, world, setUp)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+// Every filed world as a first entry finds it (indices 0 to 27 and 29; 28 holds none), and the
+// largest craft the worlds fly: Swingline's Bona Fide, 44 masses, its level stored.
+const bool registered = [] {
+    for (int world = 0; world < 64; ++world) {
+        const std::string name = worldRegistryName(world);
+        if (name.empty() || name == "LimboBox") {
+            continue;
+        }
+        add(std::to_string(world) + ":" + name, world);
+    }
+    add("12:swing2/BonaFide", swing2::kWorld, [](zeltest::ScriptedRun& run) {
+        zeltest::shipSwingDefault(run);
+        run.writeCodedData("persistence/swing2.zvp",
+                           zeltest::swingRecord(run.profile.userName, 5, {}));
+    });
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,235 @@
+// The program entry's steps: its exit paths in child processes (standard input at its end, so no
+// prompt waits), the program's command line, and a whole start through the headless runner.
+#include "game/Entry.h"
+
+#include "game/Zelvane.h"
+#include "support/GameRun.h"
+#include "support/ShellRun.h"
+#include "support/TempDir.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kData = "directory:zelNoDelete\n";
+constexpr const char* kProfile = "UserKey:AAAABBBBCCCCDDDD\nUserName:Ann\n";
+
+// In the child: standard input at its end and standard output joined to standard error, where
+// the death test's pattern looks.
+void childConsole() {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, STDIN_FILENO);
+    ::close(null);
+    std::fflush(stdout);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+int runEntryFrom(const fs::path& folder, const fs::path& volumes) {
+    zeltest::ScopedCwd cwd(folder);
+    childConsole();
+    char name[] = "zelvane";
+    char* argv[] = {name, nullptr};
+    return zelvaneMain(1, argv, {volumes.string() + "/"});
+}
+
+class EntryExit : public testing::Test {
+protected:
+    void SetUp() override {
+        testing::FLAGS_gtest_death_test_style = "threadsafe";
+        fs::create_directories(tree.path() / "work");
+        fs::create_directories(tree.path() / "media");
+    }
+    fs::path work() const { return tree.path() / "work"; }
+    fs::path media() const { return tree.path() / "media"; }
+
+    zeltest::TempDir tree;
+};
+
+// Started outside its program folder, the game also says where it looked and where it starts.
+TEST_F(EntryExit, NoDataFolderAnywhere) {
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^Searching for files on a flash drive\nUnable to find zelNoDelete file.\n"
+                "Looked for \\.\\./zelNoDelete/ beside the working folder /.*/work and for "
+                "zelNoDelete/ on the volumes in /.*/media/\\. The game starts from its program "
+                "folder \\(build/release/dist/zelvane101 after scripts/play\\), beside its data "
+                "folder zelNoDelete\\.\n"
+                "Hit enter to quit.\n$");
+}
+
+TEST_F(EntryExit, WrongSiblingLabel) {
+    tree.write("zelNoDelete/dirLabel.txt", "directory:zelYesDelete\n");
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^ZelNoDelete directory label not correct\nHit enter to quit.\n$");
+}
+
+TEST_F(EntryExit, WrongVolumeLabel) {
+    tree.write("media/stick/zelNoDelete/dirLabel.txt", "directory:zel\n");
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^Searching for files on a flash drive\nZelNoDelete directory label not correct\n"
+                "Hit enter to quit.\n$");
+}
+
+TEST_F(EntryExit, WrongProgramLabelIsTheGamesFatalError) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    tree.write("zelNoDelete/persistence/profile.txt", kProfile);
+    tree.write("work/dirLabel.txt", "directory:zelvane\n");
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nUsing resolution 968 x 726\n"
+                "Zelvane FAILURE!!!\n  Zelvane directory label not correct.\n"
+                "  Press enter to quit.\n$");
+}
+
+TEST_F(EntryExit, ProfileThatDoesNotReadCleanlyEndsTheStartAndIsKept) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    const std::string garbage = "UserKey:AAAABBBBCCCCDDDD\n\x7f"
+                                "ELF\x02\x01\n";
+    const std::string profile = tree.write("zelNoDelete/persistence/profile.txt", garbage);
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  The user profile \\.\\./zelNoDelete/persistence/profile\\.txt cannot be read: "
+                "line 2 is not text\\.\n  Press enter to quit\\.\n$");
+    EXPECT_EQ(zeltest::readFile(profile), garbage);
+}
+
+// The records cannot be written: the start ends before the profile is made and before the
+// game object exists, so the student plays no run that would not count.
+TEST_F(EntryExit, DataFolderWithoutWritePermissionEndsTheStart) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes whatever the permissions; "
+                        "FullDataFolderEndsTheStart holds for root too";
+    }
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    fs::create_directories(tree.path() / "zelNoDelete" / "persistence");
+    fs::permissions(tree.path() / "zelNoDelete" / "persistence",
+                    fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  Cannot write the game's records in \\.\\./zelNoDelete/persistence/: "
+                "Permission denied\\.\n  Press enter to quit\\.\n$");
+    fs::permissions(tree.path() / "zelNoDelete" / "persistence", fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
+}
+
+// A disk that takes no more bytes, made with the file size limit, which binds root as well.
+// The child's output goes through a pipe: a file would take no bytes either.
+TEST_F(EntryExit, FullDataFolderEndsTheStart) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        ::_exit(runEntryFrom(work(), media()));
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                      "  Cannot write the game's records in ../zelNoDelete/: File too large.\n"
+                      "  Press enter to quit.\n");
+    EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
+    for (const auto& entry : fs::recursive_directory_iterator(tree.path() / "zelNoDelete")) {
+        EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "dirLabel.txt")
+            << entry.path();
+    }
+}
+
+// The built program, started from the folder with standard input at its end.
+zeltest::ShellRun zelvane(const zeltest::TempDir& folder, const std::string& arguments) {
+    return zeltest::runShell(folder, "cd " + folder.path().string() + " && " + ZEL_PROGRAM_DIR +
+                                         "/zelvane " + arguments + " </dev/null");
+}
+
+// --help prints the window options and ends; an argument that is no option ends the program
+// with status 2 before it looks for a folder; the window options alone let it go on (here to
+// the folder search, which finds nothing in an empty folder).
+TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
+    zeltest::TempDir folder;
+    const std::string usage = "Usage: zelvane [-windowed] [-fullscreen] [-width N]\n";
+    for (const std::string& arguments : {std::string("--help"), std::string("-windowed -h")}) {
+        SCOPED_TRACE(arguments);
+        const zeltest::ShellRun help = zelvane(folder, arguments);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.output.rfind(usage, 0), 0u) << help.output;
+        for (const char* option : {"-windowed", "-fullscreen", "-width N", "program folder"}) {
+            EXPECT_NE(help.output.find(option), std::string::npos) << option;
+        }
+        EXPECT_EQ(help.errors, "");
+    }
+    struct Refused {
+        std::string arguments;
+        std::string said;
+    };
+    const Refused refused[] = {
+        {"--frames 3", "zelvane: unknown option --frames\n"},
+        {"-windowed -adapter", "zelvane: unknown option -adapter\n"},
+        {"-width wide", "zelvane: unexpected argument wide\n"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.arguments);
+        const zeltest::ShellRun run = zelvane(folder, r.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, r.said + usage);
+        EXPECT_EQ(run.output, "");
+    }
+    const zeltest::ShellRun start = zelvane(folder, "-fullscreen -width 800");
+    EXPECT_EQ(start.status, 1);
+    EXPECT_EQ(start.output.rfind("Searching for files on a flash drive\n", 0), 0u) << start.output;
+    EXPECT_NE(start.output.find("beside the working folder " +
+                                fs::canonical(folder.path()).string() + " "),
+              std::string::npos)
+        << start.output;
+}
+
+TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {
+    zeltest::GameRun run;
+    ASSERT_EQ(run.run(3), 0);
+    // A first start makes the profile before the resolution line.
+    const std::string profile = "Created user profile: ../zelNoDelete/persistence/profile.txt\n";
+    const std::string expected = "zelNoDelete dirLabel FOUND\n" + profile +
+                                 "Using resolution 968 x 726\nlocal dirLabel FOUND\n"
+                                 "zelNoDelete dirLabel FOUND\n";
+    EXPECT_EQ(run.output.rfind(expected, 0), 0u) << run.output;
+    ASSERT_NE(run.device(), nullptr);
+    EXPECT_GE(run.device()->framesShown, 3); // the close event ends the loop in the next pass
+
+    // The caption ends in the profile's user name; the window has the settings' size.
+    std::string failure;
+    const UserProfile stored = loadUserProfile(run.dataFolder().string() + "/", nullptr, failure);
+    EXPECT_EQ(run.device()->caption(), "Zelvane 101, Fall 2017, Ver. 1.41 - " + stored.userName);
+    ASSERT_FALSE(run.device()->modes.empty());
+    EXPECT_EQ(run.device()->modes.front().width, 968);
+    EXPECT_EQ(run.device()->modes.front().height, 726);
+
+    // A second start finds the profile.
+    run.writeSettings("ResolutionWidth:1001\nBkgdMusic:Y\n");
+    ASSERT_EQ(run.run(1), 0);
+    EXPECT_EQ(run.output.rfind("zelNoDelete dirLabel FOUND\nUsing resolution 1000 x 750\n", 0), 0u)
+        << run.output;
+}
+
+} // namespace

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace zeltest {
 
@@ -93,59 +91,6 @@ testing::AssertionResult quadAt(const DrawnQuad& quad, float left, float top, fl
            << quad.top << ") - (" << quad.right << ", " << quad.bottom << "), not sheet x "
            << sourceX << " at (" << left << ", " << top << ") - (" << right << ", " << bottom
            << ")";
-}
-
-std::vector<TestFont> parseErrorFonts(const std::vector<float>& moreScales) {
-    const std::string glyphs = "Define CharList\r\n('P', 'Z', 'L', 'Y')\r\n"
-                               "Define WidthList\r\n(10, 11, 12, 13)\r\n"
-                               "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,12,20),"
-                               "(33,0,13,20))\r\n"
-                               "Define OffsetList\r\n((0,0),(0,0),(0,0),(0,0))\r\n";
-    const auto scaled = [&glyphs](float scale) {
-        std::ostringstream text;
-        text << glyphs << "LayerSetScale 0 " << scale << ";\r\n";
-        return text.str();
-    };
-    std::vector<TestFont> fonts = {{"FONT_WONB18", "fonts/A", 64, 32, glyphs},
-                                   {"FONT_WONB26", "fonts/B", 64, 32, scaled(1.5f)}};
-    const char* more[][2] = {{"FONT_BONG36", "fonts/C"}, {"FONT_W52", "fonts/D"}};
-    for (std::size_t i = 0; i < moreScales.size() && i < std::size(more); ++i) {
-        fonts.push_back({more[i][0], more[i][1], 64, 32, scaled(moreScales[i])});
-    }
-    return fonts;
-}
-
-testing::AssertionResult parseErrorLinesAt(const std::vector<DrawnQuad>& quads, float scale,
-                                           float width, float height, const double (&ys)[4]) {
-    const struct {
-        float sourceX, glyphWidth, size; // size: the font's layer scale times the text's
-    } lines[] = {{0, 10, 1.5f * 1.32f}, {10, 11, 1.1f}, {21, 12, 1.1f}, {33, 13, 1.1f}};
-    for (std::size_t i = 0; i < std::size(lines); ++i) {
-        const auto& line = lines[i];
-        const float y = (1.0f - static_cast<float>(ys[i])) * height;
-        int found = 0;
-        for (const DrawnQuad& q : quads) {
-            const bool placed = q.sourceX == line.sourceX &&
-                                std::fabs((q.left + q.right) / 2 - 0.5f * width) <= 0.5f &&
-                                std::fabs((q.top + q.bottom) / 2 - y) < 1e-3f;
-            if (!placed) {
-                continue;
-            }
-            ++found;
-            if (std::fabs(q.right - q.left - line.glyphWidth * line.size * scale) >= 1e-3f ||
-                std::fabs(q.bottom - q.top - 20 * line.size * scale) >= 1e-3f) {
-                return testing::AssertionFailure()
-                       << "line " << i << " is " << q.right - q.left << " by " << q.bottom - q.top
-                       << " pixels, not at size " << line.size;
-            }
-        }
-        if (found != 1) {
-            return testing::AssertionFailure()
-                   << "line " << i << " drawn " << found << " times centred at (" << 0.5f * width
-                   << ", " << y << ")";
-        }
-    }
-    return testing::AssertionSuccess();
 }
 
 } // namespace zeltest

@@ -42,16 +42,4 @@ std::vector<DrawnQuad> drawnQuads(const RecordingVideoDevice& device, float shee
 testing::AssertionResult quadAt(const DrawnQuad& quad, float left, float top, float right,
                                 float bottom, float sourceX);
 
-// The parse-error overlay drawn in fonts that know one capital of each of its four lines: "P"
-// (10 wide), "Z" (11), "L" (12) and "Y" (13), 20 high, side by side on a 64-pixel sheet;
-// "WhiteOnBlack18" at its own size and "WhiteOnBlack26" at 1.5 times it (more fonts, when a test
-// needs them, at the scales given).
-std::vector<TestFont> parseErrorFonts(const std::vector<float>& moreScales = {});
-// Each line of the overlay, drawn in those fonts, as one glyph centred at x 0.5 (to within half
-// a pixel: the writer centres in whole pixels) and at its y (screen fractions from the bottom),
-// the heading at 1.32 of "WhiteOnBlack26" and the lines at 1.1 of "WhiteOnBlack18"; `scale` and
-// the screen's size are the screen writer's. Glyphs of other texts elsewhere are not looked at.
-testing::AssertionResult parseErrorLinesAt(const std::vector<DrawnQuad>& quads, float scale,
-                                           float width, float height, const double (&ys)[4]);
-
 } // namespace zeltest

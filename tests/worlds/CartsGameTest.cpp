@@ -18,16 +18,10 @@ class CartsGame : public zeltest::MissionGame {
 protected:
     // The competition entered from the hub and running; the module is not asked.
     Zelvane& runLevel2() {
-        Zelvane& game = loadGame();
-        {
-            zeltest::StdoutCapture out;
-            game.nextWorld = kWorld;
-            game.restartWorld = false;
-            game.switchWorld();
-            game.pilotItf.updateItf = nullptr;
-            game.pilotItf.blocks[0].commandInts[kLevelInt] = 2;
-            console += out.text();
-        }
+        loadGame();
+        Zelvane& game = enterWorld(kWorld);
+        game.pilotItf.updateItf = nullptr;
+        game.pilotItf.blocks[0].commandInts[kLevelInt] = 2;
         runUntilRunning();
         frame(); // the first flower
         EXPECT_EQ(game.cartMission.level, 2);

@@ -3,6 +3,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/ParseErrorBlock.h"
 #include "support/RecordingGraphics.h"
 #include "support/RecordingVideo.h"
 #include "support/TestFonts.h"
@@ -190,14 +191,11 @@ TEST_F(LiftGame, AFailedParseDrawsTheStillSceneAndItsTextsWithoutAVeil) {
     EXPECT_EQ(slotImages(after, game, 7).size(), 1u);  // a background
     EXPECT_EQ(slotImages(after, game, 24).size(), 2u); // the lifts' top wheels
 
-    ASSERT_TRUE(zeltest::loadTestFonts(zeltest::parseErrorFonts()));
-    game.screenWriter.init(&game.view, game.screenWidthF);
+    ASSERT_TRUE(zeltest::loadParseErrorFonts(game));
     video.device().forget();
     game.wLiftDrawOverlay(*Tarn::winEnv().getGraphics());
     const double ys[] = {0.4, 0.35, 0.31, 0.27};
-    EXPECT_TRUE(zeltest::parseErrorLinesAt(zeltest::drawnQuads(video.device(), 64.0f),
-                                           game.screenWriter.scale, game.screenWriter.screenWidth,
-                                           game.screenWriter.screenHeight, ys));
+    EXPECT_EQ(zeltest::parseErrorBlock(game, video.device(), ys), std::vector<int>(4, 1));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "game/KeyManager.h"
 #include "physics/TinkerToy.h"
+#include "support/ParseErrorBlock.h"
 #include "support/RecordingVideo.h"
 #include "support/RunRecords.h"
 #include "support/TestFonts.h"
@@ -221,16 +222,13 @@ TEST_F(MissionServices, AFailedParseLogsItsEntryAndDrawsTheOverlayTexts) {
     ASSERT_EQ(log.ofKind('R').size(), 1u) << log.kinds();
     EXPECT_EQ(log.kinds().back(), 'R') << log.kinds();
 
-    ASSERT_TRUE(zeltest::loadTestFonts(zeltest::parseErrorFonts({2.0f, 3.0f})));
-    game.screenWriter.init(&game.view, game.screenWidthF);
+    ASSERT_TRUE(zeltest::loadParseErrorFonts(game, {2.0f, 3.0f}));
     video.device().forget();
     world.entries(game).drawOverlay(game, *Tarn::winEnv().getGraphics());
-    const std::vector<zeltest::DrawnQuad> quads = zeltest::drawnQuads(video.device(), 64.0f);
-    ASSERT_EQ(quads.size(), 4u); // the four lines and nothing else
+    // The four lines and nothing else.
+    ASSERT_EQ(zeltest::drawnQuads(video.device(), 64.0f).size(), 4u);
     const double ys[] = {0.75, 0.7, 0.66, 0.62};
-    EXPECT_TRUE(zeltest::parseErrorLinesAt(quads, game.screenWriter.scale,
-                                           game.screenWriter.screenWidth,
-                                           game.screenWriter.screenHeight, ys));
+    EXPECT_EQ(zeltest::parseErrorBlock(game, video.device(), ys), std::vector<int>(4, 1));
 }
 
 unsigned char dumpButtonDown = 0;

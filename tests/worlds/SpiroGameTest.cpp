@@ -1,6 +1,7 @@
 // The turning wheel in the game object: the interface loader over a table of parse files, and
 // what Draw and DrawOverlay put on a recording device by stage, sensor and survey.
 #include "framework/windows/WinEnvironment.h"
+#include "support/ParseErrorBlock.h"
 #include "support/RecordingGraphics.h"
 #include "support/RecordingVideo.h"
 #include "support/TestFonts.h"
@@ -255,17 +256,14 @@ TEST_F(SpiroGame, TheTimeLineShowsOnlyForFeedbackCodeSix) {
 TEST_F(SpiroGame, TheParseErrorTextsStandInTheirPlaces) {
     Zelvane& game = enterSpiro();
     game.parseOk = false;
-    ASSERT_TRUE(zeltest::loadTestFonts(zeltest::parseErrorFonts()));
-    game.screenWriter.init(&game.view, game.screenWidthF);
+    ASSERT_TRUE(zeltest::loadParseErrorFonts(game));
     video.device().forget();
     {
         zeltest::StdoutCapture quiet;
         game.wSpiroDraw(*Tarn::winEnv().getGraphics());
     }
     const double ys[] = {0.4, 0.35, 0.31, 0.27};
-    EXPECT_TRUE(zeltest::parseErrorLinesAt(zeltest::drawnQuads(video.device(), 64.0f),
-                                           game.screenWriter.scale, game.screenWriter.screenWidth,
-                                           game.screenWriter.screenHeight, ys));
+    EXPECT_EQ(zeltest::parseErrorBlock(game, video.device(), ys), std::vector<int>(4, 1));
 }
 
 // While a survey shows only its page is drawn: no scene, no overlay.

@@ -24,15 +24,19 @@
 #include "toolkit/ViewManager.h"
 #include "worlds/wCarts.h"
 #include "worlds/wCarts2.h"
+#include "worlds/wDrop.h"
 #include "worlds/wFFall.h"
 #include "worlds/wFFallS11.h"
 #include "worlds/wHBird.h"
+#include "worlds/wLift.h"
 #include "worlds/wPractice.h"
+#include "worlds/wPump.h"
 #include "worlds/wScratch.h"
 #include "worlds/wZagBalance.h"
 #include "worlds/wZig.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -487,7 +491,7 @@ public:
     // World 23, "Drop", the drop mission (worlds/wDrop.cpp, wDropRules.cpp, wDropDraw.cpp): Init
     // draws the masses, loads the interface and the milestones and either shows the level and
     // start-point menu or runs Init2, the second stage (boundary, craft, belts, effects, powder
-    // paths, prior bests, research log). Its state is drop::state().
+    // paths, prior bests, research log). Its state is dropMission.
     void wDropInit();
     void wDropInit2();
     void wDropLevelSelect(double step);
@@ -691,6 +695,14 @@ public:
     ZigMission zigMission;
     // The humming-bird world's state for the current entry.
     HBirdMission hbirdMission;
+    // The lift mission's state for the current entry.
+    lift::WorldValues liftMission;
+    // The drop mission's state for the current entry, made afresh by every entry (its effects
+    // cannot be moved, so the record is replaced whole).
+    std::unique_ptr<DropMission> dropMission = std::make_unique<DropMission>();
+    // The pendulum worlds' state for the current entry: Pump and Pump2 show the same room and
+    // keep the same record, one of them at a time.
+    pump::WorldValues pumpWorld;
 
     // The practice worlds' state for the current entry.
     practice::World practiceWorld;

@@ -95,7 +95,9 @@ void buildLander(TinkerToy& craft, const LanderBuild& build) {
     const int lasts[] = {last};
     craft.defineBodies(1, firsts, lasts);
     craft.shiftBodyPointTo(0, kLanderBody, 0.0, build.defineY);
-    craft.showCG("IMAGE_CG_SYMBOLGW", 1, 0, 255, 255, 1, 255, 0, 255, 48.0, 0.8, 1.5, 1.5);
+    const int arrows = build.centreOfMassArrows ? 1 : 0; // mode 1: one arrow each; 0: none
+    craft.showCG("IMAGE_CG_SYMBOLGW", arrows, 0, 255, 255, arrows, 255, 0, 255, 48.0, 0.8, 1.5,
+                 1.5);
     craft.finishDefinition();
     craft.enableThrustSound();
 

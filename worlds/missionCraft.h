@@ -32,13 +32,16 @@ void defineMasses(TinkerToy& craft, std::span<const MassRow> rows);
 // masses 2 and 3, the feet 4 (a spring pad) and 5 (a spring pad on a roller). One thruster
 // points up on each of masses 1, 2 and 3 (100, 10 and 10 N on channels 0, 1 and 2); nine rods
 // with a gyro each join them, the four to the feet breaking at 80 N; the centre-of-mass symbol
-// shows.
+// shows, with its velocity and acceleration arrows where the world asks for them.
 struct LanderBuild {
     std::span<const MassRow> masses; // the six masses, the body's mass as drawn for the run
     bool absoluteThrust;             // straight up whatever the tilt, or turning with the craft
     double defineY;                  // the body's height while the craft is defined
     double startY;                   // the body's height once it is built (x 0)
     double gravity;                  // downwards, m/s^2
+    // The symbol's velocity (cyan) and acceleration (magenta) arrows, scale 1.5, shown while the
+    // craft's vector switch is on; without them the symbol shows alone.
+    bool centreOfMassArrows;
 };
 void buildLander(TinkerToy& craft, const LanderBuild& build);
 

@@ -1,6 +1,7 @@
 #include "worlds/missionServices.h"
 
 #include "equations/SimpleItf.h"
+#include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/KeyManager.h"
 #include "game/Zelvane.h"
@@ -263,6 +264,11 @@ bool writePassCode(Zelvane& game, const std::string& file, const std::string& te
 
 std::string passCodeLine(const std::string& file, bool written) {
     return written ? "Pass Code File: " + shortName(file) : "Pass Code File: not written";
+}
+
+std::string scorePassCodeText(double score, bool showPerformance) {
+    return "Event,Success,Score," + Tarn::realText(score) + ",ShowPerf," +
+           (showPerformance ? "Yes" : "No");
 }
 
 std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::string& pattern,

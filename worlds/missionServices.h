@@ -150,6 +150,10 @@ SurveyAsked runSurveyMinder(Zelvane& game, int event, int minPlays, const Minder
 bool writePassCode(Zelvane& game, const std::string& file, const std::string& text);
 // The overlay line: "Pass Code File: " and the short name, or "Pass Code File: not written".
 std::string passCodeLine(const std::string& file, bool written);
+// The text of a scored mission's pass code: "Event,Success,Score,", the score as the standard
+// stream writes a real (Tarn::realText, as every record the game keeps writes its reals),
+// ",ShowPerf," and "Yes" or "No".
+std::string scorePassCodeText(double score, bool showPerformance);
 
 // ---- Data dumps ----
 

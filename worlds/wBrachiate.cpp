@@ -6,6 +6,7 @@
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
+#include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/HudText.h"
 #include "game/Zelvane.h"
@@ -21,7 +22,6 @@
 #include <fstream>
 #include <iostream>
 #include <ostream>
-#include <sstream>
 
 namespace brachiate {
 
@@ -352,13 +352,6 @@ constexpr int kActuator = 0;
 constexpr int kFirstSensor = 122;
 constexpr const char* kGroup = "Brachiate";
 
-// A real as the standard stream writes it.
-std::string streamed(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
 // What the mission's phases do in the game.
 class GameMission : public brachiate::MissionEvents {
 public:
@@ -389,11 +382,11 @@ public:
         world.energyDone = formatHudLine("%.2f J", energy);
         world.travelDone = formatHudLine("%.2f m", travel);
         world.timeDone = formatHudLine("%.2f sec", time);
-        game_.keyManager.createLogEntry("Event,WorldComplete,Energy," + streamed(energy) +
-                                        ",Travel," + streamed(consumed) + ",Time," +
-                                        streamed(time));
+        game_.keyManager.createLogEntry("Event,WorldComplete,Energy," + Tarn::realText(energy) +
+                                        ",Travel," + Tarn::realText(consumed) + ",Time," +
+                                        Tarn::realText(time));
         world.passCodeWritten = game_.keyManager.genPassCodeDefault(
-            "PassCode,Sling,ActuatorTravel," + streamed(travel));
+            "PassCode,Sling,ActuatorTravel," + Tarn::realText(travel));
     }
 
 private:

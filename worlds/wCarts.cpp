@@ -195,8 +195,7 @@ void carts::popFlower(Zelvane& game, CartMission& w, const PopRules& rules) {
         game.mileStone.addLocAchievement(MissionAccomplished);
         game.mileStone.writeLocData();
     }
-    const std::string code = formatHudLine("Event,Success,Score,%.0f,ShowPerf,%s", w.score,
-                                           w.showPerformance ? "Yes" : "No");
+    const std::string code = mission::scorePassCodeText(w.score, w.showPerformance);
     const bool written = mission::writePassCode(game, rules.passFile, code);
     w.passLine = mission::passCodeLine(rules.passFile, written);
     game.keyManager.createLogEntry(code);

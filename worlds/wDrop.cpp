@@ -144,11 +144,6 @@ int countOf(const std::vector<int>& counts, int event) {
                : 0;
 }
 
-std::unique_ptr<DropMission>& missionRecord() {
-    static std::unique_ptr<DropMission> record = std::make_unique<DropMission>();
-    return record;
-}
-
 } // namespace
 
 const std::vector<std::string>& eventNames() {
@@ -174,14 +169,6 @@ const std::vector<std::string>& eventNames() {
         "CompleteRamp",
     };
     return names;
-}
-
-DropMission& state() {
-    return *missionRecord();
-}
-
-void resetMission() {
-    missionRecord() = std::make_unique<DropMission>();
 }
 
 Masses massesFor(float uBody, float uRadius) {
@@ -301,9 +288,14 @@ bool boundaryUsable(const BoundaryDef& boundary) {
 void buildCraft(TinkerToy& craft, double body, StartPoint start) {
     auto rows = std::to_array(kMasses);
     rows[kBodyMass].mass = body;
-    // Absolute thrusters: they push straight up whatever the craft's tilt.
-    mission::buildLander(craft,
-                         {rows, true, kDefineY, start == Bridge ? kBridgeY : kTopY, kGravity});
+    // Absolute thrusters: they push straight up whatever the craft's tilt. The centre-of-mass
+    // symbol shows alone, without arrows.
+    mission::buildLander(craft, {.masses = rows,
+                                 .absoluteThrust = true,
+                                 .defineY = kDefineY,
+                                 .startY = start == Bridge ? kBridgeY : kTopY,
+                                 .gravity = kGravity,
+                                 .centreOfMassArrows = false});
     craft.setNumberOfSprings(kSprings);
     for (int s = 0; s < kSprings; ++s) {
         craft.setSpringImg(s, "IMAGE_SPRINGLO", 277, 36, true, 1.5);
@@ -448,8 +440,8 @@ Flower seededFlower(Random& random) {
 
 void Zelvane::wDropInit() {
     using namespace drop;
-    resetMission();
-    DropMission& w = state();
+    dropMission = std::make_unique<DropMission>();
+    DropMission& w = *dropMission;
     initItfData();
     setWorldNames({"Drop", "drop"});
 
@@ -523,7 +515,7 @@ void Zelvane::wDropInit() {
 }
 
 void Zelvane::wDropLevelSelect(double step) {
-    DropMission& w = drop::state();
+    DropMission& w = *dropMission;
     mission::runLevelStep(*this, w.menu, w.menuDescription, step, [this, &w] {
         w.level = drop::levelFrom(mileStone.getLocIScore(drop::kLevelScore));
         w.start = w.menu.menu.getSelectedIdx(1) == drop::Bridge ? drop::Bridge : drop::Top;
@@ -533,7 +525,7 @@ void Zelvane::wDropLevelSelect(double step) {
 
 void Zelvane::wDropInit2() {
     using namespace drop;
-    DropMission& w = state();
+    DropMission& w = *dropMission;
 
     view.bottomMin = viewBottom(w.level);
     w.pierY = pierHeight(w.level);
@@ -663,7 +655,7 @@ void Zelvane::wDropInit2() {
 
 void Zelvane::wDropCraftHardCode() {
     using namespace drop;
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     w.maxThrust = kMaxThrust;
     TinkerToy& craft = mission::makeCraft(*this);
     buildCraft(craft, w.masses.body, w.start);
@@ -744,7 +736,7 @@ void Zelvane::wDropCraftHardCode() {
 }
 
 void Zelvane::wDropLoadItf() {
-    DropMission& w = drop::state();
+    DropMission& w = *dropMission;
     parseOk = drop::loadInterface(simpleItf, w.masses.total, w.masses.damping, &pilotItf);
     w.armedTriggers = 0;
 }
@@ -782,7 +774,7 @@ void Zelvane::wDropSurveyMinder(int event) {
 }
 
 void Zelvane::wDropDestroy() {
-    DropMission& w = drop::state();
+    DropMission& w = *dropMission;
     mission::destroyMission(*this, drop::kGroup, "Unloading Drop resources", [&w, this] {
         if (w.secondStage) {
             for (Explosion& explosion : w.explosions) {

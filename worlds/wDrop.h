@@ -4,10 +4,11 @@
 // shaft, waits for the bomb to blow the bridge open and falls past three moving belts, swarms of
 // flowers and a laser slot to the piers at the bottom, which catch it on springs.
 //
-// The world keeps one DropMission record for its entry (drop::state()); the pure rules (the
-// values drawn at entry, the clock's duration, the level menu's order, the prior-best texts,
-// the survey minder's decision, the craft's construction, the interface's lists) are free
-// functions here that tests call without the game object.
+// The world keeps one DropMission record for its entry in the game object (Zelvane::dropMission,
+// made afresh by every entry); the pure rules (the values drawn at entry, the clock's duration,
+// the level menu's order, the prior-best texts, the survey minder's decision, the craft's
+// construction, the interface's lists) are free functions here that tests call without the game
+// object.
 
 #include "equations/SimpleItf.h"
 #include "game/HudText.h"
@@ -462,10 +463,3 @@ struct DropMission {
     std::string lateText;    // "You are %.2f seconds too late."
     double storedBest = 0.0; // the stored score the result was compared with
 };
-
-namespace drop {
-// The one record of the world (the game has one drop world at a time); resetMission makes it
-// afresh, as every entry does before anything else.
-DropMission& state();
-void resetMission();
-} // namespace drop

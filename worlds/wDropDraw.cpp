@@ -271,7 +271,7 @@ bool feedbackShown(Zelvane& game) {
 
 void Zelvane::wDropDraw(Tarn::Graphics& g) {
     using namespace drop;
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     if (w.menu.active) {
         w.menu.menu.draw(g, playClock, gamepadType);
         return;
@@ -397,7 +397,7 @@ void Zelvane::wDropDraw(Tarn::Graphics& g) {
 
 void Zelvane::wDropDrawOverlay(Tarn::Graphics& g) {
     using namespace drop;
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     if (w.menu.active || surveyActive()) {
         return;
     }

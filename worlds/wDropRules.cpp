@@ -257,7 +257,7 @@ void showHint(Zelvane& game, int board, const std::string& text, double size) {
 
 // A belt takes a new speed: its label, its wheel and its travel time follow.
 void retuneBelt(Zelvane& game, int k, double speed, bool relabel) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     const std::size_t i = static_cast<std::size_t>(k);
     w.beltSpeed[i] = static_cast<float>(speed);
     if (!relabel) {
@@ -271,8 +271,7 @@ void retuneBelt(Zelvane& game, int k, double speed, bool relabel) {
     w.beltTime[i] = travelTime(k, speed);
 }
 
-void startProdigyClock(double now) {
-    DropMission& w = state();
+void startProdigyClock(DropMission& w, double now) {
     w.clock.startTime = now;
     w.clock.endTime = now + w.clockD;
     w.clock.setTime(now);
@@ -280,17 +279,17 @@ void startProdigyClock(double now) {
 
 // The course begins: on the bridge at the intro's end, or at the blast.
 void startCourse(Zelvane& game, double now) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     w.onCourse = true;
     w.courseStart = now;
     showBriefing(game, w.level);
     if (w.level == Prodigy) {
-        startProdigyClock(now);
+        startProdigyClock(w, now);
     }
 }
 
 void intro(Zelvane& game) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     PlayClock& clock = game.playClock;
     if (clock.introStart < 0.0f) {
         clock.introStart = clock.worldClock;
@@ -321,7 +320,7 @@ void intro(Zelvane& game) {
             w.onCourse = true;
             showBriefing(game, w.level);
             if (w.level == Prodigy) {
-                startProdigyClock(0.0);
+                startProdigyClock(w, 0.0);
                 game.soundPlayer.play("TickTock", 1.0f, false, true);
             }
         }
@@ -330,7 +329,7 @@ void intro(Zelvane& game) {
 
 // The bridge sequence, tested in order so that one frame may pass several stages.
 void runBridge(Zelvane& game, double x0, double y0) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     PlayClock& clock = game.playClock;
     TinkerToy& craft = *game.crafts[0];
     SoundPlayer& sound = game.soundPlayer;
@@ -438,7 +437,7 @@ void runBridge(Zelvane& game, double x0, double y0) {
 
 // Levels 2 to 4: each laser fires once, as the left foot passes its height.
 void armLasers(Zelvane& game, double leftFootY) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     const double armAt[] = {-28.5, -38.5};
     for (std::size_t i = 0; i < 2; ++i) {
         if (w.laserArmed[i] && leftFootY < armAt[i]) {
@@ -453,7 +452,7 @@ void armLasers(Zelvane& game, double leftFootY) {
 // Section 5 on levels 2 to 4: the beams aim at the feet's sides; a laser that has zapped for
 // 0.2 s cuts its foot off.
 void runLasers(Zelvane& game, const double (&mx)[6], const double (&my)[6], double dt) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     TinkerToy& craft = *game.crafts[0];
     const int sides[2][2] = {{3, 4}, {2, 5}};
     const double tips[] = {4.2, 4.0};
@@ -489,7 +488,7 @@ void runLasers(Zelvane& game, const double (&mx)[6], const double (&my)[6], doub
 
 // The piers catch the craft on their springs.
 void runPiers(Zelvane& game, const double (&my)[6]) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     TinkerToy& craft = *game.crafts[0];
     for (const PierSpring& pier : pierSprings(w.level)) {
         bool& flag = pier.spring == 0 ? w.rightPier : w.leftPier;
@@ -506,7 +505,7 @@ void runPiers(Zelvane& game, const double (&my)[6]) {
 }
 
 void runProdigyClock(Zelvane& game, double t) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     if (w.level != Prodigy || w.stage != 12) {
         return;
     }
@@ -543,7 +542,7 @@ std::string percentText(double value) {
 }
 
 void completeMission(Zelvane& game, double t) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     MileStone& milestones = game.mileStone;
     if (!w.rightPier || !w.leftPier || w.stage == 99) {
         return;
@@ -628,7 +627,7 @@ void completeMission(Zelvane& game, double t) {
 }
 
 void endOfMission(Zelvane& game, double t) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     if (w.stage != 99 || w.endMinderDone || t - w.endTime < (w.tooLate ? 2.0 : 6.0)) {
         return;
     }
@@ -640,7 +639,7 @@ void endOfMission(Zelvane& game, double t) {
 }
 
 void spawnFlower(Zelvane& game, int zone, bool second) {
-    DropMission& w = state();
+    DropMission& w = *game.dropMission;
     Random& random = game.random;
     const Zone& z = kZones[static_cast<std::size_t>(zone)];
     Flower& f = w.flowers[static_cast<std::size_t>(w.flowerNext)];
@@ -678,7 +677,7 @@ void spawnFlower(Zelvane& game, int zone, bool second) {
 } // namespace
 
 void Zelvane::wDropCrash(double dt) {
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     TinkerToy& craft = *crafts[0];
     Random& r = random;
     double x0 = 0, y0 = 0, vx = 0, vy = 0, ax = 0, ay = 0;
@@ -768,7 +767,7 @@ void Zelvane::wDropCrash(double dt) {
 }
 
 void Zelvane::wDropEvalItf() {
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     TinkerToy& craft = *crafts[0];
     const MassMotion body = craft.getMassMotion(0, 1);
     const MassMotion side = craft.getMassMotion(0, 2);
@@ -841,7 +840,7 @@ void Zelvane::wDropEvalItf() {
 }
 
 bool Zelvane::wDropTestTriggers() {
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     if (!parseOk || !simpleItf.anyTriggersArmed()) {
         return false;
     }
@@ -860,7 +859,7 @@ bool Zelvane::wDropTestTriggers() {
 
 bool Zelvane::wDropPreItf(double step) {
     (void)step;
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     if (w.menu.active || crafts == nullptr) {
         return false;
     }
@@ -947,7 +946,7 @@ bool Zelvane::wDropPreItf(double step) {
 }
 
 void Zelvane::wDropUpdate(double step) {
-    DropMission& w = state();
+    DropMission& w = *dropMission;
     if (w.menu.active) {
         wDropLevelSelect(step);
         return;

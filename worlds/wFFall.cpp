@@ -6,6 +6,7 @@
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
+#include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/Fade.h"
 #include "game/HudText.h"
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace freefall {
 
@@ -309,13 +309,6 @@ constexpr double kArmPivotY = 118.61;
 constexpr double kArmAlong = 7.2;
 constexpr double kArmBelow = 0.805;
 
-// A real as the standard stream writes it.
-std::string streamed(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
 // What the stages do in the game.
 class GameStages : public StageEvents {
 public:
@@ -339,9 +332,9 @@ public:
         w.peakLoading = formatHudLine("%.1f%%", 100.0 * loading);
         w.elapsed = formatHudLine("%.2f sec", elapsed);
         w.failed = formatHudLine("%i", w.stages.failedAttempts);
-        game_.keyManager.createLogEntry("Event,WorldComplete,maxLoading," + streamed(loading) +
-                                        ",elapsedTime," + streamed(elapsed) +
-                                        ",failedZellaidAttempts," +
+        game_.keyManager.createLogEntry("Event,WorldComplete,maxLoading," +
+                                        Tarn::realText(loading) + ",elapsedTime," +
+                                        Tarn::realText(elapsed) + ",failedZellaidAttempts," +
                                         std::to_string(w.stages.failedAttempts));
         w.passCodeWritten = game_.keyManager.genPassCodeDefault("PassCode,FreeFall");
     }
@@ -467,7 +460,7 @@ bool Zelvane::wFFallPreItf(double step) {
     const MassMotion m0 = massMotion(craft, 0);
     const double motion0[] = {m0.x, m0.y, m0.vx, m0.vy, m0.ax, m0.ay};
     std::copy(std::begin(motion0), std::end(motion0), sensors + 128);
-    consoleLine(streamed(m0.vx));
+    consoleLine(Tarn::realText(m0.vx));
     const MassMotion m1 = massMotion(craft, 1);
     const double motion1[] = {m1.x, m1.y, m1.vx, m1.vy, m1.ax, m1.ay};
     std::copy(std::begin(motion1), std::end(motion1), sensors + 134);

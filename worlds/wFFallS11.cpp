@@ -143,9 +143,14 @@ bool boundaryUsable(const BoundaryDef& boundary) {
 void buildCraft(TinkerToy& craft, double body, StartLocation start) {
     auto masses = std::to_array(kMasses);
     masses[kBodyMass].mass = body;
-    // Relative thrusters: each points up while the craft is level.
-    mission::buildLander(craft,
-                         {masses, false, 394.0, start == Bridge ? kBridgeY : kTopY, kGravity});
+    // Relative thrusters: each points up while the craft is level; the centre-of-mass symbol
+    // carries its velocity and acceleration arrows.
+    mission::buildLander(craft, {.masses = masses,
+                                 .absoluteThrust = false,
+                                 .defineY = 394.0,
+                                 .startY = start == Bridge ? kBridgeY : kTopY,
+                                 .gravity = kGravity,
+                                 .centreOfMassArrows = true});
 }
 
 bool loadInterface(SimpleItf& itf, double totalMass, PilotItf* pilot) {

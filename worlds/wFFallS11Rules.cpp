@@ -461,18 +461,19 @@ void outro(Zelvane& game) {
         clock.outroStart = clock.worldClock;
     }
     const float elapsed = clock.worldClock - clock.outroStart;
-    if (elapsed >= clock.outroLength) {
-        game.secondFamilyFade().setState(4);
-        game.soundPlayer.stopMusic();
-        game.soundPlayer.stopAll();
-        return;
-    }
+    // The crash's event is counted before the end is tested, so that one long frame that passes
+    // both the half-way mark and the end still counts it and asks the minder.
     if (elapsed >= clock.outroLength / 2.0f && w.pendingEvent >= 0) {
         const int event = w.pendingEvent;
         w.pendingEvent = -1;
         game.mileStone.addLocAchievement(event);
         game.mileStone.writeLocData();
         game.mileStone.surveyMinder(event);
+    }
+    if (elapsed >= clock.outroLength) {
+        game.secondFamilyFade().setState(4);
+        game.soundPlayer.stopMusic();
+        game.soundPlayer.stopAll();
     }
 }
 

@@ -381,9 +381,7 @@ void Zelvane::wHBirdPop() {
     }
     mileStone.addLocAchievement(MissionAccomplished);
     mileStone.writeLocData();
-    // "%g" writes the score as the standard stream writes a real (six significant digits).
-    const std::string code = formatHudLine("Event,Success,Score,%g,ShowPerf,%s", w.score,
-                                           w.showPerformance ? "Yes" : "No");
+    const std::string code = mission::scorePassCodeText(w.score, w.showPerformance);
     w.passWritten = mission::writePassCode(*this, kPassCodeFile, code);
     w.passLine = mission::passCodeLine(kPassCodeFile, w.passWritten);
     keyManager.createLogEntry(code);

@@ -469,20 +469,13 @@ mission::SurveyAsked minderDecision(int event, const mission::MinderFacts& facts
     return SurveyAsked::None;
 }
 
-WorldValues& worldValues() {
-    static WorldValues values;
-    return values;
-}
-
 } // namespace lift
 
 // The world's own functions.
 
-using lift::worldValues;
-
 void Zelvane::wLiftInit() {
     using namespace lift;
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     initItfData();
     setWorldNames({"Lift", "lift"});
 
@@ -544,7 +537,7 @@ void Zelvane::wLiftInit() {
 }
 
 void Zelvane::wLiftLevelSelect(double step) {
-    lift::WorldValues& w = worldValues();
+    lift::WorldValues& w = liftMission;
     if (mission::runLevelStep(*this, *w.menu, lift::levelMenu({}), step, [this, &w] {
             w.level = lift::levelFrom(w.menu->menu.getSelectedIdx(0));
             w.menuShowing = false;
@@ -556,7 +549,7 @@ void Zelvane::wLiftLevelSelect(double step) {
 
 void Zelvane::wLiftInit2() {
     using namespace lift;
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
 
     mission::readBoundary(*this, kBoundaryPath, "wLiftInit2: Unable to load boundary init file.");
     if (!boundaryUsable(boundary)) {
@@ -607,7 +600,7 @@ void Zelvane::wLiftInit2() {
 
 void Zelvane::wLiftCraftHardCode() {
     using namespace lift;
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     PilotItfBlock& block = pilotItf.blocks[0];
     block.commands[kBuoyancyChannel] = 1.0;
 
@@ -701,7 +694,7 @@ void Zelvane::wLiftSurveyMinder(int event) {
 }
 
 void Zelvane::wLiftDestroy() {
-    lift::WorldValues& w = worldValues();
+    lift::WorldValues& w = liftMission;
     mission::destroyMission(*this, lift::kGroup, "Unloading FreeFall resources", [&w, this] {
         w.menu.reset();
         w.menuShowing = false;

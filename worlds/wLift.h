@@ -8,7 +8,7 @@
 // The pure rules (the level mapping, the values drawn at entry, the craft built on a bare craft,
 // the level texts, the trigger values and the survey minder's decision) are free functions here
 // that tests call without the game object; the world's own functions (worlds/wLift.cpp) tie them
-// to the game and keep their state in the record of worldValues().
+// to the game and keep their state in the game object's record (Zelvane::liftMission).
 
 #include "equations/SimpleItf.h"
 #include "game/HudText.h"
@@ -245,6 +245,5 @@ struct WorldValues {
     double sinceDump = 500.0;
     std::string dumpNote;
 };
-WorldValues& worldValues();
 
 } // namespace lift

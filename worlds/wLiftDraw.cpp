@@ -22,7 +22,7 @@ constexpr const char* kFont26 = "WhiteOnBlack26";
 } // namespace
 
 void Zelvane::wLiftDraw(Tarn::Graphics& g) {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     if (w.menuShowing) {
         w.menu->menu.draw(g, playClock, gamepadType);
         return;
@@ -157,7 +157,7 @@ void Zelvane::wLiftDraw(Tarn::Graphics& g) {
 }
 
 void Zelvane::wLiftDrawOverlay(Tarn::Graphics& g) {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     if (w.menuShowing || surveyActive()) {
         return;
     }

@@ -94,7 +94,7 @@ MassAt massAt(TinkerToy& craft, int m) {
 } // namespace
 
 void Zelvane::wLiftEvalItf() {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     fillVariables(w.readings, w.level, w.variables.data());
     w.values.funcVals = w.variables.data();
     w.values.inpVals = w.variables.data();
@@ -150,7 +150,7 @@ Billboard::Entry text(const std::string& t, double x, double y, double size, int
 } // namespace
 
 void Zelvane::wLiftUpdate(double step) {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     if (w.menuShowing) {
         wLiftLevelSelect(step);
         return;
@@ -226,7 +226,7 @@ void Zelvane::wLiftUpdate(double step) {
 }
 
 void Zelvane::wLiftPositions() {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     TinkerToy& craft = *crafts[0];
     const int phase = playClock.phase;
     const MassAt pokey = massAt(craft, kPokey);
@@ -299,7 +299,7 @@ void Zelvane::wLiftCamera(double zoom, double y, double fraction) {
 }
 
 bool Zelvane::wLiftPhaseStep(double step) {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     TinkerToy& craft = *crafts[0];
     PilotItfBlock& block = pilotItf.blocks[0];
     const double t = playClock.playTime;
@@ -593,7 +593,7 @@ bool Zelvane::wLiftPhaseStep(double step) {
 
 void Zelvane::wLiftDocking(double step, double pokeyVy) {
     (void)step;
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     TinkerToy& craft = *crafts[0];
     const double t = playClock.playTime;
     int& phase = playClock.phase;
@@ -665,7 +665,7 @@ void Zelvane::wLiftDocking(double step, double pokeyVy) {
 }
 
 void Zelvane::wLiftGatesFirst(double step, double y0, double vy) {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     if (playClock.phase != 2) {
         return; // docked this frame
     }
@@ -744,7 +744,7 @@ void Zelvane::wLiftGatesFirst(double step, double y0, double vy) {
 }
 
 void Zelvane::wLiftGatesSecond(double y0, double vy) {
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     if (playClock.phase != 21) {
         return;
     }
@@ -794,7 +794,7 @@ void Zelvane::wLiftGatesSecond(double y0, double vy) {
 
 bool Zelvane::wLiftPreItf(double step) {
     (void)step;
-    WorldValues& w = worldValues();
+    WorldValues& w = liftMission;
     if (w.menuShowing || crafts == nullptr) {
         return false;
     }

@@ -221,18 +221,11 @@ bool drawFrameTexts(Zelvane& game, Tarn::Graphics& g, float pauseX, float pauseY
     return true;
 }
 
-WorldValues& worldValues() {
-    static WorldValues values;
-    return values;
-}
-
 } // namespace pump
 
 // The world's own functions.
 
 namespace {
-
-using pump::worldValues;
 
 constexpr const char* kGroup = "Pump";
 constexpr double kCraftX = 10.0;
@@ -256,7 +249,7 @@ int shownDisplays(const Zelvane& game) {
 } // namespace
 
 void Zelvane::wPumpInit() {
-    pump::WorldValues& world = worldValues();
+    pump::WorldValues& world = pumpWorld;
     initItfData();
     setWorldNames({"Pump", "pump"});
     wPumpSetParams();
@@ -287,7 +280,7 @@ void Zelvane::wPumpInit() {
 }
 
 void Zelvane::wPumpSetParams() {
-    pump::WorldValues& world = worldValues();
+    pump::WorldValues& world = pumpWorld;
     world.cycle = pump::BobCycle{};
     world.ramp = pump::Ramp{};
     world.values = SimpleVarVals{};
@@ -315,7 +308,7 @@ void Zelvane::wPumpLoadItf() {
 }
 
 void Zelvane::wPumpEvalItf() {
-    pump::WorldValues& world = worldValues();
+    pump::WorldValues& world = pumpWorld;
     TinkerToy& craft = *crafts[0];
     pump::gatherValues(world.cycle, craft, world.recorder.lastX, world.recorder.lastY,
                        world.variables.data());
@@ -346,7 +339,7 @@ void Zelvane::wPumpEvalItf() {
 
 bool Zelvane::wPumpPreItf(double step) {
     (void)step;
-    pump::WorldValues& world = worldValues();
+    pump::WorldValues& world = pumpWorld;
     world.recorder.update();
     if (crafts == nullptr) {
         return false;
@@ -358,7 +351,7 @@ bool Zelvane::wPumpPreItf(double step) {
 }
 
 void Zelvane::wPumpUpdate(double step) {
-    pump::WorldValues& world = worldValues();
+    pump::WorldValues& world = pumpWorld;
     mission::FrameRules rules;
     rules.parseGated = true;
     mission::FrameHooks hooks;
@@ -384,7 +377,7 @@ void Zelvane::wPumpDraw(Tarn::Graphics& g) {
     if (!pump::drawFrameTexts(*this, g, kPanelX, 0.45f)) {
         return;
     }
-    const pump::WorldValues& world = worldValues();
+    const pump::WorldValues& world = pumpWorld;
     screenWriter.write(g, "Pendulum Data", kPanelX, 0.4f, 1.1f);
     screenWriter.write(g, world.textLines[0], kPanelX, 0.36f, 0.8f);
     screenWriter.write(g, world.textLines[1], kPanelX, 0.328f, 0.8f);
@@ -404,8 +397,8 @@ void Zelvane::wRotaToolDrawOverlay(Tarn::Graphics& g) {
 }
 
 void Zelvane::wPumpDestroy() {
-    mission::destroyMission(*this, kGroup, "Unloading Pump resources", [] {
-        pump::WorldValues& world = worldValues();
+    mission::destroyMission(*this, kGroup, "Unloading Pump resources", [this] {
+        pump::WorldValues& world = pumpWorld;
         world.values = SimpleVarVals{};
         world.textLines.fill("");
         world.recorder.close();

@@ -119,8 +119,8 @@ mission::Interface interfaceDescription(bool inputsOnly);
 // has not parsed and "PAUSE" at the world's place while paused, then the panel font again.
 bool drawFrameTexts(Zelvane& game, Tarn::Graphics& g, float pauseX, float pauseY);
 
-// The world's state from one Init to the next, kept by its source file: the game has one pump
-// world at a time, and Init sets it all again.
+// The pendulum world's state from one Init to the next, kept in the game object
+// (Zelvane::pumpWorld): Pump and Pump2 share it, one of them at a time, and Init sets it all again.
 struct WorldValues {
     BobCycle cycle;
     Ramp ramp;
@@ -129,7 +129,5 @@ struct WorldValues {
     std::array<std::string, 4> textLines;
     LocRecorder recorder;
 };
-
-WorldValues& worldValues();
 
 } // namespace pump

@@ -59,7 +59,7 @@ void Zelvane::wPump2Init() {
     wPump2CraftHardCode();
     mission::writeFrameDefaults(*this);
     wPump2LoadItf();
-    pump::setUpRecorder(pump::worldValues().recorder, &view, mouse);
+    pump::setUpRecorder(pumpWorld.recorder, &view, mouse);
     worldLive = true;
 }
 
@@ -95,7 +95,7 @@ void Zelvane::wPump2CraftHardCode() {
         total += craft.getMassVal(i);
     }
     pilotItf.blocks[0].sensors[kMassSensor] = total;
-    pump::worldValues().textLines.fill("");
+    pumpWorld.textLines.fill("");
 }
 
 void Zelvane::wPump2LoadItf() {
@@ -117,7 +117,7 @@ void Zelvane::wPump2EvalItf() {
 
 bool Zelvane::wPump2PreItf(double step) {
     (void)step;
-    pump::worldValues().recorder.update();
+    pumpWorld.recorder.update();
     return false;
 }
 
@@ -149,8 +149,8 @@ void Zelvane::wPump2Draw(Tarn::Graphics& g) {
 }
 
 void Zelvane::wPump2Destroy() {
-    mission::destroyMission(*this, kGroup, "Unloading Pump resources", [] {
-        pump::WorldValues& world = pump::worldValues();
+    mission::destroyMission(*this, kGroup, "Unloading Pump resources", [this] {
+        pump::WorldValues& world = pumpWorld;
         world.textLines.fill("");
         world.recorder.close();
     });

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
-#include <sstream>
 
 namespace spiro {
 
@@ -207,12 +206,6 @@ void fillVariables(double x, double y, double vx, double vy, double values[kVari
     // "x,y,vx,vy,X,Y,vX,Vx,VX,vY,Vy,VY"
     const double ordered[kVariableCount] = {x, y, vx, vy, x, y, vx, vx, vx, vy, vy, vy};
     std::copy(ordered, ordered + kVariableCount, values);
-}
-
-std::string streamed(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
 }
 
 std::string newWorldEntry(Level level, int parseTag, int functions, int displays, int triggers,

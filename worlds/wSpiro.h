@@ -89,6 +89,7 @@ constexpr int kHubWallFirst = 1;
 constexpr int kHubWallLast = 2;
 constexpr int kExplosions = 10;
 constexpr int kMaxDisplays = 8;
+constexpr int kFeedbackShowsTime = 6; // the profile's feedback code whose users see the time line
 
 enum Level { Challenge = 0, Practice = 1 };
 // The level from the parse file's first discrete setting: 0 is Challenge, any other Practice.
@@ -130,8 +131,6 @@ void fillVariables(double x, double y, double vx, double vy, double values[kVari
 // The older kind's start entry: "NewWorld,Spiro", the level, the parse tag and the counts.
 std::string newWorldEntry(Level level, int parseTag, int functions, int displays, int triggers,
                           int switches);
-// A real as the standard stream writes it.
-std::string streamed(double value);
 
 // ---- The survey minder ----
 

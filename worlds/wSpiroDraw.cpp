@@ -150,7 +150,7 @@ void Zelvane::wSpiroDraw(Tarn::Graphics& g) {
     }
     writer.setFont(kPanelFont);
     const PanelTexts& p = w.texts;
-    if (userProfile.feedbackCode == 6) {
+    if (keyManager.getFeedbackCode() == kFeedbackShowsTime) {
         writer.write(g, p.time, 0.15f, 0.97f, 0.819f);
     }
     writer.write(g, "ZelCraft Data:", 0.83f, 0.97f, 0.819f);

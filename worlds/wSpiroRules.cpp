@@ -15,6 +15,7 @@
 // The slosh: with T the total thrust level |(c0 + c2, c1 + c3)| and T' its value at the previous
 // evaluation, a first-order filter y' = k (T - T')^2 - k y (k = 1 per second) is integrated on
 // the play time, and the slosh integral grows by y dt; the slosh percent is 5000 times it.
+#include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/HudText.h"
 #include "game/KeyManager.h"
@@ -269,11 +270,11 @@ bool inKillZone(const Mission& m, double x, double y) {
 std::string resultsEntry(Level level, double sloshPercent) {
     return std::string(level == Practice ? "Event,CourseComplete,sloshPct,"
                                          : "Event,Success,sloshPct,") +
-           streamed(sloshPercent);
+           Tarn::realText(sloshPercent);
 }
 
 std::string passCodeText(double sloshPercent) {
-    return "PassCode,Spiro,sloshPct," + streamed(sloshPercent);
+    return "PassCode,Spiro,sloshPct," + Tarn::realText(sloshPercent);
 }
 
 bool sloshLineShown(double sloshPercent, double blinkAngle) {

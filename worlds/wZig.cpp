@@ -2,6 +2,7 @@
 // keys), the course of level 0 and the flower step of levels 1 and 2.
 #include "worlds/wZig.h"
 
+#include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/HudText.h"
 #include "game/Zelvane.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace {
 
@@ -53,13 +53,6 @@ constexpr double kGearAxisY = 17.97;
 constexpr double kNeedleAxisX = 9.79;
 constexpr double kNeedleAxisY = 17.91;
 constexpr double kNeedleOffset = 0.845;
-
-// The real as the standard stream writes it.
-std::string streamed(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 } // namespace
 
@@ -358,7 +351,7 @@ void Zelvane::wZigCourseWon() {
     const bool first = plot.dump(dataFolder + kCourseDump, false, 0);
     const bool second = plot.dump(dataFolder + kStopDump, false, 1);
     w.dumpsWritten = first && second;
-    keyManager.createLogEntry("Event,Success,time," + streamed(w.finalTime) + ",ShowTimer," +
+    keyManager.createLogEntry("Event,Success,time," + Tarn::realText(w.finalTime) + ",ShowTimer," +
                               (w.showTimer ? "Yes" : "No"));
 }
 

@@ -33,9 +33,9 @@ TEST(DropDisplay, DropLevelMenuWithBadges) {
     constexpr int kShot = 120;
     run.drawFrom = kShot;
     run.screenshot(kShot, "drop-menu", [&run](Zelvane& game, const zeltest::ScriptedRun::Shot&) {
-        const Submenu& menu = drop::state().menu.menu;
+        const Submenu& menu = game.dropMission->menu.menu;
         std::ostringstream seen;
-        seen << game.currentWorld << " " << drop::state().menu.active;
+        seen << game.currentWorld << " " << game.dropMission->menu.active;
         for (const Submenu::Category& category : menu.categories) {
             seen << " |";
             for (const Submenu::Element& element : category.elements) {
@@ -74,10 +74,10 @@ struct CourseRun {
     // Once a frame: answers whether the course runs.
     bool fly(Zelvane& game, bool rideBelts) {
         if (game.currentWorld != drop::kWorld || game.worldState != 2 || game.crafts == nullptr ||
-            drop::state().menu.active) {
+            game.dropMission->menu.active) {
             return false;
         }
-        const DropMission& w = drop::state();
+        const DropMission& w = *game.dropMission;
         const double vy = game.pilotItf.blocks[0].sensors[131];
         const double vRef =
             rideBelts ? w.beltSpeed[static_cast<std::size_t>(std::min(w.beltIndex, 2))] : -9.0;
@@ -100,12 +100,12 @@ TEST(DropDisplay, NewbieRidingTheFirstBeltWithTheHalo) {
         if (!course.fly(game, true) || shot > 0) {
             return;
         }
-        const DropMission& w = drop::state();
+        const DropMission& w = *game.dropMission;
         if (w.halo.shown && w.flowerCount >= 1) {
             shot = frame + 30;
             run.drawFrom = shot - 2;
-            run.screenshot(shot, "drop-course", [&run](Zelvane&, const auto&) {
-                const DropMission& m = drop::state();
+            run.screenshot(shot, "drop-course", [&run](Zelvane& g, const auto&) {
+                const DropMission& m = *g.dropMission;
                 run.keep("course", std::to_string(m.beltIndex) + " " +
                                        std::to_string(m.halo.shown) + " " +
                                        std::to_string(m.flowerCount > 0));
@@ -135,7 +135,7 @@ TEST(DropDisplay, ProdigyInTheLaserSlotWithTheCountdown) {
         }
         // The craft is put over the slot at the course's start (the fall past the belts is
         // another picture's), and the flowers that would reach it wilt first.
-        DropMission& w = drop::state();
+        DropMission& w = *game.dropMission;
         TinkerToy& craft = *game.crafts[0];
         if (!placed) {
             placed = true;
@@ -160,8 +160,8 @@ TEST(DropDisplay, ProdigyInTheLaserSlotWithTheCountdown) {
         if (w.laserZapping[0]) {
             shot = frame + 12;
             run.drawFrom = shot - 2;
-            run.screenshot(shot, "drop-prodigy", [&run](Zelvane&, const auto&) {
-                const DropMission& m = drop::state();
+            run.screenshot(shot, "drop-prodigy", [&run](Zelvane& g, const auto&) {
+                const DropMission& m = *g.dropMission;
                 run.keep("slot", std::to_string(m.section) + " " + std::to_string(m.stage));
             });
         }
@@ -190,18 +190,18 @@ TEST(DropDisplay, PracticeCaughtOnThePiersAndComplete) {
     run.everyFrame = [&](Zelvane& game, int frame) {
         last = frame;
         if (game.currentWorld != drop::kWorld || game.worldState != 2 || game.crafts == nullptr ||
-            drop::state().menu.active) {
+            game.dropMission->menu.active) {
             return;
         }
         if (pilot.fly(game) && end == 0) {
             end = frame;
             run.drawFrom = end + 38;
-            run.screenshot(end + 40, "drop-piers", [&run](Zelvane&, const auto&) {
-                const DropMission& m = drop::state();
+            run.screenshot(end + 40, "drop-piers", [&run](Zelvane& g, const auto&) {
+                const DropMission& m = *g.dropMission;
                 run.keep("piers", std::to_string(m.rightPier) + std::to_string(m.leftPier));
             });
-            run.screenshot(end + 400, "drop-practice-complete", [&run](Zelvane&, const auto&) {
-                run.keep("complete", std::to_string(drop::state().stage));
+            run.screenshot(end + 400, "drop-practice-complete", [&run](Zelvane& g, const auto&) {
+                run.keep("complete", std::to_string(g.dropMission->stage));
             });
         }
         if (end > 0 && frame == end + 41) {

@@ -47,8 +47,8 @@ TEST(LiftDisplay, Lift_TheLevelMenuWithTheRookieBadge) {
     run.writeCodedData("persistence/lift.zvp", rookieDone(run.profile.userName));
     run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
     run.enterWorld(1, kLift);
-    run.screenshot(150, "lift-menu", [&run](Zelvane&, const zeltest::ScriptedRun::Shot&) {
-        const Submenu& menu = lift::worldValues().menu->menu;
+    run.screenshot(150, "lift-menu", [&run](Zelvane& game, const zeltest::ScriptedRun::Shot&) {
+        const Submenu& menu = game.liftMission.menu->menu;
         std::string seen;
         for (const auto& element : menu.categories[0].elements) {
             seen += std::to_string(element.enabled) + std::to_string(element.badgeCount);
@@ -88,7 +88,7 @@ TEST(LiftDisplay, Lift_DockingAtLiftOneAndTheMissionComplete) {
                 dockShot = frame + 40;
                 run.drawFrom = dockShot - 3;
                 run.screenshot(dockShot, "lift-dock", [&run](Zelvane& g, const auto&) {
-                    run.keep("dock", std::to_string(lift::worldValues().beam[0]) +
+                    run.keep("dock", std::to_string(g.liftMission.beam[0]) +
                                          std::to_string(g.playClock.phase));
                 });
             }

@@ -43,7 +43,7 @@ TEST(PumpDisplay, Pump_TheFirstBobInFlightTowardTheCatcher) {
     zeltest::ScriptedRun run;
     PumpPlayer player(run);
     const auto check = [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
-        const pump::BobCycle& cycle = pump::worldValues().cycle;
+        const pump::BobCycle& cycle = game.pumpWorld.cycle;
         const TTMass& bob = game.crafts[0]->masses[static_cast<std::size_t>(cycle.currentBob)];
         const int x = static_cast<int>(game.view.screenX(bob.x));
         const int y = static_cast<int>(game.view.screenY(bob.y));

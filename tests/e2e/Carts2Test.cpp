@@ -7,6 +7,7 @@
 #include "support/CartAutopilot.h"
 #include "support/HubReturn.h"
 #include "support/ScriptedRun.h"
+#include "support/StreamText.h"
 #include "toolkit/DataPlot.h"
 #include "worlds/wCarts2.h"
 
@@ -66,7 +67,7 @@ TEST(Carts2E2e, Carts2_Level2AutopilotPopsTwentyFlowersWritesItsFilesAndQuits) {
         if (w.complete && quitAt < 0) {
             quitAt = frame + 200;
             run.keep("board", game.billboards[0].strings[0].text);
-            run.keep("score", std::to_string(static_cast<long>(w.score + 0.5)));
+            run.keep("score", zeltest::streamedReal(w.score));
             run.keep("popped", std::to_string(w.popped));
             run.keep("records", std::to_string(zag2Records(game)));
         }

@@ -8,6 +8,7 @@
 #include "support/CartAutopilot.h"
 #include "support/HubReturn.h"
 #include "support/ScriptedRun.h"
+#include "support/StreamText.h"
 #include "worlds/wCarts.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ struct Level2Flight {
                     texts += t.text + "\n";
                 }
                 run.keep("texts", texts);
-                run.keep("score", std::to_string(static_cast<long>(w.score + 0.5)));
+                run.keep("score", zeltest::streamedReal(w.score));
+                run.keep("shownScore", zeltest::wholeNumber(w.score));
                 run.keep("popped", std::to_string(w.popped));
             }
             if (onFrame) {
@@ -146,9 +148,10 @@ TEST(CartsE2e, Carts_ShownPerformanceAgainstABestItDoesNotBeat) {
 
     const std::string score = run.kept("score");
     ASSERT_FALSE(score.empty());
-    EXPECT_EQ(run.kept("texts"), "Mission Complete.\nPerformance Score = " + score +
-                                     "\nBest Performance Score = 99999\n"
-                                     "Pass Code File: passZag.txt\n");
+    EXPECT_EQ(run.kept("texts"),
+              "Mission Complete.\nPerformance Score = " + run.kept("shownScore") +
+                  "\nBest Performance Score = 99999\n"
+                  "Pass Code File: passZag.txt\n");
     const zeltest::KeyValueFile milestones = run.persistence("zag.zvp");
     EXPECT_EQ(milestones.value("locNPlay"), "2");
     EXPECT_EQ(milestones.values("locNAchieved").at(carts::MissionAccomplished), "2");

@@ -27,7 +27,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 // What the world holds a few frames after its entry: its index, the menu, the level and start,
 // the body's place, the parse result.
 void keepEntry(zeltest::ScriptedRun& run, Zelvane& game, const std::string& name) {
-    const DropMission& w = drop::state();
+    const DropMission& w = *game.dropMission;
     std::ostringstream seen;
     seen << game.currentWorld << " " << w.menu.active << " " << w.level << " " << w.start << " "
          << game.parseOk << " ";
@@ -122,14 +122,14 @@ struct PracticeRun {
         auto pilotRef = pilot;
         run.everyFrame = [this, pilotRef, dumps, mark, done](Zelvane& game, int frame) {
             if (game.currentWorld != drop::kWorld || game.worldState != 2 ||
-                drop::state().menu.active || game.crafts == nullptr) {
+                game.dropMission->menu.active || game.crafts == nullptr) {
                 return;
             }
             if (pilotRef->fly(game) && *done == 0) {
                 *done = frame;
             }
             // Two presses of the right shoulder while falling past the first belt.
-            const DropMission& w = drop::state();
+            const DropMission& w = *game.dropMission;
             const bool falling = w.stage == 12 && game.crafts[0]->masses[1].y < 170.0;
             if (falling && *dumps < 2 && *mark == 0) {
                 *mark = frame;
@@ -155,7 +155,7 @@ struct PracticeRun {
             }
         };
         run.endWhen = [done](Zelvane& game) {
-            return *done > 0 && game.playClock.playTime > 0.0 && drop::state().endMinderDone;
+            return *done > 0 && game.playClock.playTime > 0.0 && game.dropMission->endMinderDone;
         };
     }
     zeltest::ScriptedRun& run;

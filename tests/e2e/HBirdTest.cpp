@@ -2,10 +2,10 @@
 // process, headless, on a fresh data folder, flown by the tests' autopilot module (its level from
 // the level file; tests/support/HBirdAutopilot.h) or by the shipped module from the keyboard,
 // and checked against the files the run writes.
-#include "game/HudText.h"
 #include "support/Capture.h"
 #include "support/HBirdAutopilot.h"
 #include "support/HubPlayer.h"
+#include "support/StreamText.h"
 #include "worlds/missionServices.h"
 
 #include <algorithm>
@@ -157,8 +157,8 @@ struct CompetitionFlight {
                     texts += t.text + "\n";
                 }
                 run.keep("texts", texts);
-                run.keep("score", formatHudLine("%g", w.score));
-                run.keep("shownScore", formatHudLine("%.0f", w.score));
+                run.keep("score", zeltest::streamedReal(w.score));
+                run.keep("shownScore", zeltest::wholeNumber(w.score));
                 run.keep("popped", std::to_string(w.popped));
                 run.keep("board", game.billboards[1].strings[0].text);
                 run.keep("frozen", std::to_string(game.crafts[0]->masses[0].y == headY));

@@ -36,7 +36,7 @@ TEST(LiftE2E, Lift_FirstEntryPlaysRookieAndAParkedLiftMissesThePayload) {
         if (game.currentWorld != kLift || !game.worldLive) {
             return;
         }
-        const lift::WorldValues& w = lift::worldValues();
+        const lift::WorldValues& w = game.liftMission;
         if (!missing && game.playClock.phase == 16) {
             missing = true;
             const Billboard& board = game.billboards[1];
@@ -55,10 +55,10 @@ TEST(LiftE2E, Lift_FirstEntryPlaysRookieAndAParkedLiftMissesThePayload) {
     };
     run.endWhen = [&run](Zelvane& game) {
         if (game.currentWorld != kLift || !game.worldLive || game.mileStone.getLocNPlay() != 2 ||
-            lift::worldValues().dumpNote.empty()) {
+            game.liftMission.dumpNote.empty()) {
             return false;
         }
-        run.keep("secondNote", lift::worldValues().dumpNote);
+        run.keep("secondNote", game.liftMission.dumpNote);
         return true;
     };
     const zeltest::RunOutcome outcome = run.play(16000);
@@ -115,7 +115,7 @@ TEST(LiftE2E, Lift_TheMenuOffersRookieAloneAndQGoesBackToTheHub) {
     run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
     run.enterWorld(1, kLift);
     run.at(60, [&run](Zelvane& game) {
-        const lift::WorldValues& w = lift::worldValues();
+        const lift::WorldValues& w = game.liftMission;
         run.keep("menu", std::to_string(game.currentWorld) + "," + std::to_string(w.menuShowing));
         std::string enabled;
         const Submenu& menu = w.menu->menu;
@@ -126,7 +126,7 @@ TEST(LiftE2E, Lift_TheMenuOffersRookieAloneAndQGoesBackToTheHub) {
     });
     run.tapKey(70, SDLK_RETURN);
     run.at(900, [&run](Zelvane& game) {
-        const lift::WorldValues& w = lift::worldValues();
+        const lift::WorldValues& w = game.liftMission;
         run.keep("played", std::to_string(w.menuShowing) + "," + std::to_string(w.secondStage) +
                                "," + std::to_string(static_cast<int>(w.level)) + "," +
                                std::to_string(game.worldState));
@@ -177,10 +177,10 @@ TEST(LiftE2E, Lift_RookieDocksOnBothLiftsAndCompletes) {
                 player.press(1);
             }
             if (phase == 3) {
-                run.keep("bingo", lift::worldValues().liftLabel[0]);
+                run.keep("bingo", game.liftMission.liftLabel[0]);
             }
             if (phase == 22) {
-                run.keep("bravo", lift::worldValues().liftLabel[1]);
+                run.keep("bravo", game.liftMission.liftLabel[1]);
             }
             if (phase == 27) {
                 completeFrame = frame;

@@ -40,7 +40,7 @@ TEST(PumpE2E, Pump_EveryBobIsPumpedLetGoAndCaughtThenTheRampAndTheQuit) {
         if (!PumpPlayer::running(game)) {
             return;
         }
-        const pump::WorldValues& world = pump::worldValues();
+        const pump::WorldValues& world = game.pumpWorld;
         double* commands = game.pilotItf.blocks[0].commands;
         if (event == PumpPlayer::Event::Released) {
             run.keep("release" + std::to_string(player.releases),
@@ -186,7 +186,7 @@ TEST(PumpE2E, Pump_ALostBobLeavesNoBobAndAReentryStartsAfresh) {
     int mark = 0;
     run.everyFrame = [&](Zelvane& game, int frame) {
         player.releaseButtons();
-        const pump::WorldValues& world = pump::worldValues();
+        const pump::WorldValues& world = game.pumpWorld;
         switch (stage) {
         case 0:
             if (PumpPlayer::running(game)) {

@@ -6,6 +6,7 @@
 #include "support/Capture.h"
 #include "support/ScriptedRun.h"
 #include "support/SpiroPilot.h"
+#include "support/StreamText.h"
 #include "worlds/wSpiro.h"
 
 #include <fstream>
@@ -112,7 +113,7 @@ TEST(SpiroE2E, spiro_ChallengeFlownToTheExitWritesThePassCodeAndTheCompletion) {
         if (resultsFrame < 0 && w.mission.stage == 7) {
             resultsFrame = frame;
             frozenX = game.crafts[0]->getMassMotion(0, 0).x;
-            run.keep("slosh", std::to_string(w.slosh.percent()));
+            run.keep("slosh", zeltest::streamedReal(w.slosh.percent()));
             run.keep("written", std::to_string(w.passCodeWritten));
         }
         if (resultsFrame > 0 && !quit && frame == resultsFrame + 100) {
@@ -136,7 +137,8 @@ TEST(SpiroE2E, spiro_ChallengeFlownToTheExitWritesThePassCodeAndTheCompletion) {
     EXPECT_LT(first, second);
     EXPECT_LT(second, reset);
     EXPECT_LT(reset, last);
-    EXPECT_EQ(zeltest::countOf(out, "Event,Success,sloshPct,"), 1) << run.kept("trace");
+    EXPECT_EQ(zeltest::countOf(out, "Event,Success,sloshPct," + run.kept("slosh")), 1)
+        << run.kept("trace");
     EXPECT_EQ(zeltest::countOf(out, "Unable to include file"), 1);
     EXPECT_EQ(zeltest::countOf(out, "Event,Crash"), 0);
     EXPECT_EQ(run.kept("written"), "1");
@@ -145,7 +147,7 @@ TEST(SpiroE2E, spiro_ChallengeFlownToTheExitWritesThePassCodeAndTheCompletion) {
     const zeltest::PassCode code = run.passCode("passcodes/passSpiro.txt");
     ASSERT_TRUE(code.read);
     EXPECT_EQ(code.userName(), run.profile.userName);
-    EXPECT_EQ(code.text().rfind("PassCode,Spiro,sloshPct,", 0), 0u) << code.text();
+    EXPECT_EQ(code.text(), "PassCode,Spiro,sloshPct," + run.kept("slosh"));
     EXPECT_TRUE(code.included.empty());
     EXPECT_EQ(run.persistence("main.zvp").value("evComplete"), "15:0");
     const std::vector<std::string> counts = achieved(run);

@@ -8,6 +8,7 @@
 #include "support/CartAutopilot.h"
 #include "support/HubPlayer.h"
 #include "support/ScriptedRun.h"
+#include "support/StreamText.h"
 #include "worlds/wZagBalance.h"
 
 #include <cmath>
@@ -82,7 +83,7 @@ TEST(ZagBalanceE2e, ZagBalance_Level2AutopilotPopsAllTenAndWritesItsRecords) {
             }
             run.keep("texts", texts);
             run.keep("board", game.billboards[0].strings[0].text);
-            run.keep("score", std::to_string(static_cast<long>(w.score + 0.5)));
+            run.keep("score", zeltest::streamedReal(w.score));
             run.keep("popped", std::to_string(w.popped));
         }
         if (frame == quitAt) {

@@ -36,7 +36,7 @@ struct DropPilot {
 
     // Once a frame while the world runs; answers true once the mission is over.
     bool fly(Zelvane& game) {
-        const DropMission& w = drop::state();
+        const DropMission& w = *game.dropMission;
         const int stage = w.stage;
         const double* sensors = game.pilotItf.blocks[0].sensors;
         const double y = sensors[129];

@@ -30,7 +30,7 @@ struct LiftPlayer {
     }
     // One frame of play in the legs' approaches (phases 2 and 21).
     void steer(Zelvane& game) {
-        const lift::WorldValues& w = lift::worldValues();
+        const lift::WorldValues& w = game.liftMission;
         TinkerToy& craft = *game.crafts[0];
         const int phase = game.playClock.phase;
         const bool first = phase < 20;

@@ -10,21 +10,33 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace zeltest {
 
-// Loads the fonts above and points the game's writer at them.
-inline bool loadParseErrorFonts(Zelvane& game) {
+// Loads the fonts above and points the game's writer at them; more fonts, when a test's scene
+// writes in them, at the scales given ("BlackOnGray36", then "White52").
+inline bool loadParseErrorFonts(Zelvane& game, const std::vector<float>& moreScales = {}) {
     const std::string glyphs = "Define CharList\r\n('P', 'Z', 'L', 'Y')\r\n"
                                "Define WidthList\r\n(10, 11, 12, 13)\r\n"
                                "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,12,20),"
                                "(33,0,13,20))\r\n"
                                "Define OffsetList\r\n((0,0),(0,0),(0,0),(0,0))\r\n";
-    const bool loaded =
-        loadTestFonts({{"FONT_WONB18", "fonts/A", 64, 32, glyphs},
-                       {"FONT_WONB26", "fonts/B", 64, 32, glyphs + "LayerSetScale 0 1.5;\r\n"}});
+    const auto scaled = [&glyphs](float scale) {
+        std::ostringstream text;
+        text << glyphs << "LayerSetScale 0 " << scale << ";\r\n";
+        return text.str();
+    };
+    std::vector<TestFont> fonts = {{"FONT_WONB18", "fonts/A", 64, 32, glyphs},
+                                   {"FONT_WONB26", "fonts/B", 64, 32, scaled(1.5f)}};
+    const char* more[][2] = {{"FONT_BONG36", "fonts/C"}, {"FONT_W52", "fonts/D"}};
+    for (std::size_t i = 0; i < moreScales.size() && i < std::size(more); ++i) {
+        fonts.push_back({more[i][0], more[i][1], 64, 32, scaled(moreScales[i])});
+    }
+    const bool loaded = loadTestFonts(fonts);
     game.screenWriter.init(&game.view, game.screenWidthF);
     return loaded;
 }

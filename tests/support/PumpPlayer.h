@@ -61,7 +61,7 @@ public:
         double armSpeed = 0.0;
     };
     static Swing look(const Zelvane& game) {
-        const pump::BobCycle& cycle = pump::worldValues().cycle;
+        const pump::BobCycle& cycle = game.pumpWorld.cycle;
         const TTMass& bob = game.crafts[0]->masses[static_cast<std::size_t>(cycle.currentBob)];
         const TTMass& end = game.crafts[0]->masses[pump::kArmEnd];
         Swing s;
@@ -101,7 +101,7 @@ public:
         if (!running(game)) {
             return Event::None;
         }
-        const pump::BobCycle& cycle = pump::worldValues().cycle;
+        const pump::BobCycle& cycle = game.pumpWorld.cycle;
         if (cycle.allBobsUsed) {
             if (stage != Stage::Done) {
                 setStick(0.0);

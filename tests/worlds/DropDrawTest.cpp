@@ -441,7 +441,7 @@ TEST_F(DropScene, BeltGatesLampsNubAndMarksInTheScene) {
     Zelvane& game = enterDrop(Newbie, Top);
     ASSERT_TRUE(game.parseOk) << console;
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     ASSERT_EQ(w.level, Newbie);
     ASSERT_NE(game.imageManager.slot(36).image, nullptr);
     ASSERT_NE(game.imageManager.slot(16).image, game.imageManager.slot(17).image);
@@ -495,7 +495,7 @@ TEST_F(DropScene, ABridgeStartNeverDrawsTheBomb) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.start);
         Zelvane& game = enterDrop(Practice, row.start, {LandOnBridge});
-        ASSERT_EQ(state().start, row.start);
+        ASSERT_EQ(mission().start, row.start);
         int frames = 0;
         int bombs = 0;
         while (frames < 800) {
@@ -506,7 +506,7 @@ TEST_F(DropScene, ABridgeStartNeverDrawsTheBomb) {
         EXPECT_EQ(game.worldState, 2);
         EXPECT_EQ(bombs > 0, row.bomb);
         if (!row.bomb) {
-            EXPECT_EQ(state().stage, 12);
+            EXPECT_EQ(mission().stage, 12);
         }
         freshEnvironment();
     }
@@ -517,7 +517,7 @@ TEST_F(DropScene, EveryLevelDrawsWithoutARefusedImage) {
     for (int level : {Practice, Newbie, Trainee, Prodigy, Dandy}) {
         SCOPED_TRACE(level);
         Zelvane& game = enterDrop(level, Bridge, {LandOnBridge});
-        ASSERT_EQ(state().level, level);
+        ASSERT_EQ(mission().level, level);
         for (int i = 0; i < 3000; ++i) {
             zeltest::StdoutCapture out;
             zeltest::RecordingGraphics g;

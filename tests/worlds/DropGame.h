@@ -43,6 +43,8 @@ protected:
         EXPECT_EQ(game.currentWorld, drop::kWorld);
         return game;
     }
+    // The entry's record in the game object.
+    DropMission& mission() { return *game_->dropMission; }
     // A new environment for a further game in the same test.
     void freshEnvironment() {
         game_.reset();

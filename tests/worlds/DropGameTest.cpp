@@ -60,7 +60,7 @@ int count(const zeltest::FakeSoundEngine& engine, const std::string& event) {
 TEST_F(DropRun, FlowersSpawnByZoneFromTheirLaunchPoints) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const struct {
         double y;  // the body's height
         int zones; // how many flowers
@@ -114,7 +114,7 @@ TEST_F(DropRun, FlowersSpawnByZoneFromTheirLaunchPoints) {
 TEST_F(DropRun, TheHaloCatchesAFlowerAndBlowsItsPowder) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     quietFlowers(w);
     placeCraft(game, 0.0, 60.0);
     w.halo.shown = true;
@@ -151,7 +151,7 @@ TEST_F(DropRun, TheHaloCatchesAFlowerAndBlowsItsPowder) {
 TEST_F(DropRun, AFlowerTouchingTheCraft) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     TinkerToy& craft = *game.crafts[0];
 
     quietFlowers(w);
@@ -192,11 +192,54 @@ TEST_F(DropRun, AFlowerTouchingTheCraft) {
     EXPECT_FALSE(craft.checkMassActive(0));
 }
 
+// The "Uh Oh!" rule by belt: before the third belt (index below 2) a lost foot or a broken rod
+// makes the craft no longer whole; from the third belt on only the pokey, the body or a side
+// mass counts, so the craft may lose its feet (or break a rod) there and stay whole.
+TEST_F(DropRun, UhOhByBeltLostMassAndBrokenRod) {
+    Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
+    runUntilRunning();
+    DropMission& w = mission();
+    TinkerToy& craft = *game.crafts[0];
+    const struct {
+        int beltIndex;
+        int lost; // the mass gone, -1 none
+        bool broken;
+        bool uhOh;
+    } rows[] = {
+        {0, 4, false, true},  {1, 5, false, true},  {1, -1, true, true},
+        {2, 4, false, false}, {2, 5, false, false}, {2, -1, true, false},
+        {2, 3, false, true},  {2, 2, false, true},  {0, 2, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.beltIndex) + " " + std::to_string(row.lost) + " " +
+                     std::to_string(row.broken));
+        for (int m = 0; m < craft.nMasses; ++m) {
+            craft.masses[static_cast<std::size_t>(m)].active = true;
+        }
+        quietFlowers(w);
+        // Above the top of the belt the index names, so that none engages.
+        placeCraft(game, 0.0, row.beltIndex == 0 ? 200.0 : row.beltIndex == 1 ? 100.0 : 60.0);
+        w.beltIndex = row.beltIndex;
+        w.whole = true;
+        w.broken = row.broken;
+        game.billboards[8].reset();
+        game.billboards[9].reset();
+        if (row.lost >= 0) {
+            craft.deactivateMass(row.lost);
+        }
+        frame();
+        ASSERT_EQ(w.beltIndex, row.beltIndex);
+        EXPECT_EQ(w.whole, !row.uhOh);
+        EXPECT_EQ(board(game, 8), row.uhOh ? "Uh Oh!" : "");
+        EXPECT_EQ(board(game, 9), row.uhOh ? "Uh Oh!" : "");
+    }
+}
+
 // A falling flower below its floor bursts: explosion 1 runs from its place, the next is 2.
 TEST_F(DropRun, AFlowerBurstsBelowItsFloor) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     quietFlowers(w);
     placeCraft(game, 0.0, 150.0);
     ASSERT_EQ(w.nextExplosion, 1);
@@ -228,7 +271,7 @@ TEST_F(DropRun, AFlowerBurstsBelowItsFloor) {
 TEST_F(DropRun, MainThrustHeldOffWhileTheBridgeBlows) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const double hover = w.masses.total * kGravity / kMaxThrust;
     ASSERT_GT(hover, 0.0);
     ASSERT_LT(hover, 1.0);
@@ -247,7 +290,7 @@ TEST_F(DropRun, MainThrustHeldOffWhileTheBridgeBlows) {
 TEST_F(DropRun, ATriggerReTunesTheBeltWhoseSpeedTheBodyCrossed) {
     Zelvane& game = enterDrop(Newbie, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const std::array<float, 3> before = w.beltSpeed;
     game.simpleItf.setScriptIdx(0, 1);
     game.simpleItf.armTriggers(1);
@@ -274,7 +317,7 @@ TEST_F(DropRun, ATriggerReTunesTheBeltWhoseSpeedTheBodyCrossed) {
 TEST_F(DropRun, DandyPendingBeltTakesTheBodySpeedWhenTheThrustArrives) {
     Zelvane& game = enterDrop(Dandy, Bridge, {LandOnBridge});
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     const float B1 = w.beltSpeed[0];
     const double offset = 2.0 * w.masses.total / w.masses.damping;
     game.simpleItf.setScriptIdx(0, 1);
@@ -311,7 +354,7 @@ TEST_F(DropRun, ProdigyClockBeepsAtItsMarksAndBuzzesAtTheEnd) {
     Zelvane& game = enterDrop(Prodigy, Bridge, {LandOnBridge});
     zeltest::FakeSoundEngine& engine = recordSounds();
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     ASSERT_EQ(w.stage, 12);
     quietFlowers(w);
     const double D = w.clockD;
@@ -364,7 +407,7 @@ TEST_F(DropRun, CompletionByLevel) {
         SCOPED_TRACE(std::to_string(row.level) + (row.late ? " late" : ""));
         Zelvane& game = enterDrop(row.level, Bridge, {LandOnBridge});
         runUntilRunning();
-        DropMission& w = state();
+        DropMission& w = mission();
         quietFlowers(w);
         if (row.score >= 0) {
             game.mileStone.setLocIScore(row.score, row.stored);
@@ -410,7 +453,7 @@ TEST_F(DropRun, LastingSoundsLoopAndTheWhirlFollowsTheBlades) {
     Zelvane& game = enterDrop(Prodigy, Bridge, {LandOnBridge});
     zeltest::FakeSoundEngine& engine = recordSounds();
     runUntilRunning();
-    DropMission& w = state();
+    DropMission& w = mission();
     EXPECT_EQ(count(engine, "play SOUND_WHIRL loop"), 1);
     EXPECT_EQ(count(engine, "play SOUND_TICKTOCK loop"), 1);
     platform::SoundSource* whirl = engine.findSource("SOUND_WHIRL");
@@ -451,9 +494,9 @@ TEST_F(DropRun, TheSparklerLoopsWhileTheSparkRidesTheArm) {
     Zelvane& game = enterDrop(Newbie, Top);
     zeltest::FakeSoundEngine& engine = recordSounds();
     runUntilRunning();
-    quietFlowers(state());
+    quietFlowers(mission());
     placeCraft(game, 0.0, 324.0);
-    runUntil([&] { return state().stage == 4; });
+    runUntil([&] { return mission().stage == 4; });
     EXPECT_EQ(count(engine, "play SOUND_SPARKLER loop"), 1);
 }
 
@@ -474,7 +517,7 @@ TEST_F(DropRun, ADumpWithEveryLetterTakenSaysSo) {
         printed.find("Dump Data: no free file name (dropDatA.txt to dropDatZ.txt are taken)."),
         std::string::npos)
         << printed;
-    EXPECT_TRUE(state().dumpNote.empty());
+    EXPECT_TRUE(mission().dumpNote.empty());
     for (char c = 'A'; c <= 'Z'; ++c) {
         std::ifstream in(dumps + "dropDat" + c + ".txt");
         std::string line;

@@ -502,6 +502,11 @@ TEST(DropCraft, MatchesItsTables) {
         }
     }
     EXPECT_DOUBLE_EQ(c.gravity, -2.0);
+    // The centre-of-mass symbol alone: no velocity or acceleration arrows, and the vector display
+    // is left off.
+    EXPECT_FALSE(c.cgVelShown);
+    EXPECT_FALSE(c.cgAccShown);
+    EXPECT_EQ(built.vectors, 0);
     // Two pier springs, neither attached yet.
     ASSERT_EQ(c.nSprings, 2);
     for (int s = 0; s < c.nSprings; ++s) {

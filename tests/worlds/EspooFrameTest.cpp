@@ -6,7 +6,9 @@
 #include "physics/TinkerToy.h"
 #include "support/EspooPilot.h"
 #include "support/FakeSoundEngine.h"
+#include "toolkit/Badge.h"
 #include "toolkit/Parabola.h"
+#include "toolkit/Wave.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wTarzan.h"
 #include "worlds/wTarzanRun.h"
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,81 @@ TEST_F(EspooFrame, RightArrowReleasesAtTheBottomOfTheSwing) {
     EXPECT_GT(w.prevVy, 0.0); // just past the sign change
     EXPECT_FALSE(game_->keyState.held(KeyState::Right));
     EXPECT_EQ(zeltest::countOf(console, "Root not found"), 0);
+}
+
+// The frame whose step the release search cut back goes on with the shortened step: the beam's
+// dots move 6 per second of it, the tokens spin by their rate times it and the waves advance by
+// it, while every other frame advances them by the whole frame step. A token far from the hand
+// and a wave are added for the test; the beam phase and the token's angle start each frame at 0
+// so that no wrap hides a step.
+TEST_F(EspooFrame, TheSearchedFrameGoesOnWithTheShortenedStep) {
+    Zelvane& game = enterLevel1();
+    runUntilRunning();
+    fallOntoRing1();
+    WorldValues& w = worldValues();
+    ASSERT_TRUE(w.tokenBadge);
+    constexpr int kToken = 7;
+    constexpr double kSpin = 2.5;
+    w.tokenBadge->setToken(kToken, -50.0, -50.0, 0.5, kSpin);
+    Badge::Token& token = w.tokenBadge->tokens[kToken];
+    auto wave = std::make_unique<Wave>();
+    wave->initTools(&game.view);
+    {
+        zeltest::StdoutCapture quiet;
+        wave->setDomain(10.0, 20.0, 12.0, 24.0, 0.2);
+    }
+    const Wave& string = *wave;
+    w.waves.push_back(std::move(wave));
+
+    keyDown(Tarn::Keyboard::kRight);
+    struct Steps {
+        double beam, spin, wave;
+    };
+    std::vector<Steps> steps;
+    int frames = 0;
+    while (holding() && frames < 2000) {
+        w.beamPhase = 0.0;
+        token.angle = 0.0;
+        const double before = string.time;
+        frame();
+        steps.push_back({w.beamPhase / 6.0, token.angle / kSpin, string.time - before});
+        ++frames;
+    }
+    keyUp(Tarn::Keyboard::kRight);
+    ASSERT_FALSE(holding());
+    ASSERT_GE(steps.size(), 3u);
+    // The release came at the start of the last frame; the frame before it was searched.
+    const Steps& searched = steps[steps.size() - 2];
+    EXPECT_GT(searched.beam, 0.0);
+    EXPECT_LT(searched.beam, kFrame * (1.0 - 1.0 / 1024.0));
+    EXPECT_NEAR(searched.spin, searched.beam, 1e-12);
+    EXPECT_NEAR(searched.wave, searched.beam, 1e-12);
+    // The game's frame step is a float: 0.005 to single precision.
+    const double whole = static_cast<double>(0.005f);
+    for (const std::size_t i : {std::size_t{0}, steps.size() - 3}) {
+        EXPECT_NEAR(steps[i].beam, whole, 1e-12) << i;
+        EXPECT_NEAR(steps[i].spin, whole, 1e-12) << i;
+        EXPECT_NEAR(steps[i].wave, whole, 1e-12) << i;
+    }
+}
+
+// A release condition that only the frame's full step makes true cannot be placed: the hand falls
+// onto ring 1 moving right, and the grip rod's impulse, given in the first step after the catch
+// alone, turns it to the left, so that the down arrow's condition (vx changing sign while moving
+// down) holds after the full step and at none of the search's steps. The console says so, and the
+// frame goes on.
+TEST_F(EspooFrame, AConditionOnlyTheFullStepMeetsIsReported) {
+    Zelvane& game = enterLevel1();
+    runUntilRunning();
+    game_->crafts[0]->masses[0].vx = 1.0;
+    keyDown(Tarn::Keyboard::kDown);
+    console.clear();
+    fallOntoRing1();
+    EXPECT_EQ(zeltest::countOf(console, "Root not found ?!?!?!?"), 0);
+    frame();
+    keyUp(Tarn::Keyboard::kDown);
+    EXPECT_EQ(zeltest::countOf(console, "Root not found ?!?!?!?"), 1) << console;
+    EXPECT_EQ(game.worldState, 2);
 }
 
 // Holding R with the target set on the net's middle lets the hand go when the guide parabola (the

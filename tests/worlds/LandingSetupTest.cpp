@@ -307,6 +307,17 @@ TEST(freeFallS11Craft, MatchesItsTables) {
         }
     }
     EXPECT_DOUBLE_EQ(c.gravity, -2.0);
+    // The centre-of-mass symbol with its velocity (cyan) and acceleration (magenta) arrows, one
+    // arrow each at scale 1.5; the build switches the vector display on.
+    EXPECT_TRUE(c.cgVelShown);
+    EXPECT_TRUE(c.cgAccShown);
+    EXPECT_EQ(c.cgVelColour, 0xFF00FFFFu);
+    EXPECT_EQ(c.cgAccColour, 0xFFFF00FFu);
+    EXPECT_FLOAT_EQ(c.cgVelScale, 1.5f);
+    EXPECT_FLOAT_EQ(c.cgAccScale, 1.5f);
+    EXPECT_FALSE(c.cgVelComponents);
+    EXPECT_FALSE(c.cgAccComponents);
+    EXPECT_EQ(built.vectors, 1);
 }
 
 TEST(freeFallS11Craft, BridgeStartPlacesTheBodyOnTheBridge) {

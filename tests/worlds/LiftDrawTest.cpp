@@ -3,6 +3,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/ParseErrorBlock.h"
 #include "support/RecordingGraphics.h"
 #include "support/RecordingVideo.h"
 #include "support/TestFonts.h"
@@ -43,7 +44,7 @@ struct Gate {
 // "Smarty" shows none.
 TEST_F(LiftGame, GateBeamsGoOneByOneAsThePokeyPassesAndNeverForSmarty) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const Gate a1{108.2, 21.0, 21.0}, a2{108.1, 21.0, 21.0}, b2{97.2, 15.0, 11.0};
     const Gate c1{103.1, 60.0, 58.0}, c2{103.04, 60.0, 58.0}, d2{92.11, 62.0, 60.0};
     const struct {
@@ -98,7 +99,7 @@ TEST_F(LiftGame, GateBeamsGoOneByOneAsThePokeyPassesAndNeverForSmarty) {
 // the mirror of the first height not drawn down to 10 m. The lift's cable spans the same part.
 TEST_F(LiftGame, ChainLinksFollowThePlatform) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const struct {
         int lift; // 0 or 1
         double h;
@@ -190,46 +191,11 @@ TEST_F(LiftGame, AFailedParseDrawsTheStillSceneAndItsTextsWithoutAVeil) {
     EXPECT_EQ(slotImages(after, game, 7).size(), 1u);  // a background
     EXPECT_EQ(slotImages(after, game, 24).size(), 2u); // the lifts' top wheels
 
-    const std::string glyphs = "Define CharList\r\n('P', 'Z', 'L', 'Y')\r\n"
-                               "Define WidthList\r\n(10, 11, 12, 13)\r\n"
-                               "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,12,20),"
-                               "(33,0,13,20))\r\n"
-                               "Define OffsetList\r\n((0,0),(0,0),(0,0),(0,0))\r\n";
-    ASSERT_TRUE(zeltest::loadTestFonts(
-        {{"FONT_WONB18", "fonts/A", 64, 32, glyphs},
-         {"FONT_WONB26", "fonts/B", 64, 32, glyphs + "LayerSetScale 0 1.5;\r\n"}}));
-    game.screenWriter.init(&game.view, game.screenWidthF);
+    ASSERT_TRUE(zeltest::loadParseErrorFonts(game));
     video.device().forget();
     game.wLiftDrawOverlay(*Tarn::winEnv().getGraphics());
-    const std::vector<zeltest::DrawnQuad> quads = zeltest::drawnQuads(video.device(), 64.0f);
-    const float s = game.screenWriter.scale;
-    const float width = game.screenWriter.screenWidth;
-    const float height = game.screenWriter.screenHeight;
-    const struct {
-        const char* text;
-        float sourceX, glyphWidth, size; // size: the font's layer scale times the text's
-        double y;
-    } expected[] = {
-        {"PARSE ERROR:", 0, 10, 1.5f * 1.32f, 0.4},
-        {"To fix the error, quit Zelvane now,", 10, 11, 1.1f, 0.35},
-        {"and examine the parseLog.txt file.", 21, 12, 1.1f, 0.31},
-        {"Your error should be at the end of the file.", 33, 13, 1.1f, 0.27},
-    };
-    for (const auto& e : expected) {
-        SCOPED_TRACE(e.text);
-        int found = 0;
-        for (const zeltest::DrawnQuad& q : quads) {
-            // Centred on the place, to within half a pixel (the writer centres in whole pixels).
-            if (q.sourceX == e.sourceX && std::abs((q.left + q.right) / 2 - 0.5f * width) <= 0.5f &&
-                std::abs((q.top + q.bottom) / 2 - (1.0f - static_cast<float>(e.y)) * height) <
-                    1e-3f) {
-                ++found;
-                EXPECT_NEAR(q.right - q.left, e.glyphWidth * e.size * s, 1e-3);
-                EXPECT_NEAR(q.bottom - q.top, 20 * e.size * s, 1e-3);
-            }
-        }
-        EXPECT_EQ(found, 1);
-    }
+    const double ys[] = {0.4, 0.35, 0.31, 0.27};
+    EXPECT_EQ(zeltest::parseErrorBlock(game, video.device(), ys), std::vector<int>(4, 1));
 }
 
 } // namespace

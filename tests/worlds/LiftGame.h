@@ -38,6 +38,8 @@ protected:
         EXPECT_EQ(game.currentWorld, lift::kWorld);
         return game;
     }
+    // The entry's record in the game object.
+    lift::WorldValues& mission() { return game_->liftMission; }
     // A billboard's texts joined by "|".
     static std::string board(const Zelvane& game, int b) {
         std::string text;

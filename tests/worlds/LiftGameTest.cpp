@@ -26,7 +26,7 @@ using zeltest::LiftGame;
 // The first leg: readings and texts at each gate, then the miss when the pokey climbs back.
 TEST_F(LiftGame, FirstLegGatesByLevel) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const struct {
         Level level;
         std::string atA; // billboard 2 after the first gate
@@ -74,7 +74,7 @@ TEST_F(LiftGame, FirstLegGatesByLevel) {
 // the last gate leads to phase 36.
 TEST_F(LiftGame, SecondLegGatesByLevel) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const struct {
         Level level;
         double gateA;
@@ -112,7 +112,7 @@ TEST_F(LiftGame, SecondLegGatesByLevel) {
 // pad 1 ("Crony" ends the mission there and rides on to the rail's end) and the second leg.
 TEST_F(LiftGame, PhaseWalkGrabHandOverAndSecondLeg) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     TinkerToy& craft = *game.crafts[0];
     PilotItfBlock& block = game.pilotItf.blocks[0];
     zeltest::StdoutCapture quiet;
@@ -202,7 +202,7 @@ TEST_F(LiftGame, TheEquationStepDrivesTheLiftWithinItsRange) {
     replace("inp0:61+25*(stickVR+1)+10*(arrowUp-arrowDown)\n", "inp0:100\n");
     Zelvane& game = enterLift(true, file);
     ASSERT_TRUE(game.parseOk) << console;
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const struct {
         int script;
         int phase;
@@ -232,7 +232,7 @@ TEST_F(LiftGame, TheEquationStepDrivesTheLiftWithinItsRange) {
 TEST_F(LiftGame, DockingByTheCraftPerLevelScriptAndSpeed) {
     Zelvane& game = enterLift(true);
     ASSERT_TRUE(game.parseOk) << console;
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     TinkerToy& craft = *game.crafts[0];
     const struct {
         Level level;
@@ -284,7 +284,7 @@ TEST_F(LiftGame, DockingByTheCraftPerLevelScriptAndSpeed) {
 // second leg's random exclamations (a second one on billboard 7 for "Wily").
 TEST_F(LiftGame, DockingTextsByLevelAndDraw) {
     Zelvane& game = enterLift(true);
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     TinkerToy& craft = *game.crafts[0];
     const auto dock = [&](Level level, int phase) {
         w.level = level;
@@ -349,7 +349,7 @@ TEST_F(LiftGame, DockingTextsByLevelAndDraw) {
 TEST_F(LiftGame, PhaseWalkOfRookieFromTheStartToTheMinder) {
     Zelvane& game = enterLift(true);
     ASSERT_TRUE(game.parseOk) << console;
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     TinkerToy& craft = *game.crafts[0];
     PilotItfBlock& block = game.pilotItf.blocks[0];
     int& phase = game.playClock.phase;
@@ -516,7 +516,7 @@ TEST_F(LiftGame, PhaseWalkOfRookieFromTheStartToTheMinder) {
 // counted with its level's event, a C entry is written at once and the world fades out.
 TEST_F(LiftGame, MissesCountTheirEventsAndFadeOut) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const struct {
         Level level;
         int phase;
@@ -558,7 +558,7 @@ TEST_F(LiftGame, ACrashCountsOnlyOnTheWayToALift) {
     Zelvane& game = enterLift(true);
     ASSERT_TRUE(game.parseOk) << console;
     runUntilRunning();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     TinkerToy& craft = *game.crafts[0];
     const struct {
         Level level;
@@ -611,7 +611,7 @@ TEST_F(LiftGame, ThePlatformChainFollowsTheLiftThatMoves) {
     Zelvane& game = enterLift(true);
     ASSERT_TRUE(game.parseOk) << console;
     runUntilRunning();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     const auto reference = [&](int chain) {
         const BdyChainClosed& c = game.boundary.chains[chain];
         return std::to_string(c.x[0] - c.localX[0]) + "," + std::to_string(c.y[0] - c.localY[0]);
@@ -652,7 +652,7 @@ unsigned char dumpButton(int joystick, int button) {
 
 TEST_F(LiftGame, DumpsSkipTakenLettersAndStopAfterZ) {
     Zelvane& game = enterLift();
-    WorldValues& w = worldValues();
+    WorldValues& w = mission();
     game.pilotItf.callbacks.pilotJoystickButton = dumpButton;
     const std::string dumps = game.dataFolder + "data/";
     std::ofstream(dumps + "liftDatA.txt") << "an earlier run\n";

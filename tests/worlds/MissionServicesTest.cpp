@@ -8,6 +8,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "game/KeyManager.h"
 #include "physics/TinkerToy.h"
+#include "support/ParseErrorBlock.h"
 #include "support/RecordingVideo.h"
 #include "support/RunRecords.h"
 #include "support/TestFonts.h"
@@ -221,45 +222,13 @@ TEST_F(MissionServices, AFailedParseLogsItsEntryAndDrawsTheOverlayTexts) {
     ASSERT_EQ(log.ofKind('R').size(), 1u) << log.kinds();
     EXPECT_EQ(log.kinds().back(), 'R') << log.kinds();
 
-    const std::string glyphs = "Define CharList\r\n('P', 'Z', 'L', 'Y')\r\n"
-                               "Define WidthList\r\n(10, 11, 12, 13)\r\n"
-                               "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,12,20),"
-                               "(33,0,13,20))\r\n"
-                               "Define OffsetList\r\n((0,0),(0,0),(0,0),(0,0))\r\n";
-    ASSERT_TRUE(zeltest::loadTestFonts(
-        {{"FONT_WONB18", "fonts/A", 64, 32, glyphs},
-         {"FONT_WONB26", "fonts/B", 64, 32, glyphs + "LayerSetScale 0 1.5;\r\n"},
-         {"FONT_BONG36", "fonts/C", 64, 32, glyphs + "LayerSetScale 0 2;\r\n"},
-         {"FONT_W52", "fonts/D", 64, 32, glyphs + "LayerSetScale 0 3;\r\n"}}));
-    game.screenWriter.init(&game.view, game.screenWidthF);
+    ASSERT_TRUE(zeltest::loadParseErrorFonts(game, {2.0f, 3.0f}));
     video.device().forget();
     world.entries(game).drawOverlay(game, *Tarn::winEnv().getGraphics());
-    const std::vector<zeltest::DrawnQuad> quads = zeltest::drawnQuads(video.device(), 64.0f);
-
-    const float s = game.screenWriter.scale;
-    const float width = game.screenWriter.screenWidth;
-    const float height = game.screenWriter.screenHeight;
-    const struct {
-        float sourceX, glyphWidth, size; // size: the font's layer scale times the text's
-        double y;
-    } expected[] = {
-        {0, 10, 1.5f * 1.32f, 0.75},
-        {10, 11, 1.1f, 0.7},
-        {21, 12, 1.1f, 0.66},
-        {33, 13, 1.1f, 0.62},
-    };
-    ASSERT_EQ(quads.size(), std::size(expected));
-    for (std::size_t i = 0; i < quads.size(); ++i) {
-        const zeltest::DrawnQuad& q = quads[i];
-        const auto& e = expected[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(q.sourceX, e.sourceX);
-        EXPECT_NEAR(q.right - q.left, e.glyphWidth * e.size * s, 1e-3);
-        EXPECT_NEAR(q.bottom - q.top, 20 * e.size * s, 1e-3);
-        // Centred on the place, to within half a pixel (the writer centres in whole pixels).
-        EXPECT_NEAR((q.left + q.right) / 2, 0.5f * width, 0.5);
-        EXPECT_NEAR((q.top + q.bottom) / 2, (1.0f - static_cast<float>(e.y)) * height, 1e-3);
-    }
+    // The four lines and nothing else.
+    ASSERT_EQ(zeltest::drawnQuads(video.device(), 64.0f).size(), 4u);
+    const double ys[] = {0.75, 0.7, 0.66, 0.62};
+    EXPECT_EQ(zeltest::parseErrorBlock(game, video.device(), ys), std::vector<int>(4, 1));
 }
 
 unsigned char dumpButtonDown = 0;

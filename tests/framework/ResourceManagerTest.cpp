@@ -308,7 +308,8 @@ TEST_F(ResourceTest, WhileAGroupLoadsTheWindowShowsFramesAndAnswersAClose) {
     std::string manifest = "<m><resources id=\"g\">";
     constexpr int kImages = 24;
     for (int i = 0; i < kImages; ++i) {
-        manifest += "<image id=\"I" + std::to_string(i) + "\" path=\"i" + std::to_string(i) + "\"/>";
+        manifest +=
+            "<image id=\"I" + std::to_string(i) + "\" path=\"i" + std::to_string(i) + "\"/>";
     }
     folder.write("slow.xml", manifest + "</resources></m>");
     ASSERT_TRUE(rm.parseResourceFile("slow.xml", "", nullptr));

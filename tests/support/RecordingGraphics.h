@@ -98,7 +98,8 @@ private:
     Call strip(Kind kind, Tarn::TriStrip* strip, int n);
     Transform& top();
 
-    std::vector<Transform> stack_{Transform{}};
+    // One identity transform to start with.
+    std::vector<Transform> stack_ = std::vector<Transform>(1);
 };
 
 } // namespace zeltest

@@ -143,6 +143,9 @@ public:
 // The leak checker's suppressions pass over what the system's libraries leak, never over a
 // leak of ours, whichever thread made it.
 TEST_F(EnvironmentExitTest, ALeakOnTheLoaderThreadFailsTheRun) {
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the leak checker is built in only with the sanitizers";
+#endif
     EXPECT_EXIT(
         {
             zeltest::UseRecordingVideo video;

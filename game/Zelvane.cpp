@@ -186,6 +186,12 @@ void Zelvane::update(float seconds) {
     if (!worldLive) {
         return;
     }
+    // The strip charts take a row per frame, whether the frame is drawn or not.
+    if (pilotItf.plots != nullptr) {
+        for (int i = 0; i < pilotItf.plotCount; ++i) {
+            pilotItf.plots[i].endSample();
+        }
+    }
     const int world = currentWorld;
     registry.preUpdate[world](*this, step);
 

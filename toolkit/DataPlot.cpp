@@ -111,6 +111,7 @@ void DataPlot::init(float W, float H, float z, bool horizontal, float x0, float 
 
     current_ = 0;
     sampleOpen_ = false;
+    stripsStale_ = false;
     for (Run& run : runs_) {
         run.wrapped = false;
         run.newest = -1;
@@ -161,6 +162,7 @@ void DataPlot::input(int trace, float time, float value) {
     Row& row = run.rows[static_cast<std::size_t>(run.newest)];
     row.time = time;
     row.values[t] = value;
+    stripsStale_ = true;
 
     Trace& tr = traces[t];
     bool widened = false;
@@ -294,10 +296,11 @@ void DataPlot::draw(Tarn::Graphics& g) {
     if (!frame_) {
         return;
     }
-    if (sampleOpen_) {
+    if (stripsStale_) {
         refillTraces();
-        sampleOpen_ = false;
+        stripsStale_ = false;
     }
+    sampleOpen_ = false;
     g.drawLineStrip(frame_.get(), -1);
     const Run& run = runs_[static_cast<std::size_t>(current_)];
     const int points = drawnPoints();

@@ -17,10 +17,11 @@ class ScreenWriter;
 // four runs keeps a ring of its latest 1001 rows, so a world can record a run, start another
 // and write either to a text file (its data dumps).
 //
-// A row holds one time and one value per trace. The first input after a draw opens a new row
-// in the current run; every further input before the next draw writes into that same row, so
-// the traces fed on one control tick share a row. The newest row is still being filled: it is
-// neither drawn nor, until the ring has wrapped, dumped.
+// A row holds one time and one value per trace. The first input after a draw, or after
+// endSample, opens a new row in the current run; every further input before then writes into
+// that same row, so the traces fed on one control tick share a row. The game ends the sample at
+// every frame, so a frame that is not drawn samples all the same. The newest row is still being
+// filled: it is neither drawn nor, until the ring has wrapped, dumped.
 //
 // Limits start at [-1, 1]. With automatic limits they only widen as values beyond the extremes
 // arrive, symmetric about limitCenter by default. A value outside the limits (fixed ones, say)
@@ -52,6 +53,8 @@ public:
     void init(float W, float H, float z, bool horizontal, float x0, float y0, float x1, float y1);
     // Writes the value of the trace (0..6) and the time into the current row.
     void input(int trace, float time, float value);
+    // The row being filled is complete: the next input opens a new one.
+    void endSample() { sampleOpen_ = false; }
     // Fixed limits; the reference line keeps its place until genRefLine runs again.
     void setFixedLimits(int trace, float lo, float hi, bool refLine);
     // Automatic limits that grow from [lo, hi], with the reference line on at the value.
@@ -177,6 +180,8 @@ private:
     std::array<Run, kRuns> runs_;
     int current_ = 0;
     bool sampleOpen_ = false;
+    // Inputs came since the trace strips were last filled: the next draw fills them again.
+    bool stripsStale_ = false;
 
     std::unique_ptr<Tarn::TriStrip> frame_;
     std::array<std::unique_ptr<Tarn::TriStrip>, kTraces> traceStrips_;

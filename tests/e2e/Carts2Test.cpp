@@ -36,8 +36,6 @@ int zag2Records(const Zelvane& game) {
 
 TEST(Carts2E2e, Carts2_Level2AutopilotPopsTwentyFlowersWritesItsFilesAndQuits) {
     zeltest::ScriptedRun run;
-    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
-    run.drawHeadless = true;
     zeltest::flyZag2(run, 2);
     // The right shoulder once, after the third pop, held over a few control ticks: a dump of the
     // run so far and the chart's own run file. Q once the completed mission has shown a second.

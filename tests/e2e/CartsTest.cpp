@@ -65,8 +65,6 @@ struct Level2Flight {
 
 TEST(CartsE2e, Carts_Level2AutopilotPopsTwentyFlowersAndWritesItsRecords) {
     zeltest::ScriptedRun run;
-    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
-    run.drawHeadless = true;
     Level2Flight flight(run);
     // The right shoulder once, after the third pop, held over a few control ticks: a dump of the
     // run so far.

@@ -203,8 +203,6 @@ TEST(DropE2e, PracticeFromTheTopToThePiersOnTime) {
 
 TEST(DropE2e, DumpsNeverOverwriteEarlierOnes) {
     zeltest::ScriptedRun run;
-    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
-    run.drawHeadless = true;
     run.writeData("data/dropDatA.txt", "earlier\n");
     run.writeData("data/dropDatB.txt", "earlier\n");
     PracticeRun practice(run);

@@ -22,8 +22,6 @@ constexpr std::size_t kRightShoulder = 5;
 
 TEST(MissionServicesRun, SubmenuParseFilePassCodeDumpAndQuit) {
     zeltest::ScriptedRun run;
-    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
-    run.drawHeadless = true;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     auto world = std::make_shared<FrameTestWorld>();
     world->rules.submenu = true;

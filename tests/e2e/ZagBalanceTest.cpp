@@ -54,8 +54,6 @@ TEST(ZagBalanceE2e, ZagBalance_Level1AutopilotKeepsThePoleUpAndPopsFlowers) {
 // a dump beside an earlier one of the cart world, and Q back to the hub.
 TEST(ZagBalanceE2e, ZagBalance_Level2AutopilotPopsAllTenAndWritesItsRecords) {
     zeltest::ScriptedRun run;
-    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
-    run.drawHeadless = true;
     zeltest::flyZagBalance(run, 2);
     run.writeData("data/zagdat2a.txt", "an earlier dump of the cart world\n");
     int dumpAt = -1;

@@ -78,8 +78,6 @@ void expectNoRecordsOfZig(const zeltest::ScriptedRun& run) {
 
 TEST(ZigE2e, Zig_Level0AutopilotRunsTheCourseStopsInTheLightAndWritesItsData) {
     zeltest::ScriptedRun run;
-    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
-    run.drawHeadless = true;
     run.profile.feedbackCode = 6;
     WonLevel won(run);
     zeltest::flyZig(run, 0);
@@ -124,8 +122,6 @@ TEST(ZigE2e, Zig_Level0AutopilotRunsTheCourseStopsInTheLightAndWritesItsData) {
 
 TEST(ZigE2e, Zig_Level2AutopilotPopsTwentyFlowersAndWritesThePassCode) {
     zeltest::ScriptedRun run;
-    // The strip chart keeps its samples as it draws them: its dump needs the drawing.
-    run.drawHeadless = true;
     WonLevel won(run);
     zeltest::flyZig(run, 2);
     // The right shoulder once after the third pop, and A held down for two seconds from the

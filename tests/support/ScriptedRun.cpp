@@ -7,6 +7,7 @@
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/LeakCheck.h"
 #include "support/PngWriter.h"
 
 #include <cmath>
@@ -16,14 +17,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEL_HARNESS_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEL_HARNESS_LEAK_CHECK 1
-#endif
-#endif
-#ifdef ZEL_HARNESS_LEAK_CHECK
+#ifdef ZEL_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -62,27 +56,38 @@ SDL_Event keyEvent(bool down, SDLKey key, char typed) {
 } // namespace
 
 // The real window for runs with screenshots: OpenGL, counting its frames as the headless device
-// does, taking the run's screenshots before each swap and drawing nothing before drawFrom (the
-// game still draws those frames: a strip chart samples as it draws).
-// Events of the script go to SDL's own queue, which the window's pump reads.
+// does and taking the run's screenshots before each swap. A frame before drawFrom is not read:
+// the game leaves its drawing out (as on the headless device; its strip charts sample all the
+// same), and the window is neither cleared nor swapped, so a long flight to a shot costs what a
+// headless one does. Events of the script go to SDL's own queue, which the window's pump reads.
 class WindowRunDevice : public platform::GlVideoDevice, public FrameCount {
 public:
     WindowRunDevice(ScriptedRun& run, const FrameCount& counting) : run_(run) {
         static_cast<FrameCount&>(*this) = counting;
     }
+    bool framesRead() const override { return framesShown + 1 >= run_.drawFrom; }
+    platform::VideoResult clear(std::uint32_t argb, float depth) override {
+        if (!framesRead()) {
+            return platform::VideoResult::Ok;
+        }
+        return GlVideoDevice::clear(argb, depth);
+    }
     platform::VideoResult draw(platform::Primitive primitive, int primitiveCount,
                                const platform::Vertex* vertices, int vertexCount,
                                platform::TextureId texture) override {
-        if (framesShown + 1 < run_.drawFrom) {
+        if (!framesRead()) {
             return platform::VideoResult::Ok;
         }
         return GlVideoDevice::draw(primitive, primitiveCount, vertices, vertexCount, texture);
     }
     platform::VideoResult present() override {
-        if (counts()) {
-            run_.shoot(framesShown + 1, *this);
+        platform::VideoResult result = platform::VideoResult::Ok;
+        if (framesRead()) {
+            if (counts()) {
+                run_.shoot(framesShown + 1, *this);
+            }
+            result = GlVideoDevice::present();
         }
-        const platform::VideoResult result = GlVideoDevice::present();
         presented([](const SDL_Event& event) {
             SDL_Event copy = event;
             SDL_PushEvent(&copy);
@@ -497,7 +502,7 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                     keep("module", record());
                 }
             }
-#ifdef ZEL_HARNESS_LEAK_CHECK
+#ifdef ZEL_LEAK_CHECK
             if (code == 0 && __lsan_do_recoverable_leak_check() != 0) {
                 code = kLeakExitCode;
             }

@@ -161,16 +161,16 @@ public:
     };
     using ShotCheck = std::function<void(Zelvane& game, const Shot& shot)>;
     void screenshot(int frame, const std::string& name, ShotCheck check = {});
-    // With the window, frames before this one draw nothing (the game still makes them), so a
-    // long flight to the frame stays fast; 0 draws every frame.
+    // With the window, frames before this one are not read: the game updates them without
+    // drawing, as headless, so a long flight to the frame stays fast; 0 draws every frame.
     int drawFrom = 0;
     // The real window even before a screenshot is asked for: a test that asks for its shots from
     // inside the run (screenshot called by everyFrame) sets it.
     bool window = false;
     // Headless, nothing reads the frames, and the game draws none of them: a run that only reads
-    // the game's state updates it alone. A test that wants the worlds' drawing to run on the
-    // null device sets this: for what the drawing prints, or for what is made as it draws (a
-    // strip chart keeps its samples as it draws them, and its dump holds those).
+    // the game's state updates it alone (a strip chart samples every frame all the same, so its
+    // dumps are whole). A test that wants the worlds' drawing to run on the null device sets
+    // this: for what the drawing prints, or for what is made as it draws (a survey's page).
     bool drawHeadless = false;
 
     // Keeps a text from inside the run (the child) for the test to read afterwards with kept.

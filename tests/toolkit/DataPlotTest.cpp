@@ -65,6 +65,46 @@ TEST(DataPlot, InputsBetweenDrawsShareOneRowAndTheNextDrawOpensAnother) {
     EXPECT_FALSE(plot->run(0).hasData[2]);
 }
 
+// The game ends the sample at every frame: frames that are not drawn each keep a row, and the
+// next draw shows every complete one, as if each frame had been drawn.
+TEST(DataPlot, EndSampleOpensARowPerFrameWithoutDrawsAndTheNextDrawShowsThemAll) {
+    auto drawnEveryFrame = makePlot(true);
+    auto drawnOnce = makePlot(true);
+    for (int k = 0; k < 5; ++k) {
+        for (DataPlot* plot : {drawnEveryFrame.get(), drawnOnce.get()}) {
+            plot->endSample();
+            plot->input(2, static_cast<float>(k), static_cast<float>(k) / 4.0f);
+            plot->input(4, static_cast<float>(k), -static_cast<float>(k));
+        }
+        zeltest::RecordingGraphics ignored;
+        drawnEveryFrame->draw(ignored);
+    }
+    EXPECT_EQ(drawnOnce->run(0).newest, 4);
+    EXPECT_EQ(drawnOnce->run(0).rows[3].time, 3.0f);
+    EXPECT_EQ(drawnOnce->run(0).rows[3].values[4], -3.0f);
+    // A frame without inputs ends no row: the draw still shows what came before it.
+    drawnOnce->endSample();
+    drawnEveryFrame->endSample();
+
+    zeltest::RecordingGraphics every;
+    zeltest::RecordingGraphics once;
+    drawnEveryFrame->draw(every);
+    drawnOnce->draw(once);
+    const auto expected = every.of(Kind::LineStrip);
+    const auto got = once.of(Kind::LineStrip);
+    ASSERT_EQ(got.size(), 3u); // the frame and traces 2 and 4
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t s = 0; s < got.size(); ++s) {
+        ASSERT_EQ(got[s].count, expected[s].count) << s;
+        ASSERT_EQ(got[s].vertices.size(), expected[s].vertices.size()) << s;
+        for (std::size_t i = 0; i < got[s].vertices.size(); ++i) {
+            EXPECT_EQ(got[s].vertices[i].x, expected[s].vertices[i].x) << s << " " << i;
+            EXPECT_EQ(got[s].vertices[i].y, expected[s].vertices[i].y) << s << " " << i;
+        }
+    }
+    EXPECT_EQ(got[1].count, 4); // rows 0 to 3; row 4, the newest, not yet
+}
+
 TEST(DataPlot, TheRingWrapsAfter1001RowsAndAWrappedDumpGivesAllOfThemOldestFirst) {
     zeltest::TempDir folder;
     auto plot = makePlot(true);

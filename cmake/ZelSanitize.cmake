@@ -1,19 +1,36 @@
+# AddressSanitizer and UndefinedBehaviorSanitizer on every file (ZEL_SANITIZE), with GCC or clang.
+#
+# ZEL_FUZZ (clang only) also builds the fuzz targets (fuzz/CMakeLists.txt) in the same build:
+# the project's libraries get the fuzzer's coverage instrumentation (-fsanitize=fuzzer-no-link)
+# and only the fuzz targets link libFuzzer itself. The test programs link without it (the
+# sanitizers' runtime answers the coverage hooks), and their own files are left without the
+# instrumentation, which only the fuzzer reads. This is the build scripts/test and scripts/fuzz
+# share (build/test).
 if(ZEL_FUZZ)
-    # The fuzz configuration: clang's libFuzzer over the project's libraries. Everything is
-    # compiled with the fuzzer's coverage instrumentation and both sanitizers; only the fuzz
-    # targets link the fuzzer itself (fuzz/CMakeLists.txt).
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "ZEL_FUZZ needs clang and its libFuzzer: configure with "
                             "-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "
-                            "(scripts/fuzz does)")
+                            "(scripts/sanitizer-build does)")
     endif()
-    set(ZEL_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
-        -fno-omit-frame-pointer)
-    add_compile_options(-fsanitize=fuzzer-no-link ${ZEL_SANITIZE_FLAGS} -O1 -g)
-    add_link_options(${ZEL_SANITIZE_FLAGS})
-elseif(ZEL_SANITIZE)
+endif()
+if(ZEL_SANITIZE OR ZEL_FUZZ)
     set(ZEL_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
         -fno-omit-frame-pointer)
     add_compile_options(${ZEL_SANITIZE_FLAGS} -O1)
     add_link_options(${ZEL_SANITIZE_FLAGS})
+    if(ZEL_FUZZ)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
 endif()
+
+# The options of a test program's own files in this build: no coverage instrumentation, and no
+# optimisation (a test file costs several times a library file to compile, and the time the
+# tests take is spent in the libraries, which keep -O1).
+function(zel_test_code_options target)
+    if(ZEL_SANITIZE OR ZEL_FUZZ)
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
+    if(ZEL_FUZZ)
+        target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+endfunction()

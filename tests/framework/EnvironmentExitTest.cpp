@@ -7,6 +7,7 @@
 #include "support/Capture.h"
 #include "support/HeadlessTest.h"
 #include "support/IdleGame.h"
+#include "support/LeakCheck.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 
@@ -143,7 +144,7 @@ public:
 // The leak checker's suppressions pass over what the system's libraries leak, never over a
 // leak of ours, whichever thread made it.
 TEST_F(EnvironmentExitTest, ALeakOnTheLoaderThreadFailsTheRun) {
-#ifndef __SANITIZE_ADDRESS__
+#ifndef ZEL_LEAK_CHECK
     GTEST_SKIP() << "the leak checker is built in only with the sanitizers";
 #endif
     EXPECT_EXIT(

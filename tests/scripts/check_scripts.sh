@@ -4,7 +4,8 @@
 # they start (cmake, xvfb-run, nproc, the fuzz targets, the game, the benchmarks) replaced by stand-ins that
 # record how they were called. Each script must print its stage headers in order and pass the
 # job limit (ZEL_JOBS, else the core count) to every stage; scripts/fuzz must refuse an unknown
-# target before anything runs.
+# target before anything runs; an interrupted scripts/test (SIGTERM to it, or SIGINT to its
+# process group as Ctrl+C sends it) must leave nothing it started running.
 #
 #   check_scripts.sh SOURCE_FOLDER
 set -uo pipefail
@@ -26,23 +27,30 @@ done
 # The copy: the real scripts and the fuzz target list, a deps that installs nothing.
 tree=$work/tree
 mkdir -p "$tree/scripts" "$tree/fuzz" "$work/bin"
-cp "$source_folder"/scripts/{play,test,fuzz,bench,xdisplays} "$tree/scripts/"
+cp "$source_folder"/scripts/{play,test,fuzz,bench,xdisplays,sanitizer-build} "$tree/scripts/"
 cp "$source_folder/fuzz/CMakeLists.txt" "$tree/fuzz/"
 printf '#!/usr/bin/env bash\necho "deps ran"\n' >"$tree/scripts/deps"
 chmod +x "$tree/scripts/deps"
 
 # Stand-ins on the PATH. cmake records its arguments and lays out what a build would leave:
-# the fuzz build's target list and one target, the release build's game, the benchmarks.
+# the sanitizer build's fuzz target list and one target, the release build's game, the
+# benchmarks. With STANDIN_HANG set, a build hangs instead, with a child of its own, after
+# writing both process ids to that file.
 calls=$work/calls
 cat >"$work/bin/cmake" <<EOF
 #!/usr/bin/env bash
 echo "cmake \$*" >>"$calls"
+if [[ -n "\${STANDIN_HANG:-}" && "\$1" == --build ]]; then
+    sleep 1000 &
+    echo "\$! \$\$" >>"\$STANDIN_HANG"
+    wait
+fi
 while ((\$# > 0)); do
     [[ "\$1" == -B ]] && mkdir -p "\$2"
     shift
 done
 set -- \$(tail -n 1 "$calls" | cut -d' ' -f2-)
-if [[ "\$1" == --build && "\$2" == */build/fuzz ]]; then
+if [[ "\$1" == --build && "\$2" == build/test ]]; then
     mkdir -p "\$2/fuzz"
     echo field_list >"\$2/fuzz/targets.txt"
     printf '#!/usr/bin/env bash\necho "stat::number_of_executed_units: 7"\n' >"\$2/fuzz/fuzz_field_list"
@@ -92,30 +100,35 @@ grep -qx 'scripts/fuzz: no such target: nosuch' "$work/err" || fail "fuzz nosuch
 grep -q '^targets: .*field_list.*craft_model' "$work/err" || fail "fuzz nosuch: no target list"
 [[ -z "$(headers)" && ! -s "$calls" ]] || fail "fuzz nosuch: a stage ran"
 
-# scripts/test with a job limit: every stage, every build and the tests at 3 jobs; the optimised
-# build has the tests and runs them too, and it and the fuzz build start in the background.
+# scripts/test with a job limit: every stage, every build and the tests at 3 jobs; the sanitizer
+# build (clang, with the fuzz targets) runs every test and serves the fuzz stage; the optimised
+# build compiles everything with warnings as errors and runs the tests labelled "optimised".
 run env ZEL_JOBS=3 "$tree/scripts/test"
 [[ $status == 0 ]] || fail "test: status $status: $(cat "$work/err")"
 expect_headers "== install ==
 == configure ==
 == build (-j 3) ==
 == test (-j 3) ==
-== optimised build, warnings as errors (-j 3) ==
-== optimised test (-j 3) ==
-== fuzz ==
+== fuzz (-j 3) ==
 == install ==
 == configure ==
 == build (-j 3) ==
-== fuzz: 1 targets, 20s each, 3 at once ==" "test with ZEL_JOBS=3"
+== fuzz: 1 targets, 20s each, 3 at once ==
+== optimised build, warnings as errors (-j 3) ==
+== optimised test (-j 3) ==" "test with ZEL_JOBS=3"
+expect_call "build/test -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14" "test"
+expect_call "-DZEL_SANITIZE=ON -DZEL_FUZZ=ON -DZEL_TESTS=ON" "test"
 expect_call "cmake --build build/test -j 3" "test"
-expect_call "ctest --output-on-failure -j 3" "test"
-expect_call "build/release-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TESTS=ON -DZEL_WERROR=ON" "test"
+expect_call "ctest --test-dir build/test --output-on-failure -j 3" "test"
+expect_call "build/release-check -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" "test"
+expect_call "-DZEL_TESTS=ON -DZEL_WERROR=ON" "test"
 expect_call "cmake --build build/release-check -j 3" "test"
-[[ $(grep -c "xvfb-run .*ctest --output-on-failure -j 3" "$calls") == 2 ]] ||
-    fail "test: the tests run in both builds: $(cat "$calls")"
-expect_call "build/fuzz -j 3 --target zel_fuzzers" "test"
+expect_call "ctest --test-dir build/release-check --output-on-failure -j 3 -L optimised" "test"
+expect_call "cmake --build build/test -j 3 --target zel_fuzzers" "test"
 grep -q '^fuzz: field_list: no finding in 20s (7 inputs)' "$work/out" || fail "test: fuzz report"
-grep -q '^== build (-j 3) ==' "$tree/build/fuzz-build.log" || fail "test: no fuzz build log"
+grep -q '^-- optimised test (-j 3): [0-9]* s, [0-9.]* CPU-min$' "$work/out" ||
+    fail "test: no time of the last stage: $(cat "$work/out")"
+grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test: no total time"
 
 # Without a limit: the core count.
 run env -u ZEL_JOBS "$tree/scripts/test" -R Nothing
@@ -124,8 +137,61 @@ expect_headers "== install ==
 == configure ==
 == build (-j 5) ==
 == test (-j 5) ==" "test without ZEL_JOBS"
-expect_call "ctest --output-on-failure -j 5 -R Nothing" "test -R"
+expect_call "ctest --test-dir build/test --output-on-failure -j 5 -R Nothing" "test -R"
 grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
+
+# An interrupted scripts/test stops what it started: a build hangs with a child of its own, the
+# script gets SIGTERM (as a service manager or CI sends it), or SIGINT to its process group (as
+# Ctrl+C at a terminal sends it); it ends at once, and neither the build nor its child is left.
+# Job control gives the script a process group of its own, with SIGINT not ignored.
+set -m
+gone() { # process id: whether it has ended (an unreaped zombie counts as ended)
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+    [[ "$state" == Z* ]]
+}
+for signal in TERM INT; do
+    hung=$work/hung-$signal
+    rm -f "$calls" "$hung"
+    touch "$calls"
+    STANDIN_HANG=$hung "$tree/scripts/test" >"$work/out" 2>"$work/err" </dev/null &
+    script=$!
+    for ((tries = 0; tries < 200; tries++)); do
+        [[ -s "$hung" ]] && break
+        sleep 0.1
+    done
+    if [[ ! -s "$hung" ]]; then
+        fail "interrupt $signal: no build started: $(cat "$work/out" "$work/err")"
+        kill -KILL -- "-$script" 2>/dev/null
+        continue
+    fi
+    if [[ $signal == TERM ]]; then
+        kill -TERM "$script"
+    else
+        kill -INT -- "-$script"
+    fi
+    for ((tries = 0; tries < 200; tries++)); do
+        gone "$script" && break
+        sleep 0.1
+    done
+    if gone "$script"; then
+        wait "$script"
+        status=$?
+        [[ $status != 0 ]] || fail "interrupt $signal: status 0"
+    else
+        fail "interrupt $signal: scripts/test still runs"
+        kill -KILL -- "-$script" 2>/dev/null
+    fi
+    for pid in $(cat "$hung"); do
+        for ((tries = 0; tries < 50; tries++)); do
+            gone "$pid" && break
+            sleep 0.1
+        done
+        gone "$pid" || fail "interrupt $signal: process $pid of the build still runs"
+        kill -KILL "$pid" 2>/dev/null
+    done
+done
+set +m
 
 # scripts/play: the game, its tools and data only, then the game with the arguments given.
 run env ZEL_JOBS=2 "$tree/scripts/play" -windowed

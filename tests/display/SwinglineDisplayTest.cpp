@@ -65,6 +65,7 @@ TEST(SwinglineDisplay, swing2_LevelsAtTheirStart) {
                [view](Zelvane& game) { game.view.placeFOV(view.zoom, view.x, view.y, 0.5, 0.5); });
         const std::string name = "swing2-L" + std::to_string(level);
         // Fade-in 1.5 s: the frame 350 shows the running scene before the craft has moved far.
+        run.drawFrom = 350;
         run.screenshot(350, name, [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
             run.keep("running",
                      std::to_string(game.worldState) + " " + std::to_string(shot.width > 0));

@@ -26,13 +26,16 @@ bool inZig(const Zelvane& game) {
 }
 
 // Asks for the shot on the next frame once the condition holds, and closes the window after it.
+// Only that frame is drawn.
 void shootWhen(zeltest::ScriptedRun& run, const std::string& name,
                std::function<bool(Zelvane&)> ready, zeltest::ScriptedRun::ShotCheck check) {
     run.window = true;
+    run.drawFrom = 1 << 30;
     run.everyFrame = [&run, name, ready = std::move(ready), check = std::move(check),
                       asked = false](Zelvane& game, int frame) mutable {
         if (!asked && inZig(game) && ready(game)) {
             asked = true;
+            run.drawFrom = frame + 1;
             run.screenshot(frame + 1, name, check);
             run.closeWindow(frame + 3);
         }

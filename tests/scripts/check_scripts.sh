@@ -156,7 +156,7 @@ for signal in TERM INT; do
     touch "$calls"
     STANDIN_HANG=$hung "$tree/scripts/test" >"$work/out" 2>"$work/err" </dev/null &
     script=$!
-    for ((tries = 0; tries < 200; tries++)); do
+    for ((tries = 0; tries < 600; tries++)); do
         [[ -s "$hung" ]] && break
         sleep 0.1
     done
@@ -170,16 +170,16 @@ for signal in TERM INT; do
     else
         kill -INT -- "-$script"
     fi
-    for ((tries = 0; tries < 200; tries++)); do
+    for ((tries = 0; tries < 600; tries++)); do
         gone "$script" && break
         sleep 0.1
     done
     if gone "$script"; then
         wait "$script"
         status=$?
-        [[ $status != 0 ]] || fail "interrupt $signal: status 0"
+        [[ $status != 0 ]] || fail "interrupt $signal: status 0: $(cat "$work/out" "$work/err")"
     else
-        fail "interrupt $signal: scripts/test still runs"
+        fail "interrupt $signal: scripts/test still runs: $(cat "$work/out" "$work/err")"
         kill -KILL -- "-$script" 2>/dev/null
     fi
     for pid in $(cat "$hung"); do

@@ -52,14 +52,15 @@ Decoded decode(const std::string& path) {
     if (!result.rgba) {
         return result;
     }
+    result.pixels.resize(static_cast<std::size_t>(surface->w) *
+                         static_cast<std::size_t>(surface->h) * 4);
+    std::uint8_t* out = result.pixels.data();
     for (int y = 0; y < surface->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) {
+        for (int x = 0; x < surface->w; ++x, out += 4) {
             Uint32 value;
             std::memcpy(&value, row + 4 * x, 4);
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
-            result.pixels.insert(result.pixels.end(), {r, g, b, a});
+            SDL_GetRGBA(value, surface->format, out, out + 1, out + 2, out + 3);
         }
     }
     return result;

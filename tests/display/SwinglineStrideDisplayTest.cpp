@@ -41,7 +41,7 @@ struct Shots {
                            zeltest::swingRecord(run.profile.userName, level, {}));
         run.enterWorld(1, kWorld);
         run.window = true;
-        run.drawFrom = 2000;
+        run.drawFrom = 1 << 30; // only the shot is drawn
         run.endWhen = [this](Zelvane&) { return phase == 3; };
     }
 };
@@ -70,6 +70,7 @@ TEST(SwinglineStrideDisplay, swing2_StrideShieldOverTheRidingPelletTurnsDropsToP
                 shots.mark = frame;
             }
             if (shots.phase == 1 && frame == shots.mark + 1200) {
+                run.drawFrom = frame + 1;
                 run.screenshot(frame + 1, "swing2-stride-shield",
                                [&run](Zelvane&, const zeltest::ScriptedRun::Shot& shot) {
                                    const World& sw = state();
@@ -113,6 +114,7 @@ TEST(SwinglineStrideDisplay, swing2_GlideReversingAtTheHangingTarget) {
             shots.phase = 1;
             shots.mark = frame;
         } else if (shots.phase == 1 && frame == shots.mark + 400) {
+            run.drawFrom = frame + 1;
             run.screenshot(frame + 1, "swing2-glide-reversing",
                            [&run, &game](Zelvane&, const zeltest::ScriptedRun::Shot& shot) {
                                run.keep("shown", std::to_string(state().stage) + " " +

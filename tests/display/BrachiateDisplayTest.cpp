@@ -29,10 +29,17 @@ constexpr int kHeight = 600;
 constexpr int kSling = 9;
 
 // The game's real window; after each frame is drawn, and before it is shown, the test's script
-// runs. Closes the window (as a player would) when the script is done.
+// runs. Closes the window (as a player would) when the script is done. While `drawing` is off
+// the frames are not read: the game updates them without drawing, and the window is neither
+// cleared nor swapped.
 class ScriptedWindow : public platform::GlVideoDevice {
 public:
+    bool framesRead() const override { return drawing; }
+    platform::VideoResult clear(std::uint32_t argb, float depth) override {
+        return drawing ? GlVideoDevice::clear(argb, depth) : platform::VideoResult::Ok;
+    }
     platform::VideoResult present() override {
+        const bool drawn = drawing;
         Zelvane* game = Zelvane::current();
         if (game != nullptr && game->isLoadComplete() && !closing) {
             ++frames;
@@ -43,12 +50,13 @@ public:
                 SDL_PushEvent(&quit);
             }
         }
-        return GlVideoDevice::present();
+        return drawn ? GlVideoDevice::present() : platform::VideoResult::Ok;
     }
 
     std::function<bool(Zelvane&, int)> onFrame;
     int frames = 0;
     bool closing = false;
+    bool drawing = false;
 };
 
 TEST(BrachiateDisplay, MissionCompleteOverTheCourse) {
@@ -107,6 +115,7 @@ TEST(BrachiateDisplay, MissionCompleteOverTheCourse) {
             if (phase == brachiate::complete) {
                 stage = 7;
                 mark = n;
+                window->drawing = true; // the frames up to the one kept
             }
             break;
         case 7:

@@ -24,7 +24,8 @@ bool artefactSaved(const std::string& name) {
 
 TEST(SpiroDisplay, spiro_TheCraftAtItsStartDuringTheFadeIn) {
     zeltest::ScriptedRun run;
-    run.window = true; // the shot is asked for from inside the run
+    run.window = true;      // the shot is asked for from inside the run
+    run.drawFrom = 1 << 30; // and only it is drawn
     run.enterWorld(1, kSpiro);
     int shot = 0;
     int lastFrame = 0;
@@ -33,6 +34,7 @@ TEST(SpiroDisplay, spiro_TheCraftAtItsStartDuringTheFadeIn) {
         if (shot == 0 && game.currentWorld == kSpiro && game.worldLive &&
             game.playClock.introStart >= 0.0f) {
             shot = frame + 300; // 1.5 s into the fade-in: the veil gone, the view at zoom 2.5
+            run.drawFrom = shot;
             run.screenshot(shot, "spiro-setup", [&run](Zelvane& g, const auto&) {
                 const MassMotion hub = g.crafts[0]->getMassMotion(0, 0);
                 run.keep("hub", std::to_string(hub.x) + "," + std::to_string(hub.y) + "," +

@@ -380,10 +380,23 @@ void ScriptedRun::fileWorld(int index, WorldMaker maker) {
 }
 
 void ScriptedRun::keep(const std::string& name, const std::string& text) const {
+    if (inRun_) {
+        const auto known = keptInRun_.find(name);
+        if (known != keptInRun_.end() && known->second == text) {
+            return;
+        }
+        keptInRun_[name] = text;
+    }
     tree.write("harness/" + name, text);
 }
 
 std::string ScriptedRun::kept(const std::string& name) const {
+    if (inRun_) {
+        const auto known = keptInRun_.find(name);
+        if (known != keptInRun_.end()) {
+            return known->second;
+        }
+    }
     return readFile(tree.file("harness/" + name));
 }
 
@@ -435,6 +448,8 @@ RunOutcome ScriptedRun::play(int frameBudget) {
 
     const ChildRun child = runInChild(
         [&] {
+            inRun_ = true;
+            keptInRun_.clear();
             ::alarm(kStuckSeconds);
             UseFakeJoysticks fake;
             fake.system().pads = pads;

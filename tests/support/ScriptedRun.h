@@ -174,6 +174,8 @@ public:
     bool drawHeadless = false;
 
     // Keeps a text from inside the run (the child) for the test to read afterwards with kept.
+    // Inside the run a text kept again unchanged is not written again, and kept answers from
+    // memory: a script may keep its record at every frame.
     void keep(const std::string& name, const std::string& text) const;
     std::string kept(const std::string& name) const;
     // Inside the run, a test's assertion would not reach the test (the child ends on its own):
@@ -213,6 +215,9 @@ private:
     void runScript(Zelvane& game, int frame);
     void post(const SDL_Event& event);
 
+    // What the child has kept, while it runs (empty in the parent).
+    mutable std::map<std::string, std::string> keptInRun_;
+    bool inRun_ = false;
     std::multimap<int, Action> script_;
     std::vector<std::pair<int, WorldMaker>> worlds_;
     std::vector<ShotRequest> shots_;

@@ -120,7 +120,7 @@ expect_call "build/test -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++
 expect_call "-DZEL_SANITIZE=ON -DZEL_FUZZ=ON -DZEL_TESTS=ON" "test"
 expect_call "cmake --build build/test -j 3" "test"
 expect_call "ctest --test-dir build/test --output-on-failure -j 3" "test"
-expect_call "build/release-check -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" "test"
+expect_call "build/release-check -DCMAKE_BUILD_TYPE=RelWithDebInfo" "test"
 expect_call "-DZEL_TESTS=ON -DZEL_WERROR=ON" "test"
 expect_call "cmake --build build/release-check -j 3" "test"
 expect_call "ctest --test-dir build/release-check --output-on-failure -j 3 -L optimised" "test"

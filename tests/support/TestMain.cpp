@@ -1,9 +1,14 @@
 #include "platform/GlCheck.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+
+// After the test framework's headers: Xlib's macros (None, Bool, Status) would clash with them.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -24,6 +29,16 @@ void useAllocatedDisplay() {
     const std::string number =
         text.substr(start + 3, end == std::string::npos ? end : end - start - 3);
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    // A virtual X server of the pool, busy on a loaded machine, now and then turns a connection
+    // away: the test waits until its display takes one (at most ten seconds), so that its window
+    // opens at the first try.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 } // namespace

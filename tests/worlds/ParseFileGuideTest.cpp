@@ -473,6 +473,36 @@ TEST_F(ParseFileGuide, TheParseErrorEndsTheLogAsShown) {
     EXPECT_EQ(all.substr(all.size() - shown.size()), shown) << all;
 }
 
+// Rules of the reader that the guide states, over the landing mission's set-up: a blank line,
+// even at the end, is an error; "ctxFirst:N" is refused; a trigger condition with ">=" is split
+// at its "="; "nBoolInputs" and "nParabolas" stand for "nCatInputs" and "defParabola"; a closing
+// line takes nothing after its colon.
+TEST_F(ParseFileGuide, TheReadersRulesHold) {
+    const std::string plain = shippedDefault("freeFall.txt");
+    enter(13, "freeFall.txt", plain);
+    ASSERT_TRUE(game().parseOk);
+    const auto parses = [&](const std::string& text) {
+        std::ofstream(game().dataFolder + "parseFiles/freeFall.txt") << text;
+        return itf().parse("freeFall.txt", 1, 0, true);
+    };
+    const auto swapped = [&](const std::string& from, const std::string& to) {
+        std::string text = plain;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    EXPECT_TRUE(parses(plain));
+    EXPECT_FALSE(parses(plain + "\n"));
+    EXPECT_FALSE(parses(swapped("ctxFirst:Y", "ctxFirst:N")));
+    int direction = 9;
+    EXPECT_EQ(SimpleItf::convertTriggerCondition("y>=20", direction), "y> - (20)");
+    EXPECT_EQ(direction, 0);
+    EXPECT_TRUE(parses(swapped("eqn:nearPad:y<20", "eqn:nearPad:y>20")));
+    EXPECT_TRUE(parses(swapped("nCatInputs:0", "nBoolInputs:0")));
+    EXPECT_TRUE(parses(swapped("defParabola:N", "nParabolas:N")));
+    EXPECT_FALSE(parses(swapped("EndInput0:", "EndInput0: ")));
+}
+
 // Every world the guide has a part for is one the checks below fly.
 TEST(ParseFileGuideParts, EveryParseFileWorldHasAPart) {
     std::set<int> covered;

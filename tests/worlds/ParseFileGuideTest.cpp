@@ -15,6 +15,7 @@
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
+#include "support/TempDir.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wDrop.h"
 #include "worlds/wLift.h"
@@ -170,20 +171,10 @@ const WorldPart* partOf(int world) {
 }
 
 std::string shippedDefault(const std::string& file) {
-    std::ifstream in(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zeltest::readFile(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + file);
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using zeltest::linesOf;
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -270,6 +261,29 @@ protected:
     }
     static void hold(int key) { Tarn::env().getKeyboard(0)->keyDown(0, key, 0); }
     static void letGo(int key) { Tarn::env().getKeyboard(0)->keyUp(0, key, 0); }
+
+    // The world entered on the guide's change of its default, and run until its fade-in is over.
+    void runExample(int index, const std::string& example) {
+        const WorldPart* part = partOf(index);
+        ASSERT_NE(part, nullptr);
+        enter(index, part->file, changed(index, example));
+        ASSERT_TRUE(game().parseOk) << example;
+        untilRunning();
+    }
+    // A mass before and after a key is held for the seconds.
+    struct Held {
+        MassMotion before;
+        MassMotion after;
+    };
+    Held holding(int key, double seconds, int m) {
+        Held held;
+        held.before = mass(m);
+        hold(key);
+        fly(seconds);
+        letGo(key);
+        held.after = mass(m);
+        return held;
+    }
 
     // The names each kind of equation reads, from the world's tables of the guide, against
     // those the world set up: each difference is named.
@@ -522,14 +536,10 @@ TEST_F(ParseFileGuide, PracticeSquaresGentleKeys) {
     for (const auto& [index, a] : {std::pair{3, 0.65}, std::pair{4, 0.13}}) {
         SCOPED_TRACE(index);
         checkWorld(index, {{"square-gentle", [&, index = index, a = a] {
-                                enter(index, "menu.txt", changed(index, "square-gentle"));
-                                ASSERT_TRUE(game().parseOk);
-                                runUntil([&] { return game().worldState == 2; });
-                                const double x0 = mass(0).x;
-                                hold(Tarn::Keyboard::kRight);
-                                fly(3.0);
-                                letGo(Tarn::Keyboard::kRight);
-                                EXPECT_NEAR(mass(0).x - x0, 0.5 * a * 9.0, 0.01 * a * 9.0);
+                                runExample(index, "square-gentle");
+                                const Held held = holding(Tarn::Keyboard::kRight, 3.0, 0);
+                                EXPECT_NEAR(held.after.x - held.before.x, 0.5 * a * 9.0,
+                                            0.01 * a * 9.0);
                             }}});
     }
 }
@@ -538,16 +548,17 @@ TEST_F(ParseFileGuide, PracticeSquaresGentleKeys) {
 // 0.5 m/s² once in the air.
 TEST_F(ParseFileGuide, RolloPracticeRises) {
     checkWorld(11, {{"rollo-rise", [&] {
-                         enter(11, "rolloP.txt", changed(11, "rollo-rise"));
-                         ASSERT_TRUE(game().parseOk);
-                         untilRunning();
+                         runExample(11, "rollo-rise");
+                         const auto centre = [&] {
+                             MassMotion c;
+                             craft().getCGDat(0, c.x, c.y, c.vx, c.vy, c.ax, c.ay);
+                             return c;
+                         };
                          hold(Tarn::Keyboard::kUp);
                          fly(1.0);
-                         MassMotion a;
-                         craft().getCGDat(0, a.x, a.y, a.vx, a.vy, a.ax, a.ay);
+                         const MassMotion a = centre();
                          fly(3.0);
-                         MassMotion b;
-                         craft().getCGDat(0, b.x, b.y, b.vx, b.vy, b.ax, b.ay);
+                         const MassMotion b = centre();
                          letGo(Tarn::Keyboard::kUp);
                          EXPECT_GT(a.vy, 0.0);
                          EXPECT_NEAR(b.y - a.y - a.vy * 3.0, 0.5 * 0.5 * 9.0, 0.02);
@@ -569,16 +580,10 @@ TEST_F(ParseFileGuide, SwinglinePellet) {
 TEST_F(ParseFileGuide, LandingDownCutsTheThrust) {
     checkWorld(13, {{"landing-down",
                      [&] {
-                         enter(13, "freeFall.txt", changed(13, "landing-down"));
-                         ASSERT_TRUE(game().parseOk);
-                         untilRunning();
-                         const MassMotion before = mass(4);
-                         hold(Tarn::Keyboard::kDown);
-                         fly(2.0);
-                         letGo(Tarn::Keyboard::kDown);
-                         const MassMotion after = mass(4);
-                         EXPECT_NEAR(after.vy - before.vy, -4.0, 0.02);
-                         EXPECT_NEAR(after.y - before.y, -4.0, 0.05);
+                         runExample(13, "landing-down");
+                         const Held held = holding(Tarn::Keyboard::kDown, 2.0, 4);
+                         EXPECT_NEAR(held.after.vy - held.before.vy, -4.0, 0.02);
+                         EXPECT_NEAR(held.after.y - held.before.y, -4.0, 0.05);
                      }},
                     {"landing-typo", [] {}}});
 }
@@ -586,9 +591,7 @@ TEST_F(ParseFileGuide, LandingDownCutsTheThrust) {
 // The fourth display is P's speed at the moment the equations were evaluated.
 TEST_F(ParseFileGuide, SwingPracticeSpeedDisplay) {
     checkWorld(14, {{"swing-speed", [&] {
-                         enter(14, "swing.txt", changed(14, "swing-speed"));
-                         ASSERT_TRUE(game().parseOk);
-                         untilRunning();
+                         runExample(14, "swing-speed");
                          fly(1.0);
                          for (int i = 0; i < 20; ++i) {
                              const MassMotion p = mass(0);
@@ -608,15 +611,10 @@ TEST_F(ParseFileGuide, SpiroPracticeAndGentleKeys) {
                          EXPECT_EQ(spiro::worldValues().level, spiro::Practice);
                      }},
                     {"spiro-gentle", [&] {
-                         enter(15, "spiro.txt", changed(15, "spiro-gentle"));
-                         ASSERT_TRUE(game().parseOk);
-                         untilRunning();
-                         const MassMotion before = mass(0);
-                         hold(Tarn::Keyboard::kRight);
-                         fly(3.0);
-                         letGo(Tarn::Keyboard::kRight);
-                         const MassMotion after = mass(0);
-                         EXPECT_NEAR(after.x - before.x - before.vx * 3.0, 0.5 * 1.4 * 9.0, 0.05);
+                         runExample(15, "spiro-gentle");
+                         const Held held = holding(Tarn::Keyboard::kRight, 3.0, 0);
+                         EXPECT_NEAR(held.after.x - held.before.x - held.before.vx * 3.0,
+                                     0.5 * 1.4 * 9.0, 0.05);
                      }}});
 }
 
@@ -659,8 +657,9 @@ TEST_F(ParseFileGuide, Pump2IgnoresTheEquations) {
 // into the fall.
 TEST_F(ParseFileGuide, DropFallsAtTheBeltsSpeed) {
     checkWorld(23, {{"drop-belt", [&] {
-                         enter(23, "drop.txt", changed(23, "drop-belt"));
                          {
+                             // The milestones of a student who has landed on the bridge and
+                             // chose the Practice level from the bridge.
                              std::ofstream out(game().dataFolder + "persistence/drop.zvp",
                                                std::ios::binary);
                              for (const std::string& line : zeltest::dropMilestoneLines(
@@ -669,10 +668,8 @@ TEST_F(ParseFileGuide, DropFallsAtTheBeltsSpeed) {
                                  game().keyManager.writeCodedLine(line, out);
                              }
                          }
-                         enter(23, "drop.txt", changed(23, "drop-belt"));
-                         ASSERT_TRUE(game().parseOk);
+                         runExample(23, "drop-belt");
                          ASSERT_EQ(game().dropMission->start, drop::Bridge);
-                         untilRunning();
                          fly(10.0);
                          EXPECT_NEAR(mass(1).vy, game().dropMission->beltSpeed[0], 0.01);
                      }}});
@@ -681,9 +678,7 @@ TEST_F(ParseFileGuide, DropFallsAtTheBeltsSpeed) {
 // Parked on 80, the lift's platform rises from 55 m and waits at 74 m.
 TEST_F(ParseFileGuide, LiftParksHigher) {
     checkWorld(24, {{"lift-park", [&] {
-                         enter(24, "lift.txt", changed(24, "lift-park"));
-                         ASSERT_TRUE(game().parseOk);
-                         untilRunning();
+                         runExample(24, "lift-park");
                          EXPECT_NEAR(game().liftMission.lift1, lift::kLiftStart, 0.01);
                          fly(6.0);
                          EXPECT_NEAR(game().liftMission.lift1, 74.0, 0.01);
@@ -694,9 +689,7 @@ TEST_F(ParseFileGuide, LiftParksHigher) {
 // equations again after the frame's step, so the display shows the speed at the frame's end.
 TEST_F(ParseFileGuide, EspooSpeedDisplay) {
     checkWorld(26, {{"espoo-speed", [&] {
-                         enter(26, "espoo.txt", changed(26, "espoo-speed"));
-                         ASSERT_TRUE(game().parseOk);
-                         untilRunning();
+                         runExample(26, "espoo-speed");
                          fly(1.0);
                          double fastest = 0.0;
                          for (int i = 0; i < 40; ++i) {

@@ -478,11 +478,8 @@ TEST_F(ParseFileGuide, TheParseErrorEndsTheLogAsShown) {
     ASSERT_FALSE(text.empty());
     enter(13, "freeFall.txt", text);
     EXPECT_FALSE(game().parseOk);
-    std::ifstream in(game().programFolder + "parseLog.txt");
-    std::ostringstream written;
-    written << in.rdbuf();
     const std::string shown = joined(log->lines);
-    const std::string all = written.str();
+    const std::string all = zeltest::readFile(game().programFolder + "parseLog.txt");
     ASSERT_GE(all.size(), shown.size()) << all;
     EXPECT_EQ(all.substr(all.size() - shown.size()), shown) << all;
 }
@@ -490,7 +487,7 @@ TEST_F(ParseFileGuide, TheParseErrorEndsTheLogAsShown) {
 // Rules of the reader that the guide states, over the landing mission's set-up: a blank line,
 // even at the end, is an error; "ctxFirst:N" is refused; a trigger condition with ">=" is split
 // at its "="; "nBoolInputs" and "nParabolas" stand for "nCatInputs" and "defParabola"; a closing
-// line takes nothing after its colon.
+// line takes nothing after its colon; a count is read from its first digits.
 TEST_F(ParseFileGuide, TheReadersRulesHold) {
     const std::string plain = shippedDefault("freeFall.txt");
     enter(13, "freeFall.txt", plain);
@@ -515,6 +512,7 @@ TEST_F(ParseFileGuide, TheReadersRulesHold) {
     EXPECT_TRUE(parses(swapped("nCatInputs:0", "nBoolInputs:0")));
     EXPECT_TRUE(parses(swapped("defParabola:N", "nParabolas:N")));
     EXPECT_FALSE(parses(swapped("EndInput0:", "EndInput0: ")));
+    EXPECT_TRUE(parses(swapped("nScripts:2", "nScripts:2x")));
 }
 
 // Every world the guide has a part for is one the checks below fly.

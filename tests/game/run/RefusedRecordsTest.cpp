@@ -8,10 +8,12 @@
 #include "toolkit/MxCrypt2.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,15 +22,49 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A README command line run in the run's program folder, with the build's datafile in place of
-// "./datafile".
-zeltest::ShellRun staff(const zeltest::ScriptedRun& run, const std::string& commands) {
-    std::string line = commands;
-    for (std::size_t at = line.find("./datafile"); at != std::string::npos;
-         at = line.find("./datafile", at + 1)) {
-        line.replace(at, 10, std::string(ZEL_PROGRAM_DIR) + "/datafile");
+// The command lines of the README's section, in order: its indented lines.
+Lines readmeCommands() {
+    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    Lines commands;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("## ", 0) == 0) {
+            inSection = line == "## When the game refuses a student's records";
+        } else if (inSection && line.rfind("    ", 0) == 0) {
+            commands.push_back(line.substr(4));
+        }
     }
-    return zeltest::runShell(run.tree, "cd " + run.programFolder().string() + " && " + line);
+    return commands;
+}
+
+// The README's command that holds the text, with each (from, to) replaced; the test fails when
+// the README has none.
+std::string readmeCommand(const std::string& holding,
+                          const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
+    for (std::string command : readmeCommands()) {
+        if (command.find(holding) == std::string::npos) {
+            continue;
+        }
+        for (const auto& [from, to] : replaced) {
+            for (std::size_t at = command.find(from); at != std::string::npos;
+                 at = command.find(from, at + to.size())) {
+                command.replace(at, from.size(), to);
+            }
+        }
+        return command;
+    }
+    ADD_FAILURE() << "the README gives no command holding " << holding;
+    return "false";
+}
+
+// A command line run as staff run it: from the run's program folder, with the tool beside the
+// program as the build lays it out.
+zeltest::ShellRun staff(const zeltest::ScriptedRun& run, const std::string& commands) {
+    const fs::path tool = run.programFolder() / "datafile";
+    if (!fs::exists(tool)) {
+        fs::create_symlink(std::string(ZEL_PROGRAM_DIR) + "/datafile", tool);
+    }
+    return zeltest::runShell(run.tree, "cd " + run.programFolder().string() + " && " + commands);
 }
 
 Lines linesOf(const std::string& text) {
@@ -151,13 +187,12 @@ TEST(RefusedRecords, ADamagedMainFileMendedByTheStepsKeepsItsRecords) {
         ASSERT_EQ(zeltest::readFile((run.dataFolder() / "persistence" / "main.zvp").string()),
                   damaged);
 
-        const zeltest::ShellRun read =
-            staff(run, "./datafile --all decipher " + std::string(kMain) + " main.txt");
+        const zeltest::ShellRun read = staff(run, readmeCommand("main.zvp main.txt"));
         EXPECT_EQ(read.status, c.damagedLine.empty() ? 0 : 1);
         EXPECT_NE(read.errors.find(placed(c.damagedLine)), std::string::npos) << read.errors;
         const Lines plain = linesOf(zeltest::readFile((run.programFolder() / "main.txt").string()));
         run.writeProgram("main.txt", textOf(mendedMain(plain, run.profile.userName)));
-        ASSERT_EQ(staff(run, "./datafile --all encipher main.txt " + std::string(kMain)).status, 0);
+        ASSERT_EQ(staff(run, readmeCommand("encipher main.txt")).status, 0);
 
         const RecordsSeen mended = startAndReadRecords(run);
         EXPECT_TRUE(mended.outcome.endedWith(0));
@@ -170,35 +205,36 @@ TEST(RefusedRecords, ADamagedMainFileMendedByTheStepsKeepsItsRecords) {
 // record is read again and nothing more is set aside.
 TEST(RefusedRecords, FilesSetAsideForAChangedNameArePutBackByTheSteps) {
     zeltest::ScriptedRun run;
-    run.writeCodedData("persistence/main.zvp", {run.profile.userName, "LastSurvey:0", "nComplete:2",
+    // The README's example: Ann, on the harness's calendar (noon, 15 March 2017).
+    run.profile.userName = "Ann";
+    run.writeCodedData("persistence/main.zvp", {"Ann", "LastSurvey:0", "nComplete:2",
                                                 "evComplete:16:3", "evComplete:20:1"});
     ASSERT_TRUE(startAndReadRecords(run).outcome.endedWith(0));
     const fs::path persistence = run.dataFolder() / "persistence";
     ASSERT_TRUE(fs::exists(persistence / "menu.zvp"));
 
-    run.profile.userName = "Test Pilot Jr";
+    run.profile.userName = "Ann Lee";
     const RecordsSeen renamed = startAndReadRecords(run);
     ASSERT_TRUE(renamed.outcome.endedWith(0));
     EXPECT_EQ(renamed.records, "");
-    // 15 March 2017, at noon: the harness's calendar.
-    const std::string kept = "main.zvp.Test_Pilot.20170315-120000.kept";
-    const std::string keptMenu = "menu.zvp.Test_Pilot.20170315-120000.kept";
+    const std::string kept = ".Ann.20170315-120000.kept";
     EXPECT_NE(renamed.outcome.console.find("MileStone::startUp: " + std::string(kMain) +
-                                           " names another user, \"Test Pilot\"; it is kept as " +
-                                           kMain + ".Test_Pilot.20170315-120000.kept\n"),
+                                           " names another user, \"Ann\"; it is kept as " + kMain +
+                                           kept + "\n"),
               std::string::npos)
         << renamed.outcome.tail();
-    ASSERT_TRUE(fs::exists(persistence / kept));
-    ASSERT_TRUE(fs::exists(persistence / keptMenu));
+    ASSERT_TRUE(fs::exists(persistence / ("main.zvp" + kept)));
+    ASSERT_TRUE(fs::exists(persistence / ("menu.zvp" + kept)));
     // A record made under the new name, in the fresh file.
     run.writeCodedData("persistence/main.zvp",
-                       {run.profile.userName, "LastSurvey:0", "nComplete:1", "evComplete:22:2"});
+                       {"Ann Lee", "LastSurvey:0", "nComplete:1", "evComplete:22:2"});
 
+    // The main file as the README gives its commands; the hub's "the same way".
     for (const std::string& file : {std::string("main.zvp"), std::string("menu.zvp")}) {
-        const std::string path = "../zelNoDelete/persistence/" + file;
-        const std::string keptPath = path + ".Test_Pilot.20170315-120000.kept";
-        ASSERT_EQ(staff(run, "./datafile --all decipher " + keptPath + " old.txt").status, 0);
-        ASSERT_EQ(staff(run, "./datafile --all decipher " + path + " new.txt").status, 0);
+        SCOPED_TRACE(file);
+        const std::vector<std::pair<std::string, std::string>> sameWay = {{"main.zvp", file}};
+        ASSERT_EQ(staff(run, readmeCommand(kept + " old.txt", sameWay)).status, 0);
+        ASSERT_EQ(staff(run, readmeCommand("main.zvp new.txt", sameWay)).status, 0);
         Lines old = linesOf(zeltest::readFile((run.programFolder() / "old.txt").string()));
         const Lines fresh = linesOf(zeltest::readFile((run.programFolder() / "new.txt").string()));
         old.at(0) = run.profile.userName;
@@ -211,10 +247,8 @@ TEST(RefusedRecords, FilesSetAsideForAChangedNameArePutBackByTheSteps) {
             old = mendedMain(old, run.profile.userName);
         }
         run.writeProgram("old.txt", textOf(old));
-        ASSERT_EQ(
-            staff(run, "./datafile --all encipher old.txt " + path + " && mv " + keptPath + " ../")
-                .status,
-            0);
+        ASSERT_EQ(staff(run, readmeCommand("encipher old.txt", sameWay)).status, 0);
+        fs::rename(persistence / (file + kept), run.tree.path() / (file + kept));
     }
     const RecordsSeen putBack = startAndReadRecords(run);
     EXPECT_TRUE(putBack.outcome.endedWith(0));
@@ -253,8 +287,7 @@ TEST(RefusedRecords, AProfileMadeAnewGetsTheKeyAndNameBackFromTheRecords) {
         << mismatch.tail();
     EXPECT_EQ(zeltest::readFile((run.dataFolder() / "log.txt").string()), log);
 
-    const zeltest::ShellRun header =
-        staff(run, "./datafile --all decipher ../zelNoDelete/log.txt - | head -n 1");
+    const zeltest::ShellRun header = staff(run, readmeCommand("log.txt - | head -n 1"));
     const zeltest::ShellRun first =
         staff(run, "./datafile --all decipher " + std::string(kMain) + " - | head -n 1");
     run.profile.userKey = header.output.substr(0, header.output.find(','));
@@ -295,10 +328,8 @@ TEST(RefusedRecords, ALogHeaderThatDoesNotReadIsMadeAgainFromTheEntries) {
     }
     ASSERT_GE(fields.size(), 3u);
     const std::string header = fields[0] + "," + fields[2] + "," + run.profile.email;
-    ASSERT_EQ(staff(run, "{ echo '" + header +
-                             "' | ./datafile --all encipher - -; tail -n +2 "
-                             "../zelNoDelete/log.txt; } > log.new && mv log.new "
-                             "../zelNoDelete/log.txt")
+    ASSERT_EQ(staff(run, readmeCommand("> log.new", {{"KEY,LOGID,EMAIL", header}}) + " && " +
+                             readmeCommand("mv log.new"))
                   .status,
               0);
     const std::string mendedLog = zeltest::readFile(logPath.string());

@@ -620,11 +620,7 @@ void Zelvane::wDropInit2() {
     }
 
     mission::writeFrameDefaults(*this);
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     w.prior = priorBests(mileStone.getLocIScore(0), mileStone.getLocIScore(1),
                          mileStone.getLocIScore(4), mileStone.getLocDScore(0));

@@ -796,11 +796,7 @@ void Zelvane::wTarzanInit2() {
 
     mission::writeFrameDefaults(*this);
 
-    locRecorder.view = &view;
-    locRecorder.keyState = &keyState;
-    locRecorder.mouse = mouse;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, &keyState);
 
     const bool tagChanged = mileStone.setParseTimeTag(kUpdatePilotEvent, simpleItf.timeTag);
     mileStone.writeLocData();

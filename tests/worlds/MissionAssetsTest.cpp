@@ -577,6 +577,7 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_BG_TARZAN_L1",
           "IMAGE_BG_GRAY_8BY8",
           "IMAGE_BG_TARZAN_L2",
+          "IMAGE_BG_TARZAN_L2b",
           "IMAGE_BG_TARZAN_L3",
           "IMAGE_BG_TARZAN_L4a",
           "IMAGE_BG_TARZAN_L4b",

@@ -353,6 +353,7 @@ const std::vector<WorldAssets>& missionWorlds() {
           "IMAGE_CART1RIGHTLIGHT",
           "IMAGE_BG_ROPR_GRAY",
           "IMAGE_BG_FF_LPAD",
+          "IMAGE_HBIRDFLOOR",
           "IMAGE_BLADE",
           "IMAGE_FLOR1",
           "IMAGE_FLOR2",

@@ -44,11 +44,13 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
          },
          "MileStone Error: Damaged user name line in ../zelNoDelete/persistence/main.zvp\n",
          "persistence/main.zvp"},
+        // Refused by the start's write check, before the game object exists.
         {"a main file that cannot be read",
          [](zeltest::ScriptedRun& run) {
              std::filesystem::create_directories(run.dataFolder() / "persistence" / "main.zvp");
          },
-         "MileStone Error: Cannot read ../zelNoDelete/persistence/main.zvp: it is a folder\n"},
+         "Zelvane FAILURE!!!\n  Cannot write the game's records in "
+         "../zelNoDelete/persistence/main.zvp: it is a folder.\n"},
         {"a profile without a user name",
          [](zeltest::ScriptedRun& run) { run.profile.userName.clear(); },
          "Zelvane FAILURE!!!\n  The user profile ../zelNoDelete/persistence/profile.txt cannot "

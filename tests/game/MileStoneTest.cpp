@@ -3,6 +3,7 @@
 #include "game/KeyManager.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/OrdinaryUser.h"
 #include "support/ScopedCalendar.h"
 #include "support/TempDir.h"
 #include "toolkit/ReplaceFile.h"
@@ -495,15 +496,16 @@ TEST_F(MileStoneTest, DamagedOrUnreadableFilesEndTheProgramAndAreKept) {
     }
 }
 
+// Root reads a file whatever its permissions: under root the program runs as an ordinary user.
 TEST_F(MileStoneTest, FileWithoutReadPermissionEndsTheProgramAndIsKept) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads a file whatever its permissions; the unreadable cases of "
-                        "DamagedOrUnreadableFilesEndTheProgramAndAreKept hold for root too";
-    }
     store(mainFile(), {"Ada", "LastSurvey:0", "nComplete:1", "evComplete:3:1"});
     const std::string before = snapshot(mainFile());
     std::filesystem::permissions(mainFile(), std::filesystem::perms::owner_write);
-    const zeltest::ChildRun run = zeltest::runInChild([&] { milestones.startUp(); });
+    zeltest::handToOrdinaryUser(dir.path());
+    const zeltest::ChildRun run = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        milestones.startUp();
+    });
     std::filesystem::permissions(mainFile(), std::filesystem::perms::owner_all);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("MileStone Error: Cannot read " + mainFile() +

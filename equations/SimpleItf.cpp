@@ -404,6 +404,41 @@ std::string SimpleItf::contextNameList() const {
     return list;
 }
 
+namespace {
+
+// The names of a comma list, in order; an empty list has none.
+std::vector<std::string> namesOf(const std::string& list) {
+    std::vector<std::string> names;
+    if (list.empty()) {
+        return names;
+    }
+    std::size_t start = 0;
+    for (std::size_t comma = list.find(','); comma != std::string::npos;
+         comma = list.find(',', start)) {
+        names.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    names.push_back(list.substr(start));
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> SimpleItf::worldNames(Kind kind, int index) const {
+    if (kind == Kind::Context && !contextInRange(index)) {
+        return {};
+    }
+    const Variables& own = variablesOf(kind, index);
+    std::vector<std::string> names = own.count > 0 ? namesOf(own.list) : std::vector<std::string>{};
+    const Constants& constants = constantsOf(kind, index);
+    names.insert(names.end(), constants.names.begin(), constants.names.end());
+    return names;
+}
+
+std::vector<std::string> SimpleItf::contextResultNames() const {
+    return hasContexts() ? namesOf(contextNameList()) : std::vector<std::string>{};
+}
+
 int SimpleItf::parseExpr(Kind kind, FunctionParser& parser, const std::string& expression,
                          int index) {
     if (kind == Kind::Context && !contextInRange(index)) {

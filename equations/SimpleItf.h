@@ -96,6 +96,15 @@ public:
 
     bool isParsed() const { return parsed_; }
 
+    // What the world set up, as an expression of a kind reads it besides the sixteen pilot
+    // variables: the world's own variables in the order of their list, then the kind's constants
+    // (index: the context, for a context function; nothing for a context the world has not set
+    // up). The parse-file guide names the same, world by world.
+    std::vector<std::string> worldNames(Kind kind, int index = 0) const;
+    int contextCount() const { return static_cast<int>(contexts_.size()); }
+    // The names the context results go by: the result names, then the aliases when set.
+    std::vector<std::string> contextResultNames() const;
+
     // Selections and results.
     void setScriptIdx(int input, int script);
     void setDiscreteInputActiveIdx(int discreteInput, int category);

@@ -7,11 +7,13 @@
 #include "framework/TextNumbers.h"
 #include "platform/Calendar.h"
 #include "toolkit/FieldList.h"
+#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fparser.hh>
 #include <iostream>
+#include <sstream>
 #include <type_traits>
 #include <utility>
 
@@ -60,14 +62,25 @@ public:
 private:
     // Reads the next line: its text up to the line feed, a carriage return before it dropped.
     // atEnd_ tells that the read reached the end of the file (the last line had no line feed,
-    // or nothing was left); pastEnd_ that nothing was left, and the line is empty.
-    void next() {
+    // or nothing was left); pastEnd_ that nothing was left, and the line is empty. A line holding
+    // a NUL byte is no text: the expression reader would end the line there, so it would run
+    // cut short. It ends the parse with a report naming the line; false then.
+    bool next() {
         line_.clear();
         pastEnd_ = !std::getline(in_, line_);
         atEnd_ = pastEnd_ || in_.eof();
+        if (!pastEnd_) {
+            ++lineNumber_;
+        }
         if (!line_.empty() && line_.back() == '\r') {
             line_.pop_back();
         }
+        if (line_.find('\0') != std::string::npos) {
+            log_ << "PARSE ERROR: line " << lineNumber_
+                 << " holds a NUL byte; a parse file is plain text.\n";
+            return false;
+        }
+        return true;
     }
 
     void internalError(const std::string& got, const std::string& expected) {
@@ -79,7 +92,9 @@ private:
     // the expected ones.
     bool keyed(const std::string& expected, const std::string& alternative,
                const std::string& report) {
-        next();
+        if (!next()) {
+            return false;
+        }
         splitKeyValue(line_, key_, value_);
         if (pastEnd_ || (key_ != expected && key_ != alternative)) {
             internalError(key_, report);
@@ -91,7 +106,9 @@ private:
 
     // A line that closes a block, compared whole.
     bool closing(const std::string& expected) {
-        next();
+        if (!next()) {
+            return false;
+        }
         if (pastEnd_ || line_ != expected) {
             internalError(line_, expected);
             return false;
@@ -102,7 +119,9 @@ private:
     // A line whose key is not checked (pilot functions, displays): past the end of the file
     // it would read the previous line again, so there it ends the parse.
     bool anyKey(const std::string& expected) {
-        next();
+        if (!next()) {
+            return false;
+        }
         if (pastEnd_) {
             internalError("end of file", expected);
             return false;
@@ -511,7 +530,9 @@ private:
 
     // Present only when the parabola section is not the end of the file.
     bool settings() {
-        next();
+        if (!next()) {
+            return false;
+        }
         if (atEnd_) {
             return true;
         }
@@ -537,6 +558,7 @@ private:
     std::string value_;
     bool atEnd_ = false;
     bool pastEnd_ = false;
+    int lineNumber_ = 0;
     int inputCount_ = 0;
     int discreteCount_ = 0;
 };
@@ -587,21 +609,37 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     }
     log_ << "Log file created: " << asctimeText(platform::calendar().now()) << "\n";
 
-    std::ifstream file;
+    // The file is read whole first: only a regular file is opened (a named pipe in its place
+    // would hang the game), and one that cannot be read is named in the log.
+    std::string text;
+    std::string reason;
+    bool found = false;
     if (tryCustom) {
         const std::string custom = dataFolder_ + "parseFiles/" + fileName;
-        file.open(custom);
-        if (file.is_open()) {
+        switch (Tarn::readWholeFile(custom, text, reason)) {
+        case Tarn::WholeFile::Read:
+            found = true;
             log_ << "Custom parse file found: " << custom << "\n";
             log_ << "It is a computer-generated file. Do not edit it directly.\n";
-        } else {
+            break;
+        case Tarn::WholeFile::Unreadable:
+            log_ << "Custom parse file " << custom << " cannot be read: " << reason << ".\n";
+            [[fallthrough]];
+        case Tarn::WholeFile::Missing:
             log_ << "No custom parse file found.  Looking for default\n";
+            break;
         }
     }
-    if (!file.is_open()) {
+    if (!found) {
         const std::string fallback = defaultFolder_ + "parseDefaults/" + fileName;
-        file.open(fallback);
-        if (!file.is_open()) {
+        switch (Tarn::readWholeFile(fallback, text, reason)) {
+        case Tarn::WholeFile::Read:
+            break;
+        case Tarn::WholeFile::Unreadable:
+            log_ << "Unable to read default parse file: " << fallback << ": " << reason << "\n";
+            log_.close();
+            return false;
+        case Tarn::WholeFile::Missing:
             log_ << "Unable to find default parse file: " << fallback << "\n";
             log_.close();
             return false;
@@ -609,6 +647,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
         log_ << "Using default parse file.\n";
     }
 
+    std::istringstream file(text);
     Reader reader(*this, file);
     if (!reader.read(nInputs, nDiscreteInputs)) {
         log_.close();

@@ -55,11 +55,11 @@ std::string pathPrefix(const char* value) {
 }
 
 // Reads an XML file, or with a key the file with ".bin" appended, deciphered. A file that
-// can't be read fails quietly; one that reads but doesn't parse says so.
+// can't be read fails quietly; one that reads but doesn't parse, or nests too deep, says so.
 bool readXml(TiXmlDocument& document, const std::string& path, const char* cipherKey,
              const char* who) {
     std::string shown = path;
-    bool read = false;
+    XmlRead read = XmlRead::Unopened;
     if (cipherKey == nullptr) {
         read = loadXmlFile(document, path.c_str());
     } else {
@@ -72,12 +72,22 @@ bool readXml(TiXmlDocument& document, const std::string& path, const char* ciphe
         read = parseXml(
             document, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    if (!read && document.Error() && document.ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE) {
+    switch (read) {
+    case XmlRead::Read:
+        return true;
+    case XmlRead::Unopened:
+        return false;
+    case XmlRead::Malformed:
         std::printf("%s: %s is not well-formed XML (%s, line %d); not read.\n", who, shown.c_str(),
                     document.ErrorDesc(), document.ErrorRow());
-        std::fflush(stdout);
+        break;
+    case XmlRead::TooDeep:
+        std::printf("%s: %s nests its elements deeper than %d levels; not read.\n", who,
+                    shown.c_str(), kMaxXmlDepth);
+        break;
     }
-    return read;
+    std::fflush(stdout);
+    return false;
 }
 
 // An element's attribute value named like the language, exactly; never "id" or "text" in

@@ -1,10 +1,13 @@
 #include "framework/XmlFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 #include <tinyxml.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Tarn {
@@ -23,8 +26,13 @@ std::FILE* fileOf(int handle) {
 }
 
 int standardOpen(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    const platform::RegularFile regular = platform::openRegularFile(path);
+    if (regular.fd < 0) {
+        return 0;
+    }
+    std::FILE* file = ::fdopen(regular.fd, "rb");
     if (file == nullptr) {
+        ::close(regular.fd);
         return 0;
     }
     std::lock_guard<std::mutex> lock(filesMutex);
@@ -74,6 +82,13 @@ XmlFileHooks installed = standardXmlFileHooks();
 // stop it there instead of past the end of the buffer.
 constexpr std::size_t kParserOverrun = 4;
 
+// The document emptied, holding the error alone (a document keeps its first error otherwise).
+void refuse(TiXmlDocument& document, int error) {
+    document.Clear();
+    document.ClearError();
+    document.SetError(error, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+}
+
 } // namespace
 
 XmlFileHooks standardXmlFileHooks() {
@@ -84,12 +99,11 @@ void setXmlFileHooks(const XmlFileHooks& hooks) {
     installed = hooks;
 }
 
-bool loadXmlFile(TiXmlDocument& document, const char* path) {
+XmlRead loadXmlFile(TiXmlDocument& document, const char* path) {
     const int handle = installed.open(path);
     if (handle == 0) {
-        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
-                          TIXML_ENCODING_UNKNOWN);
-        return false;
+        refuse(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
+        return XmlRead::Unopened;
     }
     const int size = installed.size(handle);
     std::string bytes;
@@ -100,19 +114,84 @@ bool loadXmlFile(TiXmlDocument& document, const char* path) {
     }
     installed.close(handle);
     if (!ok) {
-        return false;
+        refuse(document, TiXmlBase::TIXML_ERROR);
+        return XmlRead::Unopened;
     }
     return parseXml(document, bytes);
 }
 
-bool parseXml(TiXmlDocument& document, std::string_view bytes) {
+XmlRead parseXml(TiXmlDocument& document, std::string_view bytes) {
+    if (xmlNestingDepth(bytes) > kMaxXmlDepth) {
+        refuse(document, TiXmlBase::TIXML_ERROR);
+        return XmlRead::TooDeep;
+    }
     std::string text;
     text.reserve(bytes.size() + kParserOverrun);
     text.assign(bytes);
     text.append(kParserOverrun, '\0');
     document.Clear();
     document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return !document.Error();
+    return document.Error() ? XmlRead::Malformed : XmlRead::Read;
+}
+
+// The parser (TinyXML) reads a '<' by what follows it: "<!--" a comment up to "-->",
+// "<![CDATA[" text up to "]]>", "</" the end of the open element, a letter, '_' or a byte of 127
+// or more an element, whose start tag ends at the first '>' outside its quoted attribute values
+// (an unquoted value holding a quote is an error), and anything else a node it passes over up to
+// the next '>'. The scan follows the same rules; where a text is no document the parser stops at
+// the first error, and the scan may count more, never less.
+int xmlNestingDepth(std::string_view bytes) {
+    // The parser reads the bytes as a C string.
+    const std::string_view text = bytes.substr(0, bytes.find('\0'));
+    const auto past = [&text](std::size_t from, std::string_view end) {
+        const std::size_t at = text.find(end, from);
+        return at == std::string_view::npos ? text.size() : at + end.size();
+    };
+    const auto startsElement = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' ||
+               byte >= 127;
+    };
+    int depth = 0;
+    int deepest = 0;
+    std::size_t at = 0;
+    while ((at = text.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("<!--")) {
+            at = past(at + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            at = past(at + 9, "]]>");
+        } else if (rest.starts_with("</")) {
+            depth = depth > 0 ? depth - 1 : 0;
+            at = past(at + 2, ">");
+        } else if (rest.size() > 1 && startsElement(rest[1])) {
+            std::size_t end = at + 1;
+            char quote = 0;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (end == text.size()) {
+                break; // a start tag without its end: the parser stops there
+            }
+            if (text[end - 1] != '/' && ++depth > deepest) {
+                deepest = depth;
+                if (deepest > kMaxXmlDepth) {
+                    break;
+                }
+            }
+            at = end + 1;
+        } else {
+            at = past(at + 1, ">");
+        }
+    }
+    return deepest;
 }
 
 } // namespace Tarn

@@ -20,13 +20,29 @@ void setXmlFileHooks(const XmlFileHooks& hooks);
 // Hooks that read through the C library; installed until the environment sets its own.
 XmlFileHooks standardXmlFileHooks();
 
-// Opens the file through the hooks, reads it whole, closes it and parses the bytes. False,
-// with the document's usual error, when the file can't be opened or read or doesn't parse.
-bool loadXmlFile(TiXmlDocument& document, const char* path);
+// The deepest nesting of elements a document may have; the game's files need four levels. The
+// parser descends once per level on the stack, so a document of some thousands of levels would
+// overflow it: a deeper one is refused before the parser sees it.
+inline constexpr int kMaxXmlDepth = 64;
 
-// Parses the bytes as one document; false, with the document's error, when they don't parse.
-// Nothing after the bytes is read, even when they end inside a UTF-8 character; a zero byte
-// among them ends the text.
-bool parseXml(TiXmlDocument& document, std::string_view bytes);
+// What reading a document found. Every result but Read leaves the document empty with an error.
+enum class XmlRead {
+    Read,
+    Unopened,  // the file can't be opened or read (the error TIXML_ERROR_OPENING_FILE when it
+               // can't be opened)
+    Malformed, // the bytes don't parse: the document holds the parser's error
+    TooDeep,   // the elements nest deeper than kMaxXmlDepth: refused unparsed
+};
+
+// Opens the file through the hooks, reads it whole, closes it and parses the bytes.
+XmlRead loadXmlFile(TiXmlDocument& document, const char* path);
+
+// Parses the bytes as one document. Nothing after the bytes is read, even when they end inside
+// a UTF-8 character; a zero byte among them ends the text.
+XmlRead parseXml(TiXmlDocument& document, std::string_view bytes);
+
+// How deep the elements of the bytes nest, counted no lower than the parser would descend, up
+// to kMaxXmlDepth + 1 (the scan stops there).
+int xmlNestingDepth(std::string_view bytes);
 
 } // namespace Tarn

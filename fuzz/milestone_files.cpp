@@ -2,7 +2,9 @@
 // as the game writes it, except lines that begin with a byte 1, which are stored as they stand
 // (without that byte), so the readers also meet damaged lines. The result is read as the main
 // file by MileStone::startUp and as a world's file by MileStone::readLocData; a malformed file's
-// fatal error is reported to the target instead of ending the process.
+// fatal error is reported to the target instead of ending the process. A file whose first line
+// names another user is set aside whole, never lost; the copies set aside are removed after each
+// input.
 #include "fuzz/FuzzSupport.h"
 #include "game/KeyManager.h"
 #include "game/MileStone.h"
@@ -10,10 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +38,23 @@ std::string storedFile(KeyManager& keys, const std::string& input) {
         }
     }
     return out.str();
+}
+
+// Checks that every file set aside in the folder holds the stored bytes, and removes them.
+void checkKeptFiles(const std::string& folder, const std::string& stored) {
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".kept") {
+            kept.push_back(entry.path());
+        }
+    }
+    for (const std::filesystem::path& path : kept) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        zelfuzz::check(bytes == stored, "a file set aside keeps its bytes");
+        std::filesystem::remove(path);
+    }
 }
 
 } // namespace
@@ -65,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "each completed record is kept once");
     zelfuzz::check(static_cast<std::size_t>(main.getCompletionCount()) <= size,
                    "every record comes from a line of the file");
+    checkKeptFiles(folder + "persistence", stored);
 
     fatal = false;
     MileStone world;
@@ -77,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "no more milestones than the world's");
     zelfuzz::check(world.getLocNDScore() <= 2 && world.getLocNIScore() <= 3,
                    "no more scores than the world's");
+    checkKeptFiles(folder + "persistence", stored);
     if (fatal) {
         return 0;
     }

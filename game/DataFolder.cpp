@@ -1,12 +1,18 @@
 #include "game/DataFolder.h"
 
+#include "game/StopSignals.h"
+#include "platform/RegularFile.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -31,12 +37,17 @@ bool writeIfMissing(const fs::path& path, const char* content, std::string& erro
 }
 
 // Writes a small file in the folder, flushed to the disk, and removes it; the system's reason
-// when it cannot, or an empty text.
+// when it cannot, or an empty text. The probe is made new (a leftover of this process number is
+// removed first, and a symbolic link planted under its name only as a link), and a stop signal
+// that ends the process during the check removes it too.
 std::string writeProbe(const std::string& folder) {
     const std::string path = folder + ".zelvane-write-check-" + std::to_string(::getpid());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    removeOnStop(path);
+    const int fd = platform::createNewFile(path, 0600);
     if (fd < 0) {
-        return std::strerror(errno);
+        const std::string reason = std::strerror(errno);
+        removeNothingOnStop();
+        return reason;
     }
     static constexpr char kProbe[] = "records\n";
     constexpr auto kSize = static_cast<ssize_t>(sizeof kProbe - 1);
@@ -48,7 +59,57 @@ std::string writeProbe(const std::string& folder) {
         reason = std::strerror(errno);
     }
     ::unlink(path.c_str());
+    removeNothingOnStop();
     return reason;
+}
+
+// Whether the research log, when it exists, takes lines at its end: opened for appending (and
+// closed again, nothing written), as the game opens it for every batch of entries. The reason
+// when it does not, or an empty text; a log that is not there yet is made in the folder, which
+// the probe has checked.
+std::string logUnappendableReason(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+            return {};
+        case EISDIR:
+            return "it is a folder";
+        case ENXIO: // a named pipe that no one reads
+            return "it is not a regular file";
+        default:
+            return std::strerror(errno);
+        }
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular ? std::string() : "it is not a regular file";
+}
+
+// Whether a milestone file can be replaced: the game writes a new file beside it and renames it
+// over the old one, which the folder's write permission allows (the probe has checked it), not
+// the file's own. The reason when it cannot, or an empty text: a folder in the file's place,
+// and in a folder with the sticky bit a file that neither this user nor the folder's owner owns
+// (only they may replace it).
+std::string milestoneUnreplaceableReason(const fs::path& path, const struct stat& folder) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "it is a folder";
+    }
+    const uid_t user = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && info.st_uid != user &&
+        folder.st_uid != user) {
+        return std::strerror(EPERM);
+    }
+    return {};
+}
+
+std::string cannotWrite(const std::string& place, const std::string& reason) {
+    return "Cannot write the game's records in " + place + ": " + reason + ".";
 }
 
 } // namespace
@@ -58,7 +119,32 @@ std::string recordsUnwritableReason(const std::string& folder) {
                                      std::string("passcodes/"), std::string("data/")}) {
         const std::string reason = writeProbe(folder + place);
         if (!reason.empty()) {
-            return "Cannot write the game's records in " + folder + place + ": " + reason + ".";
+            return cannotWrite(folder + place, reason);
+        }
+    }
+    const std::string log = folder + "log.txt";
+    if (const std::string reason = logUnappendableReason(log); !reason.empty()) {
+        return cannotWrite(log, reason);
+    }
+    // The milestone files, in name order, so the answer does not depend on the folder's order.
+    const std::string persistence = folder + "persistence/";
+    struct stat folderInfo {};
+    if (::stat(persistence.c_str(), &folderInfo) != 0) {
+        return {};
+    }
+    std::vector<fs::path> milestones;
+    std::error_code error;
+    for (fs::directory_iterator it(persistence, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        if (it->path().extension() == ".zvp") {
+            milestones.push_back(it->path());
+        }
+    }
+    std::sort(milestones.begin(), milestones.end());
+    for (const fs::path& path : milestones) {
+        if (const std::string reason = milestoneUnreplaceableReason(path, folderInfo);
+            !reason.empty()) {
+            return cannotWrite(persistence + path.filename().string(), reason);
         }
     }
     return {};

@@ -13,9 +13,12 @@ bool addMissingDataSubfolders(const std::string& folder);
 
 // Whether the game can keep its records in the data folder (which ends in "/"): a small file is
 // written, flushed to the disk and removed in the folder (the research log) and in each of
-// "persistence/", "passcodes/" and "data/". Answers the first place that refuses, with the
-// system's reason, or an empty text when all take the file. A read-only mount, a folder without
-// write permission and a full disk all refuse.
+// "persistence/", "passcodes/" and "data/"; an existing research log "log.txt" must take lines
+// at its end, and each milestone file "persistence/*.zvp" must be one the game can replace.
+// Answers the first place or file that refuses, with the reason ("Cannot write the game's
+// records in PLACE: REASON."), or an empty text when all take their records. A read-only mount,
+// a folder without write permission, a full disk, a log without write permission and a folder
+// in a record's place all refuse.
 std::string recordsUnwritableReason(const std::string& folder);
 
 // Lays out a data folder as the build and the installation ship it: the folder, its label, the

@@ -2,6 +2,7 @@
 
 #include "game/Console.h"
 #include "game/DataFolder.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,8 +41,14 @@ std::string searchedPlaces(const std::vector<std::string>& volumeRoots) {
 } // namespace
 
 LabelCheck checkLabel(const std::string& path, const std::string& expected) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    // Only a regular file is a label: anything else in its place (a named pipe would block the
+    // read) counts as no label, as an unreadable file does.
+    const platform::RegularFile label = platform::openRegularFile(path);
+    std::FILE* file = label.fd >= 0 ? ::fdopen(label.fd, "r") : nullptr;
     if (file == nullptr) {
+        if (label.fd >= 0) {
+            ::close(label.fd);
+        }
         return LabelCheck::Missing;
     }
     char line[kLabelLineMax + 1] = {};

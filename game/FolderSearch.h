@@ -12,7 +12,7 @@ inline constexpr const char* kDataFolderLabel = "directory:zelNoDelete";
 inline constexpr const char* kProgramFolderLabel = "directory:zelvaneXXX";
 
 enum class LabelCheck {
-    Missing, // the label file does not open
+    Missing, // the label file does not open, or is no regular file
     Wrong,
     Right,
 };

@@ -2,6 +2,7 @@
 
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
+#include "game/UserProfile.h"
 #include "platform/Calendar.h"
 #include "toolkit/ReplaceFile.h"
 
@@ -158,9 +159,14 @@ bool KeyManager::setLogFileName(const std::string& folder) {
     }
     const std::string key = header.substr(0, first);
     if (key != userKey_) {
+        // Each key is labelled with where it comes from: staff mend this by putting the log's
+        // key back in the profile (a profile made anew gets a new key), never the other way.
+        const std::string indent(28, ' ');
         consoleLine("KeyManager::setLogFileName: user key mismatch.");
-        consoleLine(std::string(28, ' ') + key);
-        consoleLine(std::string(28, ' ') + userKey_);
+        consoleLine(indent + key + "  (the log's header, " + logPath_ + ")");
+        consoleLine(indent + userKey_ + "  (UserKey of the profile, " + profilePath(folder) + ")");
+        consoleLine("  The README's \"When the game refuses a student's records\" says how to "
+                    "recover.");
         return false;
     }
     logId_ = Tarn::toInt(header.substr(first + 1, second - first - 1));

@@ -51,7 +51,8 @@ public:
 
     // Opens the log "log.txt" in the folder (ending in a separator), creating it when there is
     // none. False when an existing header is malformed or names another user key (the file is
-    // left as it was), or when a new log cannot be created; the log is then not ready.
+    // left as it was; both keys are shown, each labelled with where it comes from), or when a
+    // new log cannot be created; the log is then not ready.
     bool setLogFileName(const std::string& folder);
     bool isReady() const { return ready_; }
     const std::string& getLogPath() const { return logPath_; }

@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -58,25 +62,18 @@ std::int32_t MileStone::timeTag() {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(tag));
 }
 
-bool MileStone::expect(std::istream& in, const char* key, std::string& value) {
-    std::string text;
-    keys_->readCodedLine(in, text);
-    // Cleared first, so a damaged or empty line fails the check instead of passing as a copy
-    // of the line before.
-    std::string found;
-    value.clear();
-    splitKeyValue(text, found, value);
-    if (found != key) {
-        fatalError(std::string("Expected ") + key + ", got " + found, true);
-        return false;
-    }
-    return true;
-}
+struct MileStone::StoredLines {
+    std::string path;
+    std::istringstream in;
+    int line = 0; // lines read so far
+    KeyManager::StoredLine last = KeyManager::StoredLine::End;
+};
 
-bool MileStone::openStored(const std::string& path, std::istringstream& in, bool& missing) {
+bool MileStone::openStored(const std::string& path, StoredLines& file, bool& missing) {
     std::string content;
     std::string reason;
     missing = false;
+    file.path = path;
     switch (Tarn::readWholeFile(path, content, reason)) {
     case Tarn::WholeFile::Missing:
         missing = true;
@@ -88,17 +85,177 @@ bool MileStone::openStored(const std::string& path, std::istringstream& in, bool
     case Tarn::WholeFile::Read:
         break;
     }
-    in.str(content);
+    file.in.str(content);
     return true;
 }
 
-bool MileStone::readStoredName(std::istream& in, const std::string& path, std::string& name) {
+KeyManager::StoredLine MileStone::nextLine(StoredLines& file, std::string& text) {
+    file.last = keys_->readStoredLine(file.in, text);
+    if (file.last != KeyManager::StoredLine::End) {
+        ++file.line;
+    }
+    return file.last;
+}
+
+void MileStone::formatError(const StoredLines& file, const std::string& text) {
+    const std::string line = std::to_string(file.line);
+    std::string where;
+    switch (file.last) {
+    case KeyManager::StoredLine::Deciphered:
+        where = " (" + file.path + ", line " + line + ")";
+        break;
+    case KeyManager::StoredLine::Damaged:
+        where = " (" + file.path + ", line " + line + " does not decipher)";
+        break;
+    case KeyManager::StoredLine::CutShort:
+        where = " (" + file.path + ", line " + line + " is cut short)";
+        break;
+    case KeyManager::StoredLine::End:
+        where = " (" + file.path + " ends before line " + std::to_string(file.line + 1) + ")";
+        break;
+    }
+    fatalError(text + where, true);
+}
+
+bool MileStone::readStoredName(StoredLines& file, std::string& name) {
     // A first line that does not decipher is damage, not another user's name: the file is
     // kept, as for any other damaged line.
-    if (keys_->readStoredLine(in, name) != KeyManager::StoredLine::Deciphered) {
-        fatalError("Damaged user name line in " + path, true);
+    if (nextLine(file, name) != KeyManager::StoredLine::Deciphered) {
+        formatError(file, "Damaged user name line");
         return false;
     }
+    return true;
+}
+
+bool MileStone::expect(StoredLines& file, const char* key, std::string& value) {
+    std::string text;
+    const KeyManager::StoredLine read = nextLine(file, text);
+    // Cleared first, so a damaged or empty line fails the check instead of passing as a copy
+    // of the line before.
+    std::string found;
+    value.clear();
+    splitKeyValue(text, found, value);
+    if (read != KeyManager::StoredLine::Deciphered || found != key) {
+        formatError(file, std::string("Expected ") + key + ", got " + found);
+        return false;
+    }
+    return true;
+}
+
+// A value that is not a number would read as 0 and be written back so at the next write: damage
+// that deciphers (a changed digit of the stored line) must stop the reader as a damaged line
+// does, or the records it stands for are lost.
+bool MileStone::expectWhole(StoredLines& file, const char* key, int& number) {
+    std::string value;
+    if (!expect(file, key, value)) {
+        return false;
+    }
+    if (!Tarn::isWholeNumber(value)) {
+        formatError(file, std::string(key) + ":" + value + " is not a whole number");
+        return false;
+    }
+    number = Tarn::toInt(value);
+    return true;
+}
+
+bool MileStone::expectCount(StoredLines& file, const char* key, int& count) {
+    if (!expectWhole(file, key, count)) {
+        return false;
+    }
+    if (count < 0) {
+        formatError(file, std::string(key) + ":" + std::to_string(count) + " is not a count");
+        return false;
+    }
+    return true;
+}
+
+bool MileStone::expectReal(StoredLines& file, const char* key, double& number) {
+    std::string value;
+    if (!expect(file, key, value)) {
+        return false;
+    }
+    if (!Tarn::isRealNumber(value)) {
+        formatError(file, std::string(key) + ":" + value + " is not a number");
+        return false;
+    }
+    number = Tarn::toReal(value);
+    return true;
+}
+
+bool MileStone::skipLine(StoredLines& file, const char* key) {
+    std::string text;
+    if (nextLine(file, text) != KeyManager::StoredLine::Deciphered) {
+        formatError(file, std::string("Damaged ") + key + " line");
+        return false;
+    }
+    return true;
+}
+
+bool MileStone::expectEnd(StoredLines& file, const std::string& countLine) {
+    std::string text;
+    if (nextLine(file, text) == KeyManager::StoredLine::End) {
+        return true;
+    }
+    formatError(file, "More lines than " + countLine + " counts");
+    return false;
+}
+
+namespace {
+
+// The user's name as part of a file name: letters, digits, '-', '_' and '.' kept, any other
+// character made '_', at most 40 of them.
+std::string fileNamePart(const std::string& name) {
+    std::string part;
+    for (const char c : name.substr(0, 40)) {
+        const bool kept =
+            std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.';
+        part.push_back(kept ? c : '_');
+    }
+    return part.empty() ? "_" : part;
+}
+
+// Renames the file without replacing one at the target: false with errno EEXIST when the
+// target is taken. A file system without the kernel's no-replace flag is asked first.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+} // namespace
+
+bool MileStone::keepAside(const std::string& path, const std::string& storedName,
+                          const char* method) {
+    const platform::CalendarTime t = platform::calendar().now();
+    char moment[32];
+    std::snprintf(moment, sizeof moment, "%04d%02d%02d-%02d%02d%02d", t.year, t.month + 1,
+                  t.dayOfMonth, t.hour, t.minute, t.second);
+    const std::string stem = path + "." + fileNamePart(storedName) + "." + moment;
+    // A file kept earlier under the same name (the same user set aside twice in one second)
+    // is never replaced: the next number is taken.
+    std::string kept;
+    int error = EEXIST;
+    for (int n = 1; n <= 99 && error == EEXIST; ++n) {
+        kept = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".kept";
+        error = renameNoReplace(path, kept) ? 0 : errno;
+    }
+    if (error != 0) {
+        fatalError("Cannot set " + path + " of user \"" + storedName + "\" aside as " + kept +
+                       ": " + std::strerror(error),
+                   true);
+        return false;
+    }
+    consoleLine(std::string("MileStone::") + method + ": " + path + " names another user, \"" +
+                storedName + "\"; it is kept as " + kept);
     return true;
 }
 
@@ -107,10 +264,9 @@ void MileStone::startUp() {
         consoleLine("MileStone::startUp: initTools has not been called.");
         return;
     }
-    const std::string path = mainPath();
-    std::istringstream in;
+    StoredLines file;
     bool missing = false;
-    if (!openStored(path, in, missing)) {
+    if (!openStored(mainPath(), file, missing)) {
         if (missing) {
             consoleLine("Making main persistence file.");
             writeMainPST();
@@ -119,40 +275,50 @@ void MileStone::startUp() {
     }
     consoleLine("MileStone::startUp::User Name: " + userName());
     std::string stored;
-    if (!readStoredName(in, path, stored)) {
+    if (!readStoredName(file, stored)) {
         return;
     }
     if (stored != userName()) {
+        if (!keepAside(file.path, stored, "startUp")) {
+            return;
+        }
         consoleLine("MileStone::startUp: user name mismatch, creating new persistence file.");
         writeMainPST();
         return;
     }
-    std::string value;
-    if (!expect(in, "LastSurvey", value)) {
+    int lastSurvey = 0;
+    int count = 0;
+    if (!expectWhole(file, "LastSurvey", lastSurvey) || !expectCount(file, "nComplete", count)) {
         return;
     }
-    lastSurvey_ = Tarn::toInt(value);
-    if (!expect(in, "nComplete", value)) {
-        return;
-    }
-    // Records are taken as their lines are read; nothing is sized from the count.
-    const int count = Tarn::toInt(value);
+    // The records are kept only once the whole file has read: a file refused halfway leaves
+    // nothing of it in memory that a later write could put in its place.
+    std::vector<std::pair<int, int>> records;
     for (int i = 0; i < count; ++i) {
         std::string text;
-        keys_->readCodedLine(in, text);
+        const KeyManager::StoredLine read = nextLine(file, text);
         std::string key;
         std::string world;
         std::string level;
         splitColon3(text, key, world, level);
-        if (key != "evComplete") {
-            fatalError("Expected evComplete, got " + key, true);
+        if (read != KeyManager::StoredLine::Deciphered || key != "evComplete") {
+            formatError(file, "Expected evComplete, got " + key);
+            return;
+        }
+        if (!Tarn::isWholeNumber(world) || !Tarn::isWholeNumber(level)) {
+            formatError(file, text + " is not a world and a level number");
             return;
         }
         const std::pair<int, int> record(Tarn::toInt(world), Tarn::toInt(level));
-        if (std::find(completed_.begin(), completed_.end(), record) == completed_.end()) {
-            completed_.push_back(record);
+        if (std::find(records.begin(), records.end(), record) == records.end()) {
+            records.push_back(record);
         }
     }
+    if (!expectEnd(file, "nComplete:" + std::to_string(count))) {
+        return;
+    }
+    lastSurvey_ = lastSurvey;
+    completed_ = std::move(records);
 }
 
 bool MileStone::writeMainPST() {
@@ -247,9 +413,9 @@ void MileStone::readLocData(const std::string& path) {
         return;
     }
 
-    std::istringstream in;
+    StoredLines file;
     bool missing = false;
-    if (!openStored(path, in, missing)) {
+    if (!openStored(path, file, missing)) {
         if (missing) {
             locPlayTimeTag_ = timeTag();
             secondsSincePrevious_ = 0;
@@ -260,10 +426,14 @@ void MileStone::readLocData(const std::string& path) {
         return;
     }
     std::string stored;
-    if (!readStoredName(in, path, stored)) {
+    if (!readStoredName(file, stored)) {
         return;
     }
     if (stored != userName()) {
+        // Set aside now rather than at the write that replaces it: nothing of it is read.
+        if (!keepAside(path, stored, "readLocData")) {
+            return;
+        }
         consoleLine("MileStone::readLocData: user name mismatch, creating new persistence file.");
         // Another user's clock says nothing about this one's entries: this entry starts afresh.
         locPlayTimeTag_ = timeTag();
@@ -272,33 +442,31 @@ void MileStone::readLocData(const std::string& path) {
         return;
     }
 
-    std::string value;
     int* const header[] = {&locNPlay_, &locPlayTimeTag_, &locParseTimeTag_, &locPrevParseTimeTag_,
                            &locLastSurvey_};
     const char* const headerKeys[] = {"locNPlay", "locPlayTimeTag", "locParseTimeTag",
                                       "locPrevParseTimeTag", "locLastSurvey"};
     for (std::size_t i = 0; i < std::size(header); ++i) {
-        if (!expect(in, headerKeys[i], value)) {
+        if (!expectWhole(file, headerKeys[i], *header[i])) {
             return;
         }
-        *header[i] = Tarn::toInt(value);
     }
-    if (!expect(in, "nLocMS", value)) {
+    int storedMilestones = 0;
+    if (!expectCount(file, "nLocMS", storedMilestones)) {
         return;
     }
     // Blocks beyond the world's milestones are read and checked, then dropped; a smaller
     // count leaves the later milestones out of range for this user.
-    const int storedMilestones = std::max(Tarn::toInt(value), 0);
     for (int i = 0; i < storedMilestones; ++i) {
-        std::string description;
-        keys_->readCodedLine(in, description);
+        if (!skipLine(file, "locDescr")) {
+            return;
+        }
         int counts[3] = {0, 0, 0};
         const char* const blockKeys[] = {"locNAchieved", "locNSvy", "locSvyTime"};
         for (int k = 0; k < 3; ++k) {
-            if (!expect(in, blockKeys[k], value)) {
+            if (!expectWhole(file, blockKeys[k], counts[k])) {
                 return;
             }
-            counts[k] = Tarn::toInt(value);
         }
         if (static_cast<std::size_t>(i) < milestones_.size()) {
             Milestone& milestone = milestones_[static_cast<std::size_t>(i)];
@@ -313,39 +481,42 @@ void MileStone::readLocData(const std::string& path) {
 
     // The score section is optional: without it the world's initial scores stay. Only the
     // file's end leaves it out; a damaged or cut-short line there fails the key check.
-    if (in.peek() == std::istringstream::traits_type::eof()) {
+    if (file.in.peek() == std::istringstream::traits_type::eof()) {
         return;
     }
-    if (!expect(in, "nLocDScore", value)) {
+    int storedReals = 0;
+    if (!expectCount(file, "nLocDScore", storedReals)) {
         return;
     }
-    const int storedReals = std::max(Tarn::toInt(value), 0);
     for (int i = 0; i < storedReals; ++i) {
-        if (!expect(in, "val", value)) {
+        double score = 0.0;
+        if (!expectReal(file, "val", score)) {
             return;
         }
         if (static_cast<std::size_t>(i) < realScores_.size()) {
-            realScores_[static_cast<std::size_t>(i)] = Tarn::toReal(value);
+            realScores_[static_cast<std::size_t>(i)] = score;
         }
     }
     if (static_cast<std::size_t>(storedReals) < realScores_.size()) {
         realScores_.resize(static_cast<std::size_t>(storedReals));
     }
-    if (!expect(in, "nLocIScore", value)) {
+    int storedInts = 0;
+    if (!expectCount(file, "nLocIScore", storedInts)) {
         return;
     }
-    const int storedInts = std::max(Tarn::toInt(value), 0);
     for (int i = 0; i < storedInts; ++i) {
-        if (!expect(in, "val", value)) {
+        int score = 0;
+        if (!expectWhole(file, "val", score)) {
             return;
         }
         if (static_cast<std::size_t>(i) < intScores_.size()) {
-            intScores_[static_cast<std::size_t>(i)] = Tarn::toInt(value);
+            intScores_[static_cast<std::size_t>(i)] = score;
         }
     }
     if (static_cast<std::size_t>(storedInts) < intScores_.size()) {
         intScores_.resize(static_cast<std::size_t>(storedInts));
     }
+    expectEnd(file, "nLocIScore:" + std::to_string(storedInts));
 }
 
 void MileStone::writeLocData() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/KeyManager.h"
+
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -7,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-class KeyManager;
 class Random;
 class ScreenWriter;
 namespace Tarn {
@@ -18,7 +19,7 @@ class Mouse;
 // Each user's progress between runs. The main file "persistence/main.zvp" in the data folder
 // keeps the last survey and the completed (world, level) records; the file of the world being
 // played keeps its play count and time, parse time tags, milestones (achieved and survey
-// counts) and scores. Both begin with the user name; a file of another user is replaced. Every
+// counts) and scores. Both begin with the user name; a file of another user is set aside. Every
 // line goes through the key manager's coded lines, and every file is replaced whole (written
 // beside it, then renamed), so a killed run leaves the old file or the new one.
 //
@@ -29,9 +30,12 @@ class Mouse;
 // still. The finished survey goes to the research log as one V entry and is credited to the
 // milestone that triggered it, unless the user refused consent.
 //
-// A file that is there but cannot be read, whose first line does not decipher or whose keys
-// are not the expected ones ends the program through fatalError and is never replaced: only a
-// missing file or another user's is. Messages go to standard output. Main thread only.
+// A file that is there but cannot be read, or whose lines do not decipher, hold other keys than
+// the expected ones, values that are not numbers, or counts that do not match the lines that
+// follow, ends the program through fatalError, naming the file and the line, and is never
+// replaced. A missing file is made; a file of another user is moved aside (kept beside it as
+// "<file>.<user>.<date and time>.kept") before a fresh one replaces it, so no file is lost.
+// Messages go to standard output. Main thread only.
 class MileStone {
 public:
     // The world's survey minder: called with the milestones and an event number (a milestone
@@ -216,15 +220,36 @@ public:
 private:
     std::string mainPath() const;
     std::string userName() const;
-    // Reads the next line's key and value (both cleared first); false after a fatal error when
-    // the key is not the expected one.
-    bool expect(std::istream& in, const char* key, std::string& value);
-    // Reads a stored file whole into in. False with missing set when there is none; false after
-    // a fatal error when it is there but cannot be read.
-    bool openStored(const std::string& path, std::istringstream& in, bool& missing);
+
+    // One stored file as its reader goes through it, its lines counted, so that a format error
+    // names the file and the line.
+    struct StoredLines;
+    // Reads a stored file whole. False with missing set when there is none; false after a fatal
+    // error when it is there but cannot be read.
+    bool openStored(const std::string& path, StoredLines& file, bool& missing);
+    // The next line's text, and what reading it found.
+    KeyManager::StoredLine nextLine(StoredLines& file, std::string& text);
     // Reads the first line, the stored user name; false after a fatal error when the line is
     // missing or does not decipher.
-    bool readStoredName(std::istream& in, const std::string& path, std::string& name);
+    bool readStoredName(StoredLines& file, std::string& name);
+    // Reads the next line's key and value (both cleared first); false after a fatal error when
+    // the line does not decipher or its key is not the expected one.
+    bool expect(StoredLines& file, const char* key, std::string& value);
+    // expect, and the value must be a whole number (a count, also not negative) or a real.
+    bool expectWhole(StoredLines& file, const char* key, int& number);
+    bool expectCount(StoredLines& file, const char* key, int& count);
+    bool expectReal(StoredLines& file, const char* key, double& number);
+    // A line kept for the file's readers and not read back: any text, but it must decipher.
+    bool skipLine(StoredLines& file, const char* key);
+    // The file must end here; a further line means that the count line (its text given)
+    // counts fewer lines than follow it.
+    bool expectEnd(StoredLines& file, const std::string& countLine);
+    // Ends the program through fatalError: the text, then the file and the line.
+    void formatError(const StoredLines& file, const std::string& text);
+    // Moves a file that names another user aside, beside it and under a name no other file has,
+    // before a fresh file of this user replaces it. False after a fatal error when it cannot be
+    // moved.
+    bool keepAside(const std::string& path, const std::string& storedName, const char* method);
 
     Tarn::Mouse* mouse_ = nullptr;
     Random* random_ = nullptr;

@@ -2,13 +2,22 @@
 
 #include "framework/TextNumbers.h"
 #include "toolkit/FieldList.h"
+#include "toolkit/ReplaceFile.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
-std::string settingsPath(const std::string& dataFolder) {
-    return dataFolder + "persistence/settings.txt";
+// The settings file's text; empty when it is missing or unreadable, or is no regular file
+// (Tarn::readWholeFile), all of which leave every setting at its default.
+std::istringstream settingsText(const std::string& dataFolder) {
+    std::string content;
+    std::string reason;
+    if (Tarn::readWholeFile(dataFolder + "persistence/settings.txt", content, reason) !=
+        Tarn::WholeFile::Read) {
+        content.clear();
+    }
+    return std::istringstream(content);
 }
 
 } // namespace
@@ -44,18 +53,18 @@ int widthFromSettingsLine(const std::string& line) {
 }
 
 int readResolutionWidth(const std::string& dataFolder) {
-    std::ifstream in(settingsPath(dataFolder));
+    std::istringstream in = settingsText(dataFolder);
     std::string line;
-    if (!in || !readTextLine(in, line)) {
+    if (!readTextLine(in, line)) {
         return kDefaultWidth;
     }
     return widthFromSettingsLine(line);
 }
 
 bool readMusicOn(const std::string& dataFolder) {
-    std::ifstream in(settingsPath(dataFolder));
+    std::istringstream in = settingsText(dataFolder);
     std::string line;
-    if (!in || !readTextLine(in, line) || !readTextLine(in, line)) {
+    if (!readTextLine(in, line) || !readTextLine(in, line)) {
         return true;
     }
     std::string key;

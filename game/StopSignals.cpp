@@ -3,32 +3,59 @@
 #include "framework/Environment.h"
 
 #include <atomic>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
 
-// Both flags are lock-free atomics: the handler may touch nothing else.
+// The flags are lock-free atomics, and the rest is written only while no handler can read it
+// (the leftover's path before its flag is set): the handler may touch nothing else.
 std::atomic<bool> stopRequest{false};
 std::atomic<bool> loopRuns{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-struct sigaction previousInt;
-struct sigaction previousTerm;
+// The read end of a pipe whose write end is closed: reading it always answers the end of the
+// input. -1 when the pipe could not be made; standard input then stays as it is.
+std::atomic<int> endedInput{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+char leftover[PATH_MAX];
+std::atomic<bool> hasLeftover{false};
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[3];
 bool installed = false;
+
+// Only calls that are safe in a signal handler.
+void removeLeftover() {
+    if (hasLeftover.load()) {
+        ::unlink(leftover);
+    }
+}
 
 void onStopSignal(int signal) {
     if (stopRequest.exchange(true)) {
         // The second one: end now, as the signal itself would.
+        removeLeftover();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
     if (!loopRuns.load()) {
+        removeLeftover();
         ::_exit(0);
     }
-    // The environment's stop only sets its flag.
+    // The environment's stop only sets its flag. A signal sent to the process goes to its main
+    // thread while that waits in a read, so the read restarted is the prompt's.
     Tarn::env().stop();
+    const int ended = endedInput.load();
+    if (ended >= 0) {
+        ::dup2(ended, STDIN_FILENO);
+    }
 }
 
 } // namespace
@@ -36,13 +63,26 @@ void onStopSignal(int signal) {
 void installStopSignals() {
     stopRequest = false;
     loopRuns = false;
+    if (endedInput.load() < 0) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            ::close(ends[1]);
+            endedInput = ends[0];
+        }
+    }
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    // A handled signal does not cut a write to the console short.
+    for (const int signal : kStopSignals) {
+        // One signal at a time: the second one's handler sees the first one's request.
+        sigaddset(&action.sa_mask, signal);
+    }
+    // A handled signal does not cut a write to the console short; a read of the console is
+    // restarted too, and reads the ended input once the loop runs.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &previousInt);
-    sigaction(SIGTERM, &action, &previousTerm);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        sigaction(kStopSignals[i], &action, &previous[i]);
+    }
     installed = true;
 }
 
@@ -52,8 +92,9 @@ void stopSignalsStopTheLoop() {
 
 void restoreStopSignals() {
     if (installed) {
-        sigaction(SIGINT, &previousInt, nullptr);
-        sigaction(SIGTERM, &previousTerm, nullptr);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            sigaction(kStopSignals[i], &previous[i], nullptr);
+        }
         installed = false;
     }
     stopRequest = false;
@@ -62,4 +103,16 @@ void restoreStopSignals() {
 
 bool stopSignalled() {
     return stopRequest;
+}
+
+void removeOnStop(const std::string& path) {
+    hasLeftover = false;
+    if (path.size() < sizeof leftover) {
+        std::memcpy(leftover, path.c_str(), path.size() + 1);
+        hasLeftover = true;
+    }
+}
+
+void removeNothingOnStop() {
+    hasLeftover = false;
 }

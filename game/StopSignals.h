@@ -1,17 +1,23 @@
 #pragma once
 
-// The console's Ctrl+C (SIGINT) and SIGTERM end a run as closing the window does, at any moment
-// of it, and a second signal ends the process at once.
+#include <string>
+
+// The stop signals: the console's Ctrl+C (SIGINT), SIGTERM, and SIGHUP (the terminal closed) end
+// a run as closing the window does, at any moment of it, and a second signal ends the process at
+// once.
 //
 // The handlers are installed first thing, so no signal ever meets the default action that kills
 // the process before its records are written. Until the frame loop is about to run nothing has
 // been written that a stop could lose, and a stop signal ends the process at once with status 0
 // (a console prompt waiting for its answer ends with it). From stopSignalsStopTheLoop on, the
-// handler only asks the environment to stop (a store to a flag, safe in a handler): the frame loop
+// handler asks the environment to stop (a store to a flag, safe in a handler): the frame loop
 // ends after its current pass, a resource load stops between two resources (the loader thread's
-// too), and the shut-down steps run and write the records.
+// too), and the shut-down steps run and write the records. It also puts an ended input in place
+// of standard input, so that a console prompt, waiting now or reached later, takes the end of the
+// input as its key and the program ends on that prompt's own path, with what it has written kept:
+// a read interrupted by the signal is restarted, and the restart reads from the ended input.
 
-// Installs the handlers of both signals (the request cleared), in the first mode above;
+// Installs the handlers of the three signals (the request cleared), in the first mode above;
 // restoreStopSignals puts the previous handlers back.
 void installStopSignals();
 void restoreStopSignals();
@@ -20,3 +26,9 @@ void stopSignalsStopTheLoop();
 
 // Whether a stop signal has arrived since the handlers were installed.
 bool stopSignalled();
+
+// A file that a stop signal ending the process removes first: the start's write probe, which
+// must never outlive its check. One at a time, until removeNothingOnStop; a path longer than the
+// system takes is not kept (such a file cannot be made either).
+void removeOnStop(const std::string& path);
+void removeNothingOnStop();

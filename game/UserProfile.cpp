@@ -41,35 +41,14 @@ std::string askConsole(std::istream& console, const char* prompt) {
     return line;
 }
 
-// Text a person typed: no control characters but the tab (bytes above 126 may be a name's
-// letters, which cleanProfileText drops).
+// Text as a profile holds it: printable ASCII and the tab. A byte outside it is refused, not
+// dropped: dropped, it would make the name another one (a damaged "zeltest" read as "zelest"),
+// and the milestone files of the real name would be set aside as another user's.
 bool isText(const std::string& line) {
     return std::none_of(line.begin(), line.end(), [](char c) {
         const auto code = static_cast<unsigned char>(c);
-        return (code < 32 && c != '\t') || code == 127;
+        return (code < 32 && c != '\t') || code >= 127;
     });
-}
-
-// A whole number in the range of int, blanks around it allowed.
-bool isWholeNumber(const std::string& value) {
-    std::size_t i = value.find_first_not_of(" \t");
-    if (i == std::string::npos) {
-        return false;
-    }
-    const bool negative = value[i] == '-';
-    if (negative || value[i] == '+') {
-        ++i;
-    }
-    const std::size_t digits = i;
-    const long long limit = negative ? 2147483648LL : 2147483647LL;
-    long long number = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        number = number * 10 + (value[i] - '0');
-        if (number > limit) {
-            return false;
-        }
-    }
-    return i > digits && value.find_first_not_of(" \t", i) == std::string::npos;
 }
 
 // A new profile, written whole (or not at all) before it is used.
@@ -145,7 +124,7 @@ UserProfile readProfile(const std::string& path, const std::string& content, std
                 failure = refused + named + " has no value.";
                 return {};
             }
-        } else if (isWholeNumber(value)) {
+        } else if (Tarn::isWholeNumber(value)) {
             *field->number = Tarn::toInt(value);
         } else {
             failure = refused + named + " is not a whole number.";

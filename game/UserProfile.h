@@ -39,11 +39,11 @@ std::string loginName();
 // (beside the target, then renamed) and prints "Created user profile: " and the path.
 //
 // An existing profile is only ever read: the research log and the milestones are tied to its key
-// and name, so one that does not read cleanly is refused, never mended. It must be text of
-// "Keyword:value" lines (blank lines allowed, other keywords ignored) holding a "UserKey" and a
-// "UserName" with a value each, no keyword of the five twice, and whole numbers for "UserId" and
-// "FeedbackCode". On failure (also when the file cannot be read, or a new one cannot be written)
-// the profile is empty and failure holds the reason, naming the file and the line; the file is
-// left as it was.
+// and name, so one that does not read cleanly is refused, never mended. It must be text
+// (printable ASCII and tabs; any other byte is refused, not dropped) of "Keyword:value" lines
+// (blank lines allowed, other keywords ignored) holding a "UserKey" and a "UserName" with a
+// value each, no keyword of the five twice, and whole numbers for "UserId" and "FeedbackCode". On
+// failure (also when the file cannot be read, or a new one cannot be written) the profile is empty
+// and failure holds the reason, naming the file and the line; the file is left as it was.
 UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
                             std::string& failure);

@@ -8,11 +8,14 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 /* An object of this module, whose address names the module file to dladdr. */
 static const char anchor = 0;
@@ -36,6 +39,32 @@ static char* trimmed(char* from, char* to) {
     }
     *to = '\0';
     return from;
+}
+
+/* Opens the level file for reading only when it is a regular file: a named pipe or a device in
+ * its place would block the open or the reads, and the game with them. The open does not wait,
+ * the kind is checked on the descriptor it gave, and only then is it made blocking again. NULL
+ * when the file is not there or cannot be read (in silence, as a missing file) or is no regular
+ * file (with a console line). */
+static FILE* openRegular(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return NULL;
+    }
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        printf("Pilot level file %s not read: it is not a regular file\n", path);
+        fflush(stdout);
+        close(fd);
+        return NULL;
+    }
+    FILE* file =
+        flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "r") : NULL;
+    if (file == NULL) {
+        close(fd);
+    }
+    return file;
 }
 
 /* Answers 1 with the value of a whole decimal integer (an optional sign, digits, nothing
@@ -62,7 +91,7 @@ int pilotLevelsFind(const char* path, const char* const* names, int count, int* 
     if (path == NULL || value == NULL) {
         return 0;
     }
-    FILE* file = fopen(path, "r");
+    FILE* file = openRegular(path);
     if (file == NULL) {
         return 0;
     }

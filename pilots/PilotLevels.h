@@ -24,9 +24,10 @@ extern "C" {
 
 /* Looks in the level file at `path` for a line naming one of the `count` names. Answers 1 and
  * stores the line's value in *value when one does; 0 when the file does not open or no line
- * names one of them (*value untouched). A line it cannot read (no colon, a value without digits
- * or out of range, more than PILOT_LEVELS_LINE characters) is skipped with one console line
- * naming the file and the line number. */
+ * names one of them (*value untouched). Only a regular file is read: anything else in its place
+ * (a named pipe, a device) is refused with one console line. A line it cannot read (no colon, a
+ * value without digits or out of range, more than PILOT_LEVELS_LINE characters) is skipped with one
+ * console line naming the file and the line number. */
 int pilotLevelsFind(const char* path, const char* const* names, int count, int* value);
 
 /* Writes the path of PILOT_LEVELS_FILE in the folder of the module file that holds this code

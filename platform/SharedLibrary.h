@@ -11,7 +11,10 @@ namespace platform {
 // A function of a library, as found; callers convert it to its real type.
 using LibraryFunction = void (*)();
 
-// Opens the library; null when it cannot be opened, with the loader's reason in `error`.
+// Opens the library; null when it cannot be opened, with the reason in `error` (the path, a
+// colon and why). The file is checked before the system's loader sees it: a regular file whose
+// ELF header, program headers and segments lie within its size (a file cut short would end the
+// process with SIGBUS inside the loader, a named pipe would hold it forever).
 void* openLibrary(const std::string& path, std::string& error);
 // The exported function of that name, or null.
 LibraryFunction libraryFunction(void* library, const char* name);

@@ -7,6 +7,14 @@
 #include <cmath>
 #include <iostream>
 
+void LocRecorder::setUp(ViewManager* viewIn, Tarn::Mouse* mouseIn, KeyState* keys) {
+    view = viewIn;
+    mouse = mouseIn;
+    keyState = keys;
+    initialised = true;
+    recording = false;
+}
+
 void LocRecorder::open(const std::string& fileName) {
     if (file_.is_open()) {
         file_.close();

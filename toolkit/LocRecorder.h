@@ -17,8 +17,8 @@ struct KeyState;
 // In distance mode, d or l and then a click prints the distance from the selected point, D or
 // L and then a click the distance from the last clicked point.
 //
-// The owning world sets it up by setting the view, the key-state record and the mouse and
-// marking it initialised. Without a key-state record the keys do nothing. Main thread only.
+// The owning world sets it up at every entry (setUp). Without a key-state record the keys do
+// nothing. Main thread only.
 class LocRecorder {
 public:
     // Bits of update's answer.
@@ -36,6 +36,10 @@ public:
     static constexpr int kFromSelected = 2;
     static constexpr int kFromLast = 3;
 
+    // A world's entry: the view, the mouse and the key-state record (none turns the keys off),
+    // marked initialised, with recording off, so that a recording left on by the R key in an
+    // earlier entry never turns the first click of this one into a vertex line.
+    void setUp(ViewManager* view, Tarn::Mouse* mouse, KeyState* keys);
     // Opens the file for writing, replacing an existing one.
     void open(const std::string& fileName);
     void close();

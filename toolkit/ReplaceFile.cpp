@@ -1,10 +1,13 @@
 #include "toolkit/ReplaceFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -46,15 +49,12 @@ bool writeAll(int fd, std::string_view content) {
 bool replaceWith(const std::string& path, std::string_view content, const BeforeReplace& hook,
                  bool userOnly) {
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, userOnly ? 0600 : 0644);
+    // Made new: nothing planted under the temporary's name is written through.
+    const int fd = platform::createNewFile(temporary, userOnly ? 0600 : 0644);
     if (fd < 0) {
         return false;
     }
-    // A temporary file left by a killed run keeps its old mode through O_TRUNC: a private
-    // content sets it again before anything is written.
-    const bool restricted = !userOnly || ::fchmod(fd, 0600) == 0;
-    const bool written = restricted && writeAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         std::remove(temporary.c_str());
@@ -89,34 +89,23 @@ bool replacePrivateFile(const std::string& path, std::string_view content) {
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason) {
     content.clear();
     reason.clear();
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    const platform::RegularFile file = platform::openRegularFile(path);
+    if (file.missing) {
         return WholeFile::Missing;
     }
-    if (status.type() == std::filesystem::file_type::directory) {
-        reason = "it is a folder";
-        return WholeFile::Unreadable;
-    }
-    // A pipe or a device could block the reader or never end: only a file is read.
-    if (!error && status.type() != std::filesystem::file_type::regular) {
-        reason = "it is not a regular file";
-        return WholeFile::Unreadable;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
+    if (file.fd < 0) {
+        reason = file.reason;
         return WholeFile::Unreadable;
     }
     char buffer[16384];
     while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
             reason = std::strerror(errno);
-            ::close(fd);
+            ::close(file.fd);
             content.clear();
             return WholeFile::Unreadable;
         }
@@ -125,8 +114,23 @@ WholeFile readWholeFile(const std::string& path, std::string& content, std::stri
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    ::close(file.fd);
     return WholeFile::Read;
+}
+
+bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
+                     const std::string& kind) {
+    std::string reason;
+    switch (readWholeFile(path, content, reason)) {
+    case WholeFile::Read:
+        return true;
+    case WholeFile::Unreadable:
+        console << kind << " " << path << " not read: " << reason << "." << std::endl;
+        break;
+    case WholeFile::Missing:
+        break;
+    }
+    return false;
 }
 
 void setBeforeReplace(BeforeReplace hook) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,10 @@ using BeforeReplace = std::function<bool(const std::string& target)>;
 // Replaces the file's whole content, so that the file is always the old one or the new one,
 // never a part: the content goes to a temporary file beside the target (named after the
 // process, so two running copies never write into each other's), is flushed to the disk and
-// renamed over the target, and the folder is flushed after it. Answers whether the new content
-// is in place; on failure the old file is left as it was and the temporary file is removed.
+// renamed over the target, and the folder is flushed after it. The temporary file is always
+// made new (a leftover of that name is removed first, a symbolic link as a link), so nothing
+// planted under its name is written through. Answers whether the new content is in place; on
+// failure the old file is left as it was and the temporary file is removed.
 bool replaceFile(const std::string& path, std::string_view content);
 // The same with a hook of the caller's own in place of the installed one.
 bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook);
@@ -30,8 +33,16 @@ enum class WholeFile {
     Unreadable, // something does but cannot be read: a folder or other non-file in its place,
                 // no permission, an I/O error
 };
-// Reads the file's whole content; on Unreadable, reason says why.
+// Reads the file's whole content; on Unreadable, reason says why. Only a regular file is opened
+// (platform::openRegularFile): a named pipe in its place never blocks the reader.
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason);
+
+// For a reader that passes over a missing file in silence: reads the file whole and answers
+// true with its content; false when nothing of that name exists (nothing said) or when it cannot
+// be read, which gets one console line: the kind of file, its path and why ("Parse file
+// ../zelNoDelete/parseSling.txt not read: it is not a regular file.").
+bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
+                     const std::string& kind);
 
 // For tests: a hook for every later replaceFile without one of its own; an empty one removes it.
 void setBeforeReplace(BeforeReplace hook);

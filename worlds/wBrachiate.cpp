@@ -13,15 +13,16 @@
 #include "physics/BdyPatch.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
+#include "toolkit/ReplaceFile.h"
 #include "toolkit/WorldImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 
 namespace brachiate {
 
@@ -95,11 +96,12 @@ void ParseFile::clear() {
 
 bool ParseFile::read(const std::string& path, std::ostream& console) {
     clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Tarn::readFileIfThere(path, text, console, "Parse file")) {
         return false;
     }
     console << "Parse file found." << std::endl;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         // A file saved with carriage returns reads as the same file.

@@ -75,7 +75,8 @@ struct ParseFile {
     // No triggers (each disarmed, its values and states cleared) and no displays.
     void clear();
     // Clears, then reads the file when it opens ("Parse file found."), writing every message
-    // to the console. Answers whether the file was found.
+    // to the console; one that is there but cannot be read (no regular file, no permission) is
+    // named on the console (Tarn::readFileIfThere). Answers whether the file was read.
     bool read(const std::string& path, std::ostream& console);
     // Reads one line of the file.
     void readLine(const std::string& line, std::ostream& console);

@@ -290,11 +290,7 @@ void Zelvane::wCartsCraftHardCode() {
 
     w.explosion = std::make_unique<Explosion>();
 
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     w.texts = std::make_unique<std::string[]>(kTextLines);
 }

@@ -69,11 +69,7 @@ void Zelvane::wCarts2CraftHardCode() {
 
     w.cart.explosion = std::make_unique<Explosion>();
 
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     w.cart.texts = std::make_unique<std::string[]>(kTextLines);
 }

@@ -29,6 +29,12 @@ constexpr int kBackdropSlot = 10;
 constexpr double kCarriageWheels[] = {28.92, 40.89, 48.83, 60.91};
 constexpr double kCarriageWheelY = -6.127;
 constexpr double kCarriageWheelRoll = -3.5;
+// The sign board and the lamp stand on the rail (its top at y -0.7): their pictures' centres
+// lie 7.42 m and 8.83 m above the feet of their posts.
+constexpr double kBoardX = 38.4;
+constexpr double kBoardY = 6.67;
+constexpr double kLampX = 64.01;
+constexpr double kLampY = 8.08;
 
 const mission::PilotPanel kPanel{0.79, 0.65, 1.1, 0.81, 0.61, 0.8};
 
@@ -61,8 +67,8 @@ void Zelvane::wCarts2Draw(Tarn::Graphics& g) {
         images.draw(g, kWheelSlot, 0, carriage + dx, kCarriageWheelY,
                     carriage / kCarriageWheelRoll);
     }
-    images.draw(g, kBoardSlot, 0, 38.4, 30.0, 0.0);
-    images.draw(g, kLampSlot, 0, 64.01, 30.0, 0.0);
+    images.draw(g, kBoardSlot, 0, kBoardX, kBoardY, 0.0);
+    images.draw(g, kLampSlot, 0, kLampX, kLampY, 0.0);
     g.setZ(0.2f);
     images.draw(g, kAnchorSlot, 0, t, kAnchorY, 0.0);
     images.draw(g, kTrussSlot, 0, carriage + 45.87, -4.16, 0.0);

@@ -32,6 +32,12 @@ constexpr int kBackdropSlot = 10;
 constexpr double kCarriageWheelY = -6.88;
 constexpr double kCarriageWheelRoll = -4.5;
 constexpr double kAnchorLightOffset = 22.89;
+// The sign board and the lamp stand on the rail (its top at y -0.7): their pictures' centres
+// lie 5.8 m and 6.3 m above the feet of their posts.
+constexpr double kBoardX = 23.5;
+constexpr double kBoardY = 5.05;
+constexpr double kLampX = 35.5;
+constexpr double kLampY = 5.55;
 
 const mission::PilotPanel kPanel{0.79, 0.65, 1.1, 0.81, 0.61, 0.8};
 
@@ -95,8 +101,8 @@ void carts::drawScene(Zelvane& game, Tarn::Graphics& g, const CartMission& w, do
     }
     images.draw(g, kRedLightSlot, 0, m - kAnchorLightOffset, -4.46, 0.0);
     images.draw(g, kRedLightSlot, 0, m + kAnchorLightOffset, -4.46, 0.0);
-    images.draw(g, kBoardSlot, 0, 23.5, 15.0, 0.0);
-    images.draw(g, kLampSlot, 0, 35.5, 11.0, 0.0);
+    images.draw(g, kBoardSlot, 0, kBoardX, kBoardY, 0.0);
+    images.draw(g, kLampSlot, 0, kLampX, kLampY, 0.0);
     g.setZ(0.2f);
     images.draw(g, kTrussSlot, 0, m, -4.47934, 0.0);
     images.draw(g, kGroundSlot, 0, kCartX, -10.72, 0.0);

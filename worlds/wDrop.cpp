@@ -79,7 +79,7 @@ constexpr SceneImage kSceneImages[] = {
     {36, "IMAGE_BEAMO", 20.0, 256.0, false, 0, 0, 0, 0},
     {37, "IMAGE_BEAMODOT", 20.0, 256.0, false, 0, 0, 0, 0},
     {38, "IMAGE_LASERZAPPER", 60.0, 1098.0, true, -15.0, -23.0, kZapperOffset, 0.0},
-    {39, "IMAGE_LASERZAPPER", 60.0, 1098.0, true, 18.6, -35.0, kZapperOffset, 0.0},
+    {39, "IMAGE_LASERZAPPER", 60.0, 1098.0, true, 15.0, -35.0, kZapperOffset, 0.0},
     {40, "IMAGE_DROPLASERTRUSS", 83.94, 1098.0, false, 0, 0, 0, 0},
     {41, "IMAGE_REDLASER", 1.0, 128.0, false, 0, 0, 0, 0},
 };
@@ -562,7 +562,7 @@ void Zelvane::wDropInit2() {
     propeller.rate = 1.0;
     playClock.rotators[7].setTypeOpenClose(-1, 0.0, 1.5707, 2.0, 2.0);
 
-    w.laserAxisX = {-15.0, 18.6};
+    w.laserAxisX = {-15.0, 15.0};
     w.laserAxisY = {-23.0, -35.0};
 
     w.halo.initTools(&imageManager, &random);
@@ -620,11 +620,7 @@ void Zelvane::wDropInit2() {
     }
 
     mission::writeFrameDefaults(*this);
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     w.prior = priorBests(mileStone.getLocIScore(0), mileStone.getLocIScore(1),
                          mileStone.getLocIScore(4), mileStone.getLocDScore(0));

@@ -376,7 +376,7 @@ struct DropMission {
     Tarn::Image* laserDot = nullptr;
     std::array<PowderPath, 3> powder;
     std::array<bool, 3> powderLoaded{};
-    std::array<double, 2> laserAxisX = {-15.0, 18.6};
+    std::array<double, 2> laserAxisX = {-15.0, 15.0};
     std::array<double, 2> laserAxisY = {-23.0, -35.0};
 
     // Belts.

@@ -309,7 +309,7 @@ void Zelvane::wDropDraw(Tarn::Graphics& g) {
     }
     if (slot) {
         imageManager.draw(g, 40, 0, -17.455, -23.722, 0.0);
-        imageManager.draw(g, 40, 0, 21.044, -34.308, 3.1415926);
+        imageManager.draw(g, 40, 0, 17.446, -34.312, 3.1415926);
     }
     for (const PowderPath& path : w.powder) {
         path.draw(g);
@@ -331,7 +331,7 @@ void Zelvane::wDropDraw(Tarn::Graphics& g) {
     }
 
     g.setZ(0.24f);
-    imageManager.draw(g, 32, 0, -30.0, 92.33, 0.0);
+    imageManager.draw(g, 32, 0, -28.5, 92.33, 0.0);
     imageManager.draw(g, 32, 0, -28.5, -16.26, 0.0);
     imageManager.draw(g, 33, 0, 26.0, -153.61, 0.0);
     if (slot) {
@@ -347,9 +347,9 @@ void Zelvane::wDropDraw(Tarn::Graphics& g) {
 
     g.setZ(0.26f);
     const double blades = -4.0 * r[0].angle;
-    imageManager.draw(g, 35, 0, -25.38, 92.36, blades);
-    imageManager.draw(g, 35, 0, -23.87, -16.21, blades);
-    imageManager.draw(g, 35, 0, 21.43, -153.5, blades);
+    imageManager.draw(g, 35, 0, -15.0, 92.36, blades);
+    imageManager.draw(g, 35, 0, -15.0, -16.21, blades);
+    imageManager.draw(g, 35, 0, 12.5, -153.5, blades);
 
     g.setZ(0.3f);
     imageManager.drawFixedAxisRotation(g, 2, r[2].angle);

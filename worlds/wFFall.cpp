@@ -22,8 +22,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace freefall {
 
@@ -34,11 +34,12 @@ DisplayTable::DisplayTable() {
 }
 
 bool DisplayTable::read(const std::string& path, std::ostream& console) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Tarn::readFileIfThere(path, text, console, "Parse file")) {
         return false;
     }
     console << "Parse file found." << std::endl;
+    std::istringstream in(text);
     readText(in, console);
     return true;
 }

@@ -470,11 +470,7 @@ void Zelvane::wGymnastInit2() {
     view.placeFOV(1.0, 20.0, 15.0, 0.5, 0.5);
     mission::writeFrameDefaults(*this);
 
-    LocRecorder& recorder = w.recorder;
-    recorder.initialised = true;
-    recorder.view = &view;
-    recorder.mouse = mouse;
-    recorder.keyState = nullptr;
+    w.recorder.setUp(&view, mouse, nullptr);
 
     const char* const entries[] = {"NewWorld,Practice", "NewWorld,Gymnast1", "NewWorld,Gymnast2"};
     keyManager.createLogEntry(entries[w.level]);

@@ -104,11 +104,7 @@ void Zelvane::wHBirdInit() {
     w.explosion = std::make_unique<Explosion>();
     mission::writeFrameDefaults(*this);
 
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     wHBirdInitMileStone();
     keyManager.createLogEntry("NewWorld,HumBird");

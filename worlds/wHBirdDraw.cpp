@@ -14,6 +14,16 @@ constexpr int kFlipBoardSlot = 3;
 constexpr int kBoardSlot = 4;
 constexpr int kLeftWallSlot = 5;
 constexpr int kRightWallSlot = 6;
+constexpr int kFloorSlot = 12;
+
+// The room stands on its floor (y -9.03): the floor picture's top edge is there, the sign boards'
+// posts stand on it left and right of the landing pad, and each wall is drawn twice, one picture
+// (34.7 m tall) above the other, so that it reaches down to the floor.
+constexpr double kFloorY = -11.03;
+constexpr double kBoardY = -3.18;
+constexpr double kBoardX = 14.0;
+constexpr double kFlipBoardX = 86.0;
+constexpr double kWallY[] = {16.65, -17.85};
 
 const mission::PilotPanel kPanel{0.79, 0.65, 1.1, 0.81, 0.61, 0.8};
 
@@ -38,11 +48,14 @@ void Zelvane::wHBirdDraw(Tarn::Graphics& g) {
     g.setZ(0.06f);
     images.draw(g, kBackdropSlot, 0, 30.0, 26.5, 0.0);
     g.setZ(0.1f);
-    images.draw(g, kBoardSlot, 0, 23.5, 15.0, 0.0);
-    images.draw(g, kFlipBoardSlot, 0, 77.0, 15.0, 0.0);
+    images.draw(g, kBoardSlot, 0, kBoardX, kBoardY, 0.0);
+    images.draw(g, kFlipBoardSlot, 0, kFlipBoardX, kBoardY, 0.0);
     g.setZ(0.2f);
-    images.draw(g, kLeftWallSlot, 0, 0.8, 16.65, 0.0);
-    images.draw(g, kRightWallSlot, 0, 99.2, 16.65, 0.0);
+    images.draw(g, kFloorSlot, 0, 50.0, kFloorY, 0.0);
+    for (double y : kWallY) {
+        images.draw(g, kLeftWallSlot, 0, 0.8, y, 0.0);
+        images.draw(g, kRightWallSlot, 0, 99.2, y, 0.0);
+    }
     billboards[0].draw(g, playClock.playTime, screenWriter);
     billboards[1].draw(g, playClock.playTime, screenWriter);
     g.setZ(0.26f);

@@ -119,10 +119,10 @@ const std::vector<SceneImage> kScene = {
     {6, "IMAGE_CART1WALLRIGHT", 5.0, 72.0},  {7, "IMAGE_WHEEL2_GB", 4.5, 160.0},
     {8, "IMAGE_BG_FF_REDLIGHT", 2.0, 118.0}, {9, "IMAGE_CART1RIGHTLIGHT", 5.0, 100.0},
     {10, "IMAGE_BG_ROPR_GRAY", 105.0, 6.0},  {11, "IMAGE_BG_FF_LPAD", 14.0, 304.0},
-    {17, "IMAGE_BLADE", 2.0, 100.0},         {18, "IMAGE_FLOR1", 1.5, 127.0},
-    {19, "IMAGE_FLOR2", 1.5, 127.0},         {20, "IMAGE_FLOR3", 1.5, 127.0},
-    {21, "IMAGE_FLOR4", 1.5, 127.0},         {22, "IMAGE_FLOR5", 1.5, 127.0},
-    {23, "IMAGE_FLOR6", 1.5, 127.0},
+    {12, "IMAGE_HBIRDFLOOR", 100.0, 1000.0}, {17, "IMAGE_BLADE", 2.0, 100.0},
+    {18, "IMAGE_FLOR1", 1.5, 127.0},         {19, "IMAGE_FLOR2", 1.5, 127.0},
+    {20, "IMAGE_FLOR3", 1.5, 127.0},         {21, "IMAGE_FLOR4", 1.5, 127.0},
+    {22, "IMAGE_FLOR5", 1.5, 127.0},         {23, "IMAGE_FLOR6", 1.5, 127.0},
 };
 
 constexpr const char* kSmallFont = "WhiteOnBlack18";

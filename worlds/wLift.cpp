@@ -576,10 +576,7 @@ void Zelvane::wLiftInit2() {
     mission::writeFrameDefaults(*this, {3.0f, 1.0f});
     playClock.phase = 0;
 
-    LocRecorder& recorder = locRecorder;
-    recorder.initialised = true;
-    recorder.view = &view;
-    recorder.mouse = mouse;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     w.secondStage = true;
     const bool tagChanged = mileStone.setParseTimeTag(UpdateParseFile, simpleItf.timeTag);

@@ -136,10 +136,7 @@ void Zelvane::wMenuEnter() {
     }
     imageManager.setScreenImage(kMarkerSlot, "IMAGE_MARKER_O", kMarkerFraction, kMarkerPixels);
 
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     introStart = -1.0f;
     introLength = kIntroLength;

@@ -175,10 +175,7 @@ void placeView(ViewManager& view) {
 }
 
 void setUpRecorder(LocRecorder& recorder, ViewManager* view, Tarn::Mouse* mouse) {
-    recorder.initialised = true;
-    recorder.view = view;
-    recorder.mouse = mouse;
-    recorder.keyState = nullptr;
+    recorder.setUp(view, mouse, nullptr);
     recorder.lastX = kRecorderX;
     recorder.lastY = kRecorderY;
     recorder.selectedX = kRecorderX;

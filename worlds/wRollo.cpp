@@ -382,10 +382,7 @@ void Zelvane::wRolloInit2() {
     wRolloInitExtras();
 
     world.recorder.close();
-    world.recorder.initialised = true;
-    world.recorder.view = &view;
-    world.recorder.mouse = mouse;
-    world.recorder.keyState = nullptr;
+    world.recorder.setUp(&view, mouse, nullptr);
 
     pilotItf.blocks[0].commandFlags[0] = 1;
     pilotItf.blocks[0].commandFlags[1] = 0;

@@ -428,10 +428,7 @@ void Zelvane::wSherwoodInit2() {
     wSherwoodCraftHardCode();
     mission::writeFrameDefaults(*this);
 
-    locRecorder.view = &view;
-    locRecorder.keyState = &keyState;
-    locRecorder.mouse = mouse;
-    locRecorder.initialised = true;
+    locRecorder.setUp(&view, mouse, &keyState);
 
     w.input = MouseForce{};
     w.hoverX = 0.0;

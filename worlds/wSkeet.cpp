@@ -468,10 +468,7 @@ void Zelvane::wSkeetInit() {
         burst = std::make_unique<Explosion>();
     }
 
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     keyManager.createLogEntry("NewWorld,Skeet");
     worldLive = true;

@@ -448,11 +448,7 @@ void Zelvane::wSpiroInit() {
     consoleLine("Event Type = " + std::to_string(setting));
 
     locRecorder.close();
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.recording = false;
-    locRecorder.initialised = true;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     wSpiroInitMileStone(); // also counts the play, takes the time tags and writes the file
 

@@ -513,12 +513,11 @@ void Zelvane::wSwing2Init2() {
     mission::writeFrameDefaults(*this, {1.5f, 0.5f});
     playClock.enablePauseAndQuit(5);
 
-    locRecorder.view = &view;
-    locRecorder.keyState = &keyState;
-    locRecorder.mouse = mouse;
-    locRecorder.initialised = true;
+    locRecorder.setUp(&view, mouse, &keyState);
     locRecorder.distanceMode = false;
-    locRecorder.open("locRecorder.txt");
+    // Traced points go to the data folder with the student's other records; the file is
+    // replaced at every entry.
+    locRecorder.open(dataFolder + kLocRecorderFile);
 
     w.halo = std::make_unique<Halo>();
     w.halo->initTools(&imageManager, &random);

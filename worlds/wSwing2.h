@@ -43,6 +43,9 @@ constexpr int kWorld = 12;
 constexpr const char* kGroup = "Swingline";
 constexpr const char* kMilestoneFile = "swing2.zvp";
 constexpr const char* kParseFile = "swing2.txt";
+// The point recorder's file in the data folder: the points clicked while recording (R), as
+// boundary vertex lines.
+constexpr const char* kLocRecorderFile = "locRecorder.txt";
 constexpr const char* kBoundaryFailure = "wSwing2Init: Unable to load boundary init file.";
 
 enum Level { Practice = 0, Slide = 1, Hide = 2, Stride = 3, Glide = 4, BonaFide = 5 };

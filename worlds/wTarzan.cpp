@@ -583,6 +583,7 @@ constexpr SlotImage kSceneImages[] = {
     {53, "IMAGE_BG_TARZAN_L10a", kWide, kWidePixels, false},
     {54, "IMAGE_BG_TARZAN_L10b", kWide, kWidePixels, false},
     {55, "IMAGE_BG_TARZAN_L10c", kWide, kWidePixels, false},
+    {56, "IMAGE_BG_TARZAN_L2b", kWide, kWidePixels, false},
 };
 constexpr const char* kBarImages[] = {"IMAGE_BAR_O", "IMAGE_BAR_R", "IMAGE_BAR_G",
                                       "IMAGE_MARKER_R"};
@@ -796,11 +797,7 @@ void Zelvane::wTarzanInit2() {
 
     mission::writeFrameDefaults(*this);
 
-    locRecorder.view = &view;
-    locRecorder.keyState = &keyState;
-    locRecorder.mouse = mouse;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, &keyState);
 
     const bool tagChanged = mileStone.setParseTimeTag(kUpdatePilotEvent, simpleItf.timeTag);
     mileStone.writeLocData();

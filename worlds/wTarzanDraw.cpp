@@ -80,6 +80,12 @@ ScenePicture beam(int slot, double x, double y, double angle) {
     return p;
 }
 
+// The levels drawn in several pieces centre them all at the middle height of the room (the
+// pictures in data/tarzan/images.txt are drawn for it), so that the pieces meet without a step.
+constexpr double kL4PieceY = 5.95;  // room y -20.5 to 32.4
+constexpr double kL5PieceY = 5.5;   // room y -20.5 to 31.5
+constexpr double kL10PieceY = 17.5; // room y -20.5 to 55.5
+
 ScenePicture zapperWave() {
     ScenePicture p;
     p.wave = true;
@@ -93,22 +99,22 @@ std::vector<ScenePicture> scenePictures(const SceneFacts& f) {
     case 1:
         return {at(3, 19.96, 15)};
     case 2:
-        return {at(5, 23.46, 15)};
+        return {at(5, 23.46, 15), at(56, 70.0, 15)};
     case 3:
         return {at(6, 24.28, 8.568)};
     case 4:
     case 9: {
-        std::vector<ScenePicture> pictures = {at(7, 29.9461, 0.5083), at(9, 60.4036, 9.4265),
-                                              at(8, 25.647, 19.07)};
+        std::vector<ScenePicture> pictures = {at(7, 29.9461, kL4PieceY), at(9, 60.4036, kL4PieceY),
+                                              at(8, 25.647, kL4PieceY)};
         if (f.barrierShown) {
             pictures.push_back(at(10, 33.48, 8.4082));
         }
         return pictures;
     }
     case 5:
-        return {at(24, 55.89, 11.48),  at(17, 11.958, 20.481), at(18, 11.958, -2.927),
-                at(19, 44.883, 23.22), at(20, 44.883, -9.465), at(21, 69.726, 8.619),
-                at(22, 95.996, 5.249), at(23, 41.256, 7.901)};
+        return {at(24, 55.89, kL5PieceY),  at(17, 11.958, kL5PieceY), at(18, 11.958, kL5PieceY),
+                at(19, 44.883, kL5PieceY), at(20, 44.883, kL5PieceY), at(21, 69.726, kL5PieceY),
+                at(22, 95.996, kL5PieceY), at(23, 41.256, kL5PieceY)};
     case 6:
     case 7: {
         std::vector<ScenePicture> pictures;
@@ -129,8 +135,9 @@ std::vector<ScenePicture> scenePictures(const SceneFacts& f) {
     case 8:
         return {at(50, 24.28, -2.635)};
     case 10: {
-        std::vector<ScenePicture> pictures = {at(53, 16.19856, 12.70984), at(54, 66.4745, 13.8535),
-                                              at(55, 117.5312, 13.87977)};
+        std::vector<ScenePicture> pictures = {at(53, 16.19856, kL10PieceY),
+                                              at(54, 66.4745, kL10PieceY),
+                                              at(55, 117.5312, kL10PieceY)};
         if (f.running) {
             pictures.push_back(zapperWave());
         }

@@ -57,11 +57,7 @@ void Zelvane::wZagBalanceCraftHardCode() {
 
     w.cart.explosion = std::make_unique<Explosion>();
 
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     w.cart.texts = std::make_unique<std::string[]>(kTextLines);
 }

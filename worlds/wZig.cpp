@@ -135,11 +135,7 @@ void Zelvane::wZigInit() {
 
     mission::writeFrameDefaults(*this);
 
-    locRecorder.view = &view;
-    locRecorder.mouse = mouse;
-    locRecorder.keyState = nullptr;
-    locRecorder.initialised = true;
-    locRecorder.recording = false;
+    locRecorder.setUp(&view, mouse, nullptr);
 
     keyManager.createLogEntry("NewWorld,Zig");
     worldLive = true;

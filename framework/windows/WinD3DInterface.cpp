@@ -122,16 +122,18 @@ WinD3DInterface::parseDeviceOptions(const std::vector<std::string>& args,
         } else if (arg == "-fullscreen") {
             options.windowed = false;
         } else if (arg == "-width") {
-            const bool hasValue =
-                i + 1 < args.size() && isNumber(args[i + 1]) && args[i + 1].size() <= 5;
-            const int width = hasValue ? std::atoi(args[i + 1].c_str()) : 0;
-            if (hasValue) {
-                ++i;
-            }
+            // The next argument is the value, whatever it is.
+            const bool hasValue = i + 1 < args.size();
+            const std::string value = hasValue ? args[++i] : std::string();
+            const int width = isNumber(value) && value.size() <= 5 ? std::atoi(value.c_str()) : 0;
             if (width < kMinCommandLineWidth || width > kMaxCommandLineWidth) {
-                say("WinD3DInterface::parseDeviceOptions: -width needs a number from " +
-                    std::to_string(kMinCommandLineWidth) + " to " +
-                    std::to_string(kMaxCommandLineWidth) + "; ignored.\n");
+                const std::string need = "-width needs a number from " +
+                                         std::to_string(kMinCommandLineWidth) + " to " +
+                                         std::to_string(kMaxCommandLineWidth);
+                if (options.refused.empty()) {
+                    options.refused = need + (hasValue ? ", not " + value : std::string());
+                }
+                say("WinD3DInterface::parseDeviceOptions: " + need + "; ignored.\n");
             } else {
                 options.width = width;
             }

@@ -46,9 +46,12 @@ public:
         std::optional<bool> windowed;
         int width = 0;                    // 0: not given
         std::vector<std::string> unknown; // the arguments that are none of the options
+        std::string refused; // why the first refused option was refused ("-width needs a
+                             // number from 64 to 16384, not wide"); empty when none was
     };
-    // Reads the window options; prints a line for each refused one and, for arguments that are
-    // none of them, the usage once; quiet prints nothing.
+    // Reads the window options; prints a line for each refused one (which is then ignored) and,
+    // for arguments that are none of them, the usage once; quiet prints nothing. The argument
+    // after "-width" is its value, whatever it is.
     static DeviceOptions parseDeviceOptions(const std::vector<std::string>& args,
                                             const std::string& program, bool quiet = false);
     // "Usage: " and the program's name with the window options, ending in a line feed.

@@ -210,7 +210,11 @@ void WinEnvironment::readConfig() {
     // The configuration is what the file holds now: a second reading starts afresh.
     configuration_.clear();
     TiXmlDocument document;
-    if (!loadXmlFile(document, "config.txt")) {
+    const XmlRead read = loadXmlFile(document, "config.txt");
+    if (read == XmlRead::TooDeep) {
+        log("config.txt nests its elements deeper than %d levels; not read.\n", kMaxXmlDepth);
+    }
+    if (read != XmlRead::Read) {
         return;
     }
     const TiXmlElement* root = document.RootElement();

@@ -1,8 +1,9 @@
 #include "framework/windows/WinStorage.h"
 
+#include "platform/RegularFile.h"
+
 #include <climits>
-#include <filesystem>
-#include <system_error>
+#include <unistd.h>
 
 namespace Tarn {
 
@@ -35,10 +36,14 @@ int WinStorage::open(const char* path, int mode, int* handle) {
     if (!streamModeOf(mode, flags) || handle == nullptr || path == nullptr) {
         return 1;
     }
-    // A folder opens as a stream on this system but has no content to read; its size would
-    // be nonsense.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    // Only a regular file is opened, or made where nothing is: a folder opens as a stream on
+    // this system but has no content to read, and a named pipe or a device in a file's place
+    // would block the open or the reads. The check opens the file without waiting; the stream
+    // then opens it again by its name.
+    const platform::RegularFile regular = platform::openRegularFile(path);
+    if (regular.fd >= 0) {
+        ::close(regular.fd);
+    } else if (!regular.missing) {
         return 1;
     }
     // The path goes to the system as the UTF-8 bytes it is: converting it to 16-bit units

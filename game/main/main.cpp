@@ -1,6 +1,7 @@
 // The program entry: the game's own option (--help) and the check of the window options, then
-// the game's steps (game/Entry.h). An argument that is no option ends the program with status 2
-// before it looks for any folder, so a mistyped option never starts the game.
+// the game's steps (game/Entry.h). An argument that is no option, or a window option with a
+// value it does not take, ends the program with status 2 before it looks for any folder, so a
+// mistyped option never starts the game.
 #include "framework/windows/WinD3DInterface.h"
 #include "game/Entry.h"
 
@@ -45,11 +46,15 @@ int main(int argc, char** argv) {
     }
     const Tarn::WinD3DInterface::DeviceOptions options =
         Tarn::WinD3DInterface::parseDeviceOptions(args, program, true);
-    if (!options.unknown.empty()) {
-        const std::string& first = options.unknown.front();
-        const bool isOption = first.size() > 1 && first[0] == '-';
-        std::fprintf(stderr, "%s: %s %s\n", program.c_str(),
-                     isOption ? "unknown option" : "unexpected argument", first.c_str());
+    if (!options.refused.empty() || !options.unknown.empty()) {
+        if (!options.refused.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), options.refused.c_str());
+        } else {
+            const std::string& first = options.unknown.front();
+            const bool isOption = first.size() > 1 && first[0] == '-';
+            std::fprintf(stderr, "%s: %s %s\n", program.c_str(),
+                         isOption ? "unknown option" : "unexpected argument", first.c_str());
+        }
         std::fputs(Tarn::WinD3DInterface::usageLine(program).c_str(), stderr);
         return kBadArguments;
     }

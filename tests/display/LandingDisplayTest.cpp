@@ -4,6 +4,7 @@
 #include "game/PlayClock.h"
 #include "game/Submenu.h"
 #include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
 #include "platform/Clock.h"
 #include "support/DisplayWindow.h"
 #include "support/VolumeGame.h"
@@ -196,6 +197,11 @@ TEST_F(freeFallS11Scene, MissionCompleteWithTheRating) {
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     frames(600 + 10);
     ASSERT_EQ(game->worldState, 2);
+    // The craft set down on the pad, its feet resting there (the pad's surface is at y 12.95,
+    // a foot's centre 0.75 m above it), as a completed landing leaves it.
+    TinkerToy& craft = *game->crafts[0];
+    const MassMotion foot = craft.getMassMotion(0, 4);
+    craft.shiftMassRangeTo(4, 0, craft.nMasses - 1, foot.x, landing::kPadLevel + 0.01);
     // The screen of a completed landing, as stage 15 leaves it.
     LandingMission& w = game->landingMission;
     w.peakForce = 163.4;
@@ -205,6 +211,12 @@ TEST_F(freeFallS11Scene, MissionCompleteWithTheRating) {
     w.passCodeWritten = true;
     game->playClock.phase = 16;
     game->playClock.playTime = 20.0;
+    frames(2); // the view follows the craft down to the shaft's floor
+    game->wFFallS11PreItf(0.0); // the data panel's lines for the craft on the pad
+    const MassMotion top = craft.getMassMotion(0, 0);
+    const ViewManager& view = game->view;
+    EXPECT_LT((top.y - (view.top - view.fovHeight)) / view.fovHeight, 0.25)
+        << "the landed craft lies below the mission-complete texts";
     shoot("artefacts/landing-complete.png");
     EXPECT_TRUE(brightIn(0.4, 0.6, 0.54, 0.58)) << "Mission Complete";
     EXPECT_TRUE(brightIn(0.51, 0.7, 0.41, 0.44)) << "the rating";

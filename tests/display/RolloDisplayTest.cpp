@@ -1,7 +1,7 @@
 // The balloon hall (world 8) in the real window, saved for a person to look at:
 // artefacts/rollo-hall.png, the whole hall drawn wide 4.5 s into the run, the roof door half
-// open, the rows of orbs, both billboards, the craft on its ledge with its props and the
-// "ZelCraft Data" panel.
+// open, the rows of orbs, both billboards, the craft on its ledge with its props, and the
+// "ZelCraft Data" panel beside the hall.
 #include "game/Zelvane.h"
 #include "support/ScriptedRun.h"
 #include "toolkit/Rotator.h"
@@ -39,7 +39,9 @@ int variedPixels(const zeltest::ScriptedRun::Shot& shot, double x0, double x1, d
 
 // The hall's own entries, with the view widened to the whole hall just before each frame is
 // drawn (the run step places it on the craft at zoom 4 at every update, so the game's rules are
-// unchanged): the door, the orbs and both billboards fit in one picture.
+// unchanged): the door, the orbs and both billboards fit in one picture. The hall fills the
+// picture's left three quarters, so that the data panel (from 80 % of the width) stands beside
+// it rather than over its right end (the last rail picture reaches 10 m past the hall's wall).
 WorldRegistry::World wideHall(Zelvane& game) {
     WorldRegistry::World world;
     const int w = rollo::kWorld;
@@ -53,8 +55,10 @@ WorldRegistry::World wideHall(Zelvane& game) {
     world.draw =
         WorldRegistry::DrawEntry(std::function<void(Tarn::Graphics&)>([&game](Tarn::Graphics& g) {
             if (game.worldState == 2) {
+                constexpr double kHallShare = 0.75;
                 game.view.topMax = rollo::kDomainHeight;
-                game.view.placeFOV(1.0, rollo::kDomainWidth / 2.0, rollo::kDomainHeight, 0.5, 1.0);
+                game.view.clampLeft = game.view.clampRight = game.view.clampBottom = false;
+                game.view.placeFOV(kHallShare, 0.0, rollo::kDomainHeight, 0.0, 1.0);
             }
             game.wRolloDraw(g);
         }));

@@ -1,17 +1,21 @@
 // Swingline (world 12) on the real window: the level menu with its badges
-// (artefacts/swing2-menu.png) and four levels with the craft at its start: Practice with its data
-// panel (artefacts/swing2-L0.png), Slide with the zapper, its mark and the middle picture
-// (artefacts/swing2-L1.png), Stride with the belts, wheels, gears and belt billboards
-// (artefacts/swing2-L3.png) and Bona Fide's flower bed (artefacts/swing2-L5.png); and Practice
-// swinging with its tracer, plot and gauges (artefacts/swing2-practice.png).
+// (artefacts/swing2-menu.png); Practice at its start with its data panel
+// (artefacts/swing2-L0.png) and three levels once the craft hangs from the line: Slide with the
+// zapper, its mark and the middle pylon (artefacts/swing2-L1.png), Stride with the belts, wheels,
+// gears and belt billboards (artefacts/swing2-L3.png) and Bona Fide's flower bed
+// (artefacts/swing2-L5.png); and Practice swinging with its tracer, plot and gauges
+// (artefacts/swing2-practice.png).
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/ScriptedRun.h"
 #include "support/SwingRecord.h"
+#include "toolkit/ViewManager.h"
 #include "worlds/wSwing2.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -47,31 +51,70 @@ TEST(SwinglineDisplay, swing2_TheLevelMenuWithItsBadges) {
 }
 
 TEST(SwinglineDisplay, swing2_LevelsAtTheirStart) {
-    // The start views of levels 1, 3 and 5 are close on the craft (the level logic follows it
-    // down); these shots widen them to take in the level's widgets with the craft.
+    // Practice is taken as its run starts. The other levels open close on the falling craft and
+    // widen to their course once it hangs from the line. Slide and Bona Fide are taken once that
+    // widening has ended, each in a view the test widens further (the level leaves the view alone
+    // from then on): Slide's to take in both ends of its zapper string, Bona Fide's also below the
+    // level's lowest view to show the whole flower bed. Stride, whose view follows the craft at
+    // every frame, is taken in its own view a second after the craft hangs.
+    using Ready = std::function<bool(const Zelvane&, const swing2::World&)>;
+    using Widen = std::function<void(ViewManager&)>;
+    const Ready afterTheBlend = [](const Zelvane&, const swing2::World& w) {
+        return w.slide.viewBlendDone;
+    };
     const struct {
         int level;
-        double zoom, x, y;
-    } views[] = {
-        {0, 4.5, 147.0, 40.0}, {1, 3.5, 160.0, 45.0}, {3, 2.4, 147.0, 66.0}, {5, 3.5, 165.0, 35.0}};
-    for (const auto& view : views) {
-        const int level = view.level;
+        Ready ready;
+        Widen widen;
+    } levels[] = {
+        {swing2::Practice,
+         [](const Zelvane& game, const swing2::World&) { return game.playClock.playTime > 0.25; },
+         nullptr},
+        {swing2::Slide, afterTheBlend,
+         [](ViewManager& view) { view.placeFOV(3.5, 160.0, 45.0, 0.5, 0.5); }},
+        {swing2::Stride,
+         [](const Zelvane& game, const swing2::World& w) {
+             return w.stage > 1 && game.playClock.playTime > w.stageStart + 1.0;
+         },
+         nullptr},
+        {swing2::BonaFide, afterTheBlend,
+         [](ViewManager& view) {
+             view.clampBottom = false;
+             view.placeFOV(3.5, 165.0, 25.0, 0.5, 0.5);
+         }},
+    };
+    for (const auto& entry : levels) {
+        const int level = entry.level;
         zeltest::ScriptedRun run;
         zeltest::shipSwingDefault(run);
         run.writeCodedData("persistence/swing2.zvp",
                            zeltest::swingRecord(run.profile.userName, level, {}));
         run.enterWorld(1, swing2::kWorld);
-        run.at(340,
-               [view](Zelvane& game) { game.view.placeFOV(view.zoom, view.x, view.y, 0.5, 0.5); });
+        run.window = true;
+        // Nothing is drawn until the moment is known: then the shot's frame alone.
+        run.drawFrom = std::numeric_limits<int>::max();
         const std::string name = "swing2-L" + std::to_string(level);
-        // Fade-in 1.5 s: the frame 350 shows the running scene before the craft has moved far.
-        run.drawFrom = 350;
-        run.screenshot(350, name, [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
-            run.keep("running",
-                     std::to_string(game.worldState) + " " + std::to_string(shot.width > 0));
-        });
-        run.closeWindow(352);
-        ASSERT_TRUE(run.play(600).endedWith(0)) << level;
+        int shotAt = 0;
+        bool shot = false;
+        run.everyFrame = [&](Zelvane& game, int frame) {
+            const bool running = game.currentWorld == swing2::kWorld && game.worldState == 2 &&
+                                 game.crafts != nullptr;
+            if (shotAt == 0 && running && entry.ready(game, swing2::state())) {
+                shotAt = frame + 1;
+                run.drawFrom = shotAt;
+                if (entry.widen) {
+                    entry.widen(game.view);
+                }
+                run.screenshot(shotAt, name,
+                               [&](Zelvane& g, const zeltest::ScriptedRun::Shot& frameShot) {
+                                   run.keep("running", std::to_string(g.worldState) + " " +
+                                                           std::to_string(frameShot.width > 0));
+                                   shot = true;
+                               });
+            }
+        };
+        run.endWhen = [&](Zelvane&) { return shot; };
+        ASSERT_TRUE(run.play(3000).endedWith(0)) << level;
         EXPECT_EQ(run.kept("running"), "2 1") << level;
         EXPECT_TRUE(artefactSaved(name));
     }

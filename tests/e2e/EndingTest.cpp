@@ -1,6 +1,7 @@
 // How runs end: the fatal paths of the start, each ending at once with its message and exit
 // code 1, and the window closed in the middle of a world.
 #include "e2e/Scenario.h"
+#include "support/StoredFile.h"
 #include "toolkit/MxCrypt2.h"
 
 #include <filesystem>
@@ -42,13 +43,33 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
                                                        enciphered("nComplete:1") +
                                                        enciphered("evComplete:24:2"));
          },
-         "MileStone Error: Damaged user name line in ../zelNoDelete/persistence/main.zvp\n",
+         "MileStone Error: Damaged user name line (../zelNoDelete/persistence/main.zvp, line 1 "
+         "does not decipher)\n",
          "persistence/main.zvp"},
+        // One bit of the stored count flipped: it still deciphers, to no number.
+        {"a main file whose count deciphers to no number",
+         [](zeltest::ScriptedRun& run) {
+             const std::string count =
+                 zeltest::flippedLine("nComplete:1",
+                                      [](const std::string& text) {
+                                          return text.rfind("nComplete:", 0) == 0 &&
+                                                 text.find_first_not_of("0123456789+- ", 10) !=
+                                                     std::string::npos;
+                                      }) +
+                 "\n";
+             run.writeData("persistence/main.zvp", enciphered(run.profile.userName) +
+                                                       enciphered("LastSurvey:0") + count +
+                                                       enciphered("evComplete:24:2"));
+         },
+         " is not a whole number (../zelNoDelete/persistence/main.zvp, line 3)\n",
+         "persistence/main.zvp"},
+        // Refused by the start's write check, before the game object exists.
         {"a main file that cannot be read",
          [](zeltest::ScriptedRun& run) {
              std::filesystem::create_directories(run.dataFolder() / "persistence" / "main.zvp");
          },
-         "MileStone Error: Cannot read ../zelNoDelete/persistence/main.zvp: it is a folder\n"},
+         "Zelvane FAILURE!!!\n  Cannot write the game's records in "
+         "../zelNoDelete/persistence/main.zvp: it is a folder.\n"},
         {"a profile without a user name",
          [](zeltest::ScriptedRun& run) { run.profile.userName.clear(); },
          "Zelvane FAILURE!!!\n  The user profile ../zelNoDelete/persistence/profile.txt cannot "

@@ -126,6 +126,19 @@ TEST(StopSignalE2E, EndsTheRunWithItsRecordsWhileLoadingInTheMenuAndInFreeFallS1
     }
 }
 
+// The terminal closing (SIGHUP) is a stop signal too: it used to kill the game without the
+// research log's exit entry.
+TEST(StopSignalE2E, TheTerminalClosingInTheMenuEndsTheRunWithItsExitEntry) {
+    zeltest::ScriptedRun run;
+    run.at(20, [](Zelvane&) { ::kill(::getpid(), SIGHUP); });
+    const zeltest::RunOutcome outcome = run.play(3000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_NE(outcome.console.find(kShutdownLine), std::string::npos) << outcome.tail();
+    const zeltest::ResearchLog log = run.researchLog();
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.entries.back().kind(), 'X') << log.entries.back().text;
+}
+
 // A second signal, which a stopping game gets when it does not end quickly enough, ends the
 // process at once, as the signal's own action does.
 TEST(StopSignalE2E, ASecondSignalInTheMenuEndsTheProcessAtOnce) {

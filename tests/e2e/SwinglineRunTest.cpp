@@ -2,7 +2,8 @@
 // craft falls and hangs from the line, the gauges show, Enter grabs and releases the line four
 // times ("PracticeWork"), T starts the tracer and C clears it, Space throws the pellet, button 2
 // arms the trigger that lets go at the next swing bottom, and Q leaves with the records written.
-// Q with Escape in the same frame comes back to the world's menu.
+// Q with Escape in the same frame comes back to the world's menu. The point recorder's R, left on
+// at a quit, is off again at the next entry.
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
@@ -12,7 +13,9 @@
 #include "support/SwingRecord.h"
 #include "worlds/wSwing2.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,95 @@ TEST(SwinglineE2E, swing2_QuitWithEscapeInOneFrameComesBackWithTheMenu) {
     EXPECT_EQ(run.kept("back"), "menu");
     const zeltest::ResearchLog log = run.researchLog();
     EXPECT_EQ(log.ofKind('X').size(), 1u);
+}
+
+// R switches the point recorder's recording on and a click is written to "locRecorder.txt" in the
+// data folder; Q leaves with recording still on. At the next entry the first click selects a
+// point again, R turns recording on (not off), and the file holds only that entry's point.
+TEST(swing2E2E, RecordingLeftOnAtAQuitIsOffAtTheNextEntry) {
+    zeltest::ScriptedRun run;
+    zeltest::shipSwingDefault(run);
+    run.enterWorld(1, swing2::kWorld);
+    int entry = 0;
+    int mark = -1;
+    // Inputs by frame from the mark; the recorder reads them at control ticks, every 4 frames,
+    // so a key or the button is held for a few.
+    const auto click = [&run](Zelvane& game, int at, int frame) {
+        if (frame == at) {
+            run.sendMouseMove(game.screenWidth / 2, game.screenHeight / 2);
+            run.sendMouseLeft(true);
+        } else if (frame == at + 10) {
+            run.sendMouseLeft(false);
+        }
+    };
+    const auto key = [&run](int at, int frame, SDLKey code, char typed) {
+        if (frame == at) {
+            run.sendKey(true, code, typed);
+        } else if (frame == at + 10) {
+            run.sendKey(false, code);
+        }
+    };
+    run.everyFrame = [&](Zelvane& game, int frame) {
+        if (mark < 0 && running(game) && game.playClock.playTime > 0.3) {
+            ++entry;
+            mark = frame;
+        } else if (mark < 0) {
+            if (entry == 1 && game.currentWorld == 0 && game.worldLive) {
+                game.restartWorld = false;
+                game.nextWorld = swing2::kWorld;
+                game.worldState = 4;
+            }
+            return;
+        }
+        const int t = frame - mark;
+        if (entry == 1) {
+            key(0, t, SDLK_r, 'r');
+            click(game, 20, t);
+            key(40, t, SDLK_q, 'q');
+        } else {
+            click(game, 0, t);
+            key(20, t, SDLK_r, 'r');
+            click(game, 40, t);
+            key(60, t, SDLK_q, 'q');
+        }
+        const int quitAt = entry == 1 ? 40 : 60;
+        if (t > quitAt && game.currentWorld == 0 && game.worldLive) {
+            mark = -1;
+        }
+    };
+    run.endWhen = [&](Zelvane& game) {
+        return entry == 2 && mark < 0 && game.currentWorld == 0 && game.worldLive;
+    };
+    const zeltest::RunOutcome outcome = run.play(3000);
+    ASSERT_TRUE(outcome.endedWith(0)) << outcome.tail(30);
+
+    // The recorder's console lines in order, from the first entry and from the second.
+    const auto recorderLines = [](const std::string& console) {
+        std::string seen;
+        std::istringstream lines(console);
+        for (std::string line; std::getline(lines, line);) {
+            for (const char* word :
+                 {"Recording ON", "Recording OFF", "Recorded", "Point selected"}) {
+                if (line.find(word) != std::string::npos) {
+                    seen += std::string(word) + "; ";
+                }
+            }
+        }
+        return seen;
+    };
+    const std::string marker = "Loading Swingline resources";
+    const std::size_t second = outcome.console.find(marker, outcome.console.find(marker) + 1);
+    ASSERT_NE(second, std::string::npos) << outcome.tail(30);
+    EXPECT_EQ(recorderLines(outcome.console.substr(0, second)), "Recording ON; Recorded; ");
+    EXPECT_EQ(recorderLines(outcome.console.substr(second)),
+              "Point selected; Recording ON; Recorded; ");
+
+    // The file of the second entry, in the data folder; none in the working folder.
+    const std::vector<std::string> lines = run.dataLines("locRecorder.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("vertex:", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(",Kill,Kill,Line"), std::string::npos) << lines[0];
+    EXPECT_FALSE(std::filesystem::exists(run.programFolder() / "locRecorder.txt"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The parse-file reader: its log, its reports and what it stores.
 #include "ParseFixture.h"
+#include "support/Fifo.h"
 #include "support/ScopedCalendar.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,6 +135,12 @@ TEST_F(ParseTest, FailuresEndTheLogWithTheirReport) {
          "1: Parse success. \nINTERNAL ERROR: got pblaCoeff1; expected pblaCoeff01\n"},
         {"settings keyword", kMinimal + "nSettings:1\n",
          "INTERNAL ERROR: got nSettings; expected nCtsSettings\n"},
+        // The expression reader would stop at the NUL byte and run "stickVR" alone.
+        {"a NUL byte in a line", withScript(std::string("stickVR\0+1", 10)),
+         "Script0: Plain\nPARSE ERROR: line 10 holds a NUL byte; a parse file is plain text.\n"},
+        {"a NUL byte in a closing line",
+         replaced(kMinimal, "EndInput0:", std::string("EndInput0:\0", 11)),
+         "PARSE ERROR: line 12 holds a NUL byte; a parse file is plain text.\n"},
         {"caret at position 0", withScript("*x"), "PARSE ERROR: Syntax error\n   *x\n   ^\n"},
         {"caret under the offending character", withScript("stickVR + 2)"),
          "PARSE ERROR: Syntax error: Operator expected\n   stickVR + 2)\n              ^\n"},
@@ -354,6 +362,30 @@ TEST_F(ParseTest, CustomFileBeforeTheDefault) {
         << body();
 }
 
+// A named pipe in a parse file's place held the game in open() at the world's entry, beyond any
+// stop signal: it is refused unopened, as an unreadable file, and named in the log.
+TEST_F(ParseTest, ANamedPipeInAParseFilesPlaceIsRefusedUnopened) {
+    writeDefault(kMinimal);
+    const zeltest::Fifo custom(dir.path() / "data" / "parseFiles" / "test.txt");
+    ASSERT_TRUE(custom.made());
+    ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
+    EXPECT_EQ(body().rfind("Custom parse file " + dir.file("data") +
+                               "/parseFiles/test.txt cannot be read: it is not a regular file.\n"
+                               "No custom parse file found.  Looking for default\n"
+                               "Using default parse file.\n",
+                           0),
+              0u)
+        << body();
+
+    std::filesystem::remove(dir.file("program/parseDefaults/test.txt"));
+    const zeltest::Fifo fallback(dir.path() / "program" / "parseDefaults" / "test.txt");
+    ASSERT_TRUE(fallback.made());
+    itf.clear();
+    EXPECT_FALSE(itf.parse("test.txt", 1, 0, false));
+    EXPECT_EQ(body(), "Unable to read default parse file: " + dir.file("program") +
+                          "/parseDefaults/test.txt: it is not a regular file\n");
+}
+
 TEST_F(ParseTest, ASecondParseWritesAFreshLog) {
     EXPECT_FALSE(parseText(withScript("*x")));
     itf.clear();
@@ -396,8 +428,10 @@ TEST_F(ParseTest, BadFilesFailWithAReport) {
         {"huge script and category counts",
          replaced(replaced(kMinimal, "nScripts:1", "nScripts:-2147483648"), "EndScript0:\n", ""),
          "INTERNAL ERROR: got NewScript0:Plain; expected EndInput0:\n"},
-        {"random bytes", std::string("\x01\xff:\x00\x7f\n\n::\r\r\n\xc3\x28", 15),
+        {"random bytes", std::string("\x01\xff:\x7f\n\n::\r\r\n\xc3\x28", 14),
          "INTERNAL ERROR: got \x01\xff; expected timeTag\n"},
+        {"random bytes with a NUL", std::string("\x01\xff:\x00\x7f\n\n::\r\r\n\xc3\x28", 15),
+         "PARSE ERROR: line 1 holds a NUL byte; a parse file is plain text.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

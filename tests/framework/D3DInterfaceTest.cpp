@@ -734,25 +734,30 @@ TEST(DeviceOptions, CommandLineWindowOptions) {
         std::optional<bool> windowed;
         int width;
         std::string printed;
+        std::string refused;
     };
     const std::string usage = "Usage: zelvane [-windowed] [-fullscreen] [-width N]\n";
     const std::string badWidth =
         "WinD3DInterface::parseDeviceOptions: -width needs a number from 64 to 16384; ignored.\n";
+    const std::string needs = "-width needs a number from 64 to 16384";
     const Case cases[] = {
-        {{}, std::nullopt, 0, ""},
-        {{"-fullscreen"}, false, 0, ""},
-        {{"-fullscreen", "-windowed"}, true, 0, ""},
-        {{"-width", "1200"}, std::nullopt, 1200, ""},
-        {{"-width"}, std::nullopt, 0, badWidth},
-        {{"-width", "wide"}, std::nullopt, 0, badWidth + usage},
-        {{"-width", "20"}, std::nullopt, 0, badWidth},
-        {{"-width", "99999999999"}, std::nullopt, 0, badWidth + usage},
+        {{}, std::nullopt, 0, "", ""},
+        {{"-fullscreen"}, false, 0, "", ""},
+        {{"-fullscreen", "-windowed"}, true, 0, "", ""},
+        {{"-width", "1200"}, std::nullopt, 1200, "", ""},
+        {{"-width"}, std::nullopt, 0, badWidth, needs},
+        {{"-width", "wide"}, std::nullopt, 0, badWidth, needs + ", not wide"},
+        {{"-width", "20"}, std::nullopt, 0, badWidth, needs + ", not 20"},
+        {{"-width", "99999999999"}, std::nullopt, 0, badWidth, needs + ", not 99999999999"},
+        {{"-width", "-fullscreen"}, std::nullopt, 0, badWidth, needs + ", not -fullscreen"},
+        {{"-width", "9", "-width", "800"}, std::nullopt, 800, badWidth, needs + ", not 9"},
         {{"-height", "600"},
          std::nullopt,
          0,
          "WinD3DInterface::parseDeviceOptions: -height is not accepted: the height is always "
-         "three quarters of the width.\n"},
-        {{"-adapter", "1", "-fullscreen"}, false, 0, usage},
+         "three quarters of the width.\n",
+         ""},
+        {{"-adapter", "1", "-fullscreen"}, false, 0, usage, ""},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -765,6 +770,7 @@ TEST(DeviceOptions, CommandLineWindowOptions) {
         EXPECT_EQ(capture.text(), c.printed);
         EXPECT_EQ(options.windowed, c.windowed);
         EXPECT_EQ(options.width, c.width);
+        EXPECT_EQ(options.refused, c.refused);
     }
     // Quiet (the program's own check before it starts), nothing is printed and the arguments
     // that are no option are kept in order.
@@ -772,7 +778,8 @@ TEST(DeviceOptions, CommandLineWindowOptions) {
     const Options quiet = Tarn::WinD3DInterface::parseDeviceOptions(
         {"-width", "wide", "-adapter", "1", "-windowed"}, "zelvane", true);
     EXPECT_EQ(capture.text(), "");
-    EXPECT_EQ(quiet.unknown, (std::vector<std::string>{"wide", "-adapter", "1"}));
+    EXPECT_EQ(quiet.unknown, (std::vector<std::string>{"-adapter", "1"}));
+    EXPECT_EQ(quiet.refused, needs + ", not wide");
     EXPECT_EQ(quiet.windowed, true);
 }
 

@@ -4,6 +4,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
 #include "support/Capture.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <atomic>
@@ -364,6 +365,34 @@ TEST_F(EnvironmentTest, ReadsTheConfigurationFile) {
     winEnv().readConfig();
     EXPECT_EQ(winEnv().configuration().size(), 1u);
     EXPECT_EQ(winEnv().getUiInset(), 3);
+}
+
+// A student may put a config.txt into the program folder: one of 40,000 nested elements
+// overflowed the XML parser's stack at the start. It is refused with a line naming it, and one
+// that is a named pipe does not hold the start; the game goes on with its own settings.
+TEST_F(EnvironmentTest, AConfigurationNestedTooDeepOrNoFileIsPassedOver) {
+    std::string deep = R"(<config><s name="screen_width" value="1024"/>)";
+    for (int i = 0; i < 40000; ++i) {
+        deep += "<config>";
+    }
+    folder.write("config.txt", deep);
+    RecordingGame game;
+    {
+        zeltest::StdoutCapture capture;
+        init(game);
+        EXPECT_NE(capture.text().find(
+                      "] config.txt nests its elements deeper than 64 levels; not read.\n"),
+                  std::string::npos)
+            << capture.text();
+    }
+    EXPECT_TRUE(winEnv().configuration().empty());
+
+    std::filesystem::remove(folder.file("config.txt"));
+    const zeltest::Fifo pipe(folder.path() / "config.txt");
+    ASSERT_TRUE(pipe.made());
+    zeltest::StdoutCapture capture;
+    winEnv().readConfig();
+    EXPECT_TRUE(winEnv().configuration().empty());
 }
 
 TEST_F(EnvironmentTest, ScreenSizeNeedsBothKeysAndLanguagesDefaultToEnglish) {

@@ -2,9 +2,12 @@
 #include "framework/windows/WinPersistenceLayer.h"
 #include "framework/windows/WinStorage.h"
 #include "support/Capture.h"
+#include "support/ChildProcess.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -250,16 +253,32 @@ TEST_F(PersistenceLayerTest, AFailedSaveSaysWhyAndTheNextSaveWritesTheValues) {
         std::filesystem::remove_all(dataFolder());
         auto layer = makeLayer();
         c.block();
-        if (c.superuserWrites && ::geteuid() == 0) {
-            c.unblock();
-            continue;
+        // What the failing save logs, and the value the layer keeps.
+        const auto failingSave = [&layer] {
+            layer->setValue("k", "v", true);
+            std::printf("kept: %s\n", layer->getValue("k").c_str());
+            std::fflush(stdout);
+        };
+        std::string logged;
+        if (c.superuserWrites && zeltest::isSuperuser()) {
+            // The superuser writes whatever the permissions say: the save runs as an ordinary
+            // user, in a child process, and this process's layer saves the value afterwards.
+            zeltest::handToOrdinaryUser(home.path());
+            const zeltest::ChildRun run = zeltest::runInChild([&] {
+                zeltest::becomeOrdinaryUser();
+                failingSave();
+            });
+            EXPECT_TRUE(run.exited);
+            logged = run.output;
+        } else {
+            zeltest::StdoutCapture capture;
+            failingSave();
+            logged = capture.text();
         }
-        zeltest::StdoutCapture capture;
-        layer->setValue("k", "v", true);
-        EXPECT_EQ(zeltest::withoutTimePrefixes(capture.text()),
+        EXPECT_EQ(zeltest::withoutTimePrefixes(logged),
                   kPersisting + "k = v\n" + kClosing + "persisting data to " + storeFile() +
-                      " failed: " + c.failure + "; the values are kept for the next save\n");
-        EXPECT_EQ(layer->getValue("k"), "v");
+                      " failed: " + c.failure + "; the values are kept for the next save\n" +
+                      "kept: v\n");
         c.unblock();
         // The same value asked to be saved again is written now.
         layer->setValue("k", "v", true);

@@ -434,6 +434,25 @@ TEST_F(ResourceTest, AManifestIsReadOnceAndABadOneChangesNothing) {
     EXPECT_NE(rm.findResource("res/both"), nullptr);
 }
 
+// 40,000 nested elements overflowed the XML parser's stack; the manifest and the string tables
+// are refused unparsed instead, each named, and the game goes on without them.
+TEST_F(ResourceTest, AManifestOrStringTableNestedTooDeepIsRefusedByName) {
+    std::string deep;
+    for (int i = 0; i < 40000; ++i) {
+        deep += "<resources>";
+    }
+    folder.write("properties/text.xml", deep);
+    ResourceManager& rm = manager();
+    EXPECT_EQ(printed, "ResourceManager::ResourceManager: properties/text.xml nests its elements "
+                       "deeper than 64 levels; not read.\n");
+    folder.write("res/resources.xml", "<m>" + deep);
+    StdoutCapture capture;
+    EXPECT_FALSE(rm.parseResourceFile("res/resources.xml", "", nullptr));
+    EXPECT_EQ(capture.text(), "ResourceManager::parseResourceFile: res/resources.xml nests its "
+                              "elements deeper than 64 levels; not read.\n");
+    EXPECT_TRUE(rm.getGroupIds().empty());
+}
+
 TEST_F(ResourceTest, StringTablesTakeTheLanguageThenTheFallbackThenTheText) {
     folder.write("properties/text.xml", R"(<strings>
         <string id="HELLO" text="Hello" de="Hallo"/>

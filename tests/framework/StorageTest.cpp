@@ -6,6 +6,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinStorage.h"
 #include "platform/Clock.h"
+#include "support/Fifo.h"
 #include "support/IdleGame.h"
 #include "support/TempDir.h"
 
@@ -96,6 +97,13 @@ TEST_F(StorageTest, ModesAndRefusals) {
     EXPECT_EQ(storage.open(folder.file("f.bin").c_str(), Storage::kReadOnly, nullptr), 1);
     int handle = 0;
     EXPECT_EQ(storage.open(folder.path().c_str(), Storage::kReadOnly, &handle), 1);
+    // So is a named pipe in a file's place (config.txt, say), in every mode: it would block
+    // the open.
+    const zeltest::Fifo pipe(folder.path() / "config.txt");
+    ASSERT_TRUE(pipe.made());
+    for (const int mode : {Storage::kReadOnly, Storage::kReadWrite, Storage::kCreate}) {
+        EXPECT_EQ(storage.open(folder.file("config.txt").c_str(), mode, &handle), 1) << mode;
+    }
 }
 
 TEST_F(StorageTest, ReadsAndWritesAreExact) {
@@ -181,12 +189,61 @@ TEST(XmlFileTest, BytesEndingInsideAUtf8CharacterAreAnError) {
     for (const char* ending : endings) {
         SCOPED_TRACE(ending);
         TiXmlDocument document;
-        EXPECT_FALSE(Tarn::parseXml(document, ending));
+        EXPECT_EQ(Tarn::parseXml(document, ending), Tarn::XmlRead::Malformed);
         EXPECT_TRUE(document.Error());
 
         const std::string path = folder.write("config.txt", ending);
-        EXPECT_FALSE(Tarn::loadXmlFile(document, path.c_str()));
+        EXPECT_EQ(Tarn::loadXmlFile(document, path.c_str()), Tarn::XmlRead::Malformed);
     }
+}
+
+// The parser descends once per level of nesting: 40,000 levels (120 KB) overflowed its stack.
+// A document nested deeper than the files need is refused before the parser sees it, whatever
+// hides its depth from a simple count: a '>' or "/>" inside a quoted attribute value does not end
+// a start tag, and the depth of a comment, a CDATA section or a declaration's text is none.
+TEST(XmlFileTest, NestingDeeperThanTheLimitIsRefusedUnparsed) {
+    const auto repeated = [](int times, const std::string& part) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += part;
+        }
+        return text;
+    };
+    const auto nested = [&repeated](int levels, const std::string& open,
+                                    const std::string& inside = "") {
+        return repeated(levels, open) + inside + repeated(levels, "</a>");
+    };
+    const int limit = Tarn::kMaxXmlDepth;
+    struct Case {
+        const char* what;
+        std::string text;
+        Tarn::XmlRead read;
+    };
+    const Case cases[] = {
+        {"the files' own depth", "<r><g><i a=\"1\"/></g></r>", Tarn::XmlRead::Read},
+        {"at the limit", nested(limit, "<a>"), Tarn::XmlRead::Read},
+        {"one past it", nested(limit + 1, "<a>"), Tarn::XmlRead::TooDeep},
+        {"40,000 levels", nested(40000, "<a>"), Tarn::XmlRead::TooDeep},
+        {"40,000 levels never closed", repeated(40000, "<a>"), Tarn::XmlRead::TooDeep},
+        {"quoted ends of tags", nested(limit + 1, "<a x='/>' y=\">\">"), Tarn::XmlRead::TooDeep},
+        {"empty elements do not nest", "<r>" + repeated(200, "<e/>") + "</r>", Tarn::XmlRead::Read},
+        {"markup in a comment and in CDATA",
+         nested(limit, "<a>",
+                "<!--" + repeated(10, "<b>") + "--><![CDATA[" + repeated(10, "<b>") + "]]>"),
+         Tarn::XmlRead::Read},
+        {"a zero byte ends the text", nested(limit, "<a>") + std::string(1, '\0') + "<b><b>",
+         Tarn::XmlRead::Read},
+    };
+    zeltest::TempDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument document;
+        EXPECT_EQ(Tarn::parseXml(document, c.text), c.read);
+        EXPECT_EQ(document.Error(), c.read != Tarn::XmlRead::Read);
+        const std::string path = folder.write("deep.xml", c.text);
+        EXPECT_EQ(Tarn::loadXmlFile(document, path.c_str()), c.read);
+    }
+    EXPECT_EQ(Tarn::xmlNestingDepth("<r><g><i/><i></i></g><g/></r>"), 3);
 }
 
 } // namespace
@@ -234,13 +291,14 @@ TEST_F(EnvironmentStorageTest, XmlHooksGoThroughTheStorageWhileTheEnvironmentLiv
     EXPECT_EQ(Tarn::storageOpen("."), 0);
 
     TiXmlDocument document;
-    EXPECT_TRUE(Tarn::loadXmlFile(document, "doc.xml"));
-    EXPECT_FALSE(Tarn::loadXmlFile(document, "missing.xml"));
+    EXPECT_EQ(Tarn::loadXmlFile(document, "doc.xml"), Tarn::XmlRead::Read);
+    EXPECT_EQ(Tarn::loadXmlFile(document, "missing.xml"), Tarn::XmlRead::Unopened);
     EXPECT_EQ(document.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
 
     Tarn::winEnv().destroy();
-    EXPECT_EQ(Tarn::storageOpen("doc.xml"), 0);          // no storage any more ...
-    EXPECT_TRUE(Tarn::loadXmlFile(document, "doc.xml")); // ... and the reader no longer uses it
+    EXPECT_EQ(Tarn::storageOpen("doc.xml"), 0); // no storage any more ...
+    // ... and the reader no longer uses it.
+    EXPECT_EQ(Tarn::loadXmlFile(document, "doc.xml"), Tarn::XmlRead::Read);
 }
 
 } // namespace

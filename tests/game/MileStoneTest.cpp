@@ -3,15 +3,23 @@
 #include "game/KeyManager.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/OrdinaryUser.h"
+#include "support/RunRecords.h"
 #include "support/ScopedCalendar.h"
+#include "support/StoredFile.h"
 #include "support/TempDir.h"
+#include "toolkit/MxCrypt2.h"
 #include "toolkit/ReplaceFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +59,33 @@ protected:
             keys.writeCodedLine(line, out);
         }
         std::ofstream(path, std::ios::binary) << out.str();
+    }
+    // The lines as the game stores them, from a seeded cipher, so a flip found in one is found
+    // on every run.
+    static std::string coded(const Lines& lines) {
+        MxCrypt2 cipher(11);
+        std::string text;
+        for (const std::string& line : lines) {
+            cipher.encode(line);
+            text += cipher.getResult() + "\n";
+        }
+        return text;
+    }
+    // A stored line of the text, one bit of it flipped so that it still deciphers: to another
+    // text, one that wanted accepts (text).
+    struct Flip {
+        std::string stored;
+        std::string text;
+    };
+    static Flip flipped(const std::string& text,
+                        const std::function<bool(const std::string&)>& wanted) {
+        Flip flip;
+        flip.stored = zeltest::flippedLine(text, wanted);
+        MxCrypt2 cipher(1);
+        cipher.decode(flip.stored);
+        flip.text = cipher.getResult();
+        flip.stored += "\n";
+        return flip;
     }
     // Runs the call with the console captured and answers what it printed.
     template <typename Call> std::string printed(Call call) {
@@ -259,7 +294,7 @@ TEST_F(MileStoneTest, StoredCountsDifferentFromTheWorlds) {
                                      "locSvyTime:" + n});
     }
     larger.insert(larger.end(),
-                  {"nLocDScore:4", "val:1", "val:2", "val:3", "val:4", "nLocIScore:-2"});
+                  {"nLocDScore:4", "val:1", "val:2", "val:3", "val:4", "nLocIScore:0"});
     store(worldFile(), larger);
     MileStone next;
     next.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
@@ -268,7 +303,7 @@ TEST_F(MileStoneTest, StoredCountsDifferentFromTheWorlds) {
     EXPECT_EQ(next.getMilestones()[2].achieved, 2);
     EXPECT_EQ(next.getLocNDScore(), 2);
     EXPECT_EQ(next.getLocDScore(1), 2.0);
-    EXPECT_EQ(next.getLocNIScore(), 0); // a negative count is 0
+    EXPECT_EQ(next.getLocNIScore(), 0);
 }
 
 TEST_F(MileStoneTest, ParseTimeTagAndSurveyCredit) {
@@ -341,7 +376,9 @@ TEST(MileStoneTimeTag, CountsEveryYearAs366Days) {
               static_cast<std::int32_t>(std::int64_t{69} * 366 * 86400 - (std::int64_t{1} << 32)));
 }
 
-TEST_F(MileStoneTest, AnotherUsersFilesAreReplaced) {
+// Another user's files are set aside whole, under a name that says whose they were and when,
+// and a fresh file of this user takes their place.
+TEST_F(MileStoneTest, AnotherUsersFilesAreSetAsideAndReplaced) {
     KeyManager other;
     other.setProfile("key7", "Bob", "", 1, 0);
     MileStone bob;
@@ -353,18 +390,27 @@ TEST_F(MileStoneTest, AnotherUsersFilesAreReplaced) {
         bob.addLocPlay();
     });
 
+    const std::string bobsMain = zeltest::readFile(mainFile());
+    const std::string keptMain = mainFile() + ".Bob.20130301-000000.kept";
     EXPECT_EQ(printed([&] { milestones.startUp(); }),
               "MileStone::startUp::User Name: Ada\n"
-              "MileStone::startUp: user name mismatch, creating new persistence file.\n");
+              "MileStone::startUp: " +
+                  mainFile() + " names another user, \"Bob\"; it is kept as " + keptMain +
+                  "\n"
+                  "MileStone::startUp: user name mismatch, creating new persistence file.\n");
+    EXPECT_EQ(zeltest::readFile(keptMain), bobsMain);
     EXPECT_EQ(plain(mainFile()), (Lines{"Ada", "LastSurvey:0", "nComplete:0"}));
     EXPECT_EQ(milestones.getCompletionCount(), 0);
 
     calendar.advance(500);
     const std::string bobsWorld = zeltest::readFile(worldFile());
+    const std::string keptWorld = worldFile() + ".Bob.20130301-000820.kept";
     EXPECT_EQ(printed([&] { enter(milestones); }),
-              "fName = " + worldFile() +
+              "fName = " + worldFile() + "\nMileStone::readLocData: " + worldFile() +
+                  " names another user, \"Bob\"; it is kept as " + keptWorld +
                   "\nMileStone::readLocData: user name mismatch, creating new persistence file.\n");
-    EXPECT_EQ(zeltest::readFile(worldFile()), bobsWorld); // until a write with changes
+    EXPECT_EQ(zeltest::readFile(keptWorld), bobsWorld);
+    EXPECT_FALSE(std::filesystem::exists(worldFile())); // until a write with changes
     EXPECT_EQ(milestones.getLocPlayTimeTag(), kTagNow + 500);
     EXPECT_EQ(milestones.getSecondsSincePrevious(), 0);
     milestones.addLocPlay();
@@ -373,6 +419,73 @@ TEST_F(MileStoneTest, AnotherUsersFilesAreReplaced) {
     EXPECT_EQ(replaced[0], "Ada");
     EXPECT_EQ(replaced[1], "locNPlay:1");
     EXPECT_EQ(replaced[2], "locPlayTimeTag: " + std::to_string(kTagNow + 500));
+    EXPECT_EQ(zeltest::readFile(keptWorld), bobsWorld);
+}
+
+// Whatever the first line reads as (a name no file name can hold, or the user's own name with
+// one bit flipped, which the cipher cannot tell from another name), the file is kept whole,
+// and an earlier copy kept under the same name is never replaced.
+TEST_F(MileStoneTest, AFileNamingAnotherUserIsKeptUnderANameOfItsOwn) {
+    const Flip ownName = flipped("Ada", [](const std::string& text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        });
+    });
+    const std::string records = coded({"LastSurvey:0", "nComplete:1", "evComplete:3:1"});
+    const std::string world =
+        coded({"locNPlay:3", "locPlayTimeTag: 5", "locParseTimeTag:0", "locPrevParseTimeTag:0",
+               "locLastSurvey:0", "nLocMS:1", "locDescr:0:a", "locNAchieved:2", "locNSvy:0",
+               "locSvyTime:0"});
+    enum class File { Main, World };
+    struct Case {
+        const char* name;
+        File file;
+        std::string firstLine; // stored
+        std::string keptAs;    // the name's part of the kept file's name
+    };
+    const Case cases[] = {
+        {"a name no file name can hold", File::Main, coded({"../x y/z"}), ".._x_y_z"},
+        {"an empty name", File::Main, coded({""}), "_"},
+        {"a long name", File::Main, coded({std::string(60, 'n')}), std::string(40, 'n')},
+        {"the main file, one bit of the name flipped", File::Main, ownName.stored, ownName.text},
+        {"a world's file, one bit of the name flipped", File::World, ownName.stored, ownName.text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path() / "persistence");
+        std::filesystem::create_directories(dir.path() / "persistence");
+        const std::string path = c.file == File::Main ? mainFile() : worldFile();
+        const std::string content = c.firstLine + (c.file == File::Main ? records : world);
+        std::ofstream(path, std::ios::binary) << content;
+        MileStone m;
+        m.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
+        const std::string text = printed([&] {
+            if (c.file == File::Main) {
+                m.startUp();
+            } else {
+                enter(m);
+                m.addLocPlay();
+            }
+        });
+        const std::string kept = path + "." + c.keptAs + ".20130301-000000.kept";
+        EXPECT_NE(text.find("; it is kept as " + kept + "\n"), std::string::npos) << text;
+        EXPECT_EQ(zeltest::readFile(kept), content);
+        EXPECT_EQ(plain(path).at(0), "Ada");
+        EXPECT_EQ(m.getCompletionCount(), 0);
+        EXPECT_EQ(m.getLocNPlay(), c.file == File::Main ? 0 : 1);
+    }
+
+    // Set aside twice in one second: the earlier copy stays, the later one takes the next number.
+    const std::string kept = mainFile() + "." + ownName.text + ".20130301-000000";
+    const std::string contents[] = {ownName.stored + records, ownName.stored + coded({"x"})};
+    for (const std::string& content : contents) {
+        std::ofstream(mainFile(), std::ios::binary) << content;
+        MileStone m;
+        m.initTools(nullptr, nullptr, &keys, 1024.0f, "./", folder());
+        printed([&] { m.startUp(); });
+    }
+    EXPECT_EQ(zeltest::readFile(kept + ".kept"), contents[0]);
+    EXPECT_EQ(zeltest::readFile(kept + "-2.kept"), contents[1]);
 }
 
 // What is at a path, to tell that nothing replaced it: a link's target, a folder, or the bytes.
@@ -384,87 +497,163 @@ std::string snapshot(const std::string& path) {
     return fs::is_directory(path) ? "a folder" : "bytes " + zeltest::readFile(path);
 }
 
+// Damage of two kinds: a byte inserted (the line no longer deciphers) and a bit flipped so that
+// the line still deciphers, to another key, a number that is no number, or a count that does
+// not match the lines after it. Each ends the program naming the file and the line, and the
+// file is kept as it was.
 TEST_F(MileStoneTest, DamagedOrUnreadableFilesEndTheProgramAndAreKept) {
     // A stored line with one byte inserted: its length is no longer a whole number of blocks.
     const auto damaged = [&](const std::string& text) {
-        std::ostringstream out;
-        keys.writeCodedLine(text, out);
-        std::string line = out.str();
+        std::string line = coded({text});
         return line.insert(4, "x");
     };
-    const auto stored = [&](const Lines& lines) {
-        std::ostringstream out;
-        for (const std::string& line : lines) {
-            keys.writeCodedLine(line, out);
-        }
-        return out.str();
+    // A value holding a character that no number holds.
+    const auto noNumber = [](const std::string& value, const std::string& numberCharacters) {
+        return value.find_first_not_of(numberCharacters) != std::string::npos;
+    };
+    const std::string whole = "0123456789+- ";
+    // A flip of the value only: the key stays, the value is no longer a number.
+    const auto notANumber = [&](const std::string& text, const std::string& numberCharacters) {
+        const std::string key = text.substr(0, text.find(':') + 1);
+        return flipped(text, [&](const std::string& read) {
+            return read.rfind(key, 0) == 0 && noNumber(read.substr(key.size()), numberCharacters);
+        });
     };
     const Lines worldHead = {
         "locNPlay:3",      "locPlayTimeTag: 5", "locParseTimeTag:0", "locPrevParseTimeTag:0",
         "locLastSurvey:0", "nLocMS:1",          "locDescr:0:a",      "locNAchieved:2",
         "locNSvy:0",       "locSvyTime:0"};
-    const std::string ada = stored({"Ada"});
-    const std::string world = ada + stored(worldHead);
-    const std::string records = stored({"LastSurvey:0", "nComplete:2"});
-    const std::string twoRecords = stored({"evComplete:24:2", "evComplete:3:1"});
+    const auto head = [&](std::size_t from, std::size_t to) {
+        return coded(Lines(worldHead.begin() + static_cast<std::ptrdiff_t>(from),
+                           worldHead.begin() + static_cast<std::ptrdiff_t>(to)));
+    };
+    const std::string ada = coded({"Ada"});
+    const std::string world = ada + coded(worldHead);
+    const std::string records = coded({"LastSurvey:0", "nComplete:2"});
+    const std::string twoRecords = coded({"evComplete:24:2", "evComplete:3:1"});
+    const Flip lastSurvey = notANumber("LastSurvey:0", whole);
+    const Flip count = notANumber("nComplete:2", whole);
+    // A count lower than the records: the digits flipped into a smaller number.
+    const auto lower = [&](const std::string& key, int stored) {
+        return flipped(key + ":" + std::to_string(stored), [&](const std::string& read) {
+            const std::string value = read.substr(std::min(read.size(), key.size() + 1));
+            return read.rfind(key + ":", 0) == 0 && !noNumber(value, "0123456789") &&
+                   !value.empty() && std::stoi(value) < stored;
+        });
+    };
+    const Flip lowerCount = lower("nComplete", 12);
+    Lines twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve.push_back("evComplete:" + std::to_string(i) + ":1");
+    }
+    const int lowerRecords = std::stoi(lowerCount.text.substr(10));
+    const Flip recordKey = flipped("evComplete:24:2", [](const std::string& read) {
+        return read.rfind("evComplete:", 0) != 0 && read.find(':') != std::string::npos &&
+               read.find(':') != 0;
+    });
+    const Flip recordWorld = flipped("evComplete:24:2", [&](const std::string& read) {
+        return read.rfind("evComplete:", 0) == 0 && noNumber(read.substr(11, 2), whole + ":");
+    });
+    const Flip milestoneCount = notANumber("nLocMS:1", whole);
+    const Flip achieved = notANumber("locNAchieved:2", whole);
+    const Flip realScore = notANumber("val:1.5", whole + ".eE");
+    const Flip intCount = lower("nLocIScore", 100);
+    const Lines hundred(100, "val:7");
+    const int lowerScores = std::stoi(intCount.text.substr(11));
 
     enum class File { Main, World };
     struct Case {
         const char* name;
         File file;
         std::string content; // the file's bytes; empty for the cases that place something else
-        std::string message; // after "MileStone Error: "
+        std::string message; // after "MileStone Error: ", before the file and the line
+        std::string where;   // the file's path is put in place of "@"
     };
-    const std::string mainPath = mainFile();
-    const std::string worldPath = worldFile();
     const Case cases[] = {
         {"main: first line damaged", File::Main, damaged("Ada") + records + twoRecords,
-         "Damaged user name line in " + mainPath},
-        {"main: first line cut short", File::Main, ada.substr(0, 5),
-         "Damaged user name line in " + mainPath},
-        {"main: empty", File::Main, "", "Damaged user name line in " + mainPath},
+         "Damaged user name line", "(@, line 1 does not decipher)"},
+        {"main: first line cut short", File::Main, ada.substr(0, 5), "Damaged user name line",
+         "(@, line 1 is cut short)"},
+        {"main: empty", File::Main, "", "Damaged user name line", "(@ ends before line 1)"},
+        {"main: LastSurvey flipped to no number", File::Main,
+         ada + lastSurvey.stored + coded({"nComplete:0"}),
+         lastSurvey.text + " is not a whole number", "(@, line 2)"},
         {"main: count line damaged", File::Main,
-         ada + stored({"LastSurvey:0"}) + damaged("nComplete:2") + twoRecords,
-         "Expected nComplete, got "},
-        {"main: misspelt key", File::Main, ada + stored({"LastSurvey:0", "nComplet:0"}),
-         "Expected nComplete, got nComplet"},
+         ada + coded({"LastSurvey:0"}) + damaged("nComplete:2") + twoRecords,
+         "Expected nComplete, got ", "(@, line 3 does not decipher)"},
+        {"main: count flipped to no number", File::Main,
+         ada + coded({"LastSurvey:0"}) + count.stored + twoRecords,
+         count.text + " is not a whole number", "(@, line 3)"},
+        {"main: count flipped lower than the records", File::Main,
+         ada + coded({"LastSurvey:0"}) + lowerCount.stored + coded(twelve),
+         "More lines than " + lowerCount.text + " counts",
+         "(@, line " + std::to_string(4 + lowerRecords) + ")"},
+        {"main: a record more than counted", File::Main,
+         ada + records + twoRecords + coded({"evComplete:5:0"}),
+         "More lines than nComplete:2 counts", "(@, line 6)"},
+        {"main: misspelt key", File::Main, ada + coded({"LastSurvey:0", "nComplet:0"}),
+         "Expected nComplete, got nComplet", "(@, line 3)"},
         {"main: record damaged", File::Main,
-         ada + records + damaged("evComplete:24:2") + stored({"evComplete:3:1"}),
-         "Expected evComplete, got "},
-        {"main: count beyond the lines", File::Main, ada + records + stored({"evComplete:24:2"}),
-         "Expected evComplete, got "},
-        {"world: first line damaged", File::World, damaged("Ada") + stored(worldHead),
-         "Damaged user name line in " + worldPath},
+         ada + records + damaged("evComplete:24:2") + coded({"evComplete:3:1"}),
+         "Expected evComplete, got ", "(@, line 4 does not decipher)"},
+        {"main: record key flipped", File::Main,
+         ada + records + recordKey.stored + coded({"evComplete:3:1"}),
+         "Expected evComplete, got " + recordKey.text.substr(0, recordKey.text.find(':')),
+         "(@, line 4)"},
+        {"main: record's world flipped to no number", File::Main,
+         ada + records + recordWorld.stored + coded({"evComplete:3:1"}),
+         recordWorld.text + " is not a world and a level number", "(@, line 4)"},
+        {"main: count beyond the lines", File::Main, ada + records + coded({"evComplete:24:2"}),
+         "Expected evComplete, got ", "(@ ends before line 5)"},
+        {"world: first line damaged", File::World, damaged("Ada") + coded(worldHead),
+         "Damaged user name line", "(@, line 1 does not decipher)"},
         {"world: count line damaged", File::World,
-         ada + stored(Lines(worldHead.begin(), worldHead.begin() + 5)) + damaged("nLocMS:1") +
-             stored(Lines(worldHead.begin() + 6, worldHead.end())),
-         "Expected nLocMS, got "},
+         ada + head(0, 5) + damaged("nLocMS:1") + head(6, 10), "Expected nLocMS, got ",
+         "(@, line 7 does not decipher)"},
+        {"world: count flipped to no number", File::World,
+         ada + head(0, 5) + milestoneCount.stored + head(6, 10),
+         milestoneCount.text + " is not a whole number", "(@, line 7)"},
+        {"world: description damaged", File::World,
+         ada + head(0, 6) + damaged("locDescr:0:a") + head(7, 10), "Damaged locDescr line",
+         "(@, line 8 does not decipher)"},
+        {"world: achievements flipped to no number", File::World,
+         ada + head(0, 7) + achieved.stored + head(8, 10), achieved.text + " is not a whole number",
+         "(@, line 9)"},
         {"world: misspelt key", File::World,
-         ada + stored(Lines(worldHead.begin(), worldHead.begin() + 8)) +
-             stored({"locNSyv:0", "locSvyTime:0"}),
-         "Expected locNSvy, got locNSyv"},
+         ada + head(0, 8) + coded({"locNSyv:0", "locSvyTime:0"}), "Expected locNSvy, got locNSyv",
+         "(@, line 10)"},
         // Damage where the score section may begin is no end of the file.
         {"world: score count damaged", File::World,
-         world + damaged("nLocDScore:1") + stored({"val:1.5", "nLocIScore:0"}),
-         "Expected nLocDScore, got "},
-        {"world: score count cut short", File::World, world + stored({"nLocDScore:1"}).substr(0, 9),
-         "Expected nLocDScore, got "},
+         world + damaged("nLocDScore:1") + coded({"val:1.5", "nLocIScore:0"}),
+         "Expected nLocDScore, got ", "(@, line 12 does not decipher)"},
+        {"world: score count cut short", File::World, world + coded({"nLocDScore:1"}).substr(0, 9),
+         "Expected nLocDScore, got ", "(@, line 12 is cut short)"},
         // Between two "val" lines a damaged one must not pass as a copy of the one before.
         {"world: val line damaged", File::World,
-         world + stored({"nLocDScore:3", "val:1.5"}) + damaged("val:2.5") +
-             stored({"val:3.5", "nLocIScore:0"}),
-         "Expected val, got "},
-        {"main: a folder in its place", File::Main, "",
-         "Cannot read " + mainPath + ": it is a folder"},
-        {"world: a folder in its place", File::World, "",
-         "Cannot read " + worldPath + ": it is a folder"},
-        {"main: an I/O error", File::Main, "", "Cannot read " + mainPath + ": Input/output error"},
-        {"world: an I/O error", File::World, "",
-         "Cannot read " + worldPath + ": Input/output error"},
+         world + coded({"nLocDScore:3", "val:1.5"}) + damaged("val:2.5") +
+             coded({"val:3.5", "nLocIScore:0"}),
+         "Expected val, got ", "(@, line 14 does not decipher)"},
+        {"world: real score flipped to no number", File::World,
+         world + coded({"nLocDScore:1"}) + realScore.stored + coded({"nLocIScore:0"}),
+         realScore.text + " is not a number", "(@, line 13)"},
+        {"world: integer count flipped lower than its scores", File::World,
+         world + coded({"nLocDScore:0"}) + intCount.stored + coded(hundred),
+         "More lines than " + intCount.text + " counts",
+         "(@, line " + std::to_string(14 + lowerScores) + ")"},
+        {"world: a negative count", File::World, world + coded({"nLocDScore:0", "nLocIScore:-2"}),
+         "nLocIScore:-2 is not a count", "(@, line 13)"},
+        {"main: a folder in its place", File::Main, "", "Cannot read @: it is a folder", ""},
+        {"world: a folder in its place", File::World, "", "Cannot read @: it is a folder", ""},
+        {"main: an I/O error", File::Main, "", "Cannot read @: Input/output error", ""},
+        {"world: an I/O error", File::World, "", "Cannot read @: Input/output error", ""},
+    };
+    const auto placed = [](std::string text, const std::string& path) {
+        const std::size_t at = text.find('@');
+        return at == std::string::npos ? text : text.replace(at, 1, path);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.file == File::Main ? mainPath : worldPath;
+        const std::string path = c.file == File::Main ? mainFile() : worldFile();
         std::filesystem::remove_all(path);
         const std::string name = c.name;
         if (name.find("folder") != std::string::npos) {
@@ -485,9 +674,11 @@ TEST_F(MileStoneTest, DamagedOrUnreadableFilesEndTheProgramAndAreKept) {
                 milestones.addLocPlay();
             }
         });
+        const std::string message =
+            placed(c.message, path) + (c.where.empty() ? "" : " " + placed(c.where, path));
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.output.find("MileStone Error: " + c.message + "\n  Press q to quit.\n"),
+        EXPECT_NE(run.output.find("MileStone Error: " + message + "\n  Press q to quit.\n"),
                   std::string::npos)
             << run.output;
         EXPECT_EQ(snapshot(path), before);
@@ -495,22 +686,44 @@ TEST_F(MileStoneTest, DamagedOrUnreadableFilesEndTheProgramAndAreKept) {
     }
 }
 
-TEST_F(MileStoneTest, FileWithoutReadPermissionEndsTheProgramAndIsKept) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads a file whatever its permissions; the unreadable cases of "
-                        "DamagedOrUnreadableFilesEndTheProgramAndAreKept hold for root too";
+// Permissions bind an ordinary user only: when the suite runs as root, the child gives its rights
+// up and runs as "nobody", with the temporary folder handed over to it.
+TEST_F(MileStoneTest, WithoutPermissionTheProgramEndsAndTheFileIsKept) {
+    namespace fs = std::filesystem;
+    const fs::path persistence = dir.path() / "persistence";
+    struct Case {
+        const char* name;
+        std::string firstLine;
+        fs::path locked; // what loses its permissions
+        fs::perms left;
+        std::string message; // after "MileStone Error: "
+    };
+    const Case cases[] = {
+        {"a file that cannot be read", "Ada", mainFile(), fs::perms::owner_write,
+         "Cannot read " + mainFile() + ": Permission denied"},
+        {"another user's file in a folder it cannot be moved in", "Bob", persistence,
+         fs::perms::owner_read | fs::perms::owner_exec,
+         "Cannot set " + mainFile() + " of user \"Bob\" aside as " + mainFile() +
+             ".Bob.20130301-000000.kept: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(mainFile(), {c.firstLine, "LastSurvey:0", "nComplete:1", "evComplete:3:1"});
+        zeltest::handToOrdinaryUser(dir.path());
+        const std::string before = snapshot(mainFile());
+        fs::permissions(c.locked, c.left);
+        const zeltest::ChildRun run = zeltest::runInChild([&] {
+            zeltest::becomeOrdinaryUser();
+            milestones.startUp();
+        });
+        fs::permissions(c.locked, fs::perms::owner_all);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("MileStone Error: " + c.message + "\n  Press q to quit.\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(snapshot(mainFile()), before);
+        EXPECT_EQ(zeltest::filesBelow(persistence.string()), 1);
     }
-    store(mainFile(), {"Ada", "LastSurvey:0", "nComplete:1", "evComplete:3:1"});
-    const std::string before = snapshot(mainFile());
-    std::filesystem::permissions(mainFile(), std::filesystem::perms::owner_write);
-    const zeltest::ChildRun run = zeltest::runInChild([&] { milestones.startUp(); });
-    std::filesystem::permissions(mainFile(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("MileStone Error: Cannot read " + mainFile() +
-                              ": Permission denied\n  Press q to quit.\n"),
-              std::string::npos)
-        << run.output;
-    EXPECT_EQ(snapshot(mainFile()), before);
 }
 
 TEST_F(MileStoneTest, FatalErrorWritesPendingEntriesAndAHandlerCanTakeIt) {
@@ -521,9 +734,8 @@ TEST_F(MileStoneTest, FatalErrorWritesPendingEntriesAndAHandlerCanTakeIt) {
     MileStone::setFatalHandler([&](const std::string& text) { reported = text; });
     const std::string text = printed([&] { enter(milestones); });
     MileStone::setFatalHandler({});
-    EXPECT_EQ(reported, "Expected locPlayTimeTag, got locPlayTime");
-    EXPECT_NE(text.find("MileStone Error: Expected locPlayTimeTag, got locPlayTime\n"),
-              std::string::npos);
+    EXPECT_EQ(reported, "Expected locPlayTimeTag, got locPlayTime (" + worldFile() + ", line 3)");
+    EXPECT_NE(text.find("MileStone Error: " + reported + "\n"), std::string::npos);
     EXPECT_EQ(keys.pendingCount(), 0u);
     EXPECT_EQ(plain(dir.file("log.txt")).size(), 2u);
 }

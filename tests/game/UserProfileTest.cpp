@@ -102,6 +102,18 @@ TEST_F(UserProfileTest, ProfileThatDoesNotReadCleanlyIsRefusedAndKept) {
          refused + "line 1 is not a \"Keyword:value\" line."},
         {"binary", std::string("UserKey:\x01\x9c\0\xff", 12) + "\nUserName:Ann\n",
          refused + "line 1 is not text."},
+        // One high bit flipped in "zeltest": dropped, the byte would make the name "zelest",
+        // another user's, whose milestone files the student's would then be set aside for.
+        {"a byte above 127 in UserName",
+         "UserKey:AAAABBBBCCCCDDDD\nUserName:zel\xf4"
+         "est\n",
+         refused + "line 2 is not text."},
+        {"a byte above 127 in Email", good + "Email:ann@ex\xe1mple.org\n",
+         refused + "line 3 is not text."},
+        {"a byte above 127 in UserKey",
+         "UserKey:AAAABBBBCCCC\x80"
+         "DDD\nUserName:Ann\n",
+         refused + "line 1 is not text."},
         {"no UserKey line", "UserName:Ann\nEmail:ann@example.org\n",
          refused + "it has no \"UserKey\" line."},
         {"no UserName line", "UserKey:AAAABBBBCCCCDDDD\nUsername:Ann\n",

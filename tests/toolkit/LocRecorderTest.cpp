@@ -16,10 +16,7 @@ class LocRecorderTest : public testing::Test {
 protected:
     LocRecorderTest() {
         view.setDomain(100.0, 75.0);
-        recorder.view = &view;
-        recorder.keyState = &keys;
-        recorder.mouse = &mouse;
-        recorder.initialised = true;
+        recorder.setUp(&view, &mouse, &keys);
     }
 
     // One update with the button down at the pixel, then one with it up; what the first
@@ -109,6 +106,19 @@ TEST_F(LocRecorderTest, RecordingWritesClicksAsBoundaryVertexLines) {
     EXPECT_FALSE(recorder.isFileOpen());
     EXPECT_EQ(zeltest::readFile("locRecorder.txt"),
               "vertex:25,50,Kill,Kill,Line\nvertex:50,37.5,Kill,Kill,Line\n");
+
+    // Left on at a world's exit, recording is off again at its next entry: a click selects,
+    // and R turns it on.
+    recorder.open("locRecorder.txt");
+    press(KeyState::R);
+    recorder.close();
+    recorder.setUp(&view, &mouse, &keys);
+    recorder.open("locRecorder.txt");
+    EXPECT_EQ(click(256, 256), LocRecorder::PointSelected);
+    EXPECT_EQ(press(KeyState::R), LocRecorder::RecordingOn);
+    click(256, 256);
+    recorder.close();
+    EXPECT_EQ(zeltest::readFile("locRecorder.txt"), "vertex:25,50,Kill,Kill,Line\n");
 
     // An existing file is replaced; a file that can't be made leaves the key inert.
     recorder.open("locRecorder.txt");

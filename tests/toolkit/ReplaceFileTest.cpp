@@ -74,6 +74,23 @@ TEST(ReplaceFile, PrivateFileIsTheUsersOnlyFromTheStart) {
     EXPECT_EQ(zeltest::readFile(path), "secret\n");
 }
 
+// The temporary file is made new: a symbolic link planted under its name (in a folder others
+// may write to, say) is removed as a link, and what it points to is never written.
+TEST(ReplaceFile, APlantedLinkIsNeverWrittenThrough) {
+    zeltest::TempDir dir;
+    const std::string target = dir.write("elsewhere.txt", "kept\n");
+    for (const bool userOnly : {false, true}) {
+        SCOPED_TRACE(userOnly ? "private" : "plain");
+        const std::string path = dir.file(userOnly ? "profile.txt" : "data.txt");
+        std::filesystem::create_symlink(target, temporaryOf(path));
+        EXPECT_TRUE(userOnly ? Tarn::replacePrivateFile(path, "new\n")
+                             : Tarn::replaceFile(path, "new\n"));
+        EXPECT_EQ(zeltest::readFile(path), "new\n");
+        EXPECT_EQ(zeltest::readFile(target), "kept\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporaryOf(path))));
+    }
+}
+
 TEST(ReadWholeFile, TellsMissingFromUnreadable) {
     zeltest::TempDir dir;
     std::string content = "stale";
@@ -96,9 +113,10 @@ TEST(ReadWholeFile, TellsMissingFromUnreadable) {
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     // Reading the process's own memory from its start fails with EIO.
     std::filesystem::create_symlink("/proc/self/mem", dir.file("memory"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("device"));
     for (const Case& c :
          {Case{"folder", "it is a folder"}, Case{"pipe", "it is not a regular file"},
-          Case{"memory", "Input/output error"}}) {
+          Case{"device", "it is not a regular file"}, Case{"memory", "Input/output error"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Tarn::readWholeFile(dir.file(c.name), content, reason),
                   Tarn::WholeFile::Unreadable);

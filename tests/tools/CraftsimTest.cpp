@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -406,9 +407,9 @@ TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
     }
 }
 
-// Every craftsim example of the README runs as written, from the build folder (where the
-// program folder is "dist/zelvane101" and the fixture folder "tests/fixtures").
-TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
+// The README's craftsim examples, each as the arguments after the tool, a line ending in a
+// backslash going on in the next.
+std::vector<std::string> readmeExamples() {
     const std::string tool = "dist/zelvane101/craftsim ";
     std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
     std::vector<std::string> examples;
@@ -429,20 +430,62 @@ TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
         }
         examples.back() += part;
     }
+    return examples;
+}
+
+// Every example runs as written from the folder (a build folder, whose program folder is
+// "dist/zelvane101" and fixture folder "tests/fixtures") and prints a flight.
+void expectTheExamplesFly(const std::string& folder) {
+    const std::vector<std::string> examples = readmeExamples();
     ASSERT_GE(examples.size(), 4u);
     zeltest::TempDir dir;
     for (const std::string& arguments : examples) {
         SCOPED_TRACE(arguments);
         const std::string out = dir.file("out.csv");
         const std::string errors = dir.file("errors.txt");
-        const std::string command = "cd " ZEL_BINARY_DIR " && ./" + tool + arguments + " >" + out +
-                                    " 2>" + errors + " </dev/null";
+        const std::string command = "cd '" + folder + "' && ./dist/zelvane101/craftsim " +
+                                    arguments + " >" + out + " 2>" + errors + " </dev/null";
         const int result = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(result));
         EXPECT_EQ(WEXITSTATUS(result), 0) << zeltest::readFile(errors);
         std::string header;
         EXPECT_GT(rowsOf(zeltest::readFile(out), header).size(), 1u);
     }
+}
+
+// Every craftsim example of the README runs as written, from the build folder.
+TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
+    expectTheExamplesFly(ZEL_BINARY_DIR);
+}
+
+// After a build without tests the README's recipe makes the fixture files from their sources
+// with datafile, and the examples then run in that build folder. The recipe runs from the
+// repository folder as written, with a build folder of the test's own in place of
+// "build/release" (its program folder the real one).
+TEST(Craftsim, TheReadmeRecipeMakesTheFixturesForABuildWithoutTests) {
+    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    std::string recipe;
+    for (std::string line; std::getline(readme, line);) {
+        if (recipe.empty() && line != "    mkdir -p build/release/tests/fixtures") {
+            continue;
+        }
+        if (line.rfind("    ", 0) != 0) {
+            break;
+        }
+        recipe += line.substr(4) + "\n";
+    }
+    ASSERT_FALSE(recipe.empty());
+    zeltest::TempDir build;
+    std::filesystem::create_directories(build.file("dist"));
+    std::filesystem::create_directory_symlink(ZEL_PROGRAM_DIR, build.file("dist/zelvane101"));
+    for (std::size_t at = recipe.find("build/release"); at != std::string::npos;
+         at = recipe.find("build/release", at)) {
+        recipe.replace(at, 13, build.path().string());
+    }
+    const std::string script = build.write("recipe.sh", recipe);
+    const std::string command = "cd " ZEL_SOURCE_DIR " && bash -e '" + script + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << recipe;
+    expectTheExamplesFly(build.path().string());
 }
 
 } // namespace

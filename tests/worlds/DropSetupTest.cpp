@@ -666,11 +666,12 @@ TEST(DropData, PowderPathsCoverTheirZonesAndPassTheirBlades) {
         double traversal, spread, spreadTime, jitter;
         double zoneTop, zoneBottom; // the zone's heights above the pipe
         double bladeX, bladeY;
+        double plateX; // where the pipe leaves through the back wall, and the path ends
     };
     const PathRow rows[] = {
-        {"res/freeFall/bezier1.txt", 32, 32, 6, 6, 0.6, 0.025, 245.0, 144.0, -25.38, 92.36},
-        {"res/freeFall/bezier2.txt", 33, 33, 6, 6, 0.6, 0.025, 144.0, 0.0, -23.87, -16.21},
-        {"res/freeFall/bezier3.txt", 34, 34, 4, 6, 0.6, 0.02, 0.0, -153.5, 21.43, -153.5},
+        {"res/freeFall/bezier1.txt", 32, 32, 6, 6, 0.6, 0.025, 245.0, 144.0, -15.0, 92.36, -17.5},
+        {"res/freeFall/bezier2.txt", 33, 33, 6, 6, 0.6, 0.025, 144.0, 0.0, -15.0, -16.21, -17.5},
+        {"res/freeFall/bezier3.txt", 34, 34, 4, 6, 0.6, 0.02, 0.0, -153.5, 12.5, -153.5, 15.5},
     };
     for (const PathRow& row : rows) {
         PowderPath path;
@@ -693,6 +694,12 @@ TEST(DropData, PowderPathsCoverTheirZonesAndPassTheirBlades) {
             nearest = std::min(nearest, std::hypot(x - row.bladeX, y - row.bladeY));
         }
         EXPECT_LT(nearest, 1.0) << row.file;
+        // The powder ends at the pipe's plate, where the picture hides it: none of it streams
+        // on along the side walls, under the screen's texts.
+        double endX = 0.0, endY = 0.0;
+        path.pathPoint(1.0, endX, endY);
+        EXPECT_NEAR(endX, row.plateX, 1e-9) << row.file;
+        EXPECT_NEAR(endY, row.bladeY, 1e-9) << row.file;
     }
 }
 

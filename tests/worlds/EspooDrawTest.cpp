@@ -95,6 +95,7 @@ TEST(EspooDisplayRules, ScenePicturesPerLevel) {
     } rows[] = {
         {0, true, false, false, false, ""},
         {1, true, false, false, false, "3 "},
+        {2, true, false, false, false, "5 56 "},
         {4, true, true, false, false, "7 9 8 10 "},
         {9, true, false, false, false, "7 9 8 "},
         {5, true, false, false, false, "24 17 18 19 20 21 22 23 "},

@@ -31,7 +31,8 @@ TEST(SwinglineGame, EnteredFromTheHubPlaysPracticeAndLeavesWithQ) {
         seen.parsed = game.parseOk;
         seen.plays = game.mileStone.getLocNPlay();
         seen.recorder = game.locRecorder.isFileOpen() &&
-                        std::filesystem::exists(run.programFolder() / "locRecorder.txt");
+                        std::filesystem::exists(run.dataFolder() / "locRecorder.txt") &&
+                        !std::filesystem::exists(run.programFolder() / "locRecorder.txt");
         seen.zoom = game.view.zoom;
         zeltest::setKey('q', -1, true);
     };

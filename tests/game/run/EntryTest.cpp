@@ -4,15 +4,18 @@
 
 #include "game/Zelvane.h"
 #include "support/GameRun.h"
+#include "support/OrdinaryUser.h"
 #include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +42,13 @@ int runEntryFrom(const fs::path& folder, const fs::path& volumes) {
     char name[] = "zelvane";
     char* argv[] = {name, nullptr};
     return zelvaneMain(1, argv, {volumes.string() + "/"});
+}
+
+// The same, in a child process only, as the ordinary user when the process is the superuser:
+// the permissions of the data folder then bind (zeltest::becomeOrdinaryUser).
+int runEntryAsOrdinaryUser(const fs::path& folder, const fs::path& volumes) {
+    zeltest::becomeOrdinaryUser();
+    return runEntryFrom(folder, volumes);
 }
 
 class EntryExit : public testing::Test {
@@ -101,22 +111,86 @@ TEST_F(EntryExit, ProfileThatDoesNotReadCleanlyEndsTheStartAndIsKept) {
 }
 
 // The records cannot be written: the start ends before the profile is made and before the
-// game object exists, so the student plays no run that would not count.
+// game object exists, so the student plays no run that would not count. Permissions bind an
+// ordinary user only: under root the start runs as one.
 TEST_F(EntryExit, DataFolderWithoutWritePermissionEndsTheStart) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes whatever the permissions; "
-                        "FullDataFolderEndsTheStart holds for root too";
-    }
     tree.write("zelNoDelete/dirLabel.txt", kData);
     fs::create_directories(tree.path() / "zelNoDelete" / "persistence");
     fs::permissions(tree.path() / "zelNoDelete" / "persistence",
                     fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+    zeltest::handToOrdinaryUser(tree.path());
+    EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
                 "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
                 "  Cannot write the game's records in \\.\\./zelNoDelete/persistence/: "
                 "Permission denied\\.\n  Press enter to quit\\.\n$");
     fs::permissions(tree.path() / "zelNoDelete" / "persistence", fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
+}
+
+// A research log that cannot take entries at its end (here read-only) lost every entry of a
+// whole run, which ended with status 0: the start ends instead, naming the file, before the
+// game object exists. So do a folder or a named pipe in the log's place or in a milestone file's.
+TEST_F(EntryExit, ALogOrMilestoneFileThatCannotBeWrittenEndsTheStart) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    tree.write("zelNoDelete/persistence/profile.txt", kProfile);
+    const fs::path data = tree.path() / "zelNoDelete";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a read-only log",
+         [&] {
+             tree.write("zelNoDelete/log.txt", "header\n");
+             fs::permissions(data / "log.txt", fs::perms::owner_read | fs::perms::group_read |
+                                                   fs::perms::others_read);
+         },
+         "log\\.txt", "Permission denied"},
+        {"a folder as the log", [&] { fs::create_directories(data / "log.txt"); }, "log\\.txt",
+         "it is a folder"},
+        {"a named pipe as the log", [&] { ::mkfifo((data / "log.txt").c_str(), 0644); },
+         "log\\.txt", "it is not a regular file"},
+        {"a folder as a milestone file",
+         [&] {
+             tree.write("zelNoDelete/persistence/main.zvp", "");
+             fs::create_directories(data / "persistence" / "zag.zvp");
+         },
+         "persistence/zag\\.zvp", "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        zeltest::handToOrdinaryUser(tree.path());
+        EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
+                    std::string("^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                                "  Cannot write the game's records in \\.\\./zelNoDelete/") +
+                        c.file + ": " + c.reason + "\\.\n  Press enter to quit\\.\n$");
+        for (const char* name : {"log.txt", "persistence/main.zvp", "persistence/zag.zvp"}) {
+            fs::remove_all(data / name);
+        }
+    }
+}
+
+// In a folder with the sticky bit (a shared one) only a file's owner or the folder's may replace
+// it: another user's milestone file there ends the start as one the game cannot write.
+TEST_F(EntryExit, AnotherUsersMilestoneFileInAStickyFolderEndsTheStart) {
+    if (!zeltest::isSuperuser()) {
+        GTEST_SKIP() << "making a file of another user takes the superuser";
+    }
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    tree.write("zelNoDelete/persistence/profile.txt", kProfile);
+    zeltest::handToOrdinaryUser(tree.path());
+    // The folder and one milestone file stay root's; the folder takes everyone's files.
+    const fs::path persistence = tree.path() / "zelNoDelete" / "persistence";
+    tree.write("zelNoDelete/persistence/main.zvp", "");
+    ASSERT_EQ(::chown(persistence.c_str(), 0, 0), 0);
+    fs::permissions(persistence, fs::perms::all | fs::perms::sticky_bit);
+    EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  Cannot write the game's records in \\.\\./zelNoDelete/persistence/main\\.zvp: "
+                "Operation not permitted\\.\n  Press enter to quit\\.\n$");
 }
 
 // A disk that takes no more bytes, made with the file size limit, which binds root as well.
@@ -164,9 +238,9 @@ zeltest::ShellRun zelvane(const zeltest::TempDir& folder, const std::string& arg
                                          "/zelvane " + arguments + " </dev/null");
 }
 
-// --help prints the window options and ends; an argument that is no option ends the program
-// with status 2 before it looks for a folder; the window options alone let it go on (here to
-// the folder search, which finds nothing in an empty folder).
+// --help prints the window options and ends; an argument that is no option, or a width that is
+// not a number in range, ends the program with status 2 before it looks for a folder; the window
+// options alone let it go on (here to the folder search, which finds nothing in an empty folder).
 TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
     zeltest::TempDir folder;
     const std::string usage = "Usage: zelvane [-windowed] [-fullscreen] [-width N]\n";
@@ -184,10 +258,15 @@ TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
         std::string arguments;
         std::string said;
     };
+    const std::string needs = "zelvane: -width needs a number from 64 to 16384";
     const Refused refused[] = {
         {"--frames 3", "zelvane: unknown option --frames\n"},
         {"-windowed -adapter", "zelvane: unknown option -adapter\n"},
-        {"-width wide", "zelvane: unexpected argument wide\n"},
+        {"-windowed wide", "zelvane: unexpected argument wide\n"},
+        {"-width wide", needs + ", not wide\n"},
+        {"-width 20", needs + ", not 20\n"},
+        {"-width 99999 -windowed", needs + ", not 99999\n"},
+        {"-fullscreen -width", needs + "\n"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.arguments);
@@ -203,6 +282,28 @@ TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
                                 fs::canonical(folder.path()).string() + " "),
               std::string::npos)
         << start.output;
+}
+
+// The write check's probe files are made new: a symbolic link planted under a probe's name is
+// removed as a link, and the file it points to keeps its content. No probe is left behind.
+TEST(EntryStart, APlantedProbeLinkIsNeverWrittenThrough) {
+    zeltest::GameRun run;
+    const std::string target = run.tree.write("elsewhere.txt", "kept\n");
+    const std::string probe = ".zelvane-write-check-" + std::to_string(::getpid());
+    const fs::path places[] = {run.dataFolder(), run.dataFolder() / "persistence",
+                               run.dataFolder() / "passcodes", run.dataFolder() / "data"};
+    for (const fs::path& place : places) {
+        fs::create_symlink(target, place / probe);
+    }
+    ASSERT_EQ(run.run(1), 0);
+    EXPECT_EQ(zeltest::readFile(target), "kept\n");
+    for (const fs::path& place : places) {
+        for (const auto& entry : fs::directory_iterator(place)) {
+            EXPECT_EQ(entry.path().filename().string().rfind(".zelvane-write-check-", 0),
+                      std::string::npos)
+                << entry.path();
+        }
+    }
 }
 
 TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {

@@ -112,9 +112,13 @@ TEST_F(KeyManagerTest, MalformedOrForeignHeaderIsRefusedAndTheFileKept) {
         {"leading comma", storedLine(",1234,ada@example.org"), formatError},
         {"no comma", storedLine("key42"), formatError},
         {"over-long line", std::string(1026, 'A') + "\n", formatError},
+        // Each key labelled with where it comes from, and the way out named.
         {"another user key", storedLine("key7,1234,ada@example.org"),
-         "KeyManager::setLogFileName: user key mismatch.\n" + std::string(28, ' ') + "key7\n" +
-             std::string(28, ' ') + "key42\n"},
+         "KeyManager::setLogFileName: user key mismatch.\n" + std::string(28, ' ') +
+             "key7  (the log's header, " + logPath() + ")\n" + std::string(28, ' ') +
+             "key42  (UserKey of the profile, " + folder() +
+             "persistence/profile.txt)\n  The README's \"When the game refuses a student's "
+             "records\" says how to recover.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include "platform/SharedLibrary.h"
 #include "support/Capture.h"
 #include "support/FakeJoysticks.h"
+#include "support/Fifo.h"
 #include "support/GameRun.h"
 #include "support/TempDir.h"
 
@@ -163,6 +164,38 @@ TEST_F(PilotModuleTest, AFileThatFailsToLoadSaysWhy) {
     EXPECT_NE(rest.find(dyn), std::string::npos) << rest;
     EXPECT_NE(rest.find("\nPilot module (CDS) loaded!!!!\n"), std::string::npos) << rest;
     EXPECT_TRUE(loaded);
+}
+
+// A module cut short (a copy that stopped part way) ended every start with SIGBUS inside the
+// system's loader, and a named pipe in a module's place held it forever: both are refused
+// before the loader sees them, each with its reason, and the next file is used.
+TEST_F(PilotModuleTest, AFileCutShortOrNoRegularFileIsRefusedBeforeLoading) {
+    const std::string module = zeltest::readFile(kRecording);
+    ASSERT_GT(module.size(), 3000u);
+    folder.write("lib/dynPilot.so", module.substr(0, 3000));
+    const zeltest::Fifo pipe(root / "lib" / "cpuPilotF17.so");
+    ASSERT_TRUE(pipe.made());
+    place(kRecording, "cdsPilotF17.so");
+    const std::string dyn = (root / "lib" / "dynPilot.so").string();
+    const std::string cpu = (root / "lib" / "cpuPilotF17.so").string();
+    EXPECT_EQ(load(), "Pilot module " + dyn + " did not load: " + dyn +
+                          ": the file is cut short (3000 bytes; its segments reach past its "
+                          "end)\nPilot module " +
+                          cpu + " did not load: " + cpu +
+                          ": it is not a regular file\nPilot module (CDS) loaded!!!!\n");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(record(), "initItf names=2 menu Menu sensor255=4.5 mode=-99\n");
+
+    // A header that places its program headers past the end is cut short as well.
+    std::string moved = module;
+    moved[39] = '\x7f'; // the top byte of the program headers' offset (a 64-bit file)
+    folder.write("other/lib/dynPilot.so", moved);
+    fs::create_directories(folder.path() / "other" / "lib");
+    EXPECT_EQ(load((folder.path() / "other").string() + "/"),
+              "Pilot module " + (folder.path() / "other" / "lib" / "dynPilot.so").string() +
+                  " did not load: " + (folder.path() / "other" / "lib" / "dynPilot.so").string() +
+                  ": the file is cut short (its program headers lie past its end)\n");
+    EXPECT_FALSE(loaded);
 }
 
 TEST_F(PilotModuleTest, AnEmptyProgramFolderIsTheWorkingFolder) {

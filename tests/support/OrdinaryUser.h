@@ -1,0 +1,26 @@
+#pragma once
+
+// Tests of refused permissions. The superuser reads and writes whatever the permissions say, so
+// when the suite runs as root (as it does in CI) such a test runs its steps as an ordinary user,
+// "nobody", in a child process: the folders it works in are handed to that user first.
+//
+//   zeltest::handToOrdinaryUser(tree.path());
+//   EXPECT_EXIT({ zeltest::becomeOrdinaryUser(); runTheGame(); }, ...);
+#include <filesystem>
+
+namespace zeltest {
+
+// Whether the process runs as the superuser.
+bool isSuperuser();
+
+// When the process is the superuser: gives the folder and everything below it to the ordinary
+// user (owner and group), so that a process become that user can work there. Nothing otherwise.
+void handToOrdinaryUser(const std::filesystem::path& tree);
+
+// In a child process only (a death test's statement, runInChild's body): when the process is the
+// superuser, it becomes the ordinary user for the rest of its life (supplementary groups, group
+// and user ids); nothing otherwise. A child that cannot ends with status 98, saying why on
+// standard error.
+void becomeOrdinaryUser();
+
+} // namespace zeltest

@@ -1,0 +1,704 @@
+// The parse-file guide, docs/parse-files.md, read as a student reads it: every example file and
+// expression in it goes through the game's own reader, each world's lists of names are the ones
+// the world hands its equations, and each change it suggests is flown in the headless game and
+// does what the guide says it does.
+//
+// The guide marks what the test reads without showing it: "<!-- world N ... FILE -->" opens a
+// world's part, "<!-- names: KINDS -->" stands before a table whose first column names what
+// those kinds of equation can read, and fenced blocks carry an info string: "parse" (a whole
+// file, or with excerpt=FILE lines found as they stand in that shipped default), "diff
+// example=NAME" (a change to the world's default file), "log example=NAME" (the end of the parse
+// log that change writes) and "expression world=N" (expressions, one a line, each maybe followed
+// by "gives VALUE"; "fails" when none of them may parse).
+#include "equations/SimpleItf.h"
+#include "framework/Keyboard.h"
+#include "game/Zelvane.h"
+#include "physics/TinkerToy.h"
+#include "support/DropFiles.h"
+#include "support/TempDir.h"
+#include "worlds/MissionGame.h"
+#include "worlds/wDrop.h"
+#include "worlds/wLift.h"
+#include "worlds/wPump.h"
+#include "worlds/wSpiro.h"
+#include "worlds/wTarzan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fparser.hh>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = SimpleItf::Kind;
+
+// ---- The guide as the test reads it ----
+
+struct Block {
+    std::string kind; // the info string's first word
+    std::map<std::string, std::string> attributes;
+    std::set<std::string> flags;
+    std::vector<std::string> lines;
+};
+
+struct NameTable {
+    std::vector<std::string> kinds;
+    std::vector<std::string> names;
+};
+
+struct WorldPart {
+    std::vector<int> worlds;
+    std::string file;
+    std::vector<NameTable> tables;
+    std::vector<Block> blocks;
+};
+
+struct Guide {
+    std::vector<Block> blocks; // outside the worlds' parts
+    std::vector<WorldPart> worlds;
+};
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;) {
+        out.push_back(word);
+    }
+    return out;
+}
+
+// The text of an HTML comment line "<!-- TEXT -->", or empty.
+std::string commentText(const std::string& line) {
+    const std::string open = "<!-- ";
+    const std::string close = " -->";
+    if (line.rfind(open, 0) != 0 || line.size() < open.size() + close.size() ||
+        line.compare(line.size() - close.size(), close.size(), close) != 0) {
+        return "";
+    }
+    return line.substr(open.size(), line.size() - open.size() - close.size());
+}
+
+// The backticked names of a table row's first cell.
+std::vector<std::string> firstCellNames(const std::string& row) {
+    const std::size_t start = row.find('|');
+    const std::size_t end = row.find('|', start + 1);
+    const std::string cell = row.substr(start + 1, end - start - 1);
+    std::vector<std::string> names;
+    for (std::size_t at = cell.find('`'); at != std::string::npos;) {
+        const std::size_t close = cell.find('`', at + 1);
+        names.push_back(cell.substr(at + 1, close - at - 1));
+        at = cell.find('`', close + 1);
+    }
+    return names;
+}
+
+Guide readGuide() {
+    std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/docs/parse-files.md");
+    EXPECT_TRUE(in.is_open());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    Guide guide;
+    WorldPart* part = nullptr;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string comment = commentText(line);
+        if (line.rfind("## ", 0) == 0) {
+            part = nullptr;
+        } else if (comment.rfind("world ", 0) == 0) {
+            guide.worlds.emplace_back();
+            part = &guide.worlds.back();
+            for (const std::string& word : words(comment.substr(6))) {
+                if (std::isdigit(static_cast<unsigned char>(word[0])) != 0) {
+                    part->worlds.push_back(std::stoi(word));
+                } else {
+                    part->file = word;
+                }
+            }
+        } else if (comment.rfind("names: ", 0) == 0 && part != nullptr) {
+            NameTable table;
+            table.kinds = words(comment.substr(7));
+            std::size_t row = i + 3; // past the header and its rule
+            for (; row < lines.size() && lines[row].rfind("|", 0) == 0; ++row) {
+                for (const std::string& name : firstCellNames(lines[row])) {
+                    table.names.push_back(name);
+                }
+            }
+            part->tables.push_back(table);
+            i = row - 1;
+        } else if (line.rfind("```", 0) == 0 && line.size() > 3) {
+            Block block;
+            const std::vector<std::string> info = words(line.substr(3));
+            block.kind = info.front();
+            for (std::size_t w = 1; w < info.size(); ++w) {
+                const std::size_t eq = info[w].find('=');
+                if (eq == std::string::npos) {
+                    block.flags.insert(info[w]);
+                } else {
+                    block.attributes[info[w].substr(0, eq)] = info[w].substr(eq + 1);
+                }
+            }
+            for (++i; i < lines.size() && lines[i] != "```"; ++i) {
+                block.lines.push_back(lines[i]);
+            }
+            (part != nullptr ? part->blocks : guide.blocks).push_back(block);
+        }
+    }
+    return guide;
+}
+
+const Guide& guide() {
+    static const Guide read = readGuide();
+    return read;
+}
+
+const WorldPart* partOf(int world) {
+    for (const WorldPart& part : guide().worlds) {
+        if (std::count(part.worlds.begin(), part.worlds.end(), world) != 0) {
+            return &part;
+        }
+    }
+    return nullptr;
+}
+
+std::string shippedDefault(const std::string& file) {
+    return zeltest::readFile(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + file);
+}
+
+using zeltest::linesOf;
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The change applied to the file, read from the top: a line marked " " is kept and a line
+// marked "-" is left out, each the file's next line when the diff's line before was one of
+// those two, else the first such line further on; a line marked "+" is put in. Empty when a
+// line is not found.
+std::string applied(const std::string& file, const std::vector<std::string>& diff) {
+    const std::vector<std::string> lines = linesOf(file);
+    std::vector<std::string> out;
+    std::size_t next = 0;
+    bool adjacent = false;
+    for (const std::string& line : diff) {
+        const std::string rest = line.substr(1);
+        if (line[0] == '+') {
+            out.push_back(rest);
+            adjacent = false;
+            continue;
+        }
+        std::size_t at = next;
+        if (!adjacent) {
+            while (at < lines.size() && lines[at] != rest) {
+                ++at;
+            }
+        }
+        if (at >= lines.size() || lines[at] != rest) {
+            return "";
+        }
+        out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(next),
+                   lines.begin() + static_cast<std::ptrdiff_t>(line[0] == '-' ? at : at + 1));
+        next = at + 1;
+        adjacent = true;
+    }
+    out.insert(out.end(), lines.begin() + static_cast<std::ptrdiff_t>(next), lines.end());
+    return joined(out);
+}
+
+// ---- The headless game with the guide's files ----
+
+class ParseFileGuide : public zeltest::MissionGame {
+protected:
+    // The world entered on the student's file, from the top of its first level, as a student's
+    // first entry makes it. The shipped defaults are in the program folder.
+    Zelvane& enter(int index, const std::string& file, const std::string& text) {
+        if (!game_) {
+            loadGame();
+            const std::filesystem::path defaults = game_->programFolder + "parseDefaults";
+            std::filesystem::create_directories(defaults);
+            for (const auto& entry : std::filesystem::directory_iterator(
+                     std::string(ZEL_PROGRAM_DIR) + "/parseDefaults")) {
+                std::filesystem::copy_file(entry.path(), defaults / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+            std::filesystem::create_directories(game_->dataFolder + "parseFiles");
+        }
+        std::ofstream(game_->dataFolder + "parseFiles/" + file) << text;
+        game_->selectOnEntry = false;
+        return enterWorld(index);
+    }
+    Zelvane& game() { return *game_; }
+    SimpleItf& itf() { return game_->simpleItf; }
+    TinkerToy& craft() { return *game_->crafts[0]; }
+    MassMotion mass(int m) { return craft().getMassMotion(0, m); }
+
+    // Frames until the world runs (its fade-in over), then the time it has run.
+    void untilRunning() {
+        runUntil([&] { return game_->worldState == 2; }, 3000);
+    }
+    // Frames for the seconds, 5 ms each; the test looks after every step of 50 ms.
+    void fly(double seconds, const std::function<void()>& look = {}) {
+        const int steps = static_cast<int>(std::lround(seconds / 0.05));
+        for (int s = 0; s < steps; ++s) {
+            frame(10);
+            if (look) {
+                look();
+            }
+        }
+    }
+    static void hold(int key) { Tarn::env().getKeyboard(0)->keyDown(0, key, 0); }
+    static void letGo(int key) { Tarn::env().getKeyboard(0)->keyUp(0, key, 0); }
+
+    // The world entered on the guide's change of its default, and run until its fade-in is over.
+    void runExample(int index, const std::string& example) {
+        const WorldPart* part = partOf(index);
+        ASSERT_NE(part, nullptr);
+        enter(index, part->file, changed(index, example));
+        ASSERT_TRUE(game().parseOk) << example;
+        untilRunning();
+    }
+    // A mass before and after a key is held for the seconds.
+    struct Held {
+        MassMotion before;
+        MassMotion after;
+    };
+    Held holding(int key, double seconds, int m) {
+        Held held;
+        held.before = mass(m);
+        hold(key);
+        fly(seconds);
+        letGo(key);
+        held.after = mass(m);
+        return held;
+    }
+
+    // The names each kind of equation reads, from the world's tables of the guide, against
+    // those the world set up: each difference is named.
+    void expectTheGuidesNames(const WorldPart& part, int index) {
+        std::map<std::string, std::set<std::string>> guideNames;
+        for (const NameTable& table : part.tables) {
+            for (const std::string& kind : table.kinds) {
+                guideNames[kind].insert(table.names.begin(), table.names.end());
+            }
+        }
+        const auto compare = [&](const std::string& kind, const std::vector<std::string>& code) {
+            const std::set<std::string> handed(code.begin(), code.end());
+            const std::set<std::string>& listed = guideNames[kind];
+            for (const std::string& name : listed) {
+                EXPECT_EQ(handed.count(name), 1u)
+                    << "world " << index << ", " << kind << ": the guide lists " << name
+                    << ", which the world does not hand its equations";
+            }
+            for (const std::string& name : handed) {
+                EXPECT_EQ(listed.count(name), 1u)
+                    << "world " << index << ", " << kind << ": the world hands " << name
+                    << ", which the guide does not list";
+            }
+        };
+        const std::pair<const char*, Kind> kinds[] = {
+            {"inputs", Kind::Input},      {"pilot-functions", Kind::PilotFunction},
+            {"triggers", Kind::Trigger},  {"displays", Kind::Display},
+            {"parabola", Kind::Parabola},
+        };
+        std::set<std::string> known = {"context-results"};
+        for (const auto& [name, kind] : kinds) {
+            compare(name, itf().worldNames(kind));
+            known.insert(name);
+        }
+        for (int c = 0; c < std::max(itf().contextCount(), 3); ++c) {
+            const std::string name = "context-" + std::to_string(c);
+            compare(name, itf().worldNames(Kind::Context, c));
+            known.insert(name);
+        }
+        compare("context-results", itf().contextResultNames());
+        for (const auto& [kind, names] : guideNames) {
+            EXPECT_EQ(known.count(kind), 1u)
+                << "world " << index << ": a table marked \"" << kind << "\"";
+        }
+    }
+
+    // The guide's part of the world and the changed file of its example.
+    static const Block* example(const WorldPart& part, const std::string& name,
+                                const char* kind = "diff") {
+        for (const Block& block : part.blocks) {
+            if (block.kind == kind && block.attributes.count("example") != 0 &&
+                block.attributes.at("example") == name) {
+                return &block;
+            }
+        }
+        return nullptr;
+    }
+    std::string changed(int index, const std::string& name) {
+        const WorldPart* part = partOf(index);
+        EXPECT_NE(part, nullptr) << index;
+        if (part == nullptr) {
+            return "";
+        }
+        const Block* block = example(*part, name);
+        EXPECT_NE(block, nullptr) << name;
+        if (block == nullptr) {
+            return "";
+        }
+        const std::string text = applied(shippedDefault(part->file), block->lines);
+        EXPECT_FALSE(text.empty()) << name << ": its lines are not in " << part->file;
+        return text;
+    }
+
+    // Every part of the world: the names, its whole files and excerpts, and each of its
+    // examples, which must all have a check here.
+    void checkWorld(int index, const std::map<std::string, std::function<void()>>& checks) {
+        const WorldPart* part = partOf(index);
+        ASSERT_NE(part, nullptr) << "the guide has no part for world " << index;
+        Zelvane& entered = enter(index, part->file, shippedDefault(part->file));
+        EXPECT_TRUE(entered.parseOk) << "the shipped default";
+        expectTheGuidesNames(*part, index);
+        for (const Block& block : part->blocks) {
+            if (block.kind == "parse") {
+                enter(index, part->file, joined(block.lines));
+                EXPECT_TRUE(game().parseOk) << joined(block.lines);
+            } else if (block.kind == "diff") {
+                const std::string name =
+                    block.attributes.count("example") != 0 ? block.attributes.at("example") : "";
+                EXPECT_EQ(checks.count(name), 1u) << "no check for the example \"" << name << "\"";
+            }
+        }
+        for (const auto& [name, check] : checks) {
+            SCOPED_TRACE(name);
+            check();
+        }
+    }
+};
+
+// ---- The general parts ----
+
+// The first file is the landing mission's shipped default, and with nothing touched its craft
+// hovers: the height holds within a centimetre for 20 s.
+TEST_F(ParseFileGuide, TheFirstFileIsTheLandingDefaultAndHovers) {
+    const Block* first = nullptr;
+    for (const Block& block : guide().blocks) {
+        if (block.kind == "parse" && block.attributes.count("excerpt") == 0) {
+            first = &block;
+            break;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(joined(first->lines), shippedDefault("freeFall.txt"));
+
+    enter(13, "freeFall.txt", joined(first->lines));
+    ASSERT_TRUE(game().parseOk) << console;
+    untilRunning();
+    const double y0 = mass(4).y;
+    double most = 0.0;
+    fly(20.0, [&] { most = std::max(most, std::fabs(mass(4).y - y0)); });
+    EXPECT_LT(most, 0.01);
+}
+
+// Each excerpt stands as it is in the shipped default it names.
+TEST_F(ParseFileGuide, TheExcerptsAreLinesOfTheShippedDefaults) {
+    int excerpts = 0;
+    for (const Block& block : guide().blocks) {
+        if (block.kind != "parse" || block.attributes.count("excerpt") == 0) {
+            continue;
+        }
+        ++excerpts;
+        const std::vector<std::string> lines =
+            linesOf(shippedDefault(block.attributes.at("excerpt")));
+        EXPECT_NE(std::search(lines.begin(), lines.end(), block.lines.begin(), block.lines.end()),
+                  lines.end())
+            << joined(block.lines);
+    }
+    EXPECT_GE(excerpts, 5);
+}
+
+// The expressions parse (or, in a "fails" block, do not) over the world's input names, and
+// those with a value give it, every variable 0.
+TEST_F(ParseFileGuide, TheExpressionsParseAndGiveTheirValues) {
+    int expressions = 0;
+    for (const Block& block : guide().blocks) {
+        if (block.kind != "expression") {
+            continue;
+        }
+        const int index = std::stoi(block.attributes.at("world"));
+        if (!game_ || game().currentWorld != index) {
+            enter(index, partOf(index)->file, shippedDefault(partOf(index)->file));
+        }
+        const bool fails = block.flags.count("fails") != 0;
+        for (const std::string& line : block.lines) {
+            ++expressions;
+            std::string expression = line;
+            std::string value;
+            const std::size_t gives = line.find("  gives ");
+            if (gives != std::string::npos) {
+                expression = line.substr(0, line.find_last_not_of(' ', gives) + 1);
+                value = line.substr(gives + 8);
+            }
+            FunctionParser parser;
+            const int at = itf().parseExpr(Kind::Input, parser, expression, 0);
+            EXPECT_EQ(at < 0, !fails) << expression << ": " << parser.ErrorMsg();
+            if (at < 0 && !value.empty()) {
+                const std::vector<double> zeros(256, 0.0);
+                EXPECT_NEAR(parser.Eval(zeros.data()), std::stod(value), 1e-12) << expression;
+            }
+        }
+    }
+    EXPECT_GE(expressions, 30);
+}
+
+// The guide's misspelt name fails to parse, and the parse log ends as the guide shows it.
+TEST_F(ParseFileGuide, TheParseErrorEndsTheLogAsShown) {
+    const Block* log = nullptr;
+    for (const Block& block : guide().blocks) {
+        if (block.kind == "log") {
+            log = &block;
+        }
+    }
+    ASSERT_NE(log, nullptr);
+    const std::string name = log->attributes.at("example");
+    const Block* change = nullptr;
+    for (const Block& block : guide().blocks) {
+        if (block.kind == "diff" && block.attributes.at("example") == name) {
+            change = &block;
+        }
+    }
+    ASSERT_NE(change, nullptr);
+    const std::string text = applied(shippedDefault("freeFall.txt"), change->lines);
+    ASSERT_FALSE(text.empty());
+    enter(13, "freeFall.txt", text);
+    EXPECT_FALSE(game().parseOk);
+    const std::string shown = joined(log->lines);
+    const std::string all = zeltest::readFile(game().programFolder + "parseLog.txt");
+    ASSERT_GE(all.size(), shown.size()) << all;
+    EXPECT_EQ(all.substr(all.size() - shown.size()), shown) << all;
+}
+
+// Rules of the reader that the guide states, over the landing mission's set-up: a blank line,
+// even at the end, is an error; "ctxFirst:N" is refused; a trigger condition with ">=" is split
+// at its "="; "nBoolInputs" and "nParabolas" stand for "nCatInputs" and "defParabola"; a closing
+// line takes nothing after its colon; a count is read from its first digits.
+TEST_F(ParseFileGuide, TheReadersRulesHold) {
+    const std::string plain = shippedDefault("freeFall.txt");
+    enter(13, "freeFall.txt", plain);
+    ASSERT_TRUE(game().parseOk);
+    const auto parses = [&](const std::string& text) {
+        std::ofstream(game().dataFolder + "parseFiles/freeFall.txt") << text;
+        return itf().parse("freeFall.txt", 1, 0, true);
+    };
+    const auto swapped = [&](const std::string& from, const std::string& to) {
+        std::string text = plain;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    EXPECT_TRUE(parses(plain));
+    EXPECT_FALSE(parses(plain + "\n"));
+    EXPECT_FALSE(parses(swapped("ctxFirst:Y", "ctxFirst:N")));
+    int direction = 9;
+    EXPECT_EQ(SimpleItf::convertTriggerCondition("y>=20", direction), "y> - (20)");
+    EXPECT_EQ(direction, 0);
+    EXPECT_TRUE(parses(swapped("eqn:nearPad:y<20", "eqn:nearPad:y>20")));
+    EXPECT_TRUE(parses(swapped("nCatInputs:0", "nBoolInputs:0")));
+    EXPECT_TRUE(parses(swapped("defParabola:N", "nParabolas:N")));
+    EXPECT_FALSE(parses(swapped("EndInput0:", "EndInput0: ")));
+    EXPECT_TRUE(parses(swapped("nScripts:2", "nScripts:2x")));
+}
+
+// Every world the guide has a part for is one the checks below fly.
+TEST(ParseFileGuideParts, EveryParseFileWorldHasAPart) {
+    std::set<int> covered;
+    for (const WorldPart& part : guide().worlds) {
+        covered.insert(part.worlds.begin(), part.worlds.end());
+        EXPECT_FALSE(part.file.empty());
+        EXPECT_FALSE(part.tables.empty()) << part.file;
+    }
+    EXPECT_EQ(covered, (std::set<int>{3, 4, 11, 12, 13, 14, 15, 17, 21, 23, 24, 26}));
+}
+
+// ---- The worlds ----
+
+// Holding Right for 3 s moves the craft by half its acceleration times the time squared: 0.65
+// m/s² for the light craft, 0.13 for the heavy one (0.5 of 1.3 N on 1 kg and 5 kg).
+TEST_F(ParseFileGuide, PracticeSquaresGentleKeys) {
+    for (const auto& [index, a] : {std::pair{3, 0.65}, std::pair{4, 0.13}}) {
+        SCOPED_TRACE(index);
+        checkWorld(index, {{"square-gentle", [&, index = index, a = a] {
+                                runExample(index, "square-gentle");
+                                const Held held = holding(Tarn::Keyboard::kRight, 3.0, 0);
+                                EXPECT_NEAR(held.after.x - held.before.x, 0.5 * a * 9.0,
+                                            0.01 * a * 9.0);
+                            }}});
+    }
+}
+
+// Hovering: the lifting thruster carries the weight. Holding Up, the centre of mass rises at
+// 0.5 m/s² once in the air.
+TEST_F(ParseFileGuide, RolloPracticeRises) {
+    checkWorld(11, {{"rollo-rise", [&] {
+                         runExample(11, "rollo-rise");
+                         const auto centre = [&] {
+                             MassMotion c;
+                             craft().getCGDat(0, c.x, c.y, c.vx, c.vy, c.ax, c.ay);
+                             return c;
+                         };
+                         hold(Tarn::Keyboard::kUp);
+                         fly(1.0);
+                         const MassMotion a = centre();
+                         fly(3.0);
+                         const MassMotion b = centre();
+                         letGo(Tarn::Keyboard::kUp);
+                         EXPECT_GT(a.vy, 0.0);
+                         EXPECT_NEAR(b.y - a.y - a.vy * 3.0, 0.5 * 0.5 * 9.0, 0.02);
+                     }}});
+}
+
+// The pellet (mass 3) starts halfway between P and S (masses 0 and 1).
+TEST_F(ParseFileGuide, SwinglinePellet) {
+    checkWorld(12, {{"swingline-pellet", [&] {
+                         enter(12, "swing2.txt", changed(12, "swingline-pellet"));
+                         ASSERT_TRUE(game().parseOk);
+                         EXPECT_NEAR(mass(3).x, (mass(0).x + mass(1).x) / 2.0, 1e-6);
+                         EXPECT_NEAR(mass(3).y, (mass(0).y + mass(1).y) / 2.0, 1e-6);
+                     }}});
+}
+
+// Holding Down cuts the thrust: after 2 s the craft is 4 m/s faster downwards and 4 m lower
+// (g = 2 m/s²).
+TEST_F(ParseFileGuide, LandingDownCutsTheThrust) {
+    checkWorld(13, {{"landing-down",
+                     [&] {
+                         runExample(13, "landing-down");
+                         const Held held = holding(Tarn::Keyboard::kDown, 2.0, 4);
+                         EXPECT_NEAR(held.after.vy - held.before.vy, -4.0, 0.02);
+                         EXPECT_NEAR(held.after.y - held.before.y, -4.0, 0.05);
+                     }},
+                    {"landing-typo", [] {}}});
+}
+
+// The fourth display is P's speed at the moment the equations were evaluated.
+TEST_F(ParseFileGuide, SwingPracticeSpeedDisplay) {
+    checkWorld(14, {{"swing-speed", [&] {
+                         runExample(14, "swing-speed");
+                         fly(1.0);
+                         for (int i = 0; i < 20; ++i) {
+                             const MassMotion p = mass(0);
+                             frame();
+                             EXPECT_NEAR(itf().getDisplayVal(3), std::hypot(p.vx, p.vy), 1e-9);
+                         }
+                     }}});
+}
+
+// The Practice level from the settings; holding Right with the gentler keys, the craft speeds up
+// eastwards at 28 N / 20 kg = 1.4 m/s².
+TEST_F(ParseFileGuide, SpiroPracticeAndGentleKeys) {
+    checkWorld(15, {{"spiro-practice",
+                     [&] {
+                         enter(15, "spiro.txt", changed(15, "spiro-practice"));
+                         ASSERT_TRUE(game().parseOk);
+                         EXPECT_EQ(spiro::worldValues().level, spiro::Practice);
+                     }},
+                    {"spiro-gentle", [&] {
+                         runExample(15, "spiro-gentle");
+                         const Held held = holding(Tarn::Keyboard::kRight, 3.0, 0);
+                         EXPECT_NEAR(held.after.x - held.before.x - held.before.vx * 3.0,
+                                     0.5 * 1.4 * 9.0, 0.05);
+                     }}});
+}
+
+// With nothing touched the bob hangs still; with the pumping law it swings out more than 9 m to
+// the side of the arm's end (its rod is 10 m long) within 20 s.
+TEST_F(ParseFileGuide, PumpPumps) {
+    // The widest the bob swings out to the side of the arm's end in 20 s, on a file.
+    const auto widest = [&](const std::string& text) {
+        enter(17, "pump.txt", text);
+        EXPECT_TRUE(game().parseOk);
+        untilRunning();
+        double most = 0.0;
+        fly(20.0, [&] {
+            most = std::max(most, std::fabs(mass(pump::kFirstBob).x - mass(pump::kArmEnd).x));
+        });
+        return most;
+    };
+    checkWorld(17, {{"pump-pump", [&] {
+                         EXPECT_LT(widest(shippedDefault("pump.txt")), 0.01);
+                         EXPECT_GT(widest(changed(17, "pump-pump")), 9.0);
+                     }}});
+}
+
+// Pump's change flies Pump2 exactly as the default does.
+TEST_F(ParseFileGuide, Pump2IgnoresTheEquations) {
+    checkWorld(21, {});
+    const auto path = [&](const std::string& text) {
+        enter(21, "pump.txt", text);
+        EXPECT_TRUE(game().parseOk);
+        untilRunning();
+        std::vector<double> xs;
+        fly(5.0, [&] { xs.push_back(mass(0).x); });
+        return xs;
+    };
+    const std::vector<double> plain = path(shippedDefault("pump.txt"));
+    EXPECT_EQ(path(changed(17, "pump-pump")), plain);
+}
+
+// From the bridge on the Practice level, the body's speed is within 0.01 m/s of belt 1's 10 s
+// into the fall.
+TEST_F(ParseFileGuide, DropFallsAtTheBeltsSpeed) {
+    checkWorld(23, {{"drop-belt", [&] {
+                         {
+                             // The milestones of a student who has landed on the bridge and
+                             // chose the Practice level from the bridge.
+                             std::ofstream out(game().dataFolder + "persistence/drop.zvp",
+                                               std::ios::binary);
+                             for (const std::string& line : zeltest::dropMilestoneLines(
+                                      game().keyManager.getUserName(), {drop::LandOnBridge},
+                                      drop::Practice, drop::Bridge)) {
+                                 game().keyManager.writeCodedLine(line, out);
+                             }
+                         }
+                         runExample(23, "drop-belt");
+                         ASSERT_EQ(game().dropMission->start, drop::Bridge);
+                         fly(10.0);
+                         EXPECT_NEAR(mass(1).vy, game().dropMission->beltSpeed[0], 0.01);
+                     }}});
+}
+
+// Parked on 80, the lift's platform rises from 55 m and waits at 74 m.
+TEST_F(ParseFileGuide, LiftParksHigher) {
+    checkWorld(24, {{"lift-park", [&] {
+                         runExample(24, "lift-park");
+                         EXPECT_NEAR(game().liftMission.lift1, lift::kLiftStart, 0.01);
+                         fly(6.0);
+                         EXPECT_NEAR(game().liftMission.lift1, 74.0, 0.01);
+                     }}});
+}
+
+// The first display is the active hand's speed: the world's release test evaluates the
+// equations again after the frame's step, so the display shows the speed at the frame's end.
+TEST_F(ParseFileGuide, EspooSpeedDisplay) {
+    checkWorld(26, {{"espoo-speed", [&] {
+                         runExample(26, "espoo-speed");
+                         fly(1.0);
+                         double fastest = 0.0;
+                         for (int i = 0; i < 40; ++i) {
+                             frame();
+                             const MassMotion hand = mass(tarzan::worldValues().activeHand);
+                             const double speed = std::hypot(hand.vx, hand.vy);
+                             fastest = std::max(fastest, speed);
+                             EXPECT_NEAR(itf().getDisplayVal(0), speed, 1e-9);
+                         }
+                         EXPECT_GT(fastest, 0.1);
+                     }}});
+}
+
+} // namespace

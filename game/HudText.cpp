@@ -6,7 +6,10 @@
 
 namespace {
 
-int formatInto(char* buffer, std::size_t size, const char* format, std::va_list arguments) {
+// The caller checked the format against its arguments (formatHudText and HudText::format are
+// declared printf-like), so this one passes it on as it came.
+__attribute__((format(printf, 3, 0))) int formatInto(char* buffer, std::size_t size,
+                                                     const char* format, std::va_list arguments) {
     if (size == 0) {
         return 0;
     }

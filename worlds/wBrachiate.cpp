@@ -622,7 +622,7 @@ void Zelvane::wBrachiateUpdate(double step) {
                 from = coordinate;
                 stamp = runTime;
             }
-            const double k = 2.0 * (runTime - stamp);
+            const double k = (runTime - stamp) / kBlendSeconds;
             coordinate = k < 1.0 ? (1.0 - k) * from + k * target : target;
         };
         follow(world.attachedH, world.attachedHLast, world.viewY, world.blendStampH, world.blendY,

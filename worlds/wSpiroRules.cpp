@@ -483,10 +483,10 @@ bool Zelvane::wSpiroRunStep(double step) {
         case Action::OrbBurst:
         case Action::BarrierBurst: {
             Explosion& burst = *w.explosions[static_cast<std::size_t>(action.value)];
-            const bool orb = action.kind == Action::OrbBurst;
-            burst.initAtRest(orb ? 60 : 50, action.cyan ? w.dotCyan : w.dotMagenta, &view, &random,
-                             2.5, orb ? 45.0 : 43.0, orb ? 2.0 : 1.5, 0.35, 16.0, action.x,
-                             action.y, -2.0);
+            const BurstShape& shape = action.kind == Action::OrbBurst ? kOrbBurst : kBarrierBurst;
+            burst.initAtRest(shape.count, action.cyan ? w.dotCyan : w.dotMagenta, &view, &random,
+                             shape.startRadius, shape.endRadius, shape.lifetime,
+                             shape.particleRadius, shape.pixels, action.x, action.y, kBurstGravity);
             burst.start(t);
             break;
         }

@@ -594,8 +594,8 @@ constexpr const char* kResultAliases = "xnow,ynow,vxnow,vynow,xN,yN,vxN,vyN,xn,y
 constexpr const char* kContextVars[3] = {
     "xP,yP,vxP,vyP,xp,Xp,XP,yp,Yp,YP,vxp,Vxp,VxP,vyp,Vyp,VyP",
     "xB,yB,r,theta,thetaDot,xb,Xb,yb,Yb,R,Theta,thetadot,ThetaDot",
-    "xB,yB,r1,r2,theta1,theta2,theta1Dot,theta2Dot,xb,Xb,yb,Yb,R1,R2,thetaDot1,thetadot1,"
-    "theta1dot,thetaDot2,thetadot2,theta2dot",
+    ("xB,yB,r1,r2,theta1,theta2,theta1Dot,theta2Dot,xb,Xb,yb,Yb,R1,R2,thetaDot1,thetadot1,"
+     "theta1dot,thetaDot2,thetadot2,theta2dot"),
 };
 constexpr int kContextVarCounts[3] = {16, 13, 20};
 constexpr double kPlayerMass = 3.0;

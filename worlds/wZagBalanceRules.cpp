@@ -27,7 +27,6 @@ constexpr mission::MassRow kMasses[] = {
 constexpr int kMassCount = static_cast<int>(std::size(kMasses));
 
 constexpr carts::Rod kRods[] = {{5, 1}, {5, 2}, {1, 4}, {2, 3}, {1, 3}, {2, 4}, {3, 4}};
-constexpr int kRodCount = static_cast<int>(std::size(kRods));
 
 constexpr double kSpringStiffness = 40.0;
 constexpr double kSpringDamping = 0.0;

@@ -397,8 +397,8 @@ TEST(EspooData, TheDefaultParseFileParsesWithTheWorldsCounts) {
     const int counts[3] = {16, 13, 20};
     const char* lists[3] = {"xP,yP,vxP,vyP,xp,Xp,XP,yp,Yp,YP,vxp,Vxp,VxP,vyp,Vyp,VyP",
                             "xB,yB,r,theta,thetaDot,xb,Xb,yb,Yb,R,Theta,thetadot,ThetaDot",
-                            "xB,yB,r1,r2,theta1,theta2,theta1Dot,theta2Dot,xb,Xb,yb,Yb,R1,R2,"
-                            "thetaDot1,thetadot1,theta1dot,thetaDot2,thetadot2,theta2dot"};
+                            ("xB,yB,r1,r2,theta1,theta2,theta1Dot,theta2Dot,xb,Xb,yb,Yb,R1,R2,"
+                             "thetaDot1,thetadot1,theta1dot,thetaDot2,thetadot2,theta2dot")};
     for (int c = 0; c < 3; ++c) {
         itf.setCtxConsts(c, 4, names, values);
         itf.setCtxVars(c, counts[c], lists[c]);

@@ -67,7 +67,6 @@ public:
 
 private:
     double phase_ = 0.0;
-    double lastTriangle_ = 0.0;
 };
 
 // Piecewise-linear curve over time: (seconds, value) points, held flat outside them.

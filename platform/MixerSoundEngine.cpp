@@ -29,6 +29,13 @@ constexpr int kReadBytes = 4096;
 // SDL_mixer has one global state and completion callbacks without a user pointer.
 std::atomic<MixerSoundEngine*> openEngine{nullptr};
 
+// Set on the decoder thread, so that a decode elsewhere is counted.
+thread_local bool onDecoderThread = false;
+
+// The decoder thread's niceness: a little below the loader's and the frame loop's, which come
+// first on a busy machine, yet not so low that it seldom gets ahead of the plays.
+constexpr int kDecoderNice = 5;
+
 int toMixerVolume(float volume) {
     if (!(volume > 0.0f)) {
         return 0;
@@ -148,9 +155,13 @@ bool decodesStraight(const OggHeaders& headers, const MixerFormat& mixer) {
 // samples are decoded into its end and, for a mono file, spread over both channels from its
 // start (each sample read before its place is written). A damaged file keeps what decoded
 // before the damage; one that turns out not to decode straight after all is left to the mixer's
-// own loader. Null when nothing decodes, or when cancel is set while it decodes.
+// own loader. Null when nothing decodes, or when cancel is set while it decodes. A decode on
+// another thread than the decoder's is counted in elsewhere.
 Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
-                     const std::atomic<bool>* cancel) {
+                     const std::atomic<bool>* cancel, std::atomic<int>& elsewhere) {
+    if (!onDecoderThread) {
+        ++elsewhere;
+    }
     OggVorbis_File file;
     if (ov_fopen(fileName.c_str(), &file) != 0) {
         // Not what its first and last pages promised: the mixer's own loader has a try.
@@ -371,37 +382,37 @@ void MixerSoundEngine::queueDecode(MixerSource* source) {
     decodeChanged_.notify_all();
 }
 
-void MixerSoundEngine::decodeNow(MixerSource& source) {
+bool MixerSoundEngine::readyOrFirst(MixerSource& source) {
     if (source.streamed) {
-        return;
+        return true;
     }
-    std::unique_lock<std::mutex> lock(decodeMutex_);
-    if (source.state == MixerSource::State::Ready) {
-        return;
+    std::lock_guard<std::mutex> lock(decodeMutex_);
+    if (source.state == MixerSource::State::Waiting) {
+        const auto at = std::find(decodeQueue_.begin(), decodeQueue_.end(), &source);
+        if (at != decodeQueue_.end() && at != decodeQueue_.begin()) {
+            decodeQueue_.erase(at);
+            decodeQueue_.push_front(&source);
+        }
     }
-    // Never waits for the decoder thread, which may get little of a busy machine: a source still
-    // waiting leaves the queue, one under way there is dropped by the thread.
-    std::erase(decodeQueue_, &source);
-    if (decoding_ == &source) {
-        cancelDecoding_ = true;
+    return source.state == MixerSource::State::Ready;
+}
+
+void MixerSoundEngine::holdDecoder(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        decoderHeld_ = held;
     }
-    source.state = MixerSource::State::Decoding;
-    lock.unlock();
-    Mix_Chunk* chunk = decodeOgg(source.name(), mixerFormat(), nullptr);
-    lock.lock();
-    source.chunk = chunk;
-    source.state = MixerSource::State::Ready;
+    decodeChanged_.notify_all();
 }
 
 void MixerSoundEngine::decoderLoop() {
-    // Decoding ahead is worth only the time nothing else wants: the loader and the frame loop
-    // come first on a busy machine.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    onDecoderThread = true;
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kDecoderNice);
     const MixerFormat mixer = mixerFormat();
     std::unique_lock<std::mutex> lock(decodeMutex_);
     while (true) {
         decodeChanged_.wait(
-            lock, [this] { return decoderStopping_ || (decodingAhead_ && !decodeQueue_.empty()); });
+            lock, [this] { return decoderStopping_ || (!decoderHeld_ && !decodeQueue_.empty()); });
         if (decoderStopping_) {
             return;
         }
@@ -411,14 +422,14 @@ void MixerSoundEngine::decoderLoop() {
         decoding_ = source;
         cancelDecoding_ = false;
         lock.unlock();
-        Mix_Chunk* chunk = decodeOgg(source->name(), mixer, &cancelDecoding_);
+        Mix_Chunk* chunk = decodeOgg(source->name(), mixer, &cancelDecoding_, decodesElsewhere_);
         lock.lock();
         decoding_ = nullptr;
         if (!cancelDecoding_ && source->state == MixerSource::State::Decoding) {
             source->chunk = chunk;
             source->state = MixerSource::State::Ready;
         } else if (chunk != nullptr) {
-            // Taken over by a play, or removed meanwhile.
+            // Removed meanwhile.
             Mix_FreeChunk(chunk);
         }
         decodeChanged_.notify_all();
@@ -443,7 +454,12 @@ std::vector<std::uint8_t> MixerSoundEngine::samples(SoundSource* source) {
     if (mixerSource == nullptr || mixerSource->streamed) {
         return {};
     }
-    decodeNow(*mixerSource);
+    if (!readyOrFirst(*mixerSource)) {
+        decodeChanged_.notify_all();
+        std::unique_lock<std::mutex> lock(decodeMutex_);
+        decodeChanged_.wait(
+            lock, [mixerSource] { return mixerSource->state == MixerSource::State::Ready; });
+    }
     const Mix_Chunk* chunk = mixerSource->chunk;
     return chunk == nullptr ? std::vector<std::uint8_t>{}
                             : std::vector<std::uint8_t>(chunk->abuf, chunk->abuf + chunk->alen);
@@ -464,6 +480,12 @@ void MixerSoundEngine::removeSource(SoundSource* source) {
         sources_.erase(it);
     }
     auto* mixerSource = static_cast<MixerSource*>(removed.get());
+    for (std::uint64_t id : waiting_) {
+        auto it = instances_.find(id);
+        if (it != instances_.end() && it->second.waitingFor == mixerSource) {
+            endWaiting(it);
+        }
+    }
     if (mixerSource->streamed) {
         if (mixerSource->music != nullptr) {
             // Freeing the music halts it when it plays; its instance has ended then.
@@ -502,6 +524,7 @@ void MixerSoundEngine::removeSource(SoundSource* source) {
     }
     removed.reset();
 }
+
 bool MixerSoundEngine::growChannels() {
     const int count = channelCount();
     if (count >= kMaxChannels) {
@@ -544,7 +567,6 @@ int MixerSoundEngine::startPaused(MixerSource& source, bool loop) {
         ended_[static_cast<std::size_t>(kMusic)] = false;
         return kMusic;
     }
-    decodeNow(source);
     if (source.chunk == nullptr) {
         return -1;
     }
@@ -570,30 +592,100 @@ SoundInstance MixerSoundEngine::play(SoundSource* source, bool loop) {
     if (source == nullptr) {
         return {};
     }
-    if (!decodingAhead_) {
-        // The game plays: the loading is over, and the decoder thread may begin.
-        {
-            std::lock_guard<std::mutex> lock(decodeMutex_);
-            decodingAhead_ = true;
-        }
-        decodeChanged_.notify_all();
+    ++plays_;
+    auto& mixerSource = *static_cast<MixerSource*>(source);
+    if (!readyOrFirst(mixerSource)) {
+        const SoundInstance instance(++lastInstance_);
+        Instance waiting{kWaiting, 1.0f};
+        waiting.waitingFor = &mixerSource;
+        waiting.loop = loop;
+        waiting.playedAt = std::chrono::steady_clock::now();
+        instances_[instance.id()] = waiting;
+        waiting_.push_back(instance.id());
+        ++waitedPlays_;
+        return instance;
     }
-    const int channel = startPaused(*static_cast<MixerSource*>(source), loop);
+    const int channel = startPaused(mixerSource, loop);
     if (channel < 0) {
         return {};
     }
     const SoundInstance instance(++lastInstance_);
-    Channel& state = channelState(channel);
-    state.owner = instance.id();
-    state.volume = 1.0f;
-    applyVolume(channel);
+    own(channel, instance.id(), 1.0f);
     instances_[instance.id()] = Instance{channel, 1.0f};
     return instance;
 }
 
+void MixerSoundEngine::own(int channel, std::uint64_t instance, float volume) {
+    Channel& state = channelState(channel);
+    state.owner = instance;
+    state.volume = volume;
+    applyVolume(channel);
+}
+
+void MixerSoundEngine::endWaiting(std::unordered_map<std::uint64_t, Instance>::iterator it) {
+    if (it->second.released) {
+        instances_.erase(it);
+        return;
+    }
+    it->second.channel = -1;
+    it->second.waitingFor = nullptr;
+}
+
+void MixerSoundEngine::update() {
+    if (waiting_.empty()) {
+        return;
+    }
+    // Which waiting sources are ready, under one lock; the instances start outside it.
+    std::vector<std::uint64_t> ready;
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        std::erase_if(waiting_, [this, &ready](std::uint64_t id) {
+            auto it = instances_.find(id);
+            if (it == instances_.end() || it->second.channel != kWaiting) {
+                return true; // stopped or ended meanwhile
+            }
+            if (it->second.waitingFor->state != MixerSource::State::Ready) {
+                return false;
+            }
+            ready.push_back(id);
+            return true;
+        });
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (std::uint64_t id : ready) {
+        auto it = instances_.find(id);
+        Instance& instance = it->second;
+        const std::chrono::duration<float> late = now - instance.playedAt;
+        if (!instance.loop && late.count() > kLatestStart) {
+            ++skippedPlays_;
+            endWaiting(it);
+            continue;
+        }
+        const int channel = startPaused(*instance.waitingFor, instance.loop);
+        if (channel < 0) {
+            endWaiting(it);
+            continue;
+        }
+        own(channel, id, instance.volume);
+        if (instance.unpaused) {
+            if (channel == kMusic) {
+                Mix_ResumeMusic();
+            } else {
+                Mix_Resume(channel);
+            }
+        }
+        if (instance.released) {
+            instances_.erase(it);
+            continue;
+        }
+        instance.channel = channel;
+        instance.waitingFor = nullptr;
+    }
+}
+
 int MixerSoundEngine::channelOf(SoundInstance instance) const {
     auto it = instances_.find(instance.id());
-    if (it == instances_.end()) {
+    if (it == instances_.end() || it->second.channel < 0) {
         return -1;
     }
     const int channel = it->second.channel;
@@ -618,6 +710,11 @@ void MixerSoundEngine::applyVolume(int channel) {
 }
 
 void MixerSoundEngine::unpause(SoundInstance instance) {
+    auto it = instances_.find(instance.id());
+    if (it != instances_.end() && it->second.channel == kWaiting) {
+        it->second.unpaused = !it->second.released;
+        return;
+    }
     const int channel = channelOf(instance);
     if (channel < 0 || ended_[static_cast<std::size_t>(channel)]) {
         return;
@@ -630,6 +727,13 @@ void MixerSoundEngine::unpause(SoundInstance instance) {
 }
 
 void MixerSoundEngine::stop(SoundInstance instance) {
+    auto it = instances_.find(instance.id());
+    if (it != instances_.end() && it->second.channel == kWaiting) {
+        if (!it->second.released) {
+            endWaiting(it);
+        }
+        return;
+    }
     const int channel = channelOf(instance);
     if (channel < 0) {
         return;
@@ -648,7 +752,7 @@ void MixerSoundEngine::stop(SoundInstance instance) {
 
 void MixerSoundEngine::setVolume(SoundInstance instance, float volume) {
     auto it = instances_.find(instance.id());
-    if (it == instances_.end()) {
+    if (it == instances_.end() || it->second.released) {
         return;
     }
     it->second.volume = volume;
@@ -661,19 +765,39 @@ void MixerSoundEngine::setVolume(SoundInstance instance, float volume) {
 
 float MixerSoundEngine::getVolume(SoundInstance instance) {
     auto it = instances_.find(instance.id());
-    return it == instances_.end() ? 0.0f : it->second.volume;
+    return it == instances_.end() || it->second.released ? 0.0f : it->second.volume;
 }
 
 bool MixerSoundEngine::isFinished(SoundInstance instance) {
+    auto it = instances_.find(instance.id());
+    if (it != instances_.end() && it->second.channel == kWaiting) {
+        return it->second.released;
+    }
     const int channel = channelOf(instance);
     return channel < 0 || ended_[static_cast<std::size_t>(channel)];
 }
 
 void MixerSoundEngine::release(SoundInstance instance) {
-    instances_.erase(instance.id());
+    auto it = instances_.find(instance.id());
+    if (it == instances_.end()) {
+        return;
+    }
+    if (it->second.channel == kWaiting) {
+        // It still starts when its source is ready, and plays to its end.
+        it->second.released = true;
+        return;
+    }
+    instances_.erase(it);
 }
 
 void MixerSoundEngine::stopAll() {
+    for (std::uint64_t id : waiting_) {
+        auto it = instances_.find(id);
+        if (it != instances_.end() && it->second.channel == kWaiting) {
+            endWaiting(it);
+        }
+    }
+    waiting_.clear();
     AudioLock lock;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();

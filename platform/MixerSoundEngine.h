@@ -3,6 +3,7 @@
 #include "platform/SoundEngine.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -22,11 +23,13 @@ class MixerSource;
 // kStreamSeconds (the game's songs) is streamed from its file through the mixer's music
 // channel, which plays one such source at a time: playing another ends the one before, as the
 // game does with its songs anyway. A shorter one (every effect) is decoded whole into the mixer's
-// format on the engine's decoder thread, at the lowest priority, in the order the sources were
-// added, from the first play on (while the game loads it has better things to do); a play that
-// comes first decodes it at once. Ogg Vorbis files at the
-// mixer's rate are decoded straight into the buffer they play from; any other file is decoded
-// by SDL_mixer when it is added.
+// format on the engine's decoder thread, in the order the sources were added, from the moment
+// each is added: the game's sounds are decoded while it loads and while a world is entered,
+// ahead of their first play. Nothing is decoded on the thread that plays: a play that comes
+// before its source is decoded moves the source to the head of the queue and waits (see
+// SoundEngine) until an update finds it decoded. Ogg Vorbis files at the mixer's rate are
+// decoded straight into the buffer they play from; any other file is decoded by SDL_mixer when
+// it is added.
 //
 // Instances. Each instance plays on one mixing channel (or on the music channel). Channels are
 // reused once their sound has ended, so an instance is its channel plus the number it was started
@@ -59,7 +62,7 @@ public:
     void stopAll() override;
     void setMasterVolume(float volume) override;
     float getMasterVolume() override { return masterVolume_; }
-    void update() override {}
+    void update() override;
 
     // Mixing channels allocated so far (the music channel aside).
     int channelCount() const { return static_cast<int>(channels_.size()); }
@@ -70,14 +73,35 @@ public:
     static bool isStreamed(const SoundSource* source);
     // Whether the source is decoded and ready to play now (a streamed one always is).
     bool isDecoded(SoundSource* source);
-    // A copy of what a decoded source plays, in the mixer's format (decoded now if it still
-    // waits); empty for a streamed source or one that decoded to nothing.
+    // A copy of what a decoded source plays, in the mixer's format, once the decoder thread has
+    // decoded it (taken next when it still waits); empty for a streamed source or one that
+    // decoded to nothing. Not while the decoder is held.
     std::vector<std::uint8_t> samples(SoundSource* source);
+    // While held the decoder thread starts no new decode (the one under way ends), so that a
+    // test can play sources that are not decoded yet.
+    void holdDecoder(bool held);
+    // Sources decoded on another thread than the decoder's (the thread that plays decodes
+    // none: this stays 0).
+    int decodesElsewhere() const { return decodesElsewhere_; }
+    // Plays of a source; those that found it not decoded yet and waited; and those of them that
+    // were skipped because their source was decoded too late.
+    int plays() const { return plays_; }
+    int waitedPlays() const { return waitedPlays_; }
+    int skippedPlays() const { return skippedPlays_; }
 
 private:
+    // The channel of an instance that waits for its source.
+    static constexpr int kWaiting = -2;
     struct Instance {
-        int channel;
+        int channel; // kWaiting, or -1 once a waiting instance finished without starting
         float volume;
+        // While waiting: the source, the play's loop flag and time, whether it was unpaused and
+        // whether it was released meanwhile.
+        MixerSource* waitingFor = nullptr;
+        bool loop = false;
+        bool unpaused = false;
+        bool released = false;
+        std::chrono::steady_clock::time_point playedAt{};
     };
     struct Channel {
         std::uint64_t owner = 0; // the instance last started on the channel
@@ -93,13 +117,18 @@ private:
     const Channel& channelState(int channel) const;
     void applyVolume(int channel);
     bool growChannels();
-    // Starts the source paused on a free mixing channel or the music channel; -1 when it can't.
+    // Starts the source, which is ready, paused on a free mixing channel or the music channel;
+    // -1 when it can't.
     int startPaused(MixerSource& source, bool loop);
+    // Gives the channel to the instance at its volume.
+    void own(int channel, std::uint64_t instance, float volume);
+    // A waiting instance ends without a sound; a released one is forgotten.
+    void endWaiting(std::unordered_map<std::uint64_t, Instance>::iterator it);
 
-    // The decoder: a source waits in the queue until the thread (or a play) decodes it.
+    // The decoder: a source waits in the queue until the thread decodes it.
     void queueDecode(MixerSource* source);
-    // Decodes the source on this thread unless it is decoded already.
-    void decodeNow(MixerSource& source);
+    // Whether the source is ready to play; if it still waits in the queue it goes to the head.
+    bool readyOrFirst(MixerSource& source);
     void decoderLoop();
 
     std::mutex sourcesMutex_;
@@ -112,9 +141,9 @@ private:
     MixerSource* decoding_ = nullptr; // the source the thread decodes
     std::atomic<bool> cancelDecoding_{false};
     bool decoderStopping_ = false;
-    // Set at the first play: the thread decodes nothing while the game still loads.
-    bool decodingAhead_ = false;
+    bool decoderHeld_ = false;
     std::thread decoder_;
+    std::atomic<int> decodesElsewhere_{0};
 
     std::vector<Channel> channels_;
     Channel music_;
@@ -124,6 +153,11 @@ private:
     // channel); cleared when a new one starts.
     std::unique_ptr<std::atomic<bool>[]> ended_;
     std::unordered_map<std::uint64_t, Instance> instances_;
+    // The instances that wait for their sources, in the order they were played.
+    std::vector<std::uint64_t> waiting_;
+    int plays_ = 0;
+    int waitedPlays_ = 0;
+    int skippedPlays_ = 0;
     std::uint64_t lastInstance_ = 0;
     float masterVolume_ = 1.0f;
 };

@@ -51,6 +51,13 @@ private:
 // the first load while the main thread plays). Everything about instances, the master volume
 // and update belongs to the main thread. Operations on an empty, released or unknown instance
 // do nothing; such an instance counts as finished.
+//
+// A play never waits for its source to be ready (an engine may decode sources off the main
+// thread). An instance whose source is not ready yet is waiting: it is not finished, it takes
+// volume, unpause, stop and release as a sounding one does, and it starts (paused or not, at its
+// volume) at the first update after its source is ready, or it is skipped, finished without a
+// sound, when it is a single pass that would start more than kLatestStart seconds after its
+// play. A waiting instance that is released still starts and plays to its end.
 class SoundEngine {
 public:
     virtual ~SoundEngine() = default;
@@ -62,8 +69,11 @@ public:
     // Stops every instance of the source and frees it.
     virtual void removeSource(SoundSource* source) = 0;
 
-    // Starts a paused instance of the source, looping forever when asked, at volume 1. The
-    // empty instance when it can't start.
+    // The latest a single pass may start after its play, in seconds (see above).
+    static constexpr float kLatestStart = 0.25f;
+
+    // Starts a paused instance of the source, looping forever when asked, at volume 1 (or makes
+    // it wait for its source). The empty instance when it can't start.
     virtual SoundInstance play(SoundSource* source, bool loop) = 0;
     virtual void unpause(SoundInstance instance) = 0;
     // Ends the instance; it is finished from then on.
@@ -80,7 +90,7 @@ public:
     virtual void stopAll() = 0;
     virtual void setMasterVolume(float volume) = 0;
     virtual float getMasterVolume() = 0;
-    // Once per frame.
+    // Once per frame: starts the waiting instances whose sources are ready.
     virtual void update() = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -113,11 +114,30 @@ protected:
         loader.setSoundEngine(engine);
     }
 
+    static std::string file(const std::string& name) {
+        return std::string(ZEL_PROGRAM_DIR) + "/res/sounds/" + name + ".ogg";
+    }
+
+    // The generated sound of that name, loaded and decoded, so that its plays start at once.
     std::unique_ptr<Tarn::Sound> generated(const std::string& name) {
         std::unique_ptr<Tarn::Sound> sound =
             loader.createSound(std::string(ZEL_PROGRAM_DIR) + "/res/sounds/" + name);
         EXPECT_TRUE(sound->acquire());
+        engine->samples(static_cast<Tarn::WinSound&>(*sound).getSource());
         return sound;
+    }
+
+    // Updates the player until the source is decoded; false when it takes too long.
+    bool updateUntilDecoded(platform::SoundSource* source) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!engine->isDecoded(source)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        player->update();
+        return true;
     }
 
     // Updates the player until the sound stops playing; the seconds that took, or -1.
@@ -242,9 +262,112 @@ TEST_F(MixerSound, RemovingASourceEndsItsInstances) {
     sound->release();
 }
 
+// A play that comes before its sound is decoded returns at once: the instance waits, playing as
+// far as the player can tell, with the volume it was given, and starts, unpaused, at the first
+// update after the decoder thread has decoded the sound. No sound is decoded on the thread that
+// plays.
+TEST_F(MixerSound, APlayBeforeItsSoundIsDecodedWaitsAndStartsAtAnUpdate) {
+    engine->holdDecoder(true);
+    std::unique_ptr<Tarn::Sound> sound =
+        loader.createSound(std::string(ZEL_PROGRAM_DIR) + "/res/sounds/thrust");
+    ASSERT_TRUE(sound->acquire());
+    auto& winSound = static_cast<Tarn::WinSound&>(*sound);
+    platform::SoundSource* source = winSound.getSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(engine->isDecoded(source));
+
+    player->play(sound.get(), 0.5f, true);
+    const platform::SoundInstance instance = winSound.currentInstance;
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(engine->waitedPlays(), 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        player->update();
+        EXPECT_TRUE(player->isPlaying(sound.get()));
+        EXPECT_EQ(engine->mixerVolume(instance), -1); // no channel yet
+        EXPECT_FLOAT_EQ(engine->getVolume(instance), 0.5f);
+        EXPECT_EQ(Mix_Playing(-1), 0);
+    }
+
+    engine->holdDecoder(false);
+    ASSERT_TRUE(updateUntilDecoded(source));
+    EXPECT_EQ(engine->mixerVolume(instance), 64);
+    EXPECT_TRUE(player->isPlaying(sound.get()));
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(engine->skippedPlays(), 0);
+    EXPECT_EQ(engine->decodesElsewhere(), 0);
+    player->stop(sound.get());
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    sound->release();
+}
+
+// A waiting instance takes a stop, a release, stopAll and the removal of its source as a sounding
+// one does; a single pass whose sound is decoded too late for it is skipped.
+TEST_F(MixerSound, AWaitingInstanceEndsAsASoundingOneDoes) {
+    using Act = std::function<void(platform::MixerSoundEngine&, platform::SoundInstance,
+                                   platform::SoundSource*)>;
+    struct Case {
+        const char* name;
+        bool loop;
+        Act act;
+        bool sounds; // whether the instance starts once its sound is decoded
+    };
+    const Case cases[] = {
+        {"stopped", true,
+         [](auto& e, platform::SoundInstance i, platform::SoundSource*) { e.stop(i); }, false},
+        // A released instance is no longer the caller's, yet it plays to its end.
+        {"released", true,
+         [](auto& e, platform::SoundInstance i, platform::SoundSource*) { e.release(i); }, true},
+        {"all stopped", true,
+         [](auto& e, platform::SoundInstance, platform::SoundSource*) { e.stopAll(); }, false},
+        {"source removed", true,
+         [](auto& e, platform::SoundInstance, platform::SoundSource* s) { e.removeSource(s); },
+         false},
+        {"a single pass decoded too late", false,
+         [](auto&, platform::SoundInstance, platform::SoundSource*) {
+             std::this_thread::sleep_for(
+                 std::chrono::duration<double>(platform::SoundEngine::kLatestStart + 0.1));
+         },
+         false},
+    };
+    int skipped = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->holdDecoder(true);
+        platform::SoundSource* source = engine->addSource(file("pop"));
+        ASSERT_NE(source, nullptr);
+        const platform::SoundInstance instance = engine->play(source, c.loop);
+        ASSERT_TRUE(instance);
+        engine->setVolume(instance, 0.5f);
+        engine->unpause(instance);
+        EXPECT_FALSE(engine->isFinished(instance));
+        c.act(*engine, instance, source);
+        const bool removed = engine->findSource(file("pop")) == nullptr;
+        // Ended for the caller at once (a released one too: the caller let it go); only the
+        // single pass still waits.
+        EXPECT_EQ(engine->isFinished(instance), c.loop);
+        engine->holdDecoder(false);
+        if (removed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            player->update();
+        } else {
+            ASSERT_TRUE(updateUntilDecoded(source));
+        }
+        EXPECT_TRUE(engine->isFinished(instance));
+        EXPECT_EQ(engine->mixerVolume(instance), -1);
+        EXPECT_EQ(Mix_Playing(-1), c.sounds ? 1 : 0);
+        skipped += c.loop ? 0 : 1;
+        EXPECT_EQ(engine->skippedPlays(), skipped);
+        engine->stopAll();
+        if (!removed) {
+            engine->removeSource(source);
+        }
+    }
+    EXPECT_EQ(engine->decodesElsewhere(), 0);
+}
+
 // A sound is decoded straight into the buffer it plays from, byte for byte what the mixer's
-// own loader makes of the file (its one channel doubled for the stereo mixer), whether the
-// decoder thread gets to it first or its first play does.
+// own loader makes of the file (its one channel doubled for the stereo mixer).
 TEST_F(MixerSound, DecodedSoundsAreWhatTheMixersOwnLoaderMakes) {
     for (const char* name : {"pop", "thrust", "cheer", "rolloverbc4"}) {
         SCOPED_TRACE(name);

@@ -5,23 +5,37 @@
 // the world. From the first frame the world is running (state 2), a minute of game time is
 // measured, frame by frame, in CPU time of the main thread: the update (from the last present to
 // the next frame's clear: events, the world's update and the physics) and the draw (from the
-// clear to the present, through the recording device, which keeps every draw with its vertices).
+// clear to the present). The draws go through the tests' recording device, which keeps every
+// draw with its vertices; the time spent in it is the harness's, not the game's: it is measured
+// apart (wall time inside its draws) and taken off the draw. The sound
+// engine plays on SDL's dummy audio driver, so the game's sounds are decoded and played as with
+// a sound card.
 //
 // Only the world's running frames count: a world whose run ends within the minute (its craft
 // crashed, say) and that goes back to the hub is entered again, and the frames that leave and
 // enter it are left out. The minute is played twice and each frame counts with the cheaper of
 // its two times (see WorldFrame). Each world is one benchmark with one iteration whose time is
 // the median frame; the counters give the median and the worst frame, the medians of the update
-// and the draw, the worst frame's halves and its place, the worst single time of either run,
-// and how many entries the minute took.
+// and the draw, the recording device's median, the worst frame's halves and its place, the worst
+// single time of either run, how many entries the minute took, and the sound engine's plays that
+// found their sound not decoded yet (and waited, or were skipped) and its decodes done elsewhere
+// than on its decoder thread.
+#include "framework/Environment.h"
+#include "framework/windows/WinSoundPlayer.h"
 #include "game/Zelvane.h"
+#include "platform/MixerSoundEngine.h"
 #include "support/ScriptedRun.h"
 #include "support/SwingRecord.h"
 #include "worlds/WorldNames.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -41,11 +55,28 @@ double threadCpuMicroseconds() {
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-// The run's headless recording device, timing each frame's two halves while measuring is set.
+// The processor's time-stamp counter: a frame may draw hundreds of times, and the thread's CPU
+// clock takes microseconds to read here (the monotonic clock tens of nanoseconds), which would
+// weigh on the very draws it times.
+std::uint64_t ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// The run's headless recording device, timing each frame's two halves while measuring is set,
+// and, in ticks, the time its draws spend recording (copying the draw and its vertices): wall
+// time, which is CPU time but for the rare draw the machine interrupts. Its other records (a
+// state change, a transform) are a few stores each, left in the game's draw.
 class TimedDevice : public zeltest::FrameCountingVideoDevice {
 public:
+    TimedDevice() : startTicks_(ticks()), start_(std::chrono::steady_clock::now()) {}
+
     platform::VideoResult clear(std::uint32_t argb, float depth) override {
         drawStart_ = threadCpuMicroseconds();
+        recording_ = 0;
         return FrameCountingVideoDevice::clear(argb, depth);
     }
     platform::VideoResult present() override {
@@ -53,6 +84,7 @@ public:
         if (measuring) {
             updates.push_back(drawStart_ - updateStart_);
             draws.push_back(end - drawStart_);
+            recordingTicks.push_back(recording_);
         }
         const platform::VideoResult result = FrameCountingVideoDevice::present();
         // The harness's own work after the frame (its script, forgetting the recorded draws)
@@ -60,15 +92,57 @@ public:
         updateStart_ = threadCpuMicroseconds();
         return result;
     }
+    platform::VideoResult draw(platform::Primitive primitive, int primitiveCount,
+                               const platform::Vertex* vertices, int vertexCount,
+                               platform::TextureId texture) override {
+        const std::uint64_t start = ticks();
+        const platform::VideoResult result = FrameCountingVideoDevice::draw(
+            primitive, primitiveCount, vertices, vertexCount, texture);
+        recording_ += ticks() - start;
+        return result;
+    }
+    // Microseconds a tick, from the ticks and the time since the device was made.
+    double microsecondsPerTick() const {
+        const std::chrono::duration<double, std::micro> elapsed =
+            std::chrono::steady_clock::now() - start_;
+        const std::uint64_t counted = ticks() - startTicks_;
+        return counted == 0 ? 0.0 : elapsed.count() / static_cast<double>(counted);
+    }
 
     bool measuring = false;
     std::vector<double> updates;
-    std::vector<double> draws;
+    std::vector<double> draws; // the whole draw, the recording device's part in it included
+    std::vector<std::uint64_t> recordingTicks;
 
 private:
+    std::uint64_t startTicks_;
+    std::chrono::steady_clock::time_point start_;
     double drawStart_ = 0.0;
     double updateStart_ = 0.0;
+    std::uint64_t recording_ = 0;
 };
+
+// What the sound engine did during the run.
+struct SoundCounts {
+    bool opened = false; // the mixer's engine played (the dummy driver opened)
+    int waited = 0;      // plays that found their sound not decoded yet
+    int skipped = 0;     // of those, the ones skipped as too late
+    int elsewhere = 0;   // sounds decoded elsewhere than on the decoder thread
+};
+
+SoundCounts soundCounts() {
+    SoundCounts counts;
+    auto* player = dynamic_cast<Tarn::WinSoundPlayer*>(Tarn::env().getSoundPlayer());
+    auto* engine =
+        player == nullptr ? nullptr : dynamic_cast<platform::MixerSoundEngine*>(player->engine());
+    if (engine != nullptr) {
+        counts.opened = true;
+        counts.waited = engine->waitedPlays();
+        counts.skipped = engine->skippedPlays();
+        counts.elsewhere = engine->decodesElsewhere();
+    }
+    return counts;
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) {
@@ -81,11 +155,14 @@ double median(std::vector<double> values) {
 
 using SetUp = std::function<void(zeltest::ScriptedRun& run)>;
 
-// The frames of one run: a minute of the world's own frames, each its update and its draw.
+// The frames of one run: a minute of the world's own frames, each its update, its draw and the
+// recording device's part of the draw.
 struct Minute {
     std::vector<double> updates;
     std::vector<double> draws;
+    std::vector<double> devices;
     int entries = 0;
+    SoundCounts sound;
     std::string tail; // the run's last console lines, for a run that measured too little
 };
 
@@ -108,7 +185,9 @@ Minute measure(int world, const SetUp& setUp) {
     }
     bool started = false;
     int entries = 1;
+    SoundCounts sound;
     run.everyFrame = [&](Zelvane& game, int) {
+        sound = soundCounts();
         if (timed == nullptr) {
             return;
         }
@@ -119,6 +198,7 @@ Minute measure(int world, const SetUp& setUp) {
         if (timed->measuring && !here && !timed->updates.empty()) {
             timed->updates.pop_back();
             timed->draws.pop_back();
+            timed->recordingTicks.pop_back();
         }
         started = started || (here && game.worldState == 2);
         timed->measuring = started && here;
@@ -136,10 +216,13 @@ Minute measure(int world, const SetUp& setUp) {
     run.afterRun = [&] {
         std::ostringstream text;
         text.precision(9);
-        text << entries << "\n";
+        text << entries << " " << sound.opened << " " << sound.waited << " " << sound.skipped << " "
+             << sound.elsewhere << "\n";
         if (timed != nullptr) {
+            const double perTick = timed->microsecondsPerTick();
             for (std::size_t i = 0; i < timed->updates.size(); ++i) {
-                text << timed->updates[i] << " " << timed->draws[i] << "\n";
+                text << timed->updates[i] << " " << timed->draws[i] << " "
+                     << static_cast<double>(timed->recordingTicks[i]) * perTick << "\n";
             }
         }
         run.keep("frames", text.str());
@@ -148,10 +231,13 @@ Minute measure(int world, const SetUp& setUp) {
 
     Minute minute;
     std::istringstream in(run.kept("frames"));
-    in >> minute.entries;
-    for (double update = 0.0, draw = 0.0; in >> update >> draw;) {
+    in >> minute.entries >> minute.sound.opened >> minute.sound.waited >> minute.sound.skipped >>
+        minute.sound.elsewhere;
+    for (double update = 0.0, draw = 0.0, device = 0.0; in >> update >> draw >> device;) {
         minute.updates.push_back(update);
-        minute.draws.push_back(draw);
+        // The game's draw: the recording device's part is the harness's.
+        minute.draws.push_back(std::max(0.0, draw - device));
+        minute.devices.push_back(device);
     }
     minute.tail = outcome.tail(10);
     return minute;
@@ -172,8 +258,14 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
                                     .c_str());
             return;
         }
+        if (!first.sound.opened || !second.sound.opened) {
+            state.SkipWithError(
+                ("the sound engine did not open on the dummy audio driver\n" + first.tail).c_str());
+            return;
+        }
         std::vector<double> updates;
         std::vector<double> draws;
+        std::vector<double> devices;
         std::vector<double> frames;
         double worstOnce = 0.0;
         for (std::size_t i = 0; i < static_cast<std::size_t>(kMeasuredFrames); ++i) {
@@ -182,6 +274,7 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
             const Minute& cheaper = a <= b ? first : second;
             updates.push_back(cheaper.updates[i]);
             draws.push_back(cheaper.draws[i]);
+            devices.push_back(cheaper.devices[i]);
             frames.push_back(std::min(a, b));
             worstOnce = std::max({worstOnce, a, b});
         }
@@ -193,13 +286,19 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
         state.counters["worst_us"] = *worst;
         state.counters["update_us"] = median(updates);
         state.counters["draw_us"] = median(draws);
+        state.counters["device_us"] = median(devices);
         // The worst frame's halves and its place among the measured frames; the worst single
         // time either run took for a frame.
         state.counters["worst_update_us"] = updates[at];
         state.counters["worst_draw_us"] = draws[at];
         state.counters["worst_at"] = static_cast<double>(at);
         state.counters["worst_once_us"] = worstOnce;
+        state.counters["worst_device_us"] = devices[at];
         state.counters["entries"] = first.entries;
+        // The sound engine, over both runs (the start-up's and the hub's sounds included).
+        state.counters["waited"] = first.sound.waited + second.sound.waited;
+        state.counters["skipped"] = first.sound.skipped + second.sound.skipped;
+        state.counters["elsewhere"] = first.sound.elsewhere + second.sound.elsewhere;
     }
 }
 
@@ -213,6 +312,9 @@ void add(const std::string& name, int world, const SetUp& setUp = {}) {
 // Every filed world as a first entry finds it (indices 0 to 27 and 29; 28 holds none), and the
 // largest craft the worlds fly: Swingline's Bona Fide, 44 masses, its level stored.
 const bool registered = [] {
+    // The game's sounds are decoded and played as with a sound card, on SDL's driver that plays
+    // in real time without a device.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (int world = 0; world < 64; ++world) {
         const std::string name = worldRegistryName(world);
         if (name.empty() || name == "LimboBox") {

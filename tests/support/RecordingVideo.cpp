@@ -92,9 +92,15 @@ VideoResult RecordingVideoDevice::draw(platform::Primitive primitive, int primit
     if (primitiveCount < 1 || vertices == nullptr || needed > vertexCount) {
         return VideoResult::InvalidCall;
     }
-    Draw draw{primitive,  primitiveCount, {vertices, vertices + needed}, texture, world, view,
-              projection, states};
-    draws.push_back(std::move(draw));
+    // The vertex list of a draw forgotten before, if there is one: its memory is reused.
+    std::vector<platform::Vertex> kept;
+    if (!spareVertices_.empty()) {
+        kept = std::move(spareVertices_.back());
+        spareVertices_.pop_back();
+    }
+    kept.assign(vertices, vertices + needed);
+    draws.push_back(
+        Draw{primitive, primitiveCount, std::move(kept), texture, world, view, projection, states});
     return VideoResult::Ok;
 }
 
@@ -120,6 +126,10 @@ void RecordingVideoDevice::releaseTexture(platform::TextureId texture) {
 
 void RecordingVideoDevice::forget() {
     modes.clear();
+    for (Draw& draw : draws) {
+        draw.vertices.clear();
+        spareVertices_.push_back(std::move(draw.vertices));
+    }
     draws.clear();
     clears.clear();
     stateChanges.clear();

@@ -66,7 +66,9 @@ public:
     std::uint32_t state(platform::RenderState which) const {
         return states[static_cast<std::size_t>(which)];
     }
-    // Forgets what was recorded so far (the current states and transforms stay).
+    // Forgets what was recorded so far (the current states and transforms stay). The lists keep
+    // their memory, the draws' vertex lists too, and the next records reuse it: a long run that
+    // forgets every frame records its frames without allocating.
     void forget();
 
     // What the device answers while it is asked whether it can draw, and for draws and
@@ -100,6 +102,8 @@ public:
 
 private:
     std::string lastError_;
+    // The emptied vertex lists of forgotten draws, for the next draws.
+    std::vector<std::vector<platform::Vertex>> spareVertices_;
 };
 
 // Makes every drawing device created while it lives a recording one; the last one made is

@@ -47,10 +47,10 @@ private:
 // A sound engine: sources of sound files, instances started paused with a loop flag, linear
 // volumes from 0 (silent) to 1 (full) and a master volume over all of them.
 //
-// Sources may be found, added and removed on any thread (the loader thread adds them during
-// the first load while the main thread plays). Everything about instances, the master volume
-// and update belongs to the main thread. Operations on an empty, released or unknown instance
-// do nothing; such an instance counts as finished.
+// Sources may be found and added on any thread (the loader thread adds them during the first
+// load while the main thread plays); removing one ends its instances, so it belongs to the main
+// thread, as everything about instances, the master volume and update does. Operations on an
+// empty, released or unknown instance do nothing; such an instance counts as finished.
 //
 // A play never waits for its source to be ready (an engine may decode sources off the main
 // thread). An instance whose source is not ready yet is waiting: it is not finished, it takes

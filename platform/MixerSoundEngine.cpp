@@ -32,9 +32,10 @@ std::atomic<MixerSoundEngine*> openEngine{nullptr};
 // Set on the decoder thread, so that a decode elsewhere is counted.
 thread_local bool onDecoderThread = false;
 
-// The decoder thread's niceness: a little below the loader's and the frame loop's, which come
-// first on a busy machine, yet not so low that it seldom gets ahead of the plays.
-constexpr int kDecoderNice = 5;
+// The decoder thread's niceness: the loader's and the frame loop's. Its work is bounded (all the
+// game's sounds take about 0.4 s of a processor to decode, once), and on a busy machine a lower
+// priority left plays waiting for their sounds long enough to be skipped.
+constexpr int kDecoderNice = 0;
 
 int toMixerVolume(float volume) {
     if (!(volume > 0.0f)) {

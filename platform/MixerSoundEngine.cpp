@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
@@ -31,11 +29,6 @@ std::atomic<MixerSoundEngine*> openEngine{nullptr};
 
 // Set on the decoder thread, so that a decode elsewhere is counted.
 thread_local bool onDecoderThread = false;
-
-// The decoder thread's niceness: the loader's and the frame loop's. Its work is bounded (all the
-// game's sounds take about 0.4 s of a processor to decode, once), and on a busy machine a lower
-// priority left plays waiting for their sounds long enough to be skipped.
-constexpr int kDecoderNice = 0;
 
 int toMixerVolume(float volume) {
     if (!(volume > 0.0f)) {
@@ -407,8 +400,10 @@ void MixerSoundEngine::holdDecoder(bool held) {
 }
 
 void MixerSoundEngine::decoderLoop() {
+    // The thread runs at the game's own priority. Its work is bounded (all the game's sounds take
+    // about 0.4 s of a processor to decode, once), and at a lower one plays on a busy machine
+    // waited long enough for their sounds to be skipped.
     onDecoderThread = true;
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kDecoderNice);
     const MixerFormat mixer = mixerFormat();
     std::unique_lock<std::mutex> lock(decodeMutex_);
     while (true) {

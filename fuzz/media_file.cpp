@@ -1,6 +1,7 @@
 // The game's pictures and sounds on any content: the input is an image file read by the
 // platform's image loader (as an image resource loads) and a sound file added to the sound
-// engine and decoded (as a sound resource loads and first plays), both from the scratch folder.
+// engine and decoded by its decoder thread (as a sound resource loads), both from the scratch
+// folder.
 //
 // The game ships PNG pictures and Ogg Vorbis sounds only, so each decoder takes the bytes when
 // they open as its format does (the PNG signature, "OggS"): the image loader limits the size
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zelfuzz::writeFile(soundPath, data, size);
         if (platform::SoundSource* source = engine->addSource(soundPath)) {
             zelfuzz::check(source->seconds() >= 0.0f, "a decoded sound lasts no less than nothing");
-            // Decoded now (a short sound) or not at all (a long one, streamed when played).
+            // Decoded by the engine's decoder thread (a short sound), waited for here, or not at
+            // all (a long one, streamed when played).
             const std::vector<std::uint8_t> samples = engine->samples(source);
             zelfuzz::check(samples.size() % 4 == 0, "a decoded sound holds whole stereo frames");
             engine->removeSource(source);

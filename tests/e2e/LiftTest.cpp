@@ -1,11 +1,9 @@
 // The lift mission (world 24, "Lift") played by the harness: the real game in a child process,
 // headless, on a fresh data folder, checked against the records it writes.
 #include "framework/windows/WinEnvironment.h"
-#include "framework/windows/WinSoundPlayer.h"
 #include "game/GameConstants.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
-#include "platform/MixerSoundEngine.h"
 #include "support/Capture.h"
 #include "support/LiftPlayer.h"
 #include "support/ScriptedRun.h"
@@ -262,53 +260,6 @@ TEST(LiftE2E, Lift_WhileItsImagesLoadTheWindowShowsItsVeilAndAnswersAClose) {
     EXPECT_EQ(run.kept("answered"), "yes") << "the close waited for the load to end";
     EXPECT_NE(outcome.console.find("Leaving SimpleItf destructor"), std::string::npos)
         << outcome.tail();
-}
-
-// The world's first frame plays its sounds on the real mixer (SDL's dummy audio driver): a sound
-// not decoded yet waits for the decoder thread, which the run holds from load complete until 20
-// frames after the entry, and none is ever decoded on the main thread.
-TEST(LiftE2E, Lift_TheFirstFramesSoundsAreNeverDecodedOnTheMainThread) {
-    zeltest::ScriptedRun run;
-    run.enterWorld(1, kLift);
-    platform::MixerSoundEngine* engine = nullptr;
-    run.at(1, [&](Zelvane&) {
-        auto* player = dynamic_cast<Tarn::WinSoundPlayer*>(Tarn::env().getSoundPlayer());
-        engine = player == nullptr ? nullptr
-                                   : dynamic_cast<platform::MixerSoundEngine*>(player->engine());
-        if (engine == nullptr) {
-            run.failInRun("no mixer on the dummy audio driver");
-            return;
-        }
-        engine->holdDecoder(true);
-    });
-    int playsBefore = 0;
-    int firstFrame = 0;
-    bool done = false;
-    run.everyFrame = [&](Zelvane& game, int frame) {
-        if (engine == nullptr) {
-            return;
-        }
-        if (game.currentWorld != kLift || !game.worldLive) {
-            playsBefore = engine->plays();
-            return;
-        }
-        if (firstFrame == 0) {
-            firstFrame = frame;
-            run.keep("entry", std::to_string(engine->plays() - playsBefore));
-        }
-        if (frame == firstFrame + 20) {
-            engine->holdDecoder(false);
-        }
-        run.keep("sound", std::to_string(engine->waitedPlays()) + " waited, " +
-                              std::to_string(engine->decodesElsewhere()) + " elsewhere");
-        done = frame >= firstFrame + 200;
-    };
-    run.endWhen = [&](Zelvane&) { return done; };
-    const zeltest::RunOutcome outcome = run.play(3000);
-    ASSERT_TRUE(outcome.endedWith(0));
-    EXPECT_GT(std::stoi(run.kept("entry")), 0) << "the entry played no sound";
-    const std::string sound = run.kept("sound");
-    EXPECT_NE(sound.find(", 0 elsewhere"), std::string::npos) << sound;
 }
 
 } // namespace

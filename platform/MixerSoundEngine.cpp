@@ -401,8 +401,8 @@ void MixerSoundEngine::holdDecoder(bool held) {
 
 void MixerSoundEngine::decoderLoop() {
     // The thread runs at the game's own priority. Its work is bounded (all the game's sounds take
-    // about 0.4 s of a processor to decode, once), and at a lower one plays on a busy machine
-    // waited long enough for their sounds to be skipped.
+    // under half a second of a processor to decode, once), and at a lower one plays on a busy
+    // machine waited long enough for their sounds to be skipped.
     onDecoderThread = true;
     const MixerFormat mixer = mixerFormat();
     std::unique_lock<std::mutex> lock(decodeMutex_);

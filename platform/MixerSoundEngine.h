@@ -24,8 +24,8 @@ class MixerSource;
 // channel, which plays one such source at a time: playing another ends the one before, as the
 // game does with its songs anyway. A shorter one (every effect) is decoded whole into the mixer's
 // format on the engine's decoder thread, in the order the sources were added, from the moment
-// each is added: the game's sounds are decoded while it loads and while a world is entered,
-// ahead of their first play. Nothing is decoded on the thread that plays: a play that comes
+// each is added: the game's sounds, added during its first load, are decoded then, ahead of
+// their first play. Nothing is decoded on the thread that plays: a play that comes
 // before its source is decoded moves the source to the head of the queue and waits (see
 // SoundEngine) until an update finds it decoded. Ogg Vorbis files at the mixer's rate are
 // decoded straight into the buffer they play from; any other file is decoded by SDL_mixer when

@@ -512,7 +512,6 @@ void ResourceManager::reloadResources() {
 }
 
 void ResourceManager::destroyResources(bool all) {
-    finishDeferredDecode();
     env().beginResourceWork();
     for (auto& [path, resource] : byPath_) {
         resource->unload(all);
@@ -521,7 +520,6 @@ void ResourceManager::destroyResources(bool all) {
 }
 
 void ResourceManager::initResources(bool all) {
-    finishDeferredDecode();
     env().beginResourceWork();
     for (auto& [path, resource] : byPath_) {
         resource->load(all);

@@ -79,8 +79,10 @@ public:
     void startDeferredDecode();
     // Waits for every deferred image's decode (starting it when it has not started), keeping
     // the window alive meanwhile, and makes their textures on this thread; true when every one
-    // was made. Every member here that loads, unloads or reloads resources on the main thread
-    // calls it first, and the game calls it before a world that may draw any image is entered.
+    // was made. The members here that load, unload or reload groups and resources on the main
+    // thread call it first, and the game calls it before a world that may draw any image is
+    // entered. A device reset (destroyResources, initResources) does not wait: it makes every
+    // image's texture itself, and a decode that finishes later leaves such a texture alone.
     bool finishDeferredDecode();
     // The images read and counted whose decode is not finished.
     std::size_t deferredImageCount() const;

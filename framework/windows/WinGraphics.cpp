@@ -50,7 +50,7 @@ void WinGraphics::drawImagePart(Image* image, int srcX, int srcY, int srcW, int 
         std::fflush(stdout);
         return;
     }
-    if (win->isDecodePending()) {
+    if (win->isDecodePending() && win->getTexture() == nullptr) {
         ++drawsBeforeDecode_;
         if (namedBeforeDecode_.insert(win->getPath()).second) {
             std::printf("WinGraphics::drawImagePart: %s is drawn before its decode; the start "

@@ -72,8 +72,9 @@ public:
     // The current colour and the top of the transform stack.
     std::uint32_t getColor() const { return colour_; }
     const platform::Matrix& top() const { return stack_.back(); }
-    // How many draws met an image whose decode was still to come (see Image::isDecodePending):
-    // a picture drawn before anything waited for it. Each such image is named once in the log.
+    // How many draws met an image whose decode was still to come (see Image::isDecodePending)
+    // and that had no texture: a picture drawn before anything waited for it. Each such image is
+    // named once in the log.
     int drawsBeforeDecode() const { return drawsBeforeDecode_; }
 
 private:

@@ -11,12 +11,12 @@
 // own laid out as the build ships it, with the page cache warm after a first start that is not
 // timed.
 //
-// EnterWorld/<index> times the frame in which a world is entered from the hub: the hub's
-// Destroy, the world's Init (its resource group loaded, with the veil frames the window shows
-// meanwhile, and the common group's pictures the start left for later, when the background has
-// not finished them) and the world's first frame. One process per world (a fork of this one)
-// starts the game, then enters the world from the hub and leaves it again (its group unloaded)
-// a few times.
+// EnterWorld/<index> times the frame in which a world (every world but the hub) is entered from
+// the hub, a few frames after the start: the hub's Destroy, the world's Init (the common
+// group's pictures the start left for later, when the background has not finished them, and
+// the world's own resource group, with the veil frames the window shows meanwhile) and the
+// world's first frame. One process per world (a fork of this one) starts the game, then enters
+// the world from the hub and leaves it again (its group unloaded) a few times.
 //
 // Each timing is the wall time; the counters give the median and the worst over the
 // iterations, and the CPU time of the process (for a start, of the whole process until it is
@@ -66,9 +66,11 @@ constexpr int kStarts = 10;
 constexpr int kEntries = 7;
 // Frames shown in the hub before each entry and in the world before leaving it.
 constexpr int kSettleFrames = 3;
-// The worlds that load a resource group of their own when entered.
-const std::vector<int> kWorldsWithGroups = {2,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                            18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29};
+// Every world of the registry but the hub (28 holds none). Those without a resource group of
+// their own wait at their first entry only for the common group's pictures the start left for
+// the background.
+const std::vector<int> kWorlds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                  15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29};
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -514,7 +516,7 @@ void EnterWorld(benchmark::State& state) {
 }
 
 void worldArguments(benchmark::internal::Benchmark* benchmark) {
-    for (int world : kWorldsWithGroups) {
+    for (int world : kWorlds) {
         benchmark->Arg(world);
     }
 }

@@ -348,11 +348,9 @@ void WinEnvironment::start() {
         }
 
         const int remaining = framePeriod_ - static_cast<int>(ticks() - passStart);
-        if (initialLoadRunning_) {
+        if (remaining > 0 && initialLoadRunning_) {
             // The pass ends as soon as the load does: load complete waits for no frame period.
-            for (int left = remaining; left > 0 && !loadDone_; --left) {
-                sleep(1);
-            }
+            platform::clock().sleepUnless(static_cast<std::uint32_t>(remaining), loadDone_);
         } else if (remaining > 0) {
             sleep(remaining);
         }

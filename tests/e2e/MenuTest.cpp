@@ -3,6 +3,7 @@
 // watching the craft, Q back from the landing mission, a crash into a wall, the selection-menu
 // request and Q ending the program; and the badges of a seeded main file.
 #include "framework/Environment.h"
+#include "framework/ResourceGroup.h"
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinGraphics.h"
 #include "framework/windows/WinImage.h"

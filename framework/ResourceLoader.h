@@ -9,15 +9,15 @@ class Image;
 class Sound;
 
 // An image whose file was read where its group loaded and whose decode comes later: decode runs
-// once on any thread and touches only this object; finish then makes the texture on the main
-// thread.
+// once on any thread and touches only this object; finish then gives the image its texture.
 class DeferredImage {
 public:
     virtual ~DeferredImage() = default;
     // Decodes the file read before; any thread, once.
     virtual void decode() = 0;
-    // Gives the image the texture of what decode made; main thread, after decode. False (said
-    // in the log) when the file could not be decoded or the texture not made.
+    // Gives the image the texture of what decode made, after decode: at once on the main thread,
+    // from the main thread's queue when called on another. False (said in the log) when the file
+    // could not be decoded or the texture not made.
     virtual bool finish() = 0;
 };
 

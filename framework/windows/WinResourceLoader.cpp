@@ -81,7 +81,7 @@ bool WinResourceLoader::loadImage(Image* image) {
 }
 
 // An image's file read at its group's load, decoded later. decode touches only this object; the
-// image is reached on the main thread only, in finish, and only while it lives.
+// image is reached in finish only, and only while it lives.
 class WinResourceLoader::Deferred : public DeferredImage {
 public:
     Deferred(WinD3DInterface* device, WinImage* image, std::string file,
@@ -108,6 +108,16 @@ public:
         }
         image_->setDecoded(std::move(*decoded_));
         decoded_.reset();
+        if (!winEnv().isMainThread()) {
+            // Finished on the loader thread (a group loaded there after the start's): the
+            // texture is made on the main thread, as for an image that thread decodes itself.
+            winEnv().runOnMainThread([device = device_, image = image_, alive = alive_] {
+                if (!alive.expired()) {
+                    upload(device, image);
+                }
+            });
+            return true;
+        }
         upload(device_, image_);
         return image_->getTexture() != nullptr;
     }

@@ -690,6 +690,9 @@ public:
         opensBefore = platform::imageFilesOpened();
         loaded = rm->parseResourceFile("res/resources.xml", "", nullptr) &&
                  rm->loadResourceGroupDeferring("common");
+        if (afterLoad) {
+            afterLoad();
+        }
     }
     void loadComplete() override {
         atLoadComplete();
@@ -698,6 +701,7 @@ public:
     void update(float) override {}
     void draw(Tarn::Graphics&) override {}
 
+    std::function<void()> afterLoad; // on the loader thread, after the start's group
     std::function<void()> atLoadComplete;
     bool loaded = false;
     std::uint64_t opensBefore = 0;
@@ -779,6 +783,43 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
         EXPECT_FALSE(contains(out, "res/hub is drawn")) << out;
         EXPECT_EQ(out.find("res/w0 is drawn"), out.rfind("res/w0 is drawn")) << "named once";
     }
+}
+
+// A group loaded on the loader thread after the start's first finishes the deferred decode
+// there; the textures are made on the main thread before load complete.
+TEST_F(ResourceTest, AGroupLoadedOnTheLoaderThreadAfterTheStartsFinishesItsDecode) {
+    png("res/hub.png");
+    png("res/later.png", 0xFF0000FF, 16);
+    png("res/brief.png");
+    folder.write("res/resources.xml", R"(<m>
+        <resources id="common"><image id="HUB" path="res/hub" when="start"/>
+            <image id="LATER" path="res/later"/></resources>
+        <resources id="brief"><image id="BRIEF" path="res/brief"/></resources>
+    </m>)");
+    stopEnvironment();
+    DeferringGame game;
+    bool brief = false;
+    std::size_t pendingAfterBrief = 1;
+    game.afterLoad = [&] {
+        ResourceManager& rm = *Tarn::env().getResourceManager();
+        brief = rm.loadResourceGroup("brief");
+        pendingAfterBrief = rm.deferredImageCount();
+    };
+    game.atLoadComplete = [&] {
+        auto* later = winImage(Tarn::env().getResourceManager()->getImage("LATER"));
+        EXPECT_NE(later->getTexture(), nullptr);
+        EXPECT_FALSE(later->isDecodePending());
+        EXPECT_EQ(later->getWidth(), 16);
+    };
+    StdoutCapture capture;
+    startEnvironment(968, 726, "caption", &game);
+    winEnv().start();
+    const std::string out = capture.text();
+    EXPECT_TRUE(game.loaded) << out;
+    EXPECT_TRUE(brief) << out;
+    EXPECT_EQ(pendingAfterBrief, 0u);
+    EXPECT_FALSE(contains(out, "off the main thread")) << out;
+    EXPECT_EQ(liveTextures(), 3);
 }
 
 TEST_F(ResourceTest, ImageLookupsGoToTheEnvironmentsResources) {

@@ -1,21 +1,27 @@
 // Start-up and world entry of the real game, headless, as a player meets them.
 //
-// StartUp times the program entry (zelvaneMain) to load complete, the hub's first live frame:
-// the loader thread's manifest and group "common", load complete and the hub's entry and first
-// frame. It runs with the sound engine on SDL's dummy audio driver (sound) and with no audio
-// device at all (silent). Every start is a fresh process (a fork of this one, so without the
-// program's own start by the system), in a tree of its own laid out as the build ships it, with
-// the page cache warm after a first start that is not timed.
+// StartUp times the real program (the build's zelvane binary, started by fork and exec as a
+// shell starts it, so the system's loading of the program and its shared libraries counts) from
+// the exec to its console line "Entering loadComplete": the loader thread's manifest and the
+// pictures of group "common" that the hub and the shell draw (the others are decoded in the
+// background once the hub is up), the sounds' headers and the textures made. It runs with the
+// sound engine on SDL's dummy audio driver (sound) and with no audio device at all (silent),
+// headless (ZEL_VIDEO=null). Help times the same binary answering --help from its exec to its
+// end: the floor of any start on this machine. Every start is a fresh process in a tree of its
+// own laid out as the build ships it, with the page cache warm after a first start that is not
+// timed.
 //
-// EnterWorld/<index> times the frame in which a world is entered from the hub: the hub's
-// Destroy, the world's Init (its resource group loaded, with the veil frames the window shows
-// meanwhile) and the world's first frame. One process per world starts the game, then enters
+// EnterWorld/<index> times the frame in which a world (every world but the hub) is entered from
+// the hub, a few frames after the start: the hub's Destroy, the world's Init (the common
+// group's pictures the start left for later, when the background has not finished them, and
+// the world's own resource group, with the veil frames the window shows meanwhile) and the
+// world's first frame. One process per world (a fork of this one) starts the game, then enters
 // the world from the hub and leaves it again (its group unloaded) a few times.
 //
-// Each timing is the wall time the game took; the counters give the CPU time of the whole
-// process over it (every thread, the audio driver's mixing included) and, over the iterations,
-// the median and the worst. The summary gives the medians of the starts and their ratio, sound
-// over silent.
+// Each timing is the wall time; the counters give the median and the worst over the
+// iterations, and the CPU time of the process (for a start, of the whole process until it is
+// stopped just after the line; for an entry, of the entry's frame). The summary gives the
+// medians of the starts, their ratio to --help, and sound over silent.
 
 #include "framework/Environment.h"
 #include "game/DataFolder.h"
@@ -41,7 +47,9 @@
 #include <map>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -58,9 +66,11 @@ constexpr int kStarts = 10;
 constexpr int kEntries = 7;
 // Frames shown in the hub before each entry and in the world before leaving it.
 constexpr int kSettleFrames = 3;
-// The worlds that load a resource group of their own when entered.
-const std::vector<int> kWorldsWithGroups = {2,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                            18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29};
+// Every world of the registry but the hub (28 holds none). Those without a resource group of
+// their own wait at their first entry only for the common group's pictures the start left for
+// the background.
+const std::vector<int> kWorlds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                  15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29};
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -269,43 +279,155 @@ bool hubLive(const Zelvane* game) {
 
 std::map<std::string, double> startMedians;
 
-void StartUp(benchmark::State& state, const char* audioDriver) {
+// The game's binary, as the build places it in the program folder.
+const char* const kGameBinary = ZEL_PROGRAM_DIR "/zelvane";
+
+// The real binary started by fork and exec in the tree's program folder, headless, with the
+// audio driver given and the arguments; its standard output (and error) comes through a pipe.
+class ExecProcess {
+public:
+    ExecProcess(const GameTree& tree, const char* audioDriver,
+                const std::vector<std::string>& arguments) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            std::perror("pipe");
+            std::exit(1);
+        }
+        std::vector<std::string> environment = {"SDL_AUDIODRIVER=" + std::string(audioDriver),
+                                                "HOME=" + tree.root.string(), "ZEL_VIDEO=null"};
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {kGameBinary};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const std::string folder = tree.program().string();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        start_ = std::chrono::steady_clock::now();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int nothing = ::open("/dev/null", O_RDONLY);
+            ::dup2(nothing, STDIN_FILENO);
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::dup2(fds[1], STDERR_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            if (::chdir(folder.c_str()) != 0) {
+                ::_exit(126);
+            }
+            ::execve(kGameBinary, argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~ExecProcess() {
+        stop();
+        ::close(out_);
+    }
+    ExecProcess(const ExecProcess&) = delete;
+    ExecProcess& operator=(const ExecProcess&) = delete;
+
+    // The seconds from the exec to the first output line holding the text (an empty text: to
+    // the end of the output); negative when the output ends before it or the process is stuck.
+    double until(const std::string& text) {
+        const auto deadline = start_ + std::chrono::milliseconds(kStuckMilliseconds);
+        char buffer[4096];
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                return -1.0;
+            }
+            pollfd ready{out_, POLLIN, 0};
+            const int wait = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+            if (::poll(&ready, 1, wait) != 1) {
+                return -1.0;
+            }
+            const ssize_t got = ::read(out_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return text.empty() ? seconds(std::chrono::steady_clock::now() - start_) : -1.0;
+            }
+            output.append(buffer, static_cast<std::size_t>(got));
+            if (!text.empty() && output.find(text) != std::string::npos) {
+                return seconds(std::chrono::steady_clock::now() - start_);
+            }
+        }
+    }
+    // Ends the process (when it has not ended) and answers its CPU seconds, every thread's.
+    double stop() {
+        if (pid_ <= 0) {
+            return cpu_;
+        }
+        ::kill(pid_, SIGKILL);
+        rusage usage{};
+        ::wait4(pid_, nullptr, 0, &usage);
+        pid_ = -1;
+        cpu_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        return cpu_;
+    }
+
+    // What it printed so far.
+    std::string output;
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::chrono::steady_clock::time_point start_;
+    double cpu_ = 0.0;
+};
+
+// The console line at the end of the start: the game's loadComplete begins.
+const char* const kLoadComplete = "Entering loadComplete";
+
+// Times the binary from its exec to the text in its output (an empty text: to its end).
+void timeExec(benchmark::State& state, const char* audioDriver,
+              const std::vector<std::string>& arguments, const std::string& text,
+              const std::string& name) {
     GameTree tree;
     std::vector<double> walls;
     std::vector<double> cpus;
-    const auto hook = [](Zelvane* game, PacingClock&, int out) {
-        if (hubLive(game)) {
-            // The start's own time, taken in the child from its fork.
-            send(out, Timing{0.0, cpuSeconds(CLOCK_PROCESS_CPUTIME_ID)});
-            ::_exit(0);
-        }
-    };
     // The first start lays out the records and warms the page cache; it is not timed.
     {
-        GameProcess warm(tree, audioDriver, hook);
-        if (warm.next().wall < 0.0) {
-            showConsole(tree);
-            state.SkipWithError("the game does not reach the hub (its last lines above)");
+        ExecProcess warm(tree, audioDriver, arguments);
+        if (warm.until(text) < 0.0) {
+            std::fprintf(stderr, "%s\n", warm.output.c_str());
+            state.SkipWithError("the game does not print the line (its output above)");
             return;
         }
     }
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        GameProcess game(tree, audioDriver, hook);
-        const Timing timing = game.next();
-        const double wall = seconds(std::chrono::steady_clock::now() - start);
-        if (timing.wall < 0.0) {
-            state.SkipWithError("the game does not reach the hub");
+        ExecProcess game(tree, audioDriver, arguments);
+        const double wall = game.until(text);
+        const double cpu = game.stop();
+        if (wall < 0.0) {
+            state.SkipWithError("the game does not print the line");
             return;
         }
         state.SetIterationTime(wall);
         walls.push_back(wall);
-        cpus.push_back(timing.cpu);
+        cpus.push_back(cpu);
     }
     state.counters["median_s"] = median(walls);
     state.counters["worst_s"] = *std::max_element(walls.begin(), walls.end());
     state.counters["cpu_median_s"] = median(cpus);
-    startMedians[audioDriver] = median(walls);
+    startMedians[name] = median(walls);
+}
+
+void StartUp(benchmark::State& state, const char* audioDriver) {
+    timeExec(state, audioDriver, {}, kLoadComplete, audioDriver);
+}
+
+void Help(benchmark::State& state) {
+    timeExec(state, "dummy", {"--help"}, "", "help");
 }
 
 BENCHMARK_CAPTURE(StartUp, sound, "dummy")
@@ -317,6 +439,7 @@ BENCHMARK_CAPTURE(StartUp, silent, "no-audio-device")
     ->Iterations(kStarts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(Help)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void EnterWorld(benchmark::State& state) {
     const int world = static_cast<int>(state.range(0));
@@ -393,7 +516,7 @@ void EnterWorld(benchmark::State& state) {
 }
 
 void worldArguments(benchmark::internal::Benchmark* benchmark) {
-    for (int world : kWorldsWithGroups) {
+    for (int world : kWorlds) {
         benchmark->Arg(world);
     }
 }
@@ -407,12 +530,19 @@ BENCHMARK(EnterWorld)
 void printSummary() {
     const auto sound = startMedians.find("dummy");
     const auto silent = startMedians.find("no-audio-device");
+    const auto help = startMedians.find("help");
     if (sound == startMedians.end() || silent == startMedians.end()) {
         return;
     }
-    std::printf("\nStart-up to the hub's first live frame, median of %d starts: %.3f s with the "
-                "sound engine on the dummy driver, %.3f s without an audio device; ratio %.2f.\n",
-                kStarts, sound->second, silent->second, sound->second / silent->second);
+    std::printf("\nFrom exec to \"%s\", median of %d starts: %.3f s with the sound engine on "
+                "the dummy driver, %.3f s without an audio device; ratio %.2f.\n",
+                kLoadComplete, kStarts, sound->second, silent->second,
+                sound->second / silent->second);
+    if (help != startMedians.end()) {
+        std::printf("The same binary answers --help in %.3f s (median from exec to its end): the "
+                    "start takes %.2f times that with sound, %.2f without.\n",
+                    help->second, sound->second / help->second, silent->second / help->second);
+    }
 }
 
 } // namespace

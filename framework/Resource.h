@@ -23,6 +23,9 @@ public:
     // Loads at the first acquire; the count grows also when that load fails. Answers the
     // load's result, or true when the resource was already counted.
     virtual bool acquire();
+    // Counts the resource once more without loading it: the manager loads an image counted so
+    // later, off the start's critical path (see ResourceManager::loadResourceGroupDeferring).
+    void acquireWithoutLoad() { ++referenceCount_; }
     // Loads a counted resource afresh.
     virtual void reload();
     // The last release unloads; a release at count 0 does nothing.

@@ -21,9 +21,15 @@ public:
 
     const std::vector<std::string>& paths() const { return paths_; }
 
+    // A member the manifest marks when="start": what the first screens draw, decoded with the
+    // group even when the group's other images are decoded later.
+    void markAtStart(const std::string& path) { atStart_.insert(path); }
+    bool isAtStart(const std::string& path) const { return atStart_.count(path) != 0; }
+
 private:
     std::vector<std::string> paths_;
     std::set<std::string> members_;
+    std::set<std::string> atStart_;
     std::size_t cursor_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <tinyxml.h>
 
@@ -115,6 +116,8 @@ ResourceManager::ResourceManager(ResourceLoader* loader, const char* cipherKey,
 }
 
 ResourceManager::~ResourceManager() {
+    // Pictures still waiting for their decode are never drawn now: their threads stop.
+    dropDeferredDecode();
     for (auto& [id, group] : groups_) {
         unloadResourceGroup(id);
     }
@@ -275,64 +278,205 @@ void ResourceManager::readEntry(const TiXmlElement& entry, ResourceGroup& group,
         }
     }
     group.addPath(path);
+    if (const char* when = entry.Attribute("when"); when != nullptr && sameNoCase(when, "start")) {
+        group.markAtStart(path);
+    }
     byId_[idPrefix + id] = resource.get();
 }
 
 bool ResourceManager::loadResourceGroup(const std::string& groupId) {
+    finishDeferredDecode();
+    return loadGroup(groupId, false);
+}
+
+bool ResourceManager::loadResourceGroupDeferring(const std::string& groupId) {
+    // Once the decode has started its list is no longer added to: the group loads whole.
+    if (!decodeThreads_.empty()) {
+        return loadResourceGroup(groupId);
+    }
+    return loadGroup(groupId, true);
+}
+
+bool ResourceManager::loadGroup(const std::string& groupId, bool deferring) {
     ResourceGroup* group = findGroup(groupId);
     if (group == nullptr) {
         return false;
     }
     env().beginResourceWork();
-    // Images not loaded yet are decoded side by side: each touches only itself and the loader.
-    // The rest follows in list order (fonts read their descriptions through the storage, sounds
-    // only their headers, and what is counted already only counts once more).
-    std::vector<Resource*> images;
+    // Images and fonts not loaded yet are decoded side by side: each touches only itself, the
+    // loader and the storage, which locks. Deferring, the images not marked for the start are
+    // only read (their files, side by side with the decodes) and counted. The rest follows in
+    // list order (sounds read only their headers, and what is counted already only counts once
+    // more).
+    std::vector<std::function<bool()>> sideBySide;
+    std::vector<Image*> later;
     std::vector<Resource*> inTurn;
     for (const std::string* path = group->first(); path != nullptr; path = group->next()) {
-        if (Resource* resource = findResource(*path)) {
-            const bool newImage =
-                dynamic_cast<Image*>(resource) != nullptr && resource->getReferenceCount() == 0;
-            (newImage ? images : inTurn).push_back(resource);
+        Resource* resource = findResource(*path);
+        if (resource == nullptr) {
+            continue;
+        }
+        auto* image = dynamic_cast<Image*>(resource);
+        const bool isNew = resource->getReferenceCount() == 0;
+        if (image != nullptr && isNew && deferring && !group->isAtStart(*path)) {
+            later.push_back(image);
+        } else if (isNew && (image != nullptr || dynamic_cast<Font*>(resource) != nullptr)) {
+            sideBySide.emplace_back([resource] { return resource->acquire(); });
+        } else {
+            inTurn.push_back(resource);
         }
     }
-    bool loaded = acquireSideBySide(images);
-    for (Resource* resource : inTurn) {
-        // A program that is stopping loads nothing more: the rest of the group stays unloaded.
-        if (env().isStopping()) {
-            loaded = false;
-            break;
-        }
-        loaded = resource->acquire() && loaded;
+    // The reads come after the decodes, which take longest.
+    std::vector<std::unique_ptr<DeferredImage>> read(later.size());
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        sideBySide.emplace_back([this, &read, &later, i] {
+            read[i] = loader_ != nullptr ? loader_->deferImage(later[i]) : nullptr;
+            return true;
+        });
     }
+    // Deferring (the start, on the loader thread, which keeps no window alive) the members in
+    // turn load on this thread while the others decode; the images whose read failed follow.
+    bool inTurnLoaded = true;
+    bool loaded = doSideBySide(sideBySide, [&] {
+        if (deferring) {
+            inTurnLoaded = acquireInTurn(inTurn);
+            inTurn.clear();
+        }
+    });
+    loaded = inTurnLoaded && loaded;
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        if (read[i] == nullptr) {
+            // Not read (or not readable): loaded now as any other member, which says why not.
+            inTurn.push_back(later[i]);
+            continue;
+        }
+        later[i]->acquireWithoutLoad();
+        later[i]->setDecodePending(true);
+        deferred_.push_back(Deferred{later[i], std::move(read[i])});
+    }
+    loaded = acquireInTurn(inTurn) && loaded;
     env().endResourceWork();
     return loaded;
 }
 
-bool ResourceManager::acquireSideBySide(const std::vector<Resource*>& resources) {
-    if (resources.empty()) {
+void ResourceManager::startDeferredDecode() {
+    if (decodeHeld_) {
+        return;
+    }
+    startDecodeThreads();
+}
+
+void ResourceManager::startDecodeThreads() {
+    if (deferred_.empty() || !decodeThreads_.empty()) {
+        return;
+    }
+    const std::size_t count = std::min(kResourceThreads, deferred_.size());
+    for (std::size_t t = 0; t < count; ++t) {
+        decodeThreads_.emplace_back([this] {
+            // Each image is claimed by one thread only, so none is decoded twice.
+            for (std::size_t i = nextDeferred_++; i < deferred_.size(); i = nextDeferred_++) {
+                if (cancelDeferred_) {
+                    break;
+                }
+                deferred_[i].work->decode();
+                deferred_[i].decoded = true;
+            }
+            ++decodeThreadsDone_;
+        });
+    }
+}
+
+bool ResourceManager::finishDeferredDecode() {
+    if (deferred_.empty()) {
+        return true;
+    }
+    env().beginResourceWork();
+    startDecodeThreads();
+    // Meanwhile this thread lets the environment keep its window alive; a stop cancels what
+    // no thread has begun.
+    while (decodeThreadsDone_ < decodeThreads_.size()) {
+        if (env().isStopping()) {
+            cancelDeferred_ = true;
+        }
+        env().whileResourcesLoad();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool loaded = true;
+    for (std::thread& thread : decodeThreads_) {
+        thread.join();
+    }
+    // The textures are made here, on the main thread, in the group's order.
+    for (Deferred& item : deferred_) {
+        item.image->setDecodePending(false);
+        loaded = item.decoded && item.work->finish() && loaded;
+    }
+    clearDeferred();
+    env().endResourceWork();
+    return loaded;
+}
+
+std::size_t ResourceManager::deferredImageCount() const {
+    return deferred_.size();
+}
+
+void ResourceManager::dropDeferredDecode() {
+    cancelDeferred_ = true;
+    for (std::thread& thread : decodeThreads_) {
+        thread.join();
+    }
+    for (Deferred& item : deferred_) {
+        item.image->setDecodePending(false);
+    }
+    clearDeferred();
+}
+
+void ResourceManager::clearDeferred() {
+    deferred_.clear();
+    decodeThreads_.clear();
+    nextDeferred_ = 0;
+    decodeThreadsDone_ = 0;
+    cancelDeferred_ = false;
+}
+
+bool ResourceManager::acquireInTurn(const std::vector<Resource*>& resources) {
+    bool loaded = true;
+    for (Resource* resource : resources) {
+        // A program that is stopping loads nothing more: the rest of the group stays unloaded.
+        if (env().isStopping()) {
+            return false;
+        }
+        loaded = resource->acquire() && loaded;
+    }
+    return loaded;
+}
+
+bool ResourceManager::doSideBySide(const std::vector<std::function<bool()>>& tasks,
+                                   const std::function<void()>& meanwhile) {
+    if (tasks.empty()) {
+        meanwhile();
         return true;
     }
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> finished{0};
-    std::atomic<bool> loaded{true};
-    const std::size_t count = std::min(kResourceThreads, resources.size());
+    std::atomic<bool> done{true};
+    const std::size_t count = std::min(kResourceThreads, tasks.size());
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < count; ++t) {
-        threads.emplace_back([&resources, &next, &finished, &loaded] {
-            for (std::size_t i = next++; i < resources.size(); i = next++) {
+        threads.emplace_back([&tasks, &next, &finished, &done] {
+            for (std::size_t i = next++; i < tasks.size(); i = next++) {
                 if (env().isStopping()) {
-                    loaded = false;
+                    done = false;
                     break;
                 }
-                if (!resources[i]->acquire()) {
-                    loaded = false;
+                if (!tasks[i]()) {
+                    done = false;
                 }
             }
             ++finished;
         });
     }
-    // Meanwhile this thread lets the environment keep its window alive.
+    // Meanwhile this thread does its own work, then lets the environment keep its window alive.
+    meanwhile();
     while (finished < count) {
         env().whileResourcesLoad();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -340,10 +484,11 @@ bool ResourceManager::acquireSideBySide(const std::vector<Resource*>& resources)
     for (std::thread& thread : threads) {
         thread.join();
     }
-    return loaded;
+    return done;
 }
 
 void ResourceManager::unloadResourceGroup(const std::string& groupId) {
+    finishDeferredDecode();
     ResourceGroup* group = findGroup(groupId);
     if (group == nullptr) {
         return;
@@ -358,6 +503,7 @@ void ResourceManager::unloadResourceGroup(const std::string& groupId) {
 }
 
 void ResourceManager::reloadResources() {
+    finishDeferredDecode();
     env().beginResourceWork();
     for (auto& [path, resource] : byPath_) {
         resource->reload();
@@ -413,6 +559,7 @@ Font* ResourceManager::getFont(const std::string& id) {
 }
 
 Image* ResourceManager::getImageByPath(const std::string& path) {
+    finishDeferredDecode();
     auto it = byPath_.find(path);
     if (it != byPath_.end()) {
         auto* image = dynamic_cast<Image*>(it->second.get());

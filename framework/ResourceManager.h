@@ -1,10 +1,14 @@
 #pragma once
 
+#include "framework/ResourceLoader.h"
 #include "framework/WideString.h"
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TiXmlElement;
@@ -33,7 +37,9 @@ class Sound;
 //
 // The first manifest and its group "common" are read on the loader thread; everything else
 // runs on the main thread. Nothing is locked: nobody looks resources up while the loader
-// thread works, and the threads of a group load each load resources of their own.
+// thread works, the threads of a group load each load resources of their own, and the threads
+// of a deferred decode touch only their own DeferredImage objects (the images themselves are
+// reached on the main thread, in finishDeferredDecode).
 class ResourceManager {
 public:
     // The threads that decode a group's images.
@@ -53,13 +59,37 @@ public:
     virtual bool parseResourceFile(const std::string& manifestPath, const std::string& baseFolder,
                                    const char* cipherKey);
     // Acquires every member; true when every acquire did, false for a missing group. The
-    // images not loaded yet are loaded side by side on kResourceThreads threads of their own
-    // while this one lets the environment keep its window alive (an image decoded off the main
-    // thread gets its texture when the environment's resource work ends on the main thread, or
-    // before load complete); then the other members in list order. Once the environment is
+    // images and fonts not loaded yet are loaded side by side on kResourceThreads threads of
+    // their own while this one lets the environment keep its window alive (an image decoded off
+    // the main thread gets its texture when the environment's resource work ends on the main
+    // thread, or before load complete); then the other members in list order. Images the start
+    // left for later are decoded first (finishDeferredDecode). Once the environment is
     // stopping the members not yet acquired are left alone (false), so a stop never waits for
     // the rest of a group.
     virtual bool loadResourceGroup(const std::string& groupId);
+    // As loadResourceGroup, for the start: the group's members marked when="start" (what the
+    // first screens draw) load as there, and its other images are read (their files, once) and
+    // counted, their sizes known, but decoded later: in the background from
+    // startDeferredDecode, at the latest in finishDeferredDecode. Until then such an image is
+    // decode-pending and has no texture. For the loader thread of the initial load, which keeps
+    // no window alive: its sounds load on it while the images and fonts decode.
+    virtual bool loadResourceGroupDeferring(const std::string& groupId);
+    // Starts decoding the deferred images on up to kResourceThreads threads of their own;
+    // nothing when there are none or their decode has started. Main thread.
+    void startDeferredDecode();
+    // Waits for every deferred image's decode (starting it when it has not started), keeping
+    // the window alive meanwhile, and makes their textures on this thread; true when every one
+    // was made. The members here that load, unload or reload groups and resources on the main
+    // thread call it first, and the game calls it before a world that may draw any image is
+    // entered. A device reset (destroyResources, initResources) does not wait: it makes every
+    // image's texture itself, and a decode that finishes later leaves such a texture alone.
+    bool finishDeferredDecode();
+    // The images read and counted whose decode is not finished.
+    std::size_t deferredImageCount() const;
+    // For tests: while held, startDeferredDecode starts nothing (finishDeferredDecode still
+    // decodes everything), so what the first screens draw before any decode can be watched.
+    void holdDeferredDecode(bool held) { decodeHeld_ = held; }
+
     // Releases every member in list order; nothing for a missing group.
     virtual void unloadResourceGroup(const std::string& groupId);
     // Loads every counted resource afresh.
@@ -92,9 +122,26 @@ public:
     std::vector<std::string> getGroupIds() const;
 
 private:
-    // Acquires the resources on up to kResourceThreads threads; false when one acquire did
-    // not, or the environment stopped the work.
-    static bool acquireSideBySide(const std::vector<Resource*>& resources);
+    // An image read and counted, its decode to come.
+    struct Deferred {
+        Image* image = nullptr;
+        std::unique_ptr<DeferredImage> work;
+        bool decoded = false; // written by the thread that decodes it, read after the join
+    };
+
+    bool loadGroup(const std::string& groupId, bool deferring);
+    void startDecodeThreads();
+    // Stops the deferred decode, its images left without textures (at the end).
+    void dropDeferredDecode();
+    void clearDeferred();
+    // Runs the tasks on up to kResourceThreads threads, each task once, while this thread runs
+    // meanwhile and then keeps the window alive; false when one task answered false, or the
+    // environment stopped the work (the tasks not begun then are left undone).
+    static bool doSideBySide(const std::vector<std::function<bool()>>& tasks,
+                             const std::function<void()>& meanwhile);
+    // Acquires the resources one after the other; false when one acquire did not, or the
+    // environment is stopping (the rest left alone).
+    static bool acquireInTurn(const std::vector<Resource*>& resources);
     void readGroup(const TiXmlElement& group, const std::string& baseFolder,
                    const std::string& manifestPath);
     void readEntry(const TiXmlElement& entry, ResourceGroup& group, const std::string& groupId,
@@ -112,6 +159,12 @@ private:
     std::map<std::string, WideString> strings_;
     std::string language_;
     std::string fallbackLanguage_;
+    std::vector<Deferred> deferred_;
+    std::vector<std::thread> decodeThreads_;
+    std::atomic<std::size_t> nextDeferred_{0};
+    std::atomic<std::size_t> decodeThreadsDone_{0};
+    std::atomic<bool> cancelDeferred_{false};
+    bool decodeHeld_ = false;
 };
 
 // The image of that id from the environment's resource manager; null without one.

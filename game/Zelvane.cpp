@@ -110,7 +110,9 @@ void Zelvane::setUserProfile(const UserProfile& profile) {
 void Zelvane::load() {
     Tarn::ResourceManager* resources = Tarn::env().getResourceManager();
     resources->parseResourceFile(programFolder + "res/resources.xml", programFolder, nullptr);
-    resources->loadResourceGroup("common");
+    // What the hub and the shell draw is decoded now; the group's other pictures are read now
+    // and decoded in the background once the hub is up, or when a world is entered.
+    resources->loadResourceGroupDeferring("common");
     mustLoad = true;
 }
 
@@ -249,6 +251,13 @@ void Zelvane::initNewWorld(int index) {
     if (!registry.init[index]) {
         consoleLine("Zelvane::initNewWorld: invalid index " + std::to_string(index));
         return;
+    }
+    // The hub draws only pictures decoded at the start; any other world may draw any picture,
+    // so what the start left for later is ready before it is entered.
+    if (index != 0) {
+        if (Tarn::ResourceManager* resources = Tarn::env().getResourceManager()) {
+            resources->finishDeferredDecode();
+        }
     }
     currentWorld = index;
     worldUpdates = 0;

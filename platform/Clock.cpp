@@ -16,6 +16,12 @@ public:
     }
     std::uint32_t ticks() override { return SDL_GetTicks(); }
     void sleep(std::uint32_t milliseconds) override { SDL_Delay(milliseconds); }
+    void sleepUnless(std::uint32_t milliseconds, const std::atomic<bool>& done) override {
+        const std::uint32_t start = SDL_GetTicks();
+        while (!done && SDL_GetTicks() - start < milliseconds) {
+            SDL_Delay(1);
+        }
+    }
 };
 
 std::atomic<Clock*> installed{nullptr};

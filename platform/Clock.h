@@ -12,6 +12,13 @@ public:
     virtual ~Clock() = default;
     virtual std::uint32_t ticks() = 0;
     virtual void sleep(std::uint32_t milliseconds) = 0;
+    // Sleeps up to the time asked for, ending early once done is set. By default one sleep of
+    // the whole time, so a clock a test drives moves as with sleep; the system clock looks at
+    // done every millisecond.
+    virtual void sleepUnless(std::uint32_t milliseconds, const std::atomic<bool>& done) {
+        (void)done;
+        sleep(milliseconds);
+    }
 };
 
 // The clock in use: the system clock unless a test installed another.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -25,67 +26,52 @@ struct PngHeader {
     int interlace = 0;
 };
 
-bool readPngHeader(const std::string& path, PngHeader& png) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+// The signature every PNG file starts with.
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint32_t bigEndian(const std::uint8_t* at) {
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) |
+           (std::uint32_t{at[2]} << 8) | std::uint32_t{at[3]};
+}
+
+bool readPngHeader(const std::vector<std::uint8_t>& bytes, PngHeader& png) {
+    if (bytes.size() < 29 || std::memcmp(bytes.data(), kPngSignature, 8) != 0 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
         return false;
     }
-    unsigned char header[29];
-    const bool complete = std::fread(header, 1, sizeof header, file) == sizeof header;
-    std::fclose(file);
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!complete || std::memcmp(header, signature, 8) != 0 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0) {
-        return false;
-    }
-    auto bigEndian = [&](int at) {
-        return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
-               (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
-    };
-    png.width = bigEndian(16);
-    png.height = bigEndian(20);
-    png.bitDepth = header[24];
-    png.colourType = header[25];
-    png.interlace = header[28];
+    png.width = bigEndian(bytes.data() + 16);
+    png.height = bigEndian(bytes.data() + 20);
+    png.bitDepth = bytes[24];
+    png.colourType = bytes[25];
+    png.interlace = bytes[28];
     return true;
 }
 
-// Whether a PNG file's chunks, walked from the signature to IEND, each lie inside the file. The
-// decoder trusts a chunk's length and, given one that runs past the end of a short file, spends
-// minutes on reads that return nothing; such a file is refused before it is decoded. A file that
-// is not a PNG passes: it is the decoder's to refuse.
-bool pngChunksFit(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+// Whether a PNG file's chunks, walked from the signature to IEND, each lie inside the file. A
+// chunk that runs past the end of a short file would only fail late in the decode; such a file
+// is refused before it is decoded. A file that is not a PNG passes: it is the decoder's to
+// refuse.
+bool pngChunksFit(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
         return true;
     }
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char head[8];
-    bool fits = true;
-    if (std::fread(head, 1, 8, file) == 8 && std::memcmp(head, signature, 8) == 0 &&
-        std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        long at = 8;
-        fits = false;
-        while (at + 8 <= size && std::fseek(file, at, SEEK_SET) == 0 &&
-               std::fread(head, 1, 8, file) == 8) {
-            const std::uint32_t length = (std::uint32_t{head[0]} << 24) |
-                                         (std::uint32_t{head[1]} << 16) |
-                                         (std::uint32_t{head[2]} << 8) | std::uint32_t{head[3]};
-            // Length, type, data and CRC.
-            if (length > 0x7FFFFFFFu || static_cast<long>(length) > size - at - 12) {
-                break;
-            }
-            if (std::memcmp(head + 4, "IEND", 4) == 0) {
-                fits = true;
-                break;
-            }
-            at += 12 + static_cast<long>(length);
+    const std::size_t size = bytes.size();
+    std::size_t at = 8;
+    while (at + 8 <= size) {
+        const std::uint32_t length = bigEndian(bytes.data() + at);
+        // Length, type, data and CRC.
+        if (length > 0x7FFFFFFFu || std::size_t{length} + 12 > size - at) {
+            return false;
         }
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        at += 12 + std::size_t{length};
     }
-    std::fclose(file);
-    return fits;
+    return false;
 }
+
+std::atomic<std::uint64_t> filesOpened{0};
 
 std::uint32_t readPixel(const std::uint8_t* p, int bytesPerPixel) {
     switch (bytesPerPixel) {
@@ -126,11 +112,10 @@ struct ImageReader::Png {
         if (png != nullptr) {
             png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
         }
-        if (file != nullptr) {
-            std::fclose(file);
-        }
     }
-    std::FILE* file = nullptr;
+    // The file's bytes, read from the start.
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    std::size_t at = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_bytep> rows;
@@ -147,14 +132,20 @@ bool readsByRows(const PngHeader& png) {
            png.interlace == 0;
 }
 
+// libpng reads the file's bytes from memory; a read past their end is damage.
+void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* p = static_cast<ImageReader::Png*>(png_get_io_ptr(png));
+    if (length > p->bytes->size() - p->at) {
+        png_error(png, "Read Error: the file ends early");
+    }
+    std::memcpy(out, p->bytes->data() + p->at, length);
+    p->at += length;
+}
+
 } // namespace
 
 // libpng jumps back here on an error: nothing in these two functions has a destructor to skip.
-bool ImageReader::startPng(Png& p, const std::string& path) {
-    p.file = std::fopen(path.c_str(), "rb");
-    if (p.file == nullptr) {
-        return false;
-    }
+bool ImageReader::startPng(Png& p) {
     p.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &p.message, pngError, nullptr);
     if (p.png == nullptr) {
         return false;
@@ -166,7 +157,7 @@ bool ImageReader::startPng(Png& p, const std::string& path) {
     if (setjmp(png_jmpbuf(p.png))) {
         return false;
     }
-    png_init_io(p.png, p.file);
+    png_set_read_fn(p.png, &p, readPngBytes);
     png_read_info(p.png, p.info);
     if (png_get_valid(p.png, p.info, PNG_INFO_tRNS) != 0) {
         p.message.clear();
@@ -258,11 +249,66 @@ ImageReader::~ImageReader() {
     }
 }
 
+bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "Couldn't open " + path;
+        return false;
+    }
+    ++filesOpened;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        size = std::ftell(file);
+    }
+    bool read = false;
+    if (size > static_cast<long>(kMaxImageFileBytes)) {
+        error = "the image file is too large to read (" + std::to_string(size) + " bytes)";
+    } else if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (!read) {
+            error = "Error reading " + path;
+        }
+    } else {
+        error = "Error reading " + path;
+    }
+    std::fclose(file);
+    if (!read) {
+        bytes.clear();
+    }
+    return read;
+}
+
+bool pngImageSize(const std::vector<std::uint8_t>& bytes, int& width, int& height) {
+    PngHeader png;
+    if (!readPngHeader(bytes, png) || png.width > kMaxImageSide || png.height > kMaxImageSide) {
+        return false;
+    }
+    width = static_cast<int>(png.width);
+    height = static_cast<int>(png.height);
+    return true;
+}
+
+std::uint64_t imageFilesOpened() {
+    return filesOpened.load();
+}
+
 bool ImageReader::open(const std::string& path, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readImageBytes(path, bytes, error)) {
+        return false;
+    }
+    return open(std::move(bytes), path, error);
+}
+
+bool ImageReader::open(std::vector<std::uint8_t> bytes, const std::string& name,
+                       std::string& error) {
+    bytes_ = std::move(bytes);
     // The size is read from the header before anything is decoded: a small file can announce
     // an image of gigabytes.
     PngHeader png;
-    const bool isPng = readPngHeader(path, png);
+    const bool isPng = readPngHeader(bytes_, png);
     if (isPng && (png.width > kMaxImageSide || png.height > kMaxImageSide ||
                   std::uint64_t{png.width} * png.height > kMaxImagePixels)) {
         error = "the image is too large to decode (" + std::to_string(png.width) + " x " +
@@ -270,7 +316,7 @@ bool ImageReader::open(const std::string& path, std::string& error) {
                 " on a side and " + std::to_string(kMaxImagePixels) + " pixels)";
         return false;
     }
-    if (!pngChunksFit(path)) {
+    if (!pngChunksFit(bytes_)) {
         error = "the PNG file is damaged: a chunk runs past its end, or it has no IEND";
         return false;
     }
@@ -279,7 +325,8 @@ bool ImageReader::open(const std::string& path, std::string& error) {
     }
     if (isPng && readsByRows(png)) {
         png_ = std::make_unique<Png>();
-        if (startPng(*png_, path)) {
+        png_->bytes = &bytes_;
+        if (startPng(*png_)) {
             width_ = static_cast<int>(png_get_image_width(png_->png, png_->info));
             height_ = static_cast<int>(png_get_image_height(png_->png, png_->info));
             return true;
@@ -290,11 +337,18 @@ bool ImageReader::open(const std::string& path, std::string& error) {
         }
         png_.reset();
     }
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    // Decoded whole by SDL_image from the same bytes; the name's extension is its hint of the
+    // format, as for a file SDL_image opens itself.
+    SDL_RWops* source = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    const std::size_t dot = name.find_last_of('.');
+    std::string type = dot == std::string::npos ? "" : name.substr(dot + 1);
+    SDL_Surface* surface = source == nullptr ? nullptr : IMG_LoadTyped_RW(source, 1, type.data());
     if (surface == nullptr) {
         error = IMG_GetError();
         return false;
     }
+    bytes_.clear();
+    bytes_.shrink_to_fit();
     surface_ = surface;
     width_ = surface->w;
     height_ = surface->h;
@@ -313,6 +367,8 @@ bool ImageReader::read(std::uint8_t* pixels, std::size_t rowBytes, std::string& 
             error = png_->message;
         }
         png_.reset();
+        bytes_.clear();
+        bytes_.shrink_to_fit();
         return read;
     }
     if (surface_ == nullptr) {

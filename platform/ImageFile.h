@@ -69,6 +69,20 @@ struct ImageFile {
 constexpr std::uint32_t kMaxImageSide = 16384;
 constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26; // 256 MiB decoded
 
+// An image file larger than this is not read: a PNG of the largest image decoded, stored
+// without compression, is only a little over kMaxImagePixels x 4 bytes.
+constexpr std::uint64_t kMaxImageFileBytes = kMaxImagePixels * 4 + (std::uint64_t{1} << 24);
+
+// Reads a whole image file into bytes: the one read of the file, whose header and pixels are
+// then both taken from the bytes. False with the reason in error when it can't be read.
+bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+// The pixel size a PNG file's header announces; false for bytes that are no PNG or announce
+// more than kMaxImageSide on a side.
+bool pngImageSize(const std::vector<std::uint8_t>& bytes, int& width, int& height);
+// The image files opened by this process so far (by readImageBytes, through which every image
+// read goes); for tests that check a file is read once.
+std::uint64_t imageFilesOpened();
+
 // Reads an image file in two steps, so that the caller can have the pixels written straight
 // into memory it lays out itself (a texture's padded rows, say): open learns the size, read
 // writes the rows. PNG files of 8 bits per channel without a transparency chunk (RGB, grey with
@@ -84,8 +98,11 @@ public:
     ImageReader(const ImageReader&) = delete;
     ImageReader& operator=(const ImageReader&) = delete;
 
-    // Checks the file and reads its size; false with the reason in error.
+    // Reads the file once, checks it and reads its size; false with the reason in error.
     bool open(const std::string& path, std::string& error);
+    // The same with the file's bytes read before; the name (the file's path) gives the format's
+    // hint by its extension for files other than PNG.
+    bool open(std::vector<std::uint8_t> bytes, const std::string& name, std::string& error);
     int width() const { return width_; }
     int height() const { return height_; }
     // A PNG with 8 bits per channel and an alpha channel (RGBA or grey with alpha).
@@ -95,17 +112,20 @@ public:
     // with the reason when the file's data is damaged (the rows may be partly written then).
     bool read(std::uint8_t* pixels, std::size_t rowBytes, std::string& error);
 
-private:
+    // libpng's reading state (see ImageFile.cpp).
     struct Png;
-    // Starts libpng on the file with the transforms to RGBA; false when the file needs the
-    // whole-file path after all (a transparency chunk) or, with libpng's message in the Png,
-    // when libpng refuses it.
-    static bool startPng(Png& png, const std::string& path);
+
+private:
+    // Starts libpng on the file's bytes with the transforms to RGBA; false when the file needs
+    // the whole-file path after all (a transparency chunk) or, with libpng's message in the
+    // Png, when libpng refuses it.
+    static bool startPng(Png& png);
     // Reads every row into the Png's row pointers; false with libpng's message when the data is
     // damaged.
     static bool readPngRows(Png& png);
     bool readSurface(std::uint8_t* pixels, std::size_t rowBytes);
 
+    std::vector<std::uint8_t> bytes_; // the file, until its rows are read
     std::unique_ptr<Png> png_;
     void* surface_ = nullptr; // SDL_Surface of a file decoded whole
     int width_ = 0;

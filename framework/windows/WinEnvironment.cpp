@@ -282,6 +282,7 @@ void WinEnvironment::loaderThread(Game* gameObject) {
     auto* semaphore = new platform::Semaphore(0);
     loadSemaphore_.store(semaphore);
     gameObject->load();
+    loadDone_ = true;
     semaphore->post();
 }
 
@@ -294,6 +295,7 @@ void WinEnvironment::start() {
     game->preLoad();
 
     loadSemaphore_.store(nullptr);
+    loadDone_ = false;
     initialLoadRunning_ = true;
     Game* loading = game;
     // The clock starts before the loader thread does: its log lines read the start tick.
@@ -316,6 +318,7 @@ void WinEnvironment::start() {
             runQueuedMainThreadWork();
             initialLoadRunning_ = false;
             game->loadComplete();
+            decodeAfterFrame_ = true;
         }
 
         d3d_->pumpMessages();
@@ -330,6 +333,12 @@ void WinEnvironment::start() {
             }
             d3d_->endFrame();
         }
+        // The pictures the start left for later (what only worlds draw) are decoded in the
+        // background once the first screen is up.
+        if (decodeAfterFrame_ && resourceManager_ != nullptr) {
+            decodeAfterFrame_ = false;
+            resourceManager_->startDeferredDecode();
+        }
 
         reportFps();
 
@@ -339,7 +348,10 @@ void WinEnvironment::start() {
         }
 
         const int remaining = framePeriod_ - static_cast<int>(ticks() - passStart);
-        if (remaining > 0) {
+        if (remaining > 0 && initialLoadRunning_) {
+            // The pass ends as soon as the load does: load complete waits for no frame period.
+            platform::clock().sleepUnless(static_cast<std::uint32_t>(remaining), loadDone_);
+        } else if (remaining > 0) {
             sleep(remaining);
         }
     }

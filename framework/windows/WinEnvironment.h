@@ -183,6 +183,8 @@ private:
 
     std::unique_ptr<WinPersistenceLayer> persistence_;
     std::unique_ptr<ResourceManager> resourceManager_;
+    // Set at load complete: the deferred pictures' decode starts after the next frame.
+    bool decodeAfterFrame_ = false;
     std::unique_ptr<WinResourceLoader> resourceLoader_;
     std::unique_ptr<WinGraphics> graphics_;
     std::unique_ptr<WinSoundPlayer> soundPlayer_;
@@ -221,6 +223,8 @@ private:
 
     // The load semaphore: published by the loader thread, polled by the main thread.
     std::atomic<platform::Semaphore*> loadSemaphore_{nullptr};
+    // Set by the loader thread when the game's load has returned, just before the semaphore.
+    std::atomic<bool> loadDone_{false};
     platform::Thread loader_;
     std::thread::id mainThread_;
     std::mutex mainThreadQueueMutex_;

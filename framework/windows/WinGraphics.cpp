@@ -50,6 +50,15 @@ void WinGraphics::drawImagePart(Image* image, int srcX, int srcY, int srcW, int 
         std::fflush(stdout);
         return;
     }
+    if (win->isDecodePending() && win->getTexture() == nullptr) {
+        ++drawsBeforeDecode_;
+        if (namedBeforeDecode_.insert(win->getPath()).second) {
+            std::printf("WinGraphics::drawImagePart: %s is drawn before its decode; the start "
+                        "decodes only what the manifest marks when=\"start\".\n",
+                        win->getPath().c_str());
+            std::fflush(stdout);
+        }
+    }
     drawTexture(win->getTexture(), win->getPath(), srcX, srcY, srcW, srcH);
 }
 

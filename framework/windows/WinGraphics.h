@@ -4,6 +4,7 @@
 #include "platform/Video.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
     // The current colour and the top of the transform stack.
     std::uint32_t getColor() const { return colour_; }
     const platform::Matrix& top() const { return stack_.back(); }
+    // How many draws met an image whose decode was still to come (see Image::isDecodePending)
+    // and that had no texture: a picture drawn before anything waited for it. Each such image is
+    // named once in the log.
+    int drawsBeforeDecode() const { return drawsBeforeDecode_; }
 
 private:
     // The textured quad of an image: the source rectangle of the texture's image, centred on
@@ -97,6 +102,8 @@ private:
     // matrix changes is still the one seen at the upload.
     bool worldCurrent_ = false;
     std::uint64_t uploadedAt_ = 0;
+    int drawsBeforeDecode_ = 0;
+    std::set<std::string> namedBeforeDecode_;
 };
 
 } // namespace Tarn

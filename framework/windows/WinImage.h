@@ -33,6 +33,11 @@ public:
 
     // Takes a texture made from the file, releasing the one held before.
     void setTexture(std::unique_ptr<WinTexture> texture, int width, int height, bool scaled);
+    // The file's size, known before its decode (a decode later, see DeferredImage).
+    void setSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     // Keeps pixels decoded off the main thread until their upload; the size is known now.
     void setDecoded(DecodedTexture&& decoded);
     // The decoded pixels waiting for their upload, if any; the image forgets them.

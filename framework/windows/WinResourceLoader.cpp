@@ -5,9 +5,11 @@
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinImage.h"
 #include "framework/windows/WinSound.h"
+#include "platform/ImageFile.h"
 #include "platform/SoundEngine.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace Tarn {
 
@@ -76,6 +78,77 @@ bool WinResourceLoader::loadImage(Image* image) {
         env().log("could not load texture: %s.png\n", path.c_str());
     }
     return loaded;
+}
+
+// An image's file read at its group's load, decoded later. decode touches only this object; the
+// image is reached in finish only, and only while it lives.
+class WinResourceLoader::Deferred : public DeferredImage {
+public:
+    Deferred(WinD3DInterface* device, WinImage* image, std::string file,
+             std::vector<std::uint8_t> bytes)
+        : device_(device), image_(image), alive_(image->lifetime()), file_(std::move(file)),
+          bytes_(std::move(bytes)), limits_(device->textureLimits()) {}
+
+    void decode() override {
+        decoded_ = decodeTexture(file_, std::move(bytes_), limits_);
+        bytes_.clear();
+    }
+
+    bool finish() override {
+        if (alive_.expired()) {
+            return false;
+        }
+        // Loaded meanwhile on the main thread (a device reset reloads every image): done.
+        if (image_->getTexture() != nullptr) {
+            return true;
+        }
+        if (!decoded_) {
+            env().log("could not load texture: %s.png\n", image_->getPath().c_str());
+            return false;
+        }
+        image_->setDecoded(std::move(*decoded_));
+        decoded_.reset();
+        if (!winEnv().isMainThread()) {
+            // Finished on the loader thread (a group loaded there after the start's): the
+            // texture is made on the main thread, as for an image that thread decodes itself.
+            winEnv().runOnMainThread([device = device_, image = image_, alive = alive_] {
+                if (!alive.expired()) {
+                    upload(device, image);
+                }
+            });
+            return true;
+        }
+        upload(device_, image_);
+        return image_->getTexture() != nullptr;
+    }
+
+private:
+    WinD3DInterface* device_;
+    WinImage* image_;
+    std::weak_ptr<const char> alive_;
+    std::string file_;
+    std::vector<std::uint8_t> bytes_;
+    TextureLimits limits_;
+    std::optional<DecodedTexture> decoded_;
+};
+
+std::unique_ptr<DeferredImage> WinResourceLoader::deferImage(Image* image) {
+    auto* winImage = static_cast<WinImage*>(image);
+    if (device_ == nullptr) {
+        return nullptr;
+    }
+    const std::string file = findImageFile(winImage->getPath());
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!platform::readImageBytes(file, bytes, error)) {
+        return nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    if (platform::pngImageSize(bytes, width, height)) {
+        winImage->setSize(width, height);
+    }
+    return std::make_unique<Deferred>(device_, winImage, file, std::move(bytes));
 }
 
 void WinResourceLoader::upload(WinD3DInterface* device, WinImage* image) {

@@ -29,6 +29,9 @@ public:
 
     bool loadSound(Sound* sound) override;
     bool loadImage(Image* image) override;
+    // Reads the file (the one read of it) and gives the image the size its header announces;
+    // the decode runs later on any thread and the texture is made on the main thread.
+    std::unique_ptr<DeferredImage> deferImage(Image* image) override;
     std::unique_ptr<Image> createImage(const std::string& path) override;
     std::unique_ptr<Sound> createSound(const std::string& path) override;
 
@@ -48,6 +51,8 @@ public:
     std::string findImageFile(const std::string& path) const;
 
 private:
+    class Deferred;
+
     // Makes the texture of pixels decoded off the main thread; main thread only.
     static void upload(WinD3DInterface* device, WinImage* image);
 

@@ -119,7 +119,11 @@ TexturePlan planTexture(int width, int height, const TextureLimits& limits) {
     return plan;
 }
 
-std::optional<DecodedTexture> decodeTexture(const std::string& path, const TextureLimits& limits) {
+namespace {
+
+std::optional<DecodedTexture> decodeTexture(const std::string& path,
+                                            std::vector<std::uint8_t>* bytes,
+                                            const TextureLimits& limits) {
     platform::ImageReader reader;
     std::string error;
     const auto unreadable = [&path, &error] {
@@ -128,7 +132,8 @@ std::optional<DecodedTexture> decodeTexture(const std::string& path, const Textu
         WinD3DInterface::printResult(platform::VideoResult::InvalidData, error);
         return std::nullopt;
     };
-    if (!reader.open(path, error)) {
+    if (!(bytes != nullptr ? reader.open(std::move(*bytes), path, error)
+                           : reader.open(path, error))) {
         return unreadable();
     }
 
@@ -174,6 +179,18 @@ std::optional<DecodedTexture> decodeTexture(const std::string& path, const Textu
         blackenTransparentWhite(texture.rgba.data(), width, height, rowBytes);
     }
     return texture;
+}
+
+} // namespace
+
+std::optional<DecodedTexture> decodeTexture(const std::string& path, const TextureLimits& limits) {
+    return decodeTexture(path, nullptr, limits);
+}
+
+std::optional<DecodedTexture> decodeTexture(const std::string& path,
+                                            std::vector<std::uint8_t> bytes,
+                                            const TextureLimits& limits) {
+    return decodeTexture(path, &bytes, limits);
 }
 
 WinTexture::WinTexture(std::shared_ptr<platform::VideoDevice> device, platform::TextureId id,

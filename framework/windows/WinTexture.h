@@ -67,6 +67,10 @@ struct DecodedTexture {
 // nothing when the file can't be read. An image that fits is decoded straight into the
 // texture's rows; only the padding is cleared.
 std::optional<DecodedTexture> decodeTexture(const std::string& path, const TextureLimits& limits);
+// The same from the file's bytes, read before (the path names the file in the warnings).
+std::optional<DecodedTexture> decodeTexture(const std::string& path,
+                                            std::vector<std::uint8_t> bytes,
+                                            const TextureLimits& limits);
 
 // A texture on the device. Released when destroyed (from any thread); after a device reset
 // it is stale and draws as no texture.

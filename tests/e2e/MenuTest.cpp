@@ -2,6 +2,11 @@
 // module: the start in the hub, a flight into the landing door by the arrow keys of a player
 // watching the craft, Q back from the landing mission, a crash into a wall, the selection-menu
 // request and Q ending the program; and the badges of a seeded main file.
+#include "framework/Environment.h"
+#include "framework/ResourceGroup.h"
+#include "framework/ResourceManager.h"
+#include "framework/windows/WinGraphics.h"
+#include "framework/windows/WinImage.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/HubPlayer.h"
@@ -150,6 +155,68 @@ TEST(wMenuEndToEnd, SeededRecordsShowTheirBadges) {
     run.closeWindow(1);
     ASSERT_TRUE(run.play(10).endedWith(0));
     EXPECT_EQ(run.kept("shown"), "030120");
+}
+
+// The start decodes only the pictures the hub draws (marked when="start"); the rest of the group
+// "common" is decoded in the background once the hub is up, and a world waits for it at its
+// entry. Held back, the background leaves the hub two seconds with only the start's pictures:
+// it draws none of the others. Entered the frame after the hub's first, while the background
+// decodes, the free-fall world (which loads no group of its own and draws the common group's
+// pictures) finds every picture made, none decoded twice or raced.
+TEST(wMenuEndToEnd, TheHubDrawsOnlyTheStartsPicturesAndAWorldFindsEveryOne) {
+    constexpr int kFreeFall = 1;
+    struct Case {
+        const char* what;
+        bool hold;      // the background decode held back in the hub
+        int enterFrame; // the frame after which the world is asked for
+    };
+    for (const Case& c : {Case{"held in the hub", true, 120}, Case{"entered at once", false, 1}}) {
+        SCOPED_TRACE(c.what);
+        zeltest::ScriptedRun run;
+        run.drawHeadless = true;
+        run.enterWorld(c.enterFrame, kFreeFall);
+        // Inside the run (the child process).
+        bool checkedWorld = false;
+        bool drewEarly = false;
+        run.everyFrame = [&](Zelvane& game, int frame) {
+            Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
+            auto& graphics = static_cast<Tarn::WinGraphics&>(*Tarn::env().getGraphics());
+            if (frame == 1) {
+                resources.holdDeferredDecode(c.hold);
+                if (resources.deferredImageCount() == 0) {
+                    run.failInRun("the start decoded every picture of the group");
+                }
+            }
+            if (graphics.drawsBeforeDecode() != 0 && !drewEarly) {
+                drewEarly = true;
+                run.failInRun("frame " + std::to_string(frame) + " drew a picture not decoded");
+            }
+            if (c.hold && frame == c.enterFrame && resources.deferredImageCount() == 0) {
+                run.failInRun("the held decode ran in the hub");
+            }
+            if (game.currentWorld == kFreeFall && game.worldLive && !checkedWorld) {
+                checkedWorld = true;
+                run.keep("world", "entered");
+                if (resources.deferredImageCount() != 0) {
+                    run.failInRun("the world was entered before the pictures were decoded");
+                }
+                for (const std::string& path : resources.findGroup("common")->paths()) {
+                    auto* image = dynamic_cast<Tarn::WinImage*>(resources.findResource(path));
+                    if (image != nullptr &&
+                        (image->getTexture() == nullptr || image->isDecodePending())) {
+                        run.failInRun(path + " has no texture in the world");
+                    }
+                }
+            }
+        };
+        run.endWhen = [&](Zelvane& game) {
+            return game.currentWorld == kFreeFall && game.worldLive && game.worldUpdates > 60;
+        };
+        const zeltest::RunOutcome outcome = run.play(c.enterFrame + 600);
+        EXPECT_TRUE(outcome.endedWith(0));
+        EXPECT_EQ(run.kept("world"), "entered") << outcome.tail();
+        EXPECT_EQ(outcome.console.find("before its decode"), std::string::npos) << outcome.tail();
+    }
 }
 
 } // namespace

@@ -59,7 +59,8 @@ std::vector<int> sdlPixel(SDL_Surface* surface, int x, int y) {
 }
 
 // Read row by row into the caller's memory (the game's own pictures) or whole (any other kind),
-// a picture comes out as SDL_image decodes it, and the bytes past each row stay as they were.
+// a picture comes out as SDL_image decodes it, the bytes past each row stay as they were, and
+// the file is opened once.
 TEST(ImageFile, RowsInTheCallersMemoryAreWhatSdlImageDecodes) {
     using zeltest::PngColour;
     struct Case {
@@ -98,11 +99,13 @@ TEST(ImageFile, RowsInTheCallersMemoryAreWhatSdlImageDecodes) {
 
         platform::ImageReader reader;
         std::string error;
+        const std::uint64_t opened = platform::imageFilesOpened();
         ASSERT_TRUE(reader.open(file, error)) << error;
         ASSERT_EQ(reader.width(), kWidth);
         ASSERT_EQ(reader.height(), kHeight);
         std::vector<std::uint8_t> memory(kRowBytes * kHeight, 0xAB);
         ASSERT_TRUE(reader.read(memory.data(), kRowBytes, error)) << error;
+        EXPECT_EQ(platform::imageFilesOpened() - opened, 1u) << "header and pixels from one read";
 
         SDL_Surface* surface = IMG_Load(file.c_str());
         ASSERT_NE(surface, nullptr);

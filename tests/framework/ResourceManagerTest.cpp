@@ -6,11 +6,13 @@
 #include "framework/ResourceGroup.h"
 #include "framework/SoundPlayer.h"
 #include "framework/windows/WinEnvironment.h"
+#include "framework/windows/WinGraphics.h"
 #include "framework/windows/WinImage.h"
 #include "framework/windows/WinResourceLoader.h"
 #include "framework/windows/WinSound.h"
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
+#include "platform/ImageFile.h"
 #include "support/Capture.h"
 #include "support/FakeSoundEngine.h"
 #include "support/HeadlessTest.h"
@@ -676,6 +678,148 @@ TEST_F(ResourceTest, TheLoaderThreadDecodesAndTheMainThreadUploads) {
     EXPECT_FALSE(loading.briefHasTexture) << "unloaded before its upload";
     EXPECT_FALSE(contains(out, "off the main thread")) << out;
     EXPECT_EQ(liveTextures(), 1);
+}
+
+// The start's load of a group that decodes only what the first screens draw: the game below
+// loads "common" deferring on the loader thread, and at load complete looks at what is ready,
+// draws, and then enters "a world" (finishes the deferred decode) as the case says.
+class DeferringGame : public Tarn::Game {
+public:
+    void load() override {
+        ResourceManager* rm = Tarn::env().getResourceManager();
+        opensBefore = platform::imageFilesOpened();
+        loaded = rm->parseResourceFile("res/resources.xml", "", nullptr) &&
+                 rm->loadResourceGroupDeferring("common");
+        if (afterLoad) {
+            afterLoad();
+        }
+    }
+    void loadComplete() override {
+        atLoadComplete();
+        Tarn::env().stop();
+    }
+    void update(float) override {}
+    void draw(Tarn::Graphics&) override {}
+
+    std::function<void()> afterLoad; // on the loader thread, after the start's group
+    std::function<void()> atLoadComplete;
+    bool loaded = false;
+    std::uint64_t opensBefore = 0;
+};
+
+// The hub's pictures (marked when="start") are ready at load complete; the others have their
+// sizes but no texture until a world is entered, at once (no decode started), while the
+// background decodes, or after it has finished. Either way each file is opened once and each
+// picture gets one texture, and a picture drawn before its decode is named in the log.
+TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
+    png("res/hub.png", 0xFF00FF00, 12);
+    constexpr int kLater = 6;
+    std::string manifest = R"(<m><resources id="common"><SetDefaults idprefix="" path="res"/>
+        <image id="HUB" path="hub" when="start"/><image id="GONE" path="gone"/>)";
+    for (int i = 0; i < kLater; ++i) {
+        png("res/w" + std::to_string(i) + ".png", 0xFF0000FF, 20 + i);
+        manifest +=
+            "<image id=\"W" + std::to_string(i) + "\" path=\"w" + std::to_string(i) + "\"/>";
+    }
+    folder.write("res/resources.xml", manifest + "</resources></m>");
+
+    enum class Entry { AtOnce, WhileDecoding, AfterDecoding };
+    for (Entry entry : {Entry::AtOnce, Entry::WhileDecoding, Entry::AfterDecoding}) {
+        SCOPED_TRACE(static_cast<int>(entry));
+        stopEnvironment();
+        DeferringGame game;
+        game.atLoadComplete = [&] {
+            ResourceManager& rm = *Tarn::env().getResourceManager();
+            auto* hub = winImage(rm.getImage("HUB"));
+            EXPECT_NE(hub->getTexture(), nullptr);
+            EXPECT_FALSE(hub->isDecodePending());
+            EXPECT_EQ(rm.deferredImageCount(), static_cast<std::size_t>(kLater));
+            for (int i = 0; i < kLater; ++i) {
+                auto* later = winImage(rm.getImage("W" + std::to_string(i)));
+                EXPECT_EQ(later->getReferenceCount(), 1);
+                EXPECT_TRUE(later->isDecodePending());
+                EXPECT_EQ(later->getTexture(), nullptr);
+                EXPECT_EQ(later->getWidth(), 20 + i) << "the size is known from the header";
+            }
+            // The hub draws its picture; a picture still to be decoded is drawn (as nothing) and
+            // named once.
+            auto* graphics = static_cast<Tarn::WinGraphics*>(Tarn::env().getGraphics());
+            graphics->drawImage(hub);
+            graphics->drawImage(rm.getImage("W0"));
+            graphics->drawImage(rm.getImage("W0"));
+            EXPECT_EQ(graphics->drawsBeforeDecode(), 2);
+
+            const std::size_t texturesBefore = device().textures.size();
+            if (entry != Entry::AtOnce) {
+                rm.startDeferredDecode();
+            }
+            if (entry == Entry::AfterDecoding) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            EXPECT_TRUE(rm.finishDeferredDecode());
+            EXPECT_EQ(rm.deferredImageCount(), 0u);
+            EXPECT_EQ(device().textures.size() - texturesBefore, static_cast<std::size_t>(kLater))
+                << "one texture each";
+            for (int i = 0; i < kLater; ++i) {
+                auto* later = winImage(rm.getImage("W" + std::to_string(i)));
+                EXPECT_FALSE(later->isDecodePending());
+                ASSERT_NE(later->getTexture(), nullptr);
+                EXPECT_EQ(later->getTexture()->imageWidth(), 20 + i);
+            }
+            EXPECT_EQ(platform::imageFilesOpened() - game.opensBefore,
+                      static_cast<std::uint64_t>(kLater + 1))
+                << "each file opened once";
+            // Nothing is left for the background the environment starts after the next frame.
+            rm.startDeferredDecode();
+            EXPECT_TRUE(rm.finishDeferredDecode());
+        };
+        StdoutCapture capture;
+        startEnvironment(968, 726, "caption", &game);
+        winEnv().start();
+        const std::string out = capture.text();
+        EXPECT_TRUE(game.loaded == false) << "a missing file fails the load";
+        EXPECT_TRUE(contains(out, "could not load texture: res/gone.png")) << out;
+        EXPECT_TRUE(contains(out, "res/w0 is drawn before its decode")) << out;
+        EXPECT_FALSE(contains(out, "res/hub is drawn")) << out;
+        EXPECT_EQ(out.find("res/w0 is drawn"), out.rfind("res/w0 is drawn")) << "named once";
+    }
+}
+
+// A group loaded on the loader thread after the start's first finishes the deferred decode
+// there; the textures are made on the main thread before load complete.
+TEST_F(ResourceTest, AGroupLoadedOnTheLoaderThreadAfterTheStartsFinishesItsDecode) {
+    png("res/hub.png");
+    png("res/later.png", 0xFF0000FF, 16);
+    png("res/brief.png");
+    folder.write("res/resources.xml", R"(<m>
+        <resources id="common"><image id="HUB" path="res/hub" when="start"/>
+            <image id="LATER" path="res/later"/></resources>
+        <resources id="brief"><image id="BRIEF" path="res/brief"/></resources>
+    </m>)");
+    stopEnvironment();
+    DeferringGame game;
+    bool brief = false;
+    std::size_t pendingAfterBrief = 1;
+    game.afterLoad = [&] {
+        ResourceManager& rm = *Tarn::env().getResourceManager();
+        brief = rm.loadResourceGroup("brief");
+        pendingAfterBrief = rm.deferredImageCount();
+    };
+    game.atLoadComplete = [&] {
+        auto* later = winImage(Tarn::env().getResourceManager()->getImage("LATER"));
+        EXPECT_NE(later->getTexture(), nullptr);
+        EXPECT_FALSE(later->isDecodePending());
+        EXPECT_EQ(later->getWidth(), 16);
+    };
+    StdoutCapture capture;
+    startEnvironment(968, 726, "caption", &game);
+    winEnv().start();
+    const std::string out = capture.text();
+    EXPECT_TRUE(game.loaded) << out;
+    EXPECT_TRUE(brief) << out;
+    EXPECT_EQ(pendingAfterBrief, 0u);
+    EXPECT_FALSE(contains(out, "off the main thread")) << out;
+    EXPECT_EQ(liveTextures(), 3);
 }
 
 TEST_F(ResourceTest, ImageLookupsGoToTheEnvironmentsResources) {

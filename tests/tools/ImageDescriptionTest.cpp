@@ -41,7 +41,7 @@ image IMAGE_EYE_OPEN size=20x16   # group defaults to common
 group fixtures
 image FIXTURE_MASS size=64x64 path=ball
     circle 32 32 30 fill=radial(#ffffff,#00000080,20,20,40) glow=#ff000080/3 rot=90
-image OTHER size=8x8 group=extra border=painted
+image OTHER size=8x8 group=extra border=painted when=start
     line 1,1 7,7 4,1 width=2 fill=linear(#f00,#00f,0,0,8,0) repeat=3 about=1,2 opacity=0.5
 )",
                                                                "test.txt");
@@ -55,6 +55,7 @@ image OTHER size=8x8 group=extra border=painted
     EXPECT_EQ(eye.width, 20);
     EXPECT_EQ(eye.height, 16);
     EXPECT_FALSE(eye.paintedBorder);
+    EXPECT_FALSE(eye.atStart);
     ASSERT_EQ(eye.shapes.size(), 1u);
     const Shape& ellipse = eye.shapes[0];
     EXPECT_EQ(ellipse.kind, Shape::Kind::Ellipse);
@@ -79,6 +80,7 @@ image OTHER size=8x8 group=extra border=painted
     EXPECT_EQ(other.group, "extra");
     EXPECT_EQ(other.path, "other");
     EXPECT_TRUE(other.paintedBorder);
+    EXPECT_TRUE(other.atStart);
     const Shape& line = other.shapes[0];
     EXPECT_EQ(line.points.size(), 3u);
     EXPECT_DOUBLE_EQ(line.width, 2);

@@ -70,7 +70,7 @@ TEST(ImageGen, DrawsEachImageAndListsItByGroupForTheManifest) {
     zeltest::TempDir dir;
     const std::string text =
         "group common\n"
-        "image IMAGE_DOT size=12x10\n"
+        "image IMAGE_DOT size=12x10 when=start\n"
         "    circle 6 5 3 fill=radial(#ffffff,#2060c0,5,4,3) glow=#ffd04080/1.5\n"
         "image RING size=16x16 group=world\n"
         "    circle 8 8 5 fill=none outline=#ff0000/2\n"
@@ -85,7 +85,7 @@ TEST(ImageGen, DrawsEachImageAndListsItByGroupForTheManifest) {
               "<ResourceManifest>\n"
               "  <resources id=\"common\">\n"
               "    <SetDefaults idprefix=\"\" path=\"./res/images/common\"/>\n"
-              "    <image id=\"IMAGE_DOT\" path=\"dot\"/>\n"
+              "    <image id=\"IMAGE_DOT\" path=\"dot\" when=\"start\"/>\n"
               "    <image id=\"IMAGE_BAR\" path=\"bar\"/>\n"
               "  </resources>\n"
               "  <resources id=\"world\">\n"

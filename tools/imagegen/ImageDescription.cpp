@@ -228,6 +228,8 @@ ImageEntry header(const std::vector<std::string>& words, const std::string& grou
             (key == "group" ? entry.group : entry.path) = value;
         } else if (key == "border" && value == "painted") {
             entry.paintedBorder = true;
+        } else if (key == "when" && value == "start") {
+            entry.atStart = true;
         } else {
             fail("unknown image option \"" + words[i] + "\"");
         }

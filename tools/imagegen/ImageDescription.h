@@ -4,7 +4,8 @@
 //
 //   # A comment runs from a '#' that starts a word to the end of the line.
 //   group common                        # default group of the entries that follow
-//   image IMAGE_EYE_OPEN size=20x20     # id, pixel size; optional group=, path=, border=painted
+//   image IMAGE_EYE_OPEN size=20x20     # id, pixel size; optional group=, path=, border=painted,
+//                                       # when=start
 //       ellipse 10 10 8.5 9.5 fill=#ffffff outline=#1e1e28/1.4
 //       circle 7.5 6.5 2 fill=#ffffffa0
 //
@@ -35,6 +36,10 @@
 //
 // An image keeps its outermost ring of pixels fully transparent unless its entry says
 // border=painted (for pictures meant to fill their rectangle, such as backgrounds).
+// An entry that says when=start is decoded with its group at the game's start: the pictures the
+// hub and the shell (veil, survey, parse-error screen) draw. The other pictures of the group
+// the start loads are decoded in the background once the hub is up (see
+// Tarn::ResourceManager::loadResourceGroupDeferring); the mark means nothing in other groups.
 // Its file is res/images/GROUP/PATH.png below the output folder; PATH defaults to the id in
 // lower case without a leading "IMAGE_".
 
@@ -100,6 +105,7 @@ struct ImageEntry {
     int width = 0;
     int height = 0;
     bool paintedBorder = false;
+    bool atStart = false; // when=start: decoded at the game's start with its group
     std::vector<Shape> shapes;
     int line = 0;
 };

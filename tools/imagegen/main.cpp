@@ -42,7 +42,8 @@ std::string fragmentText(const std::vector<imagegen::ImageEntry>& images) {
         out << "    <SetDefaults idprefix=\"\" path=\"./res/images/" << group << "\"/>\n";
         for (const imagegen::ImageEntry& image : images) {
             if (image.group == group) {
-                out << "    <image id=\"" << image.id << "\" path=\"" << image.path << "\"/>\n";
+                out << "    <image id=\"" << image.id << "\" path=\"" << image.path << "\""
+                    << (image.atStart ? " when=\"start\"" : "") << "/>\n";
             }
         }
         out << "  </resources>\n";

@@ -310,6 +310,7 @@ bool ResourceManager::loadGroup(const std::string& groupId, bool deferring) {
     // more).
     std::vector<std::function<bool()>> sideBySide;
     std::vector<Image*> later;
+    std::vector<Resource*> fonts;
     std::vector<Resource*> inTurn;
     for (const std::string* path = group->first(); path != nullptr; path = group->next()) {
         Resource* resource = findResource(*path);
@@ -320,13 +321,19 @@ bool ResourceManager::loadGroup(const std::string& groupId, bool deferring) {
         const bool isNew = resource->getReferenceCount() == 0;
         if (image != nullptr && isNew && deferring && !group->isAtStart(*path)) {
             later.push_back(image);
-        } else if (isNew && (image != nullptr || dynamic_cast<Font*>(resource) != nullptr)) {
+        } else if (isNew && image != nullptr) {
             sideBySide.emplace_back([resource] { return resource->acquire(); });
+        } else if (isNew && dynamic_cast<Font*>(resource) != nullptr) {
+            fonts.push_back(resource);
         } else {
             inTurn.push_back(resource);
         }
     }
-    // The reads come after the decodes, which take longest.
+    // The pictures come first (the largest takes longest), the fonts' smaller sheets next, the
+    // reads last.
+    for (Resource* font : fonts) {
+        sideBySide.emplace_back([font] { return font->acquire(); });
+    }
     std::vector<std::unique_ptr<DeferredImage>> read(later.size());
     for (std::size_t i = 0; i < later.size(); ++i) {
         sideBySide.emplace_back([this, &read, &later, i] {

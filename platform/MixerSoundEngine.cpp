@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <unistd.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
@@ -254,7 +257,8 @@ std::unique_ptr<SoundEngine> createMixerSoundEngine() {
     return MixerSoundEngine::open();
 }
 
-MixerSoundEngine::MixerSoundEngine() : ended_(new std::atomic<bool>[kMaxChannels + 1]) {
+MixerSoundEngine::MixerSoundEngine()
+    : process_(::getpid()), ended_(new std::atomic<bool>[kMaxChannels + 1]) {
     for (int i = 0; i <= kMaxChannels; ++i) {
         ended_[static_cast<std::size_t>(i)] = true;
     }
@@ -281,6 +285,27 @@ std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open() {
     std::unique_ptr<MixerSoundEngine> engine(new MixerSoundEngine());
     engine->channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)));
     openEngine = engine.get();
+    // The decoder thread takes the decoder lock now and then while the game plays: a fork (a
+    // test's child) waits until it is free, so that the child never inherits it held.
+    static std::once_flag forkHandlers;
+    std::call_once(forkHandlers, [] {
+        ::pthread_atfork(
+            [] {
+                if (MixerSoundEngine* open = openEngine.load()) {
+                    open->decodeMutex_.lock();
+                }
+            },
+            [] {
+                if (MixerSoundEngine* open = openEngine.load()) {
+                    open->decodeMutex_.unlock();
+                }
+            },
+            [] {
+                if (MixerSoundEngine* open = openEngine.load()) {
+                    open->decodeMutex_.unlock();
+                }
+            });
+    });
     Mix_ChannelFinished(&MixerSoundEngine::channelDone);
     Mix_HookMusicFinished(&MixerSoundEngine::musicDone);
     engine->decoder_ = std::thread([raw = engine.get()] { raw->decoderLoop(); });
@@ -504,7 +529,11 @@ void MixerSoundEngine::removeSource(SoundSource* source) {
         if (decoding_ == mixerSource) {
             cancelDecoding_ = true;
         }
-        decodeChanged_.wait(lock, [this, mixerSource] { return decoding_ != mixerSource; });
+        // A process forked from the engine's (a test's child) has no decoder thread: a decode
+        // that was under way at the fork never ends there.
+        if (::getpid() == process_) {
+            decodeChanged_.wait(lock, [this, mixerSource] { return decoding_ != mixerSource; });
+        }
     }
     // Freeing a chunk silences its channels without reporting their end, so halt them first.
     Mix_Chunk* chunk = mixerSource->chunk;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -140,6 +141,8 @@ private:
     std::deque<MixerSource*> decodeQueue_;
     MixerSource* decoding_ = nullptr; // the source the thread decodes
     std::atomic<bool> cancelDecoding_{false};
+    // The process that opened the engine, the only one its decoder thread runs in.
+    const pid_t process_;
     bool decoderStopping_ = false;
     bool decoderHeld_ = false;
     std::thread decoder_;

@@ -8,7 +8,7 @@
 #include "platform/ImageFile.h"
 #include "platform/SoundEngine.h"
 
-#include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace Tarn {
@@ -36,9 +36,9 @@ std::vector<std::string> WinResourceLoader::candidateFiles(const std::string& pa
 
 std::string WinResourceLoader::findImageFile(const std::string& path) const {
     const std::vector<std::string> candidates = candidateFiles(path, ".png");
+    // Asked without opening: the file found is then opened once, by its read.
     for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
-        if (std::FILE* file = std::fopen(candidates[i].c_str(), "rb")) {
-            std::fclose(file);
+        if (::access(candidates[i].c_str(), R_OK) == 0) {
             return candidates[i];
         }
     }

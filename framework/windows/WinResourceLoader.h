@@ -46,8 +46,8 @@ public:
     // (when there is a fallback), the plain file. The extension includes its dot.
     std::vector<std::string> candidateFiles(const std::string& path,
                                             const std::string& extension) const;
-    // The image file of a path: the first candidate that can be opened for reading, else the
-    // plain file unchecked.
+    // The image file of a path: the first candidate that may be read (asked of the system, not
+    // opened), else the plain file unchecked.
     std::string findImageFile(const std::string& path) const;
 
 private:

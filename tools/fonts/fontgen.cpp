@@ -15,6 +15,8 @@
 // Kerning pairs of the font that round to a whole pixel or more are written as well.
 //
 // On success the exit status is 0; otherwise one line on standard error says why.
+#include "tools/imagegen/PngFile.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <png.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,14 +235,11 @@ std::vector<std::uint8_t> paint(const std::vector<Glyph>& glyphs, const Style& s
     return rgba;
 }
 
+// Written as the image generator writes the game's pictures, so the sheet decodes as fast.
 bool writePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,
               int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    std::string error;
+    return imagegen::writePng(path, width, height, rgba, error);
 }
 
 // A character as the reader's character list takes it: whatever follows the opening quote.

@@ -2,6 +2,7 @@
 // 7) in a recorded draw: the panel's first line rises with the displays shown, so that the
 // pilot's labels stay above the strip chart in the lower right corner.
 #include "MissionGame.h"
+#include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
 #include "support/RecordingVideo.h"
 #include "support/TestFonts.h"
@@ -32,6 +33,9 @@ protected:
                                    "Define RectList\r\n((0,0,8,20),(8,0,8,20),(16,0,8,20),"
                                    "(24,0,8,20))\r\n"
                                    "Define OffsetList\r\n((0,0),(0,0),(0,0),(0,0))\r\n";
+        // The hub's start leaves pictures to decode in the background; a group's load finishes
+        // them first, so finish them here, before the count of the textures the fonts make.
+        EXPECT_TRUE(Tarn::env().getResourceManager()->finishDeferredDecode());
         video.device().forget();
         EXPECT_TRUE(zeltest::loadTestFonts(
             {{"FONT_WONB18", "fonts/A", kSheetWidth, kSheetHeight, glyphs},

@@ -211,7 +211,7 @@ TEST_F(freeFallS11Scene, MissionCompleteWithTheRating) {
     w.passCodeWritten = true;
     game->playClock.phase = 16;
     game->playClock.playTime = 20.0;
-    frames(2); // the view follows the craft down to the shaft's floor
+    frames(2);                  // the view follows the craft down to the shaft's floor
     game->wFFallS11PreItf(0.0); // the data panel's lines for the craft on the pad
     const MassMotion top = craft.getMassMotion(0, 0);
     const ViewManager& view = game->view;

@@ -323,7 +323,8 @@ TEST(freeFallS11E2e, MeasuredLandingFromTheTopToMissionComplete) {
 // clicks answer page by page (eight questions, work or play, who, consent).
 TEST(freeFallS11E2e, SecondLandingAsksTheFullSurvey) {
     zeltest::ScriptedRun run;
-    // What the run reads is made while the world draws.
+    // The survey's pages take their clicks as the world draws them: the run draws (on the null
+    // device) while the survey is up, and no other frame.
     run.drawHeadless = true;
     run.profile.feedbackCode = 6;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
@@ -342,6 +343,7 @@ TEST(freeFallS11E2e, SecondLandingAsksTheFullSurvey) {
     auto pilot = std::make_shared<LandingPilot>(run);
     auto p = std::make_shared<Progress>();
     run.everyFrame = [&run, pilot, p, seed](Zelvane& game, int frame) {
+        run.device()->drawFrames = game.surveyActive();
         if (p->quitAt != 0) {
             if (frame == p->quitAt + 2) {
                 run.sendKey(false, SDLK_q);

@@ -29,6 +29,9 @@ constexpr int kSling = 9;
 // frame after that goes to the test's script.
 struct SlingRun : zeltest::GameRun {
     SlingRun() {
+        // The scripts read the world's state and what it prints, never its drawing.
+        drawFrames = false;
+        keepTexturePixels = false;
         joysticks.system().pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
         ready = [] {
             return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();

@@ -44,6 +44,9 @@ TEST(GymnastDisplay, Gymnast_TheSubmenuAndTheFigureHangingInPractice) {
     constexpr int kFlightShot = 900;
     zeltest::ScriptedRun run;
     run.enterWorld(1, gymnast::kWorld);
+    // Only the frames just before each shot are drawn.
+    run.drawFrom = kMenuShot - 5;
+    run.at(kMenuShot + 1, [&run](Zelvane&) { run.drawFrom = kFlightShot - 5; });
     run.screenshot(
         kMenuShot, "gymnast-menu", [&run](Zelvane&, const zeltest::ScriptedRun::Shot& shot) {
             // The cursor to the right of the rows, clear of the heading.

@@ -47,6 +47,7 @@ TEST(LiftDisplay, Lift_TheLevelMenuWithTheRookieBadge) {
     run.writeCodedData("persistence/lift.zvp", rookieDone(run.profile.userName));
     run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
     run.enterWorld(1, kLift);
+    run.drawFrom = 145;
     run.screenshot(150, "lift-menu", [&run](Zelvane& game, const zeltest::ScriptedRun::Shot&) {
         const Submenu& menu = game.liftMission.menu->menu;
         std::string seen;

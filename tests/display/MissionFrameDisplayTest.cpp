@@ -22,6 +22,7 @@ TEST(MissionFrameDisplay, HalfVeiledFourTenthsIntoTheFadeIn) {
     auto world = std::make_shared<FrameTestWorld>();
     run.fileWorld(FrameTestWorld::kIndex, [world](Zelvane& game) { return world->entries(game); });
     run.enterWorld(1, FrameTestWorld::kIndex);
+    run.drawFrom = kShot - 2;
     run.screenshot(
         kShot, "mission-frame-fade", [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
             const PlayClock& clock = game.playClock;

@@ -36,6 +36,7 @@ TEST(SwinglineDisplay, swing2_TheLevelMenuWithItsBadges) {
                                              swing2::SuccessLvl2, swing2::SuccessLvl3}));
     run.at(1, [](Zelvane& game) { game.selectOnEntry = true; });
     run.enterWorld(1, swing2::kWorld);
+    run.drawFrom = 145;
     run.screenshot(150, "swing2-menu", [&run](Zelvane&, const zeltest::ScriptedRun::Shot&) {
         const Submenu& menu = swing2::state().menu->menu;
         std::string seen;
@@ -126,7 +127,9 @@ TEST(SwinglineDisplay, swing2_PracticeSwingingWithTracerPlotAndGauges) {
     zeltest::ScriptedRun run;
     zeltest::shipSwingDefault(run);
     run.enterWorld(1, swing2::kWorld);
-    run.drawFrom = 1400;
+    // The tracer, the plot and the gauges take their samples as the world updates: nothing is
+    // drawn until the shot is near.
+    run.drawFrom = std::numeric_limits<int>::max();
     int stage = 0;
     int mark = 0;
     run.everyFrame = [&](Zelvane& game, int frame) {
@@ -148,6 +151,7 @@ TEST(SwinglineDisplay, swing2_PracticeSwingingWithTracerPlotAndGauges) {
             run.sendKey(false, SDLK_RETURN);
             stage = 3;
         } else if (stage == 3 && frame == mark + 900) {
+            run.drawFrom = frame - 2;
             run.screenshot(frame + 1, "swing2-practice",
                            [&run](Zelvane& g, const zeltest::ScriptedRun::Shot& shot) {
                                const swing2::World& sw = swing2::state();

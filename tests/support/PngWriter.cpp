@@ -48,6 +48,25 @@ bool encode(std::FILE* file, png_uint_32 width, png_uint_32 height, int bitDepth
     return true;
 }
 
+// Writes the rows of bytes, each rowBytes long, as a PNG file.
+bool writeRows(const std::string& path, int width, int height, PngColour colour, int bitDepth,
+               std::vector<png_byte>& pixels, std::size_t rowBytes, std::vector<png_color>* palette,
+               std::vector<png_byte>* alphas) {
+    std::vector<png_bytep> rows;
+    rows.reserve(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(&pixels[static_cast<std::size_t>(y) * rowBytes]);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written =
+        encode(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
+               static_cast<int>(colour), palette, alphas, &rows);
+    return std::fclose(file) == 0 && written;
+}
+
 } // namespace
 
 bool writePng(const std::string& path, int width, int height, PngColour colour, int bitDepth,
@@ -78,31 +97,29 @@ bool writePng(const std::string& path, int width, int height, PngColour colour, 
             pixels[i] = static_cast<png_byte>(samples[i]);
         }
     }
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < height; ++y) {
-        rows.push_back(&pixels[static_cast<std::size_t>(y) * rowBytes]);
-    }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written =
-        encode(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
-               static_cast<int>(colour), &palette, &alphas, &rows);
-    return std::fclose(file) == 0 && written;
+    return writeRows(path, width, height, colour, bitDepth, pixels, rowBytes, &palette, &alphas);
 }
 
+// Straight to the bytes of the rows: a display test saves frames of millions of pixels, and a
+// sample at a time through writePng's 16-bit samples costs it a second in the sanitizer build.
 bool writeRgbaPng(const std::string& path, int width, int height,
                   const std::vector<std::uint32_t>& argb) {
-    std::vector<std::uint16_t> samples;
-    samples.reserve(argb.size() * 4);
-    for (std::uint32_t pixel : argb) {
-        samples.push_back(static_cast<std::uint16_t>((pixel >> 16) & 0xFF));
-        samples.push_back(static_cast<std::uint16_t>((pixel >> 8) & 0xFF));
-        samples.push_back(static_cast<std::uint16_t>(pixel & 0xFF));
-        samples.push_back(static_cast<std::uint16_t>(pixel >> 24));
+    if (argb.size() != static_cast<std::size_t>(width) * height) {
+        return false;
     }
-    return writePng(path, width, height, PngColour::Rgba, 8, samples);
+    std::vector<png_byte> pixels(argb.size() * 4);
+    png_byte* out = pixels.data();
+    for (const std::uint32_t pixel : argb) {
+        out[0] = static_cast<png_byte>(pixel >> 16);
+        out[1] = static_cast<png_byte>(pixel >> 8);
+        out[2] = static_cast<png_byte>(pixel);
+        out[3] = static_cast<png_byte>(pixel >> 24);
+        out += 4;
+    }
+    std::vector<png_color> noPalette;
+    std::vector<png_byte> noAlphas;
+    return writeRows(path, width, height, PngColour::Rgba, 8, pixels,
+                     static_cast<std::size_t>(width) * 4, &noPalette, &noAlphas);
 }
 
 PngSize pngSize(const std::string& path) {

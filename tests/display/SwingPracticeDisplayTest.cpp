@@ -16,7 +16,7 @@ TEST(SwingPracticeDisplay, swingPractice_TheTriangleOnTheLineAndThePelletInFligh
     zeltest::ScriptedRun run;
     run.pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
     run.enterWorld(1, swingPractice::kWorld);
-    run.drawFrom = 1700;
+    run.drawFrom = 1755;
     // Buttons 1 and 2 of the generic pad: the gripper once the triangle hangs, then the pellet.
     run.button(1500, 0, 0, true);
     run.button(1504, 0, 0, false);

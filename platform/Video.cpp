@@ -120,19 +120,20 @@ Matrix Matrix::operator*(const Matrix& other) const {
 // order, so a -0 element becomes +0 as it does there.
 namespace {
 
+// x - x is 0 for every finite x, NaN for an infinity or a NaN; a sum with a NaN is NaN, which
+// equals nothing.
 bool finite(const Matrix& matrix) {
-    for (const auto& row : matrix.m) {
-        for (const float element : row) {
-            if (!std::isfinite(element)) {
-                return false;
-            }
+    float sum = 0.0f;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            sum += matrix.m[r][c] - matrix.m[r][c];
         }
     }
-    return true;
+    return sum == 0.0f;
 }
 
 bool finite(float a, float b) {
-    return std::isfinite(a) && std::isfinite(b);
+    return (a - a) + (b - b) == 0.0f;
 }
 
 } // namespace

@@ -9,8 +9,10 @@ pkg_check_modules(ZEL_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(ZEL_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 find_package(OpenGL REQUIRED)
 find_package(Threads REQUIRED)
-# The display keep-awake goes through the X display of SDL's window.
-find_package(X11 REQUIRED)
+# The display keep-awake goes through the X display of SDL's window. Through pkg-config: CMake's
+# FindX11 test-compiles a dozen programs for libraries the game never uses, a third of the
+# configure time.
+pkg_check_modules(ZEL_X11 REQUIRED IMPORTED_TARGET x11)
 
 find_library(FPARSER_LIBRARY fparser REQUIRED)
 find_path(FPARSER_INCLUDE_DIR fparser.hh REQUIRED)

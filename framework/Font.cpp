@@ -312,10 +312,16 @@ void Font::unload(bool all) {
 Font::Glyph* Font::addGlyph(char16_t character) {
     Glyph& glyph = glyphs_[character];
     glyph = Glyph();
+    if (character < kDirectGlyphs) {
+        directGlyphs_[character] = &glyph;
+    }
     return &glyph;
 }
 
 const Font::Glyph* Font::findGlyph(char16_t character) const {
+    if (character < kDirectGlyphs) {
+        return directGlyphs_[character];
+    }
     auto it = glyphs_.find(character);
     return it == glyphs_.end() ? nullptr : &it->second;
 }

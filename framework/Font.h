@@ -5,6 +5,7 @@
 #include "framework/Vector2.h"
 #include "framework/WideString.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +93,10 @@ public:
 private:
     std::unique_ptr<Image> sheet_;
     std::map<char16_t, Glyph> glyphs_;
+    // The glyphs of the first 128 characters (null where there is none), found without a search
+    // for every character drawn. A glyph stays where the map put it, replaced or not.
+    static constexpr char16_t kDirectGlyphs = 128;
+    std::array<const Glyph*, kDirectGlyphs> directGlyphs_{};
 };
 
 } // namespace Tarn

@@ -77,10 +77,11 @@ public:
     std::vector<int> segmentTerrain;
     std::vector<bool> lineFlag; // marked as a solid line in the boundary file; kept, not used
 
-    // Results of the last query.
-    std::vector<bool> segInRange, segContact;
+    // Results of the last query; flags a byte each (every contact query of every mass reads
+    // and writes them, and std::vector<bool>'s packed bits cost far more to reach).
+    std::vector<char> segInRange, segContact;
     std::vector<double> segDist; // signed distance from the segment's line, where in range
-    std::vector<bool> cornerInRange, cornerContact;
+    std::vector<char> cornerInRange, cornerContact;
     std::vector<double> cornerDist; // signed distance from the vertex, where in range
     double nearestDist = physics::farAway;
     int nearestIndex = -1;

@@ -463,7 +463,7 @@ VideoResult GlVideoDevice::draw(Primitive primitive, int primitiveCount, const V
     if (lines) {
         // Pixel centres lie on whole coordinates for lines, so a line between whole
         // coordinates lights exactly the pixels it names instead of straddling two rows.
-        const Matrix shifted = world_ * Matrix::translation(0.5f, 0.5f);
+        const Matrix shifted = world_.thenTranslated(0.5f, 0.5f);
         ZEL_GL_CHECK(glLoadMatrixf(&shifted.m[0][0]));
     }
     ZEL_GL_CHECK(glDrawArrays(mode, 0, needed));

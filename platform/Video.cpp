@@ -112,6 +112,124 @@ Matrix Matrix::operator*(const Matrix& other) const {
     return result;
 }
 
+// The products below leave out the full product's terms with a factor 0 and its factors 1. With
+// finite elements that changes nothing: each element of the product is a sum from +0 in the
+// order of operator*, a sum from +0 is never -0, and adding a product with a factor 0 (a signed
+// zero) to it leaves it as it is. An infinite or NaN element makes those terms NaN, so a matrix
+// or argument with one takes the full product. Each sum is written from 0.0f in operator*'s
+// order, so a -0 element becomes +0 as it does there.
+namespace {
+
+// x - x is 0 for every finite x, NaN for an infinity or a NaN; a sum with a NaN is NaN, which
+// equals nothing.
+bool finite(const Matrix& matrix) {
+    float sum = 0.0f;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            sum += matrix.m[r][c] - matrix.m[r][c];
+        }
+    }
+    return sum == 0.0f;
+}
+
+bool finite(float a, float b) {
+    return (a - a) + (b - b) == 0.0f;
+}
+
+} // namespace
+
+Matrix Matrix::thenScaled(float sx, float sy) const {
+    if (!finite(sx, sy) || !finite(*this)) {
+        return *this * scaling(sx, sy);
+    }
+    Matrix result;
+    for (int r = 0; r < 4; ++r) {
+        result.m[r][0] = 0.0f + m[r][0] * sx;
+        result.m[r][1] = 0.0f + m[r][1] * sy;
+        result.m[r][2] = 0.0f + m[r][2];
+        result.m[r][3] = 0.0f + m[r][3];
+    }
+    return result;
+}
+
+Matrix Matrix::thenRotatedZ(float radians) const {
+    const Matrix turn = rotationZ(radians);
+    const float c = turn.m[0][0];
+    const float s = turn.m[0][1];
+    const float minusS = turn.m[1][0];
+    if (!finite(c, s) || !finite(*this)) {
+        return *this * turn;
+    }
+    Matrix result;
+    for (int r = 0; r < 4; ++r) {
+        result.m[r][0] = 0.0f + m[r][0] * c + m[r][1] * minusS;
+        result.m[r][1] = 0.0f + m[r][0] * s + m[r][1] * c;
+        result.m[r][2] = 0.0f + m[r][2];
+        result.m[r][3] = 0.0f + m[r][3];
+    }
+    return result;
+}
+
+Matrix Matrix::thenTranslated(float x, float y) const {
+    if (!finite(x, y) || !finite(*this)) {
+        return *this * translation(x, y);
+    }
+    Matrix result;
+    for (int r = 0; r < 4; ++r) {
+        result.m[r][0] = 0.0f + m[r][0] + m[r][3] * x;
+        result.m[r][1] = 0.0f + m[r][1] + m[r][3] * y;
+        result.m[r][2] = 0.0f + m[r][2];
+        result.m[r][3] = 0.0f + m[r][3];
+    }
+    return result;
+}
+
+Matrix Matrix::firstScaled(float sx, float sy) const {
+    if (!finite(sx, sy) || !finite(*this)) {
+        return scaling(sx, sy) * *this;
+    }
+    Matrix result;
+    for (int c = 0; c < 4; ++c) {
+        result.m[0][c] = 0.0f + sx * m[0][c];
+        result.m[1][c] = 0.0f + sy * m[1][c];
+        result.m[2][c] = 0.0f + m[2][c];
+        result.m[3][c] = 0.0f + m[3][c];
+    }
+    return result;
+}
+
+Matrix Matrix::firstRotatedZ(float radians) const {
+    const Matrix turn = rotationZ(radians);
+    const float c = turn.m[0][0];
+    const float s = turn.m[0][1];
+    const float minusS = turn.m[1][0];
+    if (!finite(c, s) || !finite(*this)) {
+        return turn * *this;
+    }
+    Matrix result;
+    for (int k = 0; k < 4; ++k) {
+        result.m[0][k] = 0.0f + c * m[0][k] + s * m[1][k];
+        result.m[1][k] = 0.0f + minusS * m[0][k] + c * m[1][k];
+        result.m[2][k] = 0.0f + m[2][k];
+        result.m[3][k] = 0.0f + m[3][k];
+    }
+    return result;
+}
+
+Matrix Matrix::firstTranslated(float x, float y) const {
+    if (!finite(x, y) || !finite(*this)) {
+        return translation(x, y) * *this;
+    }
+    Matrix result;
+    for (int c = 0; c < 4; ++c) {
+        result.m[0][c] = 0.0f + m[0][c];
+        result.m[1][c] = 0.0f + m[1][c];
+        result.m[2][c] = 0.0f + m[2][c];
+        result.m[3][c] = 0.0f + x * m[0][c] + y * m[1][c] + m[3][c];
+    }
+    return result;
+}
+
 bool Matrix::operator==(const Matrix& other) const {
     return std::memcmp(m, other.m, sizeof m) == 0;
 }

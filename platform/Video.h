@@ -38,6 +38,16 @@ struct Matrix {
     static Matrix orthoLeftHanded(float width, float height, float zNear, float zFar);
 
     Matrix operator*(const Matrix& other) const;
+    // The products with the simple transforms above, bit for bit what operator* gives (signed
+    // zeros, infinities and NaNs included) at a fraction of its cost: a scaling or turn changes
+    // two rows or columns, a translation one. "then" applies the transform after this matrix
+    // (*this * t), "first" before it (t * *this).
+    Matrix thenScaled(float sx, float sy) const;
+    Matrix thenRotatedZ(float radians) const;
+    Matrix thenTranslated(float x, float y) const;
+    Matrix firstScaled(float sx, float sy) const;
+    Matrix firstRotatedZ(float radians) const;
+    Matrix firstTranslated(float x, float y) const;
     bool operator==(const Matrix& other) const;
     // The point (x, y, z, 1) times the matrix; out receives x, y, z, w.
     void transform(float x, float y, float z, float out[4]) const;

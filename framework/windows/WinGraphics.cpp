@@ -164,35 +164,35 @@ void WinGraphics::setTop(const Matrix& matrix) {
 }
 
 void WinGraphics::scale(float sx, float sy) {
-    setTop(stack_.back() * Matrix::scaling(sx, sy));
+    setTop(stack_.back().thenScaled(sx, sy));
 }
 
 void WinGraphics::rotateDeg(float degrees) {
-    setTop(stack_.back() * Matrix::rotationZ(-radiansOf(degrees)));
+    setTop(stack_.back().thenRotatedZ(-radiansOf(degrees)));
 }
 
 void WinGraphics::rotateRad(float radians) {
-    setTop(stack_.back() * Matrix::rotationZ(-radians));
+    setTop(stack_.back().thenRotatedZ(-radians));
 }
 
 void WinGraphics::translate(float x, float y) {
-    setTop(stack_.back() * Matrix::translation(x, y));
+    setTop(stack_.back().thenTranslated(x, y));
 }
 
 void WinGraphics::preScale(float sx, float sy) {
-    setTop(Matrix::scaling(sx, sy) * stack_.back());
+    setTop(stack_.back().firstScaled(sx, sy));
 }
 
 void WinGraphics::preRotateDeg(float degrees) {
-    setTop(Matrix::rotationZ(radiansOf(degrees)) * stack_.back());
+    setTop(stack_.back().firstRotatedZ(radiansOf(degrees)));
 }
 
 void WinGraphics::preRotateRad(float radians) {
-    setTop(Matrix::rotationZ(radians) * stack_.back());
+    setTop(stack_.back().firstRotatedZ(radians));
 }
 
 void WinGraphics::preTranslate(float x, float y) {
-    setTop(Matrix::translation(x, y) * stack_.back());
+    setTop(stack_.back().firstTranslated(x, y));
 }
 
 void WinGraphics::pushTransform() {

@@ -12,11 +12,13 @@
 #include "support/RecordingVideo.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,49 @@ TEST_F(GraphicsTest, ThePreFormsInReverseOrderGiveThePlainSequence) {
     g().preScale(1.5f, 0.5f);
     EXPECT_TRUE(sameMatrix(g().top(), plain));
     g().popTransform();
+}
+
+// The stack's steps are computed without the full product; they must give its every bit, for
+// ordinary matrices and for those with signed zeros, tiny and huge elements, infinities and NaNs.
+TEST(MatrixSteps, GiveTheFullProductsBitForBit) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-41f, 3e38f, -3e38f, kInf, -kInf, kNaN};
+    std::mt19937 random(91);
+    std::uniform_real_distribution<float> ordinary(-500.0f, 500.0f);
+    std::uniform_int_distribution<int> pick(0, 9);
+    // An element: mostly ordinary, else one of the special values (only finite ones unless
+    // allowed).
+    const auto element = [&](bool nonFinite) {
+        const int choice = pick(random);
+        if (choice < 6) {
+            return ordinary(random);
+        }
+        const float value = special[pick(random)];
+        return nonFinite || std::isfinite(value) ? value : ordinary(random);
+    };
+    const auto same = [](const Matrix& a, const Matrix& b) {
+        return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        SCOPED_TRACE(i);
+        // A quarter of the cases may hold infinities and NaNs.
+        const bool nonFinite = i % 4 == 3;
+        Matrix m;
+        for (auto& row : m.m) {
+            for (float& value : row) {
+                value = element(nonFinite);
+            }
+        }
+        const float a = element(nonFinite);
+        const float b = element(nonFinite);
+        EXPECT_TRUE(same(m.thenScaled(a, b), m * Matrix::scaling(a, b)));
+        EXPECT_TRUE(same(m.thenRotatedZ(a), m * Matrix::rotationZ(a)));
+        EXPECT_TRUE(same(m.thenTranslated(a, b), m * Matrix::translation(a, b)));
+        EXPECT_TRUE(same(m.firstScaled(a, b), Matrix::scaling(a, b) * m));
+        EXPECT_TRUE(same(m.firstRotatedZ(a), Matrix::rotationZ(a) * m));
+        EXPECT_TRUE(same(m.firstTranslated(a, b), Matrix::translation(a, b) * m));
+    }
 }
 
 TEST_F(GraphicsTest, TheStackKeepsItsBaseMatrix) {

@@ -225,6 +225,7 @@ TEST_F(ResourceTest, ImageFilesAreTriedByLanguageThenPlain) {
     }
 
     // The image loads from the variant found: red in x.en.png, blue in x.png.
+    device().keepTexturePixels = true;
     png("x.en.png", 0xFFFF0000);
     png("x.png", 0xFF0000FF);
     manager("de", "en");

@@ -4,7 +4,9 @@
 
 namespace zeltest {
 
-// Captures what the code under test writes to standard output while it lives.
+// Captures what the code under test writes to standard output while it lives: the output's
+// file descriptor leads to an in-memory file meanwhile (so the output of threads and forked
+// children is caught too, and nothing touches the disk). Captures may nest.
 class StdoutCapture {
 public:
     StdoutCapture();
@@ -18,6 +20,8 @@ public:
 private:
     bool capturing_ = true;
     std::string text_;
+    int file_ = -1;  // the in-memory file
+    int saved_ = -1; // the output's own descriptor, put back at the end
 };
 
 // The text with every "[t=...] " time prefix of the framework's log removed, so log lines can

@@ -115,6 +115,7 @@ int GameRun::run(int frames, const std::vector<std::string>& arguments) {
         }
         device_ = std::make_shared<FrameCountingVideoDevice>();
         device_->keepTexturePixels = keepTexturePixels;
+        device_->recording = recording;
         device_->drawFrames = drawFrames;
         static_cast<FrameCount&>(*device_) = counting;
         return device_;

@@ -100,7 +100,9 @@ public:
 
     std::string output;
     // Whether the headless device keeps a copy of every texture's pixels.
-    bool keepTexturePixels = true;
+    bool keepTexturePixels = false;
+    // Whether the headless device records what is drawn (see RecordingVideoDevice::recording).
+    bool recording = true;
     // Whether the game draws its frames on the headless device (see
     // FrameCountingVideoDevice::drawFrames).
     bool drawFrames = true;

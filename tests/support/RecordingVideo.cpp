@@ -6,7 +6,9 @@ using platform::VideoResult;
 
 VideoResult RecordingVideoDevice::open(const platform::VideoMode& mode,
                                        const std::string& caption) {
-    modes.push_back(mode);
+    if (recording) {
+        modes.push_back(mode);
+    }
     if ((largestWidth > 0 && mode.width > largestWidth) ||
         (largestHeight > 0 && mode.height > largestHeight)) {
         lastError_ = openError;
@@ -19,7 +21,9 @@ VideoResult RecordingVideoDevice::setMode(const platform::VideoMode& mode) {
     if (modeResult != VideoResult::Ok) {
         return modeResult;
     }
-    modes.push_back(mode);
+    if (recording) {
+        modes.push_back(mode);
+    }
     return NullVideoDevice::setMode(mode);
 }
 
@@ -27,7 +31,9 @@ VideoResult RecordingVideoDevice::clear(std::uint32_t argb, float depth) {
     if (cooperativeLevel != VideoResult::Ok) {
         return cooperativeLevel;
     }
-    clears.push_back({argb, depth});
+    if (recording) {
+        clears.push_back({argb, depth});
+    }
     return VideoResult::Ok;
 }
 
@@ -60,7 +66,9 @@ VideoResult RecordingVideoDevice::setRenderState(platform::RenderState state, st
         return VideoResult::InvalidCall;
     }
     states[static_cast<std::size_t>(state)] = value;
-    stateChanges.emplace_back(state, value);
+    if (recording) {
+        stateChanges.emplace_back(state, value);
+    }
     return VideoResult::Ok;
 }
 
@@ -92,6 +100,9 @@ VideoResult RecordingVideoDevice::draw(platform::Primitive primitive, int primit
     if (primitiveCount < 1 || vertices == nullptr || needed > vertexCount) {
         return VideoResult::InvalidCall;
     }
+    if (!recording) {
+        return VideoResult::Ok;
+    }
     // The vertex list of a draw forgotten before, if there is one: its memory is reused.
     std::vector<platform::Vertex> kept;
     if (!spareVertices_.empty()) {
@@ -110,7 +121,7 @@ VideoResult RecordingVideoDevice::createTexture(const std::uint8_t* rgba, int wi
         return textureResult;
     }
     const VideoResult result = NullVideoDevice::createTexture(rgba, width, height, texture);
-    if (result == VideoResult::Ok) {
+    if (result == VideoResult::Ok && recording) {
         std::vector<std::uint8_t> pixels;
         if (keepTexturePixels) {
             pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
@@ -121,7 +132,9 @@ VideoResult RecordingVideoDevice::createTexture(const std::uint8_t* rgba, int wi
 }
 
 void RecordingVideoDevice::releaseTexture(platform::TextureId texture) {
-    released.push_back(texture);
+    if (recording) {
+        released.push_back(texture);
+    }
 }
 
 void RecordingVideoDevice::forget() {

@@ -76,9 +76,14 @@ public:
     platform::VideoResult cooperativeLevel = platform::VideoResult::Ok;
     // Makes createTexture fail with this result while it isn't Ok.
     platform::VideoResult textureResult = platform::VideoResult::Ok;
-    // Whether every texture made keeps a copy of its pixels (long runs that never look at them
-    // clear it).
-    bool keepTexturePixels = true;
+    // Whether every texture made keeps a copy of its pixels in textures[].rgba. Copying every
+    // sheet a game start makes is costly, so only a test that reads the pixels sets it.
+    bool keepTexturePixels = false;
+    // Whether draws, clears, state changes, textures made and released, and modes are recorded
+    // (the current states, transforms and presents are kept all the same). A run that never
+    // reads its frames clears it: the draws are still checked as the device checks them, but
+    // not copied.
+    bool recording = true;
     // Makes setMode fail with this result while it isn't Ok.
     platform::VideoResult modeResult = platform::VideoResult::Ok;
     // open refuses a mode wider or taller than this with NotAvailable and the error text

@@ -458,7 +458,9 @@ RunOutcome ScriptedRun::play(int frameBudget) {
             bool ending = false;
 
             captureOutput = false;
-            keepTexturePixels = false;
+            // Nothing reads the frames' drawing (see onFrame): the device checks the draws but
+            // records none of them.
+            recording = false;
             ready = [] {
                 return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
             };
@@ -467,8 +469,8 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                 Zelvane& game = *Zelvane::current();
                 status->loaded = 1;
                 status->frames = frame;
-                // Nothing looks at the frames' drawing: the recording device forgets it, so
-                // long runs stay small.
+                // A device of the test's own may record: it forgets every frame, so long runs stay
+                // small.
                 if (device() != nullptr) {
                     device()->forget();
                 }

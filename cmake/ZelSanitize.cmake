@@ -18,6 +18,11 @@ if(ZEL_SANITIZE OR ZEL_FUZZ)
         -fno-omit-frame-pointer)
     add_compile_options(${ZEL_SANITIZE_FLAGS} -O1)
     add_link_options(${ZEL_SANITIZE_FLAGS})
+    # The programs of this build link at a fixed address: as position-independent executables
+    # they start by applying three quarters of a million relocations (the sanitizers' tables of
+    # globals and the fuzzer's table of code addresses), a fifth of the CPU time of a test
+    # process that runs one short test, and the tests start one process per test.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
     if(ZEL_FUZZ)
         add_compile_options(-fsanitize=fuzzer-no-link)
     endif()

@@ -31,7 +31,6 @@ struct SlingRun : zeltest::GameRun {
     SlingRun() {
         // The scripts read the world's state and what it prints, never its drawing.
         drawFrames = false;
-        keepTexturePixels = false;
         joysticks.system().pads = {zeltest::FakePad::make("Generic USB Joystick", 4, 12, 1)};
         ready = [] {
             return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();

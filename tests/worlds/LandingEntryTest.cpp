@@ -198,7 +198,6 @@ TEST(freeFallS11Game, FallFromTheBridgeCrashesOnThePadAndReenters) {
     zeltest::EntryRun run("freeFall.txt");
     // Nothing here reads the drawing: the frames are updated alone.
     run.drawFrames = false;
-    run.keepTexturePixels = false;
     std::ifstream source(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/freeFall.txt");
     std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
     for (const char* script : {"inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))",

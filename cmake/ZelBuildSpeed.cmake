@@ -82,3 +82,48 @@ function(zel_pch_skip_c)
         endif()
     endforeach()
 endfunction()
+
+# Test files compiled in batches: every test file includes googletest, the standard library and
+# much of the game's headers, which cost most of its compile time, so ZEL_TEST_BATCH test files
+# at a time are compiled as one translation unit (0 or 1: each file alone). A batch file
+# (cmake/ZelTestBatchFile.cmake writes it) first includes every header its members include, then
+# each member inside a namespace of its own: a member's file-local names (fixtures, helpers,
+# `using` directives) stay its own as they would in a file alone, and its includes, already
+# made, add nothing inside the namespace. Sanitizer reports, compile errors and googletest's
+# failures still name the member's file and line.
+set(ZEL_TEST_BATCH 8 CACHE STRING "Test files compiled as one translation unit (0 or 1: none)")
+
+# zel_test_batches(<target> <sources...>): adds the test files to the target, in batches.
+# Only the files of tests (named ...Test.cpp) are batched: another file, such as a test world
+# that defines what a header declares, compiles alone.
+function(zel_test_batches target)
+    set(tests ${ARGN})
+    list(FILTER tests INCLUDE REGEX "Test\\.cpp$")
+    set(others ${ARGN})
+    list(FILTER others EXCLUDE REGEX "Test\\.cpp$")
+    target_sources(${target} PRIVATE ${others})
+    if(ZEL_TEST_BATCH LESS 2)
+        target_sources(${target} PRIVATE ${tests})
+        return()
+    endif()
+    set(script ${CMAKE_SOURCE_DIR}/cmake/ZelTestBatchFile.cmake)
+    list(LENGTH tests count)
+    set(index 0)
+    set(first 0)
+    while(first LESS count)
+        list(SUBLIST tests ${first} ${ZEL_TEST_BATCH} members)
+        list(LENGTH members taken)
+        math(EXPR first "${first} + ${taken}")
+        set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${index}.cpp)
+        string(REPLACE ";" "," member_list "${members}")
+        add_custom_command(OUTPUT ${batch}
+            COMMAND ${CMAKE_COMMAND} -DOUTPUT=${batch} "-DMEMBERS=${member_list}" -P ${script}
+            DEPENDS ${members} ${script}
+            COMMENT "Batching ${taken} test files of ${target}" VERBATIM)
+        target_sources(${target} PRIVATE ${batch})
+        math(EXPR index "${index} + 1")
+    endwhile()
+    # Listed for editors, compiled through their batch.
+    target_sources(${target} PRIVATE ${tests})
+    set_source_files_properties(${tests} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()

@@ -13,6 +13,8 @@
 namespace {
 
 using namespace swing2;
+// The swing's own masses, whatever other MassState a header in scope declares.
+using swing2::MassState;
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace zeltest {
 
@@ -49,7 +50,7 @@ void RecordingGraphics::drawImage(Tarn::Image* image) {
     call.y = top().y;
     call.colour = colour;
     call.z = z;
-    calls.push_back(call);
+    calls.push_back(std::move(call));
 }
 
 void RecordingGraphics::drawLine(int x1, int y1, int x2, int y2) {
@@ -60,7 +61,7 @@ void RecordingGraphics::drawLine(int x1, int y1, int x2, int y2) {
     call.rect[2] = x2;
     call.rect[3] = y2;
     call.colour = colour;
-    calls.push_back(call);
+    calls.push_back(std::move(call));
 }
 
 void RecordingGraphics::fillRect(int x, int y, int w, int h) {
@@ -72,20 +73,20 @@ void RecordingGraphics::fillRect(int x, int y, int w, int h) {
     call.rect[3] = h;
     call.colour = colour;
     call.z = z;
-    calls.push_back(call);
+    calls.push_back(std::move(call));
 }
 
 void RecordingGraphics::fillQuad(const float*) {
     Call call;
     call.kind = Kind::Quad;
     call.colour = colour;
-    calls.push_back(call);
+    calls.push_back(std::move(call));
 }
 
 void RecordingGraphics::drawTriStrip(Tarn::TriStrip* s, double fraction) {
     Call call = strip(Kind::TriStrip, s, -1);
     call.fraction = fraction;
-    calls.push_back(call);
+    calls.push_back(std::move(call));
 }
 
 void RecordingGraphics::drawLineStrip(Tarn::TriStrip* s, int n) {

@@ -174,13 +174,20 @@ bool ImageReader::startPng(Png& p) {
            static_cast<std::size_t>(png_get_image_width(p.png, p.info)) * 4;
 }
 
-bool ImageReader::readPngRows(Png& p) {
+bool ImageReader::readPngRows(Png& p, RowChange eachRow) {
     if (setjmp(png_jmpbuf(p.png))) {
         return false;
     }
     // Like SDL_image, nothing after the image data is read: a damaged trailing chunk costs
-    // nothing that is drawn.
-    png_read_image(p.png, p.rows.data());
+    // nothing that is drawn. The file is not interlaced (readsByRows): each row is read once,
+    // whole, as png_read_image would read it (png_read_update_info has started the rows).
+    const auto width = static_cast<int>(png_get_image_width(p.png, p.info));
+    for (png_bytep row : p.rows) {
+        png_read_row(p.png, row, nullptr);
+        if (eachRow != nullptr) {
+            eachRow(row, width);
+        }
+    }
     return true;
 }
 
@@ -355,14 +362,15 @@ bool ImageReader::open(std::vector<std::uint8_t> bytes, const std::string& name,
     return true;
 }
 
-bool ImageReader::read(std::uint8_t* pixels, std::size_t rowBytes, std::string& error) {
+bool ImageReader::read(std::uint8_t* pixels, std::size_t rowBytes, std::string& error,
+                       RowChange eachRow) {
     if (png_ != nullptr) {
         png_->rows.resize(static_cast<std::size_t>(height_));
         for (int y = 0; y < height_; ++y) {
             png_->rows[static_cast<std::size_t>(y)] =
                 pixels + static_cast<std::size_t>(y) * rowBytes;
         }
-        const bool read = readPngRows(*png_);
+        const bool read = readPngRows(*png_, eachRow);
         if (!read) {
             error = png_->message;
         }
@@ -375,10 +383,10 @@ bool ImageReader::read(std::uint8_t* pixels, std::size_t rowBytes, std::string& 
         error = "no image is open";
         return false;
     }
-    return readSurface(pixels, rowBytes);
+    return readSurface(pixels, rowBytes, eachRow);
 }
 
-bool ImageReader::readSurface(std::uint8_t* pixels, std::size_t rowBytes) {
+bool ImageReader::readSurface(std::uint8_t* pixels, std::size_t rowBytes, RowChange eachRow) {
     auto* surface = static_cast<SDL_Surface*>(surface_);
     const bool mustLock = SDL_MUSTLOCK(surface);
     if (mustLock) {
@@ -403,6 +411,9 @@ bool ImageReader::readSurface(std::uint8_t* pixels, std::size_t rowBytes) {
             out[2] = b;
             out[3] = a;
             out += 4;
+        }
+        if (eachRow != nullptr) {
+            eachRow(pixels + static_cast<std::size_t>(y) * rowBytes, surface->w);
         }
     }
     if (mustLock) {

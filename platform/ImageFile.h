@@ -110,7 +110,11 @@ public:
     // Writes the height rows of width R, G, B, A pixels, top row first, each row starting
     // rowBytes after the one before (at least 4 x width); once, after a successful open. False
     // with the reason when the file's data is damaged (the rows may be partly written then).
-    bool read(std::uint8_t* pixels, std::size_t rowBytes, std::string& error);
+    // Each row, once written, goes through eachRow when one is given: a change to every pixel
+    // made while the row is fresh in the cache, not in a second pass over the image.
+    using RowChange = void (*)(std::uint8_t* row, int width);
+    bool read(std::uint8_t* pixels, std::size_t rowBytes, std::string& error,
+              RowChange eachRow = nullptr);
 
     // libpng's reading state (see ImageFile.cpp).
     struct Png;
@@ -120,10 +124,10 @@ private:
     // the whole-file path after all (a transparency chunk) or, with libpng's message in the
     // Png, when libpng refuses it.
     static bool startPng(Png& png);
-    // Reads every row into the Png's row pointers; false with libpng's message when the data is
-    // damaged.
-    static bool readPngRows(Png& png);
-    bool readSurface(std::uint8_t* pixels, std::size_t rowBytes);
+    // Reads every row into the Png's row pointers, each then through eachRow if given; false
+    // with libpng's message when the data is damaged.
+    static bool readPngRows(Png& png, RowChange eachRow);
+    bool readSurface(std::uint8_t* pixels, std::size_t rowBytes, RowChange eachRow);
 
     std::vector<std::uint8_t> bytes_; // the file, until its rows are read
     std::unique_ptr<Png> png_;

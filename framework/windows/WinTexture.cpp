@@ -4,8 +4,11 @@
 #include "platform/ImageFile.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Tarn {
 
@@ -82,17 +85,39 @@ void stretch(const std::vector<std::uint8_t>& source, int sourceWidth, int sourc
     }
 }
 
-// Fully transparent white becomes transparent black in the rows of an image, so filtering at
-// the edges of transparent areas doesn't bleed white.
-void blackenTransparentWhite(std::uint8_t* pixels, int width, int height, std::size_t rowBytes) {
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = pixels + static_cast<std::size_t>(y) * rowBytes;
-        for (int x = 0; x < width; ++x, p += 4) {
-            if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF && p[3] == 0) {
-                p[0] = p[1] = p[2] = 0;
-            }
+// Fully transparent white becomes transparent black in a row of an image, so filtering at the
+// edges of transparent areas doesn't bleed white.
+constexpr auto kTransparentWhite =
+    std::bit_cast<std::uint32_t>(std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0x00});
+
+void blackenPixels(std::uint8_t* pixels, int count) {
+    for (int x = 0; x < count; ++x, pixels += 4) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, pixels, sizeof pixel);
+        if (pixel == kTransparentWhite) {
+            std::memset(pixels, 0, 3);
         }
     }
+}
+
+// Four pixels at a time: xor-ed with the key, a pixel equal to it leaves a zero 32-bit lane, and
+// (lane - 1) & ~lane has its top bit set in some lane exactly when one lane is zero. Only such
+// groups are looked at pixel by pixel; most have no transparent white.
+void blackenTransparentWhite(std::uint8_t* row, int width) {
+    constexpr std::uint64_t kKeys = std::uint64_t{kTransparentWhite} * 0x0000000100000001u;
+    constexpr std::uint64_t kLaneOnes = 0x0000000100000001u;
+    constexpr std::uint64_t kLaneTops = 0x8000000080000000u;
+    int x = 0;
+    for (; x + 4 <= width; x += 4, row += 16) {
+        std::uint64_t pairs[2];
+        std::memcpy(pairs, row, sizeof pairs);
+        const std::uint64_t first = pairs[0] ^ kKeys;
+        const std::uint64_t second = pairs[1] ^ kKeys;
+        if ((((first - kLaneOnes) & ~first) | ((second - kLaneOnes) & ~second)) & kLaneTops) {
+            blackenPixels(row, 4);
+        }
+    }
+    blackenPixels(row, width - x);
 }
 
 void printCreateFailure(const DecodedTexture& texture, platform::VideoResult result,
@@ -151,6 +176,9 @@ std::optional<DecodedTexture> decodeTexture(const std::string& path,
         printCreateFailure(texture, platform::VideoResult::InvalidCall, "empty texture");
         return std::nullopt;
     }
+    // A colour-keyed file's rows are blackened as they are decoded.
+    const platform::ImageReader::RowChange keyed =
+        texture.colourKey != 0 ? blackenTransparentWhite : nullptr;
     // The texture starts transparent black.
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
     if (!texture.rgba.allocate(rowBytes * static_cast<std::size_t>(h))) {
@@ -160,23 +188,16 @@ std::optional<DecodedTexture> decodeTexture(const std::string& path,
     if (texture.plan.scaled) {
         // The whole image first, then stretched over every texel.
         std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4);
-        if (!reader.read(image.data(), static_cast<std::size_t>(width) * 4, error)) {
+        if (!reader.read(image.data(), static_cast<std::size_t>(width) * 4, error, keyed)) {
             return unreadable();
-        }
-        if (texture.colourKey != 0) {
-            blackenTransparentWhite(image.data(), width, height,
-                                    static_cast<std::size_t>(width) * 4);
         }
         stretch(image, width, height, texture.rgba.data(), w, h);
         return texture;
     }
     // The image's rows go straight into the texture's top-left corner; the rest stays as it
     // is, transparent black.
-    if (!reader.read(texture.rgba.data(), rowBytes, error)) {
+    if (!reader.read(texture.rgba.data(), rowBytes, error, keyed)) {
         return unreadable();
-    }
-    if (texture.colourKey != 0) {
-        blackenTransparentWhite(texture.rgba.data(), width, height, rowBytes);
     }
     return texture;
 }

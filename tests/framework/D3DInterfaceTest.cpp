@@ -536,6 +536,55 @@ TEST(TextureRules, TheColourKeyTurnsTransparentWhiteBlackIn8BitFilesWithAlpha) {
     }
 }
 
+// Rows are blackened several pixels at a time: transparent white turns black at every place in
+// a row, near misses stay, and a scaled texture is stretched from the blackened image.
+TEST(TextureRules, TheColourKeyFindsTransparentWhiteAnywhereInLongRows) {
+    zeltest::TempDir folder;
+    constexpr std::uint32_t kKey = 0x00FFFFFF; // ARGB
+    const std::uint32_t others[] = {0x01FFFFFF, 0x00FEFFFF, 0x00FFFEFF, 0x00FFFFFE,
+                                    0xFFFFFFFF, 0x00000000, 0x80FFFFFF, 0x7F123456};
+    // 13 pixels a row: three groups of four and one left over. Row 0 has the key at the places
+    // given by the bits of 0x1A5B, row 1 at every place; the other places take the near misses.
+    constexpr int kWidth = 13;
+    std::vector<std::uint32_t> argb;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool key = y == 1 || ((0x1A5B >> x) & 1) != 0;
+            argb.push_back(key ? kKey : others[x % 8]);
+        }
+    }
+    const std::string path = folder.file("row.png");
+    ASSERT_TRUE(zeltest::writeRgbaPng(path, kWidth, 2, argb));
+    const auto texture = Tarn::decodeTexture(path, Tarn::TextureLimits{});
+    ASSERT_TRUE(texture.has_value());
+    ASSERT_EQ(texture->colourKey, 0x00FFFFFFu);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+            const std::uint32_t was = argb[static_cast<std::size_t>(y * kWidth + x)];
+            const std::vector<int> expected =
+                was == kKey
+                    ? std::vector<int>{0, 0, 0, 0}
+                    : std::vector<int>{static_cast<int>((was >> 16) & 0xFF),
+                                       static_cast<int>((was >> 8) & 0xFF),
+                                       static_cast<int>(was & 0xFF), static_cast<int>(was >> 24)};
+            EXPECT_EQ(pixel(*texture, x, y), expected);
+        }
+    }
+
+    // Stretched to fit a smaller texture: white never bleeds in from the keyed pixels.
+    const std::string keyed = folder.file("keyed.png");
+    ASSERT_TRUE(zeltest::writeRgbaPng(keyed, kWidth, 3, std::vector<std::uint32_t>(39, kKey)));
+    Tarn::TextureLimits small;
+    small.maxWidth = 8;
+    const auto scaled = Tarn::decodeTexture(keyed, small);
+    ASSERT_TRUE(scaled.has_value());
+    ASSERT_TRUE(scaled->plan.scaled);
+    for (std::size_t at = 0; at < scaled->rgba.size(); ++at) {
+        ASSERT_EQ(scaled->rgba[at], 0) << "byte " << at;
+    }
+}
+
 TEST(TextureRules, PaddingIsTransparentBlackAndTheImageSitsTopLeft) {
     zeltest::TempDir folder;
     const std::string path = folder.file("three.png");

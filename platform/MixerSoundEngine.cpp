@@ -31,8 +31,9 @@ constexpr int kReadBytes = 4096;
 // SDL_mixer has one global state and completion callbacks without a user pointer.
 std::atomic<MixerSoundEngine*> openEngine{nullptr};
 
-// The engine a fork waits for, from its first handler to its last.
-MixerSoundEngine* forkingEngine = nullptr;
+// The engine a fork waits for, from its first handler to its last (a second fork at the same
+// time sets the same one, then waits for the decoder lock until the first fork's last has run).
+std::atomic<MixerSoundEngine*> forkingEngine{nullptr};
 bool audioPlayedAtFork = false;
 
 // Set on the decoder thread, so that a decode elsewhere is counted.
@@ -475,7 +476,6 @@ void MixerSoundEngine::beforeFork() {
 
 void MixerSoundEngine::afterFork() {
     MixerSoundEngine* engine = forkingEngine;
-    forkingEngine = nullptr;
     if (engine == nullptr) {
         return;
     }

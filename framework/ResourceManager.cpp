@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <tinyxml.h>
 
@@ -102,6 +104,10 @@ const char* languageAttribute(const TiXmlElement& element, const std::string& la
 }
 
 const char* kParse = "ResourceManager::parseResourceFile";
+
+// The managers whose deferred decode has started its threads, for a fork.
+std::mutex decodingMutex;
+std::vector<ResourceManager*> decoding;
 
 } // namespace
 
@@ -377,6 +383,13 @@ void ResourceManager::startDecodeThreads() {
     if (deferred_.empty() || !decodeThreads_.empty()) {
         return;
     }
+    static std::once_flag forkHandlers;
+    std::call_once(forkHandlers, [] {
+        ::pthread_atfork(&ResourceManager::beforeFork, &ResourceManager::afterFork,
+                         &ResourceManager::afterFork);
+    });
+    std::lock_guard<std::mutex> lock(decodingMutex);
+    decoding.push_back(this);
     const std::size_t count = std::min(kResourceThreads, deferred_.size());
     for (std::size_t t = 0; t < count; ++t) {
         decodeThreads_.emplace_back([this] {
@@ -409,9 +422,7 @@ bool ResourceManager::finishDeferredDecode() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool loaded = true;
-    for (std::thread& thread : decodeThreads_) {
-        thread.join();
-    }
+    joinDecodeThreads();
     // The textures are made here, on the main thread, in the group's order.
     for (Deferred& item : deferred_) {
         item.image->setDecodePending(false);
@@ -428,13 +439,36 @@ std::size_t ResourceManager::deferredImageCount() const {
 
 void ResourceManager::dropDeferredDecode() {
     cancelDeferred_ = true;
-    for (std::thread& thread : decodeThreads_) {
-        thread.join();
-    }
+    joinDecodeThreads();
     for (Deferred& item : deferred_) {
         item.image->setDecodePending(false);
     }
     clearDeferred();
+}
+
+void ResourceManager::joinDecodeThreads() {
+    std::lock_guard<std::mutex> lock(decodingMutex);
+    for (std::thread& thread : decodeThreads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    std::erase(decoding, this);
+}
+
+void ResourceManager::beforeFork() {
+    decodingMutex.lock();
+    for (ResourceManager* manager : decoding) {
+        for (std::thread& thread : manager->decodeThreads_) {
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    }
+}
+
+void ResourceManager::afterFork() {
+    decodingMutex.unlock();
 }
 
 void ResourceManager::clearDeferred() {

@@ -131,6 +131,14 @@ private:
 
     bool loadGroup(const std::string& groupId, bool deferring);
     void startDecodeThreads();
+    // Joins the decode threads not joined yet.
+    void joinDecodeThreads();
+    // A fork (a test's child) waits for every deferred decode's threads to end, their images
+    // decoded, so that the child inherits neither their work half done (its finish would wait
+    // for threads it does not have) nor a lock one of them held, the allocator's included (a
+    // sanitizer's allocator is not locked around a fork). The child finishes the decode.
+    static void beforeFork();
+    static void afterFork();
     // Stops the deferred decode, its images left without textures (at the end).
     void dropDeferredDecode();
     void clearDeferred();

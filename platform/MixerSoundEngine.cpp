@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <unistd.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -29,6 +30,11 @@ constexpr int kReadBytes = 4096;
 
 // SDL_mixer has one global state and completion callbacks without a user pointer.
 std::atomic<MixerSoundEngine*> openEngine{nullptr};
+
+// The engine a fork waits for, from its first handler to its last (a second fork at the same
+// time sets the same one, then waits for the decoder lock until the first fork's last has run).
+std::atomic<MixerSoundEngine*> forkingEngine{nullptr};
+bool audioPlayedAtFork = false;
 
 // Set on the decoder thread, so that a decode elsewhere is counted.
 thread_local bool onDecoderThread = false;
@@ -285,26 +291,10 @@ std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open() {
     std::unique_ptr<MixerSoundEngine> engine(new MixerSoundEngine());
     engine->channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)));
     openEngine = engine.get();
-    // The decoder thread takes the decoder lock now and then while the game plays: a fork (a
-    // test's child) waits until it is free, so that the child never inherits it held.
     static std::once_flag forkHandlers;
     std::call_once(forkHandlers, [] {
-        ::pthread_atfork(
-            [] {
-                if (MixerSoundEngine* open = openEngine.load()) {
-                    open->decodeMutex_.lock();
-                }
-            },
-            [] {
-                if (MixerSoundEngine* open = openEngine.load()) {
-                    open->decodeMutex_.unlock();
-                }
-            },
-            [] {
-                if (MixerSoundEngine* open = openEngine.load()) {
-                    open->decodeMutex_.unlock();
-                }
-            });
+        ::pthread_atfork(&MixerSoundEngine::beforeFork, &MixerSoundEngine::afterFork,
+                         &MixerSoundEngine::afterFork);
     });
     Mix_ChannelFinished(&MixerSoundEngine::channelDone);
     Mix_HookMusicFinished(&MixerSoundEngine::musicDone);
@@ -432,11 +422,15 @@ void MixerSoundEngine::decoderLoop() {
     const MixerFormat mixer = mixerFormat();
     std::unique_lock<std::mutex> lock(decodeMutex_);
     while (true) {
-        decodeChanged_.wait(
-            lock, [this] { return decoderStopping_ || (!decoderHeld_ && !decodeQueue_.empty()); });
+        decoderRests_ = true;
+        decodeChanged_.notify_all();
+        decodeChanged_.wait(lock, [this] {
+            return decoderStopping_ || (!decoderHeld_ && !forkWaits_ && !decodeQueue_.empty());
+        });
         if (decoderStopping_) {
             return;
         }
+        decoderRests_ = false;
         MixerSource* source = decodeQueue_.front();
         decodeQueue_.pop_front();
         source->state = MixerSource::State::Decoding;
@@ -453,8 +447,50 @@ void MixerSoundEngine::decoderLoop() {
             // Removed meanwhile.
             Mix_FreeChunk(chunk);
         }
-        decodeChanged_.notify_all();
     }
+}
+
+void MixerSoundEngine::beforeFork() {
+    MixerSoundEngine* engine = openEngine.load();
+    forkingEngine = engine;
+    if (engine == nullptr) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(engine->decodeMutex_);
+    // A process forked from the engine's has no decoder thread to wait for.
+    if (::getpid() == engine->process_) {
+        engine->forkWaits_ = true;
+        engine->decodeChanged_.wait(
+            lock, [engine] { return engine->decoderRests_ || engine->decoderStopping_; });
+    }
+    lock.release();
+    // The audio thread's lock can't be held across: it belongs to a thread of this process by
+    // its number, which the child's thread doesn't have, so the child could never let it go.
+    // The audio thread is paused instead (it mixes nothing and takes no lock while paused),
+    // and the lock is taken once so that a mixing buffer under way ends first.
+    audioPlayedAtFork = SDL_GetAudioStatus() == SDL_AUDIO_PLAYING;
+    SDL_PauseAudio(1);
+    SDL_LockAudio();
+    SDL_UnlockAudio();
+}
+
+void MixerSoundEngine::afterFork() {
+    MixerSoundEngine* engine = forkingEngine;
+    if (engine == nullptr) {
+        return;
+    }
+    if (audioPlayedAtFork) {
+        SDL_PauseAudio(0);
+    }
+    engine->forkWaits_ = false;
+    if (::getpid() != engine->process_) {
+        // The child's copy of the decoder's condition still counts the parent's decoder
+        // thread among its waiters, which a notify there could wait for in vain: the child
+        // starts with a fresh one.
+        new (&engine->decodeChanged_) std::condition_variable();
+    }
+    engine->decodeMutex_.unlock();
+    engine->decodeChanged_.notify_all();
 }
 
 bool MixerSoundEngine::isStreamed(const SoundSource* source) {

@@ -131,6 +131,13 @@ private:
     // Whether the source is ready to play; if it still waits in the queue it goes to the head.
     bool readyOrFirst(MixerSource& source);
     void decoderLoop();
+    // A fork (a test's child) comes while the engine's other threads rest, so that the child
+    // inherits no lock one of them held, their allocator's included (a sanitizer's allocator
+    // is not locked around a fork): the decoder thread between two sources (the decode under
+    // way ends, the next waits until the fork is made) and the audio thread paused between two
+    // mixing buffers. The decoder lock is held across the fork.
+    static void beforeFork();
+    static void afterFork();
 
     std::mutex sourcesMutex_;
     std::map<std::string, std::unique_ptr<SoundSource>> sources_;
@@ -145,6 +152,9 @@ private:
     const pid_t process_;
     bool decoderStopping_ = false;
     bool decoderHeld_ = false;
+    // Whether the thread waits for work, holding nothing; whether a fork waits for that.
+    bool decoderRests_ = false;
+    bool forkWaits_ = false;
     std::thread decoder_;
     std::atomic<int> decodesElsewhere_{0};
 

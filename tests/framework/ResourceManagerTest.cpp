@@ -14,6 +14,7 @@
 #include "physics/TinkerToy.h"
 #include "platform/ImageFile.h"
 #include "support/Capture.h"
+#include "support/ChildProcess.h"
 #include "support/FakeSoundEngine.h"
 #include "support/HeadlessTest.h"
 #include "support/PngWriter.h"
@@ -26,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -711,7 +713,9 @@ public:
 // The hub's pictures (marked when="start") are ready at load complete; the others have their
 // sizes but no texture until a world is entered, at once (no decode started), while the
 // background decodes, or after it has finished. Either way each file is opened once and each
-// picture gets one texture, and a picture drawn before its decode is named in the log.
+// picture gets one texture, and a picture drawn before its decode is named in the log. A fork
+// while the background decodes (a test's child) waits for the decode threads, which the child
+// does not have: the child makes the textures as the parent does.
 TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
     png("res/hub.png", 0xFF00FF00, 12);
     constexpr int kLater = 6;
@@ -724,8 +728,9 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
     }
     folder.write("res/resources.xml", manifest + "</resources></m>");
 
-    enum class Entry { AtOnce, WhileDecoding, AfterDecoding };
-    for (Entry entry : {Entry::AtOnce, Entry::WhileDecoding, Entry::AfterDecoding}) {
+    enum class Entry { AtOnce, WhileDecoding, AfterDecoding, ForkedWhileDecoding };
+    for (Entry entry :
+         {Entry::AtOnce, Entry::WhileDecoding, Entry::AfterDecoding, Entry::ForkedWhileDecoding}) {
         SCOPED_TRACE(static_cast<int>(entry));
         stopEnvironment();
         DeferringGame game;
@@ -756,6 +761,18 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
             }
             if (entry == Entry::AfterDecoding) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            if (entry == Entry::ForkedWhileDecoding) {
+                const zeltest::ChildRun child = zeltest::runInChild([&] {
+                    // A child left waiting for threads it lacks ends instead of hanging.
+                    ::alarm(20);
+                    const std::size_t before = device().textures.size();
+                    const bool finished = rm.finishDeferredDecode();
+                    const std::size_t made = device().textures.size() - before;
+                    ::_exit(finished && made == static_cast<std::size_t>(kLater) ? 0 : 3);
+                });
+                EXPECT_TRUE(child.exited) << "ended by signal " << child.signal;
+                EXPECT_EQ(child.status, 0);
             }
             EXPECT_TRUE(rm.finishDeferredDecode());
             EXPECT_EQ(rm.deferredImageCount(), 0u);

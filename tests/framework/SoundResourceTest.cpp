@@ -3,17 +3,20 @@
 #include "framework/windows/WinSoundPlayer.h"
 #include "platform/MixerSoundEngine.h"
 #include "support/Capture.h"
+#include "support/ChildProcess.h"
 #include "support/FakeSoundEngine.h"
 
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -426,6 +429,49 @@ TEST_F(MixerSound, SongsAreStreamedOneAtATime) {
     engine->removeSource(first);
     EXPECT_TRUE(engine->isFinished(c));
     engine->removeSource(second);
+}
+
+// A fork (a test's child) while the decoder thread decodes the game's sounds waits for the decode
+// under way: the child inherits no lock that thread held, its allocator's included, so threads
+// the child starts allocate freely. In the parent the decoder goes on with the rest. (Without
+// the wait, a sanitizer build's child hung in most runs: its allocator is not locked around a
+// fork.)
+TEST_F(MixerSound, AForkWhileSoundsDecodeLeavesTheChildFreeToAllocate) {
+    std::vector<platform::SoundSource*> sources;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ZEL_PROGRAM_DIR) + "/res/sounds")) {
+        if (platform::SoundSource* source = engine->addSource(entry.path().string());
+            source != nullptr && !platform::MixerSoundEngine::isStreamed(source)) {
+            sources.push_back(source);
+        }
+    }
+    ASSERT_GT(sources.size(), 20u);
+    for (int fork = 0; fork < 5; ++fork) {
+        SCOPED_TRACE(fork);
+        const zeltest::ChildRun child = zeltest::runInChild([] {
+            // A child left waiting for a lock nobody holds any more ends instead of hanging.
+            ::alarm(20);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t) {
+                threads.emplace_back([] {
+                    std::vector<std::unique_ptr<char[]>> blocks;
+                    for (std::size_t size = 8; size <= (1u << 20); size += size / 4 + 8) {
+                        blocks.push_back(std::make_unique<char[]>(size));
+                    }
+                });
+            }
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        });
+        EXPECT_TRUE(child.exited) << "ended by signal " << child.signal;
+        EXPECT_EQ(child.status, 0);
+    }
+    for (platform::SoundSource* source : sources) {
+        EXPECT_FALSE(engine->samples(source).empty()) << source->name();
+        engine->removeSource(source);
+    }
+    EXPECT_EQ(engine->decodesElsewhere(), 0);
 }
 
 TEST_F(MixerSound, UnreadableFilesGiveNoSource) {

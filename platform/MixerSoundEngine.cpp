@@ -565,8 +565,8 @@ void MixerSoundEngine::removeSource(SoundSource* source) {
         if (decoding_ == mixerSource) {
             cancelDecoding_ = true;
         }
-        // A process forked from the engine's (a test's child) has no decoder thread: a decode
-        // that was under way at the fork never ends there.
+        // A process forked from the engine's (a test's child) has no decoder thread to wait
+        // for (a fork waits until no decode is under way, so none is there either).
         if (::getpid() == process_) {
             decodeChanged_.wait(lock, [this, mixerSource] { return decoding_ != mixerSource; });
         }

@@ -4,8 +4,8 @@
 # Every header the members include comes first, in the order the members name them; a header
 # named in quotes that lies beside its member is named by its full path, as the member's own
 # folder is not searched from the batch file's. Then each member, inside a namespace named after
-# its file. The file is written only when its text changes, so that a member's edit recompiles
-# the batch once (through the member itself) and not twice.
+# its file. The file is written only when its text changes: a batch rewritten with the same text
+# (after an edit of this script, say) is not compiled again.
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "," ";" members "${MEMBERS}")
 set(headers "")

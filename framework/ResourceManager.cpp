@@ -109,6 +109,15 @@ const char* kParse = "ResourceManager::parseResourceFile";
 std::mutex decodingMutex;
 std::vector<ResourceManager*> decoding;
 
+// Joins the threads not joined yet.
+void joinAll(std::vector<std::thread>& threads) {
+    for (std::thread& thread : threads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
 } // namespace
 
 ResourceManager::ResourceManager(ResourceLoader* loader, const char* cipherKey,
@@ -448,22 +457,14 @@ void ResourceManager::dropDeferredDecode() {
 
 void ResourceManager::joinDecodeThreads() {
     std::lock_guard<std::mutex> lock(decodingMutex);
-    for (std::thread& thread : decodeThreads_) {
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
+    joinAll(decodeThreads_);
     std::erase(decoding, this);
 }
 
 void ResourceManager::beforeFork() {
     decodingMutex.lock();
     for (ResourceManager* manager : decoding) {
-        for (std::thread& thread : manager->decodeThreads_) {
-            if (thread.joinable()) {
-                thread.join();
-            }
-        }
+        joinAll(manager->decodeThreads_);
     }
 }
 

@@ -29,15 +29,17 @@ void useAllocatedDisplay() {
     const std::string number =
         text.substr(start + 3, end == std::string::npos ? end : end - start - 3);
     setenv("DISPLAY", (":" + number).c_str(), 1);
-    // A virtual X server of the pool, busy on a loaded machine, now and then turns a connection
-    // away: the test waits until its display takes one (at most ten seconds), so that its window
-    // opens at the first try.
-    for (int tries = 0; tries < 100; ++tries) {
-        if (Display* display = XOpenDisplay(nullptr)) {
-            XCloseDisplay(display);
-            return;
+    // An X server resets itself when its last client leaves and turns connections away until it
+    // is done (the pool's servers are started with -noreset, a server started by hand may not
+    // be): the test waits until its display takes a connection (at most ten seconds), then
+    // keeps that connection open to its end, so that the server has a client all the while and
+    // the windows the test opens and closes never leave it without one.
+    static Display* held = nullptr;
+    for (int tries = 0; tries < 100 && held == nullptr; ++tries) {
+        held = XOpenDisplay(nullptr);
+        if (held == nullptr) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 

@@ -56,7 +56,8 @@ protected:
     }
 
     // The shot at a fixed frame; `look` keeps what the test checks of it.
-    bool playToShot(int frame, const std::string& name, std::function<void(Zelvane&)> look) {
+    ::testing::AssertionResult playToShot(int frame, const std::string& name,
+                                          std::function<void(Zelvane&)> look) {
         run.drawFrom = frame - 1;
         run.screenshot(frame, name, [look](Zelvane& game, const auto&) { look(game); });
         run.closeWindow(frame + 1);
@@ -76,7 +77,8 @@ protected:
     bool shotAsked() const { return shot_ != 0; }
 
     // Runs `loop` after every frame until the shot it asked for is taken.
-    bool playLoop(std::function<void(Zelvane&, int)> loop, int frames = 70000) {
+    ::testing::AssertionResult playLoop(std::function<void(Zelvane&, int)> loop,
+                                        int frames = 70000) {
         run.window = true;
         run.drawFrom = frames + 1;
         run.everyFrame = [this, loop](Zelvane& game, int frame) {

@@ -100,7 +100,7 @@ grep -qx 'scripts/fuzz: no such target: nosuch' "$work/err" || fail "fuzz nosuch
 grep -q '^targets: .*field_list.*craft_model' "$work/err" || fail "fuzz nosuch: no target list"
 [[ -z "$(headers)" && ! -s "$calls" ]] || fail "fuzz nosuch: a stage ran"
 
-# scripts/test with a job limit: every stage, every build and the tests at 3 jobs; the sanitizer
+# scripts/test with a job limit: every stage and every build at 3 jobs, the tests at 2; the sanitizer
 # build (clang, with the fuzz targets) runs every test and serves the fuzz stage; the optimised
 # build compiles everything with warnings as errors and runs the tests labelled "optimised".
 run env ZEL_JOBS=3 "$tree/scripts/test"
@@ -108,36 +108,43 @@ run env ZEL_JOBS=3 "$tree/scripts/test"
 expect_headers "== install ==
 == configure ==
 == build (-j 3) ==
-== test (-j 3) ==
+== test (-j 2) ==
 == fuzz (-j 3) ==
 == install ==
 == configure ==
 == build (-j 3) ==
 == fuzz: 1 targets, 20s each, 3 at once ==
 == optimised build, warnings as errors (-j 3) ==
-== optimised test (-j 3) ==" "test with ZEL_JOBS=3"
+== optimised test (-j 2) ==" "test with ZEL_JOBS=3"
 expect_call "build/test -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14" "test"
 expect_call "-DZEL_SANITIZE=ON -DZEL_FUZZ=ON -DZEL_TESTS=ON" "test"
 expect_call "cmake --build build/test -j 3" "test"
-expect_call "ctest --test-dir build/test --output-on-failure -j 3" "test"
+expect_call "ctest --test-dir build/test --output-on-failure -j 2" "test"
 expect_call "build/release-check -DCMAKE_BUILD_TYPE=RelWithDebInfo" "test"
 expect_call "-DZEL_TESTS=ON -DZEL_WERROR=ON" "test"
 expect_call "cmake --build build/release-check -j 3" "test"
-expect_call "ctest --test-dir build/release-check --output-on-failure -j 3 -L optimised" "test"
+expect_call "ctest --test-dir build/release-check --output-on-failure -j 2 -L optimised" "test"
 expect_call "cmake --build build/test -j 3 --target zel_fuzzers" "test"
 grep -q '^fuzz: field_list: no finding in 20s (7 inputs)' "$work/out" || fail "test: fuzz report"
-grep -q '^-- optimised test (-j 3): [0-9]* s, [0-9.]* CPU-min$' "$work/out" ||
+grep -q '^-- optimised test (-j 2): [0-9]* s, [0-9.]* CPU-min$' "$work/out" ||
     fail "test: no time of the last stage: $(cat "$work/out")"
 grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test: no total time"
 
-# Without a limit: the core count.
+# Without a limit: the core count; the tests at half of it.
 run env -u ZEL_JOBS "$tree/scripts/test" -R Nothing
 [[ $status == 0 ]] || fail "test -R: status $status"
 expect_headers "== install ==
 == configure ==
 == build (-j 5) ==
-== test (-j 5) ==" "test without ZEL_JOBS"
-expect_call "ctest --test-dir build/test --output-on-failure -j 5 -R Nothing" "test -R"
+== test (-j 2) ==" "test without ZEL_JOBS"
+expect_call "ctest --test-dir build/test --output-on-failure -j 2 -R Nothing" "test -R"
+run env ZEL_JOBS=8 "$tree/scripts/test" -R Nothing
+expect_headers "== install ==
+== configure ==
+== build (-j 8) ==
+== test (-j 4) ==" "test with ZEL_JOBS=8"
+expect_call "ctest --test-dir build/test --output-on-failure -j 4 -R Nothing" "test with ZEL_JOBS=8"
+expect_call "scripts/xdisplays 2 ctest" "test with ZEL_JOBS=8: two displays for four test jobs"
 grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
 
 # An interrupted scripts/test stops what it started: a build hangs with a child of its own, the

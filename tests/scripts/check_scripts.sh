@@ -100,9 +100,9 @@ grep -qx 'scripts/fuzz: no such target: nosuch' "$work/err" || fail "fuzz nosuch
 grep -q '^targets: .*field_list.*craft_model' "$work/err" || fail "fuzz nosuch: no target list"
 [[ -z "$(headers)" && ! -s "$calls" ]] || fail "fuzz nosuch: a stage ran"
 
-# scripts/test with a job limit: every stage and every build at 3 jobs, the tests at 2; the sanitizer
-# build (clang, with the fuzz targets) runs every test and serves the fuzz stage; the optimised
-# build compiles everything with warnings as errors and runs the tests labelled "optimised".
+# scripts/test with a job limit: every stage and every build at 3 jobs, the tests at 2; the
+# sanitizer build (clang, with the fuzz targets) runs every test and serves the fuzz stage; the
+# optimised build compiles everything with warnings as errors and runs the tests labelled "optimised".
 run env ZEL_JOBS=3 "$tree/scripts/test"
 [[ $status == 0 ]] || fail "test: status $status: $(cat "$work/err")"
 expect_headers "== install ==
@@ -138,6 +138,9 @@ expect_headers "== install ==
 == build (-j 5) ==
 == test (-j 2) ==" "test without ZEL_JOBS"
 expect_call "ctest --test-dir build/test --output-on-failure -j 2 -R Nothing" "test -R"
+grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
+
+# Eight jobs: the tests at four, on two displays.
 run env ZEL_JOBS=8 "$tree/scripts/test" -R Nothing
 expect_headers "== install ==
 == configure ==
@@ -145,7 +148,6 @@ expect_headers "== install ==
 == test (-j 4) ==" "test with ZEL_JOBS=8"
 expect_call "ctest --test-dir build/test --output-on-failure -j 4 -R Nothing" "test with ZEL_JOBS=8"
 expect_call "scripts/xdisplays 2 ctest" "test with ZEL_JOBS=8: two displays for four test jobs"
-grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
 
 # An interrupted scripts/test stops what it started: a build hangs with a child of its own, the
 # script gets SIGTERM (as a service manager or CI sends it), or SIGINT to its process group (as

@@ -3,9 +3,10 @@
 # and scripts/bench run from a copy of the repository's scripts, with scripts/deps and the commands
 # they start (cmake, xvfb-run, nproc, the fuzz targets, the game, the benchmarks) replaced by stand-ins that
 # record how they were called. Each script must print its stage headers in order and pass the
-# job limit (ZEL_JOBS, else the core count) to every stage; scripts/fuzz must refuse an unknown
-# target before anything runs; an interrupted scripts/test (SIGTERM to it, or SIGINT to its
-# process group as Ctrl+C sends it) must leave nothing it started running.
+# job limit (ZEL_JOBS, else the core count) to every stage; scripts/test must count the tests its
+# last run ran; scripts/fuzz must refuse an unknown target before anything runs; an interrupted
+# scripts/test (SIGTERM to it, or SIGINT to its process group as Ctrl+C sends it) must leave
+# nothing it started running.
 #
 #   check_scripts.sh SOURCE_FOLDER
 set -uo pipefail
@@ -130,9 +131,27 @@ grep -q '^-- optimised test (-j 2): [0-9]* s, [0-9.]* CPU-min$' "$work/out" ||
     fail "test: no time of the last stage: $(cat "$work/out")"
 grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test: no total time"
 
-# Without a limit: the core count; the tests at half of it.
+# Without a limit: the core count; the tests at half of it. After the tests, the count of
+# googletest's tests the last run ran, from the last summary line of each test's output (the
+# first entry's output holds a child's summary before its own), a script counting as one.
+mkdir -p "$tree/build/test/Testing/Temporary"
+cat >"$tree/build/test/Testing/Temporary/LastTest.log" <<'EOF'
+Start testing: Dec 16 23:22 UTC
+1/2 Testing: Calendar
+1/2 Test: Calendar
+Output:
+[==========] 3 tests from 1 test suite ran. (5 ms total)
+[==========] 12 tests from 1 test suite ran. (5 ms total)
+Test Passed.
+2/2 Testing: Scripts.StagesJobLimitAndUnknownFuzzTarget
+2/2 Test: Scripts.StagesJobLimitAndUnknownFuzzTarget
+Output:
+Test Passed.
+EOF
 run env -u ZEL_JOBS "$tree/scripts/test" -R Nothing
 [[ $status == 0 ]] || fail "test -R: status $status"
+grep -qx -- '-- 13 tests ran, in 2 test processes' "$work/out" ||
+    fail "test -R: no count of the tests: $(cat "$work/out")"
 expect_headers "== install ==
 == configure ==
 == build (-j 5) ==

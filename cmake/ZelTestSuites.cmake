@@ -1,0 +1,58 @@
+# Writes the CTest file that runs a test program one googletest suite per process (see
+# zel_test_suite in tests/CMakeLists.txt), after each build of the program:
+#
+#   cmake -DEXECUTABLE=<program> -DTARGET=<name> -DOUTPUT=<file> -DWORKING_DIRECTORY=<folder>
+#         -DLABEL=<label> -P ZelTestSuites.cmake
+#
+# Each suite (a fixture, or a parameterised suite with its instantiation, "Cases/EntrySearch")
+# becomes a test of that name running "--gtest_filter=<suite>.*", disabled tests included, as
+# the per-test discovery runs them. Its COST is the number of its tests, so that a first run,
+# which has no timings yet, starts the larger suites first. The list of the suites' names is left
+# in <name>_TESTS, for the properties the suite's other CTest file sets on all of them.
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${WORKING_DIRECTORY}"
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR
+            "Listing the tests of ${EXECUTABLE} failed (${result}):\n${listing}${errors}")
+endif()
+if(listing MATCHES ";")
+    message(FATAL_ERROR "A test name of ${EXECUTABLE} holds a semicolon, which CTest cannot name")
+endif()
+
+# The listing names a suite on a line of its own ending in a dot (a parameterised suite's line
+# may go on with "  # TypeParam = ..."), then each of its tests on an indented line.
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(suite "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ #]+)\\.( +#.*)?$")
+        set(suite "${CMAKE_MATCH_1}")
+        if(NOT suite IN_LIST suites)
+            list(APPEND suites "${suite}")
+            set("tests_of_${suite}" 0)
+        endif()
+    elseif(line MATCHES "^  [^ ]" AND NOT suite STREQUAL "")
+        math(EXPR "tests_of_${suite}" "${tests_of_${suite}} + 1")
+    endif()
+endforeach()
+if(NOT suites)
+    message(FATAL_ERROR "${EXECUTABLE} lists no tests:\n${listing}${errors}")
+endif()
+
+set(text "# Made by the build from the tests ${TARGET} lists.\n")
+foreach(suite IN LISTS suites)
+    string(APPEND text
+        "add_test([==[${suite}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.*]==] "
+        "--gtest_also_run_disabled_tests)\n"
+        "set_tests_properties([==[${suite}]==] PROPERTIES "
+        "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${LABEL}\" TIMEOUT 300 "
+        "COST ${tests_of_${suite}})\n")
+endforeach()
+string(APPEND text "set(${TARGET}_TESTS")
+foreach(suite IN LISTS suites)
+    string(APPEND text " [==[${suite}]==]")
+endforeach()
+string(APPEND text ")\n")
+file(WRITE "${OUTPUT}" "${text}")

@@ -2,7 +2,7 @@
 # zel_test_suite in tests/CMakeLists.txt), after each build of the program:
 #
 #   cmake -DEXECUTABLE=<program> -DTARGET=<name> -DOUTPUT=<file> -DWORKING_DIRECTORY=<folder>
-#         -DLABEL=<label> -P ZelTestSuites.cmake
+#         -DLABEL=<label> -DTIMEOUT=<seconds> -P ZelTestSuites.cmake
 #
 # Each suite (a fixture, or a parameterised suite with its instantiation, "Cases/EntrySearch")
 # becomes a test of that name running "--gtest_filter=<suite>.*", disabled tests included, as
@@ -47,12 +47,8 @@ foreach(suite IN LISTS suites)
         "add_test([==[${suite}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.*]==] "
         "--gtest_also_run_disabled_tests)\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES "
-        "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${LABEL}\" TIMEOUT 300 "
+        "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${LABEL}\" TIMEOUT ${TIMEOUT} "
         "COST ${tests_of_${suite}})\n")
 endforeach()
-string(APPEND text "set(${TARGET}_TESTS")
-foreach(suite IN LISTS suites)
-    string(APPEND text " [==[${suite}]==]")
-endforeach()
-string(APPEND text ")\n")
-file(WRITE "${OUTPUT}" "${text}")
+list(JOIN suites "]==] [==[" names)
+file(WRITE "${OUTPUT}" "${text}set(${TARGET}_TESTS [==[${names}]==])\n")

@@ -156,8 +156,8 @@ struct TextureId {
 };
 
 // The window and the drawing device. One implementation draws with OpenGL in an SDL 1.2
-// window; a headless one draws nothing. Every call but releaseTexture belongs to the thread
-// that opened the device.
+// window; a headless one draws nothing. Every call but releaseTexture and texturePixelsUsed
+// belongs to the thread that opened the device.
 class VideoDevice {
 public:
     virtual ~VideoDevice() = default;
@@ -207,6 +207,10 @@ public:
     // (a headless run that only reads the game's state) answers false, and the frame loop then
     // leaves the game's drawing out; the frame is still cleared and presented.
     virtual bool framesRead() const { return true; }
+    // Whether the device uses the pixels of the textures made on it. One that draws nothing (a
+    // headless run) answers false, and images are then read only for their size, never
+    // decoded. May be called from any thread: the answer does not change while images load.
+    virtual bool texturePixelsUsed() const { return true; }
 };
 
 // The one place where the drawing device is chosen. A test's factory wins; otherwise the

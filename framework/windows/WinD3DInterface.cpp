@@ -413,8 +413,13 @@ std::unique_ptr<WinTexture> WinD3DInterface::uploadTexture(DecodedTexture&& deco
 }
 
 TextureLimits WinD3DInterface::textureLimits() const {
-    std::lock_guard<std::mutex> lock(limitsMutex_);
-    return injectedLimits_.value_or(limits_);
+    TextureLimits limits;
+    {
+        std::lock_guard<std::mutex> lock(limitsMutex_);
+        limits = injectedLimits_.value_or(limits_);
+    }
+    limits.pixels = video_->texturePixelsUsed();
+    return limits;
 }
 
 void WinD3DInterface::overrideTextureLimits(std::optional<TextureLimits> limits) {

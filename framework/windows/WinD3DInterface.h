@@ -87,7 +87,7 @@ public:
     std::unique_ptr<WinTexture> loadTexture(const std::string& path, ImageInfo& info, bool& scaled);
     // The second half of loading a texture: makes the device texture. Main thread only.
     std::unique_ptr<WinTexture> uploadTexture(DecodedTexture&& decoded);
-    // The cached device limits; safe on any thread.
+    // The cached device limits, and whether the device uses the pixels; safe on any thread.
     TextureLimits textureLimits() const;
     // Replaces the device's limits until the override is cleared (tests).
     void overrideTextureLimits(std::optional<TextureLimits> limits);

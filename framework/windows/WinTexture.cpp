@@ -176,6 +176,9 @@ std::optional<DecodedTexture> decodeTexture(const std::string& path,
         printCreateFailure(texture, platform::VideoResult::InvalidCall, "empty texture");
         return std::nullopt;
     }
+    if (!limits.pixels) {
+        return texture;
+    }
     // A colour-keyed file's rows are blackened as they are decoded.
     const platform::ImageReader::RowChange keyed =
         texture.colourKey != 0 ? blackenTransparentWhite : nullptr;

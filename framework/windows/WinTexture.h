@@ -17,6 +17,9 @@ struct TextureLimits {
     unsigned maxWidth = 4096;
     unsigned maxHeight = 4096;
     bool powerOfTwoOnly = false;
+    // Whether the device uses the textures' pixels; without, an image is read for its size
+    // only and its texture made without pixels.
+    bool pixels = true;
 };
 
 // The size of an image file.
@@ -65,7 +68,8 @@ struct DecodedTexture {
 // loading a texture, safe on the loader thread. Fully transparent white pixels of a
 // colour-keyed file become transparent black. Prints the texture warnings and answers
 // nothing when the file can't be read. An image that fits is decoded straight into the
-// texture's rows; only the padding is cleared.
+// texture's rows; only the padding is cleared. Under limits without pixels only the file's
+// header is read: rgba stays empty, and damage in the image data goes unseen.
 std::optional<DecodedTexture> decodeTexture(const std::string& path, const TextureLimits& limits);
 // The same from the file's bytes, read before (the path names the file in the warnings).
 std::optional<DecodedTexture> decodeTexture(const std::string& path,

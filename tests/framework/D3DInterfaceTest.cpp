@@ -674,6 +674,39 @@ TEST_F(DeviceTest, TexturesDecodeOnAnyThreadAndUploadOnTheMainThread) {
     EXPECT_EQ(device().textures.back().width, 2);
 }
 
+// A device that uses no texture's pixels (headless) has images read for their size only: the
+// texture is planned as ever and made without pixels. One that keeps them gets them decoded.
+TEST_F(DeviceTest, ADeviceWithoutPixelsHasImagesReadForTheirSizeOnly) {
+    init();
+    const std::string path = folder.file("five.png");
+    ASSERT_TRUE(zeltest::writeRgbaPng(path, 5, 3, std::vector<std::uint32_t>(15, 0xFF102030)));
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "pixels kept" : "no pixels");
+        device().keepTexturePixels = kept;
+        const Tarn::TextureLimits limits = d3d().textureLimits();
+        EXPECT_EQ(limits.pixels, kept);
+        std::optional<Tarn::DecodedTexture> decoded = Tarn::decodeTexture(path, limits);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->rgba.size(), kept ? std::size_t{8 * 4 * 4} : 0u);
+        EXPECT_EQ(decoded->image.width, 5);
+        EXPECT_EQ(decoded->plan.textureWidth, 8);
+        EXPECT_EQ(decoded->plan.textureHeight, 4);
+        EXPECT_EQ(decoded->colourKey, 0x00FFFFFFu);
+
+        auto texture = d3d().uploadTexture(std::move(*decoded));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->imageWidth(), 5);
+        const auto& made = device().textures.back();
+        EXPECT_EQ(made.width, 8);
+        EXPECT_EQ(made.height, 4);
+        ASSERT_EQ(made.rgba.size(), kept ? std::size_t{8 * 4 * 4} : 0u);
+        if (kept) {
+            EXPECT_EQ((std::vector<std::uint8_t>(made.rgba.begin(), made.rgba.begin() + 4)),
+                      (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0xFF}));
+        }
+    }
+}
+
 TEST_F(DeviceTest, ALostDeviceSkipsFramesUntilItCanBeReset) {
     init();
     device().forget();

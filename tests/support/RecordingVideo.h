@@ -49,6 +49,7 @@ public:
                                const std::string& caption) override;
     platform::VideoResult setMode(const platform::VideoMode& mode) override;
     std::string lastError() const override { return lastError_; }
+    bool texturePixelsUsed() const override { return keepTexturePixels; }
     platform::VideoResult testCooperativeLevel() override { return cooperativeLevel; }
     platform::VideoResult clear(std::uint32_t argb, float depth) override;
     platform::VideoResult present() override;
@@ -76,8 +77,9 @@ public:
     platform::VideoResult cooperativeLevel = platform::VideoResult::Ok;
     // Makes createTexture fail with this result while it isn't Ok.
     platform::VideoResult textureResult = platform::VideoResult::Ok;
-    // Whether every texture made keeps a copy of its pixels in textures[].rgba. Copying every
-    // sheet a game start makes is costly, so only a test that reads the pixels sets it.
+    // Whether every texture made keeps a copy of its pixels in textures[].rgba. Without, the
+    // device uses no texture's pixels, so images are not decoded (texturePixelsUsed): only a
+    // test that reads the pixels sets it.
     bool keepTexturePixels = false;
     // Whether draws, clears, state changes, textures made and released, and modes are recorded
     // (the current states, transforms and presents are kept all the same). A run that never

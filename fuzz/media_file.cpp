@@ -31,7 +31,7 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::initImageLoading();
-    engine = platform::MixerSoundEngine::open();
+    engine = platform::MixerSoundEngine::open(true); // decoding, though nothing is heard
     zelfuzz::check(engine != nullptr, "the sound engine opens on the dummy driver");
     std::atexit([] { engine.reset(); });
     return 0;

@@ -229,6 +229,25 @@ Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
     return chunk;
 }
 
+// A chunk of the mixer's format holding frames of silence (the length of a file that decodes
+// straight); null when the memory can't be had.
+Mix_Chunk* silence(std::int64_t frames, const MixerFormat& mixer) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(frames) * static_cast<std::size_t>(mixer.channels) * 2;
+    // Allocated with calloc: the chunk frees its buffer with free.
+    auto* buffer = static_cast<Uint8*>(std::calloc(bytes, 1));
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(buffer, static_cast<Uint32>(bytes));
+    if (chunk == nullptr) {
+        std::free(buffer);
+        return nullptr;
+    }
+    chunk->allocated = 1;
+    return chunk;
+}
+
 } // namespace
 
 // A sound file of the engine: decoded into a chunk (at once, or waiting for the decoder) or
@@ -250,6 +269,8 @@ public:
     }
 
     const bool streamed;
+    // The length of a source that decodes straight, from its file's last page.
+    std::int64_t frames = 0;
     // A decoded source's state and chunk, under the engine's decoder lock until Ready; the
     // chunk stays null when nothing decoded.
     State state = State::Ready;
@@ -270,7 +291,7 @@ MixerSoundEngine::MixerSoundEngine()
     }
 }
 
-std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open() {
+std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open(bool decodeUnheard) {
     if (openEngine.load() != nullptr) {
         std::printf("MixerSoundEngine::open: the mixer is already in use\n");
         std::fflush(stdout);
@@ -298,6 +319,9 @@ std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open() {
     });
     Mix_ChannelFinished(&MixerSoundEngine::channelDone);
     Mix_HookMusicFinished(&MixerSoundEngine::musicDone);
+    char driver[32] = "";
+    engine->decodes_ = decodeUnheard || SDL_AudioDriverName(driver, sizeof driver) == nullptr ||
+                       std::strcmp(driver, "dummy") != 0;
     engine->decoder_ = std::thread([raw = engine.get()] { raw->decoderLoop(); });
     return engine;
 }
@@ -357,6 +381,7 @@ SoundSource* MixerSoundEngine::addSource(const std::string& fileName) {
             source = std::make_unique<MixerSource>(fileName, seconds, true);
         } else if (decodesStraight(headers, mixer)) {
             source = std::make_unique<MixerSource>(fileName, seconds, false);
+            source->frames = headers.frames;
             source->state = MixerSource::State::Waiting;
         }
     }
@@ -437,7 +462,9 @@ void MixerSoundEngine::decoderLoop() {
         decoding_ = source;
         cancelDecoding_ = false;
         lock.unlock();
-        Mix_Chunk* chunk = decodeOgg(source->name(), mixer, &cancelDecoding_, decodesElsewhere_);
+        Mix_Chunk* chunk =
+            decodes_ ? decodeOgg(source->name(), mixer, &cancelDecoding_, decodesElsewhere_)
+                     : silence(source->frames, mixer);
         lock.lock();
         decoding_ = nullptr;
         if (!cancelDecoding_ && source->state == MixerSource::State::Decoding) {

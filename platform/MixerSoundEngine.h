@@ -30,7 +30,9 @@ class MixerSource;
 // before its source is decoded moves the source to the head of the queue and waits (see
 // SoundEngine) until an update finds it decoded. Ogg Vorbis files at the mixer's rate are
 // decoded straight into the buffer they play from; any other file is decoded by SDL_mixer when
-// it is added.
+// it is added. On SDL's dummy driver, which sends the mix nowhere (a headless run), such a file
+// is not decoded unless asked for at open: its buffer is silence of the file's length, so that
+// its plays start, last and end as they would where they are heard.
 //
 // Instances. Each instance plays on one mixing channel (or on the music channel). Channels are
 // reused once their sound has ended, so an instance is its channel plus the number it was started
@@ -44,8 +46,9 @@ public:
     // Sources that play longer than this are streamed.
     static constexpr float kStreamSeconds = 5.0f;
 
-    // Opens the audio device; nullptr when it does not open.
-    static std::unique_ptr<MixerSoundEngine> open();
+    // Opens the audio device; nullptr when it does not open. With decodeUnheard, sounds are
+    // decoded on the dummy driver too (for tests of the decoder).
+    static std::unique_ptr<MixerSoundEngine> open(bool decodeUnheard = false);
     ~MixerSoundEngine() override;
 
     SoundSource* findSource(const std::string& fileName) override;
@@ -157,6 +160,9 @@ private:
     bool forkWaits_ = false;
     std::thread decoder_;
     std::atomic<int> decodesElsewhere_{0};
+    // Whether the decoder thread decodes, or makes silence of each source's length (the mix
+    // goes nowhere). Set before the thread starts.
+    bool decodes_ = true;
 
     std::vector<Channel> channels_;
     Channel music_;

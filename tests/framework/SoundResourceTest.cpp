@@ -106,11 +106,12 @@ TEST(SoundResource, UnloadStopsThePlayingSoundAndGivesBackItsSource) {
     EXPECT_EQ(engine.liveInstances(), 0);
 }
 
-// The real mixer on SDL's dummy audio driver, which plays in real time without a device.
+// The real mixer on SDL's dummy audio driver, which plays in real time without a device, asked
+// to decode its sounds there all the same.
 class MixerSound : public testing::Test {
 protected:
     void SetUp() override {
-        auto opened = platform::MixerSoundEngine::open();
+        auto opened = platform::MixerSoundEngine::open(true);
         ASSERT_NE(opened, nullptr) << "the dummy audio driver did not open";
         engine = opened.get();
         player = std::make_unique<Tarn::WinSoundPlayer>(std::move(opened));
@@ -385,6 +386,40 @@ TEST_F(MixerSound, DecodedSoundsAreWhatTheMixersOwnLoaderMakes) {
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), own->abuf, own->abuf + own->alen));
         EXPECT_NEAR(source->seconds(), own->alen / 4.0 / platform::kMixerRate, 1e-6);
         Mix_FreeChunk(own);
+        engine->removeSource(source);
+    }
+}
+
+// On the dummy driver, where nothing is heard, a sound is silence of the length its file
+// decodes to, and plays and ends as a decoded one does; a decoding engine decodes it there.
+TEST(MixerSoundUnheard, SoundsAreSilenceOfTheirLengthUnlessDecodingIsAskedFor) {
+    const std::string file = std::string(ZEL_PROGRAM_DIR) + "/res/sounds/pop.ogg";
+    for (const bool decodes : {false, true}) {
+        SCOPED_TRACE(decodes ? "decoding" : "silent");
+        auto engine = platform::MixerSoundEngine::open(decodes);
+        ASSERT_NE(engine, nullptr);
+        platform::SoundSource* source = engine->addSource(file);
+        ASSERT_NE(source, nullptr);
+        const std::vector<std::uint8_t> samples = engine->samples(source);
+        Mix_Chunk* own = Mix_LoadWAV(file.c_str());
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(samples.size(), own->alen);
+        EXPECT_EQ(std::equal(samples.begin(), samples.end(), own->abuf), decodes);
+        EXPECT_EQ(std::count(samples.begin(), samples.end(), 0) == std::ptrdiff_t(own->alen),
+                  !decodes);
+        Mix_FreeChunk(own);
+
+        const platform::SoundInstance instance = engine->play(source, false);
+        ASSERT_TRUE(instance);
+        engine->unpause(instance);
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!engine->isFinished(instance) && std::chrono::steady_clock::now() < deadline) {
+            engine->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(engine->isFinished(instance));
+        EXPECT_EQ(engine->waitedPlays(), 0);
         engine->removeSource(source);
     }
 }

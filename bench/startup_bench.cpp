@@ -5,7 +5,8 @@
 // the exec to its console line "Entering loadComplete": the loader thread's manifest and the
 // pictures of group "common" that the hub and the shell draw (the others are decoded in the
 // background once the hub is up), the sounds' headers and the textures made. It runs with the
-// sound engine on SDL's dummy audio driver (sound) and with no audio device at all (silent),
+// sound engine on SDL's disk audio driver writing to /dev/null, which decodes and plays the
+// game's sounds as with a sound card (sound), and with no audio device at all (silent),
 // headless (ZEL_VIDEO=null). Help times the same binary answering --help from its exec to its
 // end: the floor of any start on this machine. Every start is a fresh process in a tree of its
 // own laid out as the build ships it, with the page cache warm after a first start that is not
@@ -227,6 +228,8 @@ private:
     [[noreturn]] static void runChild(const GameTree& tree, const char* audioDriver, Hook hook,
                                       int out) {
         ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
+        ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        ::setenv("SDL_DISKAUDIODELAY", "23", 1);
         ::setenv("HOME", tree.root.c_str(), 1);
         ::unsetenv("XDG_DATA_HOME");
         ::unsetenv("ZEL_VIDEO");
@@ -293,8 +296,9 @@ public:
             std::perror("pipe");
             std::exit(1);
         }
-        std::vector<std::string> environment = {"SDL_AUDIODRIVER=" + std::string(audioDriver),
-                                                "HOME=" + tree.root.string(), "ZEL_VIDEO=null"};
+        std::vector<std::string> environment = {
+            "SDL_AUDIODRIVER=" + std::string(audioDriver), "SDL_DISKAUDIOFILE=/dev/null",
+            "SDL_DISKAUDIODELAY=23", "HOME=" + tree.root.string(), "ZEL_VIDEO=null"};
         std::vector<char*> envp;
         for (std::string& entry : environment) {
             envp.push_back(entry.data());
@@ -427,10 +431,10 @@ void StartUp(benchmark::State& state, const char* audioDriver) {
 }
 
 void Help(benchmark::State& state) {
-    timeExec(state, "dummy", {"--help"}, "", "help");
+    timeExec(state, "disk", {"--help"}, "", "help");
 }
 
-BENCHMARK_CAPTURE(StartUp, sound, "dummy")
+BENCHMARK_CAPTURE(StartUp, sound, "disk")
     ->Iterations(kStarts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -496,7 +500,7 @@ void EnterWorld(benchmark::State& state) {
             break;
         }
     };
-    GameProcess game(tree, "dummy", hook);
+    GameProcess game(tree, "disk", hook);
     std::vector<double> walls;
     std::vector<double> cpus;
     for (auto _ : state) {
@@ -528,14 +532,14 @@ BENCHMARK(EnterWorld)
     ->Unit(benchmark::kMillisecond);
 
 void printSummary() {
-    const auto sound = startMedians.find("dummy");
+    const auto sound = startMedians.find("disk");
     const auto silent = startMedians.find("no-audio-device");
     const auto help = startMedians.find("help");
     if (sound == startMedians.end() || silent == startMedians.end()) {
         return;
     }
     std::printf("\nFrom exec to \"%s\", median of %d starts: %.3f s with the sound engine on "
-                "the dummy driver, %.3f s without an audio device; ratio %.2f.\n",
+                "the disk driver, %.3f s without an audio device; ratio %.2f.\n",
                 kLoadComplete, kStarts, sound->second, silent->second,
                 sound->second / silent->second);
     if (help != startMedians.end()) {

@@ -8,8 +8,9 @@
 // clear to the present). The draws go through the tests' recording device, which keeps every
 // draw with its vertices; the time spent in it is the harness's, not the game's: it is measured
 // apart (wall time inside its draws) and taken off the draw. The sound
-// engine plays on SDL's dummy audio driver, so the game's sounds are decoded and played as with
-// a sound card.
+// engine plays on SDL's disk audio driver writing to /dev/null, so the game's sounds are decoded
+// and played as with a sound card (on the dummy driver, which sends the mix nowhere, the engine
+// decodes none).
 //
 // Only the world's running frames count: a world whose run ends within the minute (its craft
 // crashed, say) and that goes back to the hub is entered again, and the frames that leave and
@@ -124,7 +125,7 @@ private:
 
 // What the sound engine did during the run.
 struct SoundCounts {
-    bool opened = false; // the mixer's engine played (the dummy driver opened)
+    bool opened = false; // the mixer's engine played (the disk driver opened)
     int waited = 0;      // plays that found their sound not decoded yet
     int skipped = 0;     // of those, the ones skipped as too late
     int elsewhere = 0;   // sounds decoded elsewhere than on the decoder thread
@@ -260,7 +261,7 @@ void WorldFrame(benchmark::State& state, int world, const SetUp& setUp) {
         }
         if (!first.sound.opened || !second.sound.opened) {
             state.SkipWithError(
-                ("the sound engine did not open on the dummy audio driver\n" + first.tail).c_str());
+                ("the sound engine did not open on the disk audio driver\n" + first.tail).c_str());
             return;
         }
         std::vector<double> updates;
@@ -312,9 +313,11 @@ void add(const std::string& name, int world, const SetUp& setUp = {}) {
 // Every filed world as a first entry finds it (indices 0 to 27 and 29; 28 holds none), and the
 // largest craft the worlds fly: Swingline's Bona Fide, 44 masses, its level stored.
 const bool registered = [] {
-    // The game's sounds are decoded and played as with a sound card, on SDL's driver that plays
-    // in real time without a device.
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The game's sounds are decoded and played as with a sound card, on SDL's driver that writes
+    // the mix to a file (nowhere), a mixing buffer (23 ms) at a time as in real time.
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    ::setenv("SDL_DISKAUDIODELAY", "23", 1);
     for (int world = 0; world < 64; ++world) {
         const std::string name = worldRegistryName(world);
         if (name.empty() || name == "LimboBox") {

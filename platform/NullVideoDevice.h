@@ -36,7 +36,6 @@ public:
     VideoResult readPixels(int x, int y, int width, int height,
                            std::vector<std::uint32_t>& argb) override;
     std::string lastError() const override { return {}; }
-    bool texturePixelsUsed() const override { return false; }
 
     // Queues a window event for the pump.
     void post(const SDL_Event& event);

@@ -207,9 +207,11 @@ public:
     // (a headless run that only reads the game's state) answers false, and the frame loop then
     // leaves the game's drawing out; the frame is still cleared and presented.
     virtual bool framesRead() const { return true; }
-    // Whether the device uses the pixels of the textures made on it. One that draws nothing (a
-    // headless run) answers false, and images are then read only for their size, never
-    // decoded. May be called from any thread: the answer does not change while images load.
+    // Whether the device uses the pixels of the textures made on it. One that answers false (the
+    // tests' recording device, unless it keeps them) has images read only for their size, never
+    // decoded. The headless device answers true: a headless start is timed as a player's
+    // start, which decodes. May be called from any thread: the answer does not change while
+    // images load.
     virtual bool texturePixelsUsed() const { return true; }
 };
 

@@ -292,9 +292,12 @@ TEST(PilotModuleGame, UpdateOnTrueTicksAndDestroyThenInitAtEverySwitch) {
             world.destroy = std::function<void()>([game] { game->destroyWorldCommon("", ""); });
             game->registry.file(40, world);
         }
-        // Switches at frames 1 (to the test's world), 40 (to an index without a world, which
-        // enters the hub) and 41 (to the hub again), each with every request raised before.
-        const int to = frame == 1 ? 40 : frame == 40 ? 28 : frame == 41 ? 0 : -1;
+        // Switches at frames 1 (to the test's world), 100 (to an index without a world, which
+        // enters the hub) and 101 (to the hub again), each with every request raised before.
+        // The test's world runs 99 frames of 5 ms: at least 24 control ticks of 20 ms, however
+        // far behind the clock the tick time was when it was entered (which the start's loading
+        // time decides).
+        const int to = frame == 1 ? 40 : frame == 100 ? 28 : frame == 101 ? 0 : -1;
         if (to >= 0) {
             PilotItfNames& n = game->pilotItf.names;
             n.paused = n.quitRequest = n.selectRequest = 1;
@@ -303,7 +306,7 @@ TEST(PilotModuleGame, UpdateOnTrueTicksAndDestroyThenInitAtEverySwitch) {
             requestsAfterSwitch.push_back(n.paused + n.quitRequest + n.selectRequest);
         }
     };
-    ASSERT_EQ(run.run(50), 0);
+    ASSERT_EQ(run.run(110), 0);
 
     EXPECT_EQ(requestsAfterSwitch, (std::vector<int>{0, 0, 0}));
     const std::vector<std::string> calls = run.calls();
@@ -321,7 +324,7 @@ TEST(PilotModuleGame, UpdateOnTrueTicksAndDestroyThenInitAtEverySwitch) {
         << run.record();
     // In the test's world one update for each tick that answered true; the hub's control tick
     // answers true, so the module also runs in the hub after the last switch.
-    EXPECT_GT(trueTicks, 5);
+    EXPECT_GE(trueTicks, 12);
     EXPECT_EQ(static_cast<int>(at[3] - at[2] - 1), trueTicks) << run.record();
     EXPECT_GT(calls.size() - at[6] - 1, 0u) << run.record();
     EXPECT_NE(run.record().find("initItf names=1 w40 "), std::string::npos);

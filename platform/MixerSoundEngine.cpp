@@ -154,6 +154,18 @@ bool decodesStraight(const OggHeaders& headers, const MixerFormat& mixer) {
            (headers.channels == mixer.channels || (headers.channels == 1 && mixer.channels == 2));
 }
 
+// A chunk that plays the first bytes of the buffer (from malloc or calloc) and owns it: freeing
+// the chunk frees the buffer. Null, with the buffer freed, when the mixer makes no chunk.
+Mix_Chunk* owningChunk(Uint8* buffer, std::size_t bytes) {
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(buffer, static_cast<Uint32>(bytes));
+    if (chunk == nullptr) {
+        std::free(buffer);
+        return nullptr;
+    }
+    chunk->allocated = 1;
+    return chunk;
+}
+
 // Decodes an Ogg Vorbis file that decodesStraight into a chunk of one exactly sized buffer: the
 // samples are decoded into its end and, for a mono file, spread over both channels from its
 // start (each sample read before its place is written). A damaged file keeps what decoded
@@ -218,15 +230,7 @@ Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
             out[2 * i + 1] = sample;
         }
     }
-    Mix_Chunk* chunk =
-        Mix_QuickLoad_RAW(buffer, static_cast<Uint32>(decodedFrames * outputChannels * 2));
-    if (chunk == nullptr) {
-        std::free(buffer);
-        return nullptr;
-    }
-    // The chunk owns the buffer from now on.
-    chunk->allocated = 1;
-    return chunk;
+    return owningChunk(buffer, decodedFrames * outputChannels * 2);
 }
 
 // A chunk of the mixer's format holding frames of silence (the length of a file that decodes
@@ -234,18 +238,8 @@ Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
 Mix_Chunk* silence(std::int64_t frames, const MixerFormat& mixer) {
     const std::size_t bytes =
         static_cast<std::size_t>(frames) * static_cast<std::size_t>(mixer.channels) * 2;
-    // Allocated with calloc: the chunk frees its buffer with free.
     auto* buffer = static_cast<Uint8*>(std::calloc(bytes, 1));
-    if (buffer == nullptr) {
-        return nullptr;
-    }
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(buffer, static_cast<Uint32>(bytes));
-    if (chunk == nullptr) {
-        std::free(buffer);
-        return nullptr;
-    }
-    chunk->allocated = 1;
-    return chunk;
+    return buffer != nullptr ? owningChunk(buffer, bytes) : nullptr;
 }
 
 } // namespace

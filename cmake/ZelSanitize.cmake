@@ -39,3 +39,16 @@ function(zel_test_code_options target)
         target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
     endif()
 endfunction()
+
+# The options of a program the build runs to make the game's data (the image, sound and font
+# generators) and of the copy of the code it links: in this build, no sanitizers and no coverage
+# instrumentation, and optimised as the optimised build is. They draw and synthesise for a minute
+# and a half of CPU time at every build, three times as long instrumented, and what they run is
+# checked where it matters: the tests check their code in the instrumented libraries, and the
+# optimised build generates the same data with the same code.
+function(zel_generator_options target)
+    if(ZEL_SANITIZE OR ZEL_FUZZ)
+        target_compile_options(${target} PRIVATE -fno-sanitize=all -O2)
+        target_link_options(${target} PRIVATE -fno-sanitize=all)
+    endif()
+endfunction()

@@ -159,14 +159,14 @@ expect_headers "== install ==
 expect_call "ctest --test-dir build/test --output-on-failure -j 2 -R Nothing" "test -R"
 grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
 
-# Eight jobs: the tests at four, on two displays.
+# Eight jobs: the tests at three, on two displays.
 run env ZEL_JOBS=8 "$tree/scripts/test" -R Nothing
 expect_headers "== install ==
 == configure ==
 == build (-j 8) ==
-== test (-j 4) ==" "test with ZEL_JOBS=8"
-expect_call "ctest --test-dir build/test --output-on-failure -j 4 -R Nothing" "test with ZEL_JOBS=8"
-expect_call "scripts/xdisplays 2 ctest" "test with ZEL_JOBS=8: two displays for four test jobs"
+== test (-j 3) ==" "test with ZEL_JOBS=8"
+expect_call "ctest --test-dir build/test --output-on-failure -j 3 -R Nothing" "test with ZEL_JOBS=8"
+expect_call "scripts/xdisplays 2 ctest" "test with ZEL_JOBS=8: two displays for three test jobs"
 
 # An interrupted scripts/test stops what it started: a build hangs with a child of its own, the
 # script gets SIGTERM (as a service manager or CI sends it), or SIGINT to its process group (as

@@ -42,10 +42,10 @@ endfunction()
 
 # The options of a program the build runs to make the game's data (the image, sound and font
 # generators) and of the copy of the code it links: in this build, no sanitizers and no coverage
-# instrumentation, and optimised as the optimised build is. They draw and synthesise for a minute
-# and a half of CPU time at every build, three times as long instrumented, and what they run is
-# checked where it matters: the tests check their code in the instrumented libraries, and the
-# optimised build generates the same data with the same code.
+# instrumentation, and optimised as the optimised build is: instrumented, they took 100
+# CPU-seconds of every build, and 42 without. Their code is still checked instrumented: the
+# tests check it in the instrumented libraries, and the optimised build generates the same data
+# with the same code.
 function(zel_generator_options target)
     if(ZEL_SANITIZE OR ZEL_FUZZ)
         target_compile_options(${target} PRIVATE -fno-sanitize=all -O2)

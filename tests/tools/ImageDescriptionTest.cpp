@@ -2,10 +2,13 @@
 
 #include "tools/imagegen/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,6 +277,69 @@ TEST(ImageCanvas, TransparentPixelsKeepTheNearestColourAndTheBorderIsChecked) {
 
     const ImageEntry touching = single("image T size=16x16\ncircle 8 15 3 fill=#20c040");
     EXPECT_FALSE(imagegen::borderIsClear(imagegen::render(touching).toRgba8(), 16, 16));
+
+    // Between two colours each transparent pixel takes the nearer one, across and down.
+    const struct {
+        std::string text;
+        bool across;
+    } pairs[] = {
+        {"image T size=20x5 border=painted\nrect 0 0 4 5 fill=#f00\nrect 16 0 20 5 fill=#00f",
+         true},
+        {"image T size=5x20 border=painted\nrect 0 0 5 4 fill=#f00\nrect 0 16 5 20 fill=#00f",
+         false},
+    };
+    for (const auto& pair : pairs) {
+        const std::vector<std::uint8_t> split = imagegen::render(single(pair.text)).toRgba8();
+        for (int y = 0; y < (pair.across ? 5 : 20); ++y) {
+            for (int x = 0; x < (pair.across ? 20 : 5); ++x) {
+                const int along = pair.across ? x : y;
+                const std::size_t at = (static_cast<std::size_t>(y) * (pair.across ? 20 : 5) +
+                                        static_cast<std::size_t>(x)) *
+                                       4;
+                const bool red = along < 10;
+                EXPECT_EQ(split[at + 0], red ? 255 : 0) << pair.text << " " << x << "," << y;
+                EXPECT_EQ(split[at + 2], red ? 0 : 255) << pair.text << " " << x << "," << y;
+                EXPECT_EQ(split[at + 3], along < 4 || along >= 16 ? 255 : 0) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Where two byte pictures first differ, or npos.
+std::size_t firstDifference(const std::vector<std::uint8_t>& a,
+                            const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) {
+        return std::min(a.size(), b.size());
+    }
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+    return at.first == a.end() ? std::string::npos : static_cast<std::size_t>(at.first - a.begin());
+}
+
+// The painter paints a band of rows at a time and keeps its memory from one picture to the next;
+// every picture must still come out as the whole canvas gives it, shapes across band borders,
+// pictures that shrink and grow, one fully painted and one with nothing painted.
+TEST(ImageCanvas, PainterGivesEachPictureAsTheWholeCanvasDoes) {
+    const std::string pictures[] = {
+        "image A size=200x300\n"
+        "circle 100 150 90 fill=radial(#ff8000,#0040ff80,100,150,90) glow=#ffff0080/12\n"
+        "rect 20 40 180 120 fill=linear(#ff0000,#00ff00,20,40,180,120) rot=25 opacity=0.7\n"
+        "poly 10,290 190,200 100,160 fill=none outline=#102030/2.5\n"
+        "line 5,5 195,295 60,250 width=3 fill=#ffffff80\n"
+        "arc 100 150 60 200 340 width=4 fill=#00ffff",
+        "image B size=40x30\ncircle 20 15 6 fill=#20c040",
+        "image C size=4096x10\nrect 100 2 4000 8 round=2 fill=#8040c0 glow=#ffffff/3",
+        "image D size=130x260 border=painted\n"
+        "rect 0 0 130 260 fill=linear(#000000,#ffffff,0,0,0,260)\n"
+        "star 65 130 60 25 7 fill=#ff000080 repeat=3",
+        "image E size=40x30\ncircle -50 -50 5 fill=#fff",
+    };
+    imagegen::RgbaPainter painter;
+    for (const std::string& text : pictures) {
+        const ImageEntry image = single(text);
+        EXPECT_EQ(firstDifference(painter.paint(image), imagegen::render(image).toRgba8()),
+                  std::string::npos)
+            << text;
+    }
 }
 
 } // namespace

@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
         return fail(description.error);
     }
 
+    imagegen::RgbaPainter painter;
     for (const imagegen::ImageEntry& image : description.images) {
-        const std::vector<std::uint8_t> rgba = imagegen::render(image).toRgba8();
+        const std::vector<std::uint8_t>& rgba = painter.paint(image);
         if (!image.paintedBorder && !imagegen::borderIsClear(rgba, image.width, image.height)) {
             return fail(source + ":" + std::to_string(image.line) + ": the image " + image.id +
                         " paints its outermost pixels; keep them clear or say border=painted");

@@ -131,9 +131,10 @@ grep -q '^-- optimised test (-j 2): [0-9]* s, [0-9.]* CPU-min$' "$work/out" ||
     fail "test: no time of the last stage: $(cat "$work/out")"
 grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test: no total time"
 
-# Without a limit: the core count; the tests at half of it. After the tests, the count of
-# googletest's tests the last run ran, from the last summary line of each test's output (the
-# first entry's output holds a child's summary before its own), a script counting as one.
+# Without a limit: the core count; the tests at three eighths of it, at least two. After the
+# tests, the count of googletest's tests the last run ran, from the last summary line of each
+# test's output (the first entry's output holds a child's summary before its own), a script
+# counting as one.
 mkdir -p "$tree/build/test/Testing/Temporary"
 cat >"$tree/build/test/Testing/Temporary/LastTest.log" <<'EOF'
 Start testing: Dec 16 23:22 UTC

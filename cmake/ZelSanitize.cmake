@@ -44,8 +44,8 @@ endfunction()
 # generators) and of the copy of the code it links: in this build, no sanitizers and no coverage
 # instrumentation, and optimised as the optimised build is: instrumented, they took 100
 # CPU-seconds of every build, and 42 without. Their code is still checked instrumented: the
-# tests check it in the instrumented libraries, and the optimised build generates the same data
-# with the same code.
+# tests check it in the instrumented libraries. The files they make are those the instrumented
+# programs made, byte for byte.
 function(zel_generator_options target)
     if(ZEL_SANITIZE OR ZEL_FUZZ)
         target_compile_options(${target} PRIVATE -fno-sanitize=all -O2)

@@ -208,6 +208,14 @@ void over(Pixel& under, const Pixel& top, double amount) {
     under.a = a + under.a * (1 - a);
 }
 
+// over() for a colour known to be finite, skipped where the amount is 0: there over() would add
+// +0 to each channel and scale it by 1, which changes no bit, as no channel is ever -0.
+void overFinite(Pixel& under, const Pixel& top, double amount) {
+    if (amount != 0) {
+        over(under, top, amount);
+    }
+}
+
 // The nearest of 0 to 255, halves rounded up as std::lround rounds them, without the library
 // call, which cost as much as the rest of the conversion: from 0 to 255 the truncation is exact
 // and so is the fraction it leaves. NaN, which has no nearest, gives 0.
@@ -323,10 +331,9 @@ void Canvas::paintCopy(const Shape& s, double degrees, Point offset) {
     const int y1 =
         std::min(firstRow_ + rows_, std::min(height_, static_cast<int>(std::ceil(bottom)) + 1));
 
-    // A layer whose amount is 0 (outside its part of the shape) is skipped when its colour is
-    // one known finite colour: over() would add +0 to each channel and scale it by 1, which
-    // changes no bit, as no channel is ever -0. A gradient's colour is not known to be finite
-    // without working it out (and 0 times NaN is NaN), so its layer always runs.
+    // The layers of one known colour skip the pixels where their amount is 0 (overFinite); a
+    // gradient's colour is not known to be finite without working it out (and 0 times NaN is
+    // NaN), so its layer always runs.
     const bool filled = s.fill.kind != Paint::Kind::None;
     const bool solid = s.fill.kind == Paint::Kind::Solid;
     const Pixel fill = premultiplied(s.fill.from, 1);
@@ -351,25 +358,16 @@ void Canvas::paintCopy(const Shape& s, double degrees, Point offset) {
                     const double fade = 1 - painted / s.glowRadius;
                     strength = std::max(strength, fade * fade);
                 }
-                const double amount = strength * s.opacity;
-                if (amount != 0) {
-                    over(pixel, glow, amount);
-                }
+                overFinite(pixel, glow, strength * s.opacity);
             }
             if (solid) {
-                const double amount = coverage(d) * s.opacity;
-                if (amount != 0) {
-                    over(pixel, fill, amount);
-                }
+                overFinite(pixel, fill, coverage(d) * s.opacity);
             } else if (filled) {
                 over(pixel, fillColour(s.fill, p), coverage(d) * s.opacity);
             }
             if (s.outlineWidth > 0) {
                 const double band = coverage(d) - coverage(d + s.outlineWidth);
-                const double amount = std::max(band, 0.0) * s.opacity;
-                if (amount != 0) {
-                    over(pixel, outline, amount);
-                }
+                overFinite(pixel, outline, std::max(band, 0.0) * s.opacity);
             }
         }
     }

@@ -131,7 +131,8 @@ grep -q '^-- optimised test (-j 2): [0-9]* s, [0-9.]* CPU-min$' "$work/out" ||
     fail "test: no time of the last stage: $(cat "$work/out")"
 grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test: no total time"
 
-# Without a limit: the core count; the tests at three eighths of it, at least two. After the
+# Without a limit: the core count; the builds at three quarters of it, the tests at a quarter,
+# at least two. After the
 # tests, the count of googletest's tests the last run ran, from the last summary line of each
 # test's output (the first entry's output holds a child's summary before its own), a script
 # counting as one.
@@ -155,19 +156,25 @@ grep -qx -- '-- 13 tests ran, in 2 test processes' "$work/out" ||
     fail "test -R: no count of the tests: $(cat "$work/out")"
 expect_headers "== install ==
 == configure ==
-== build (-j 5) ==
+== build (-j 4) ==
 == test (-j 2) ==" "test without ZEL_JOBS"
 expect_call "ctest --test-dir build/test --output-on-failure -j 2 -R Nothing" "test -R"
 grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
 
-# Eight jobs: the tests at three, on two displays.
+# Eight jobs: the builds at six, the tests at two, on one display; sixteen: the tests at four, on
+# two displays.
 run env ZEL_JOBS=8 "$tree/scripts/test" -R Nothing
 expect_headers "== install ==
 == configure ==
-== build (-j 8) ==
-== test (-j 3) ==" "test with ZEL_JOBS=8"
-expect_call "ctest --test-dir build/test --output-on-failure -j 3 -R Nothing" "test with ZEL_JOBS=8"
-expect_call "scripts/xdisplays 2 ctest" "test with ZEL_JOBS=8: two displays for three test jobs"
+== build (-j 6) ==
+== test (-j 2) ==" "test with ZEL_JOBS=8"
+expect_call "cmake --build build/test -j 6" "test with ZEL_JOBS=8"
+expect_call "ctest --test-dir build/test --output-on-failure -j 2 -R Nothing" "test with ZEL_JOBS=8"
+expect_call "scripts/xdisplays 1 ctest" "test with ZEL_JOBS=8: one display for two test jobs"
+run env ZEL_JOBS=16 "$tree/scripts/test" -R Nothing
+expect_call "cmake --build build/test -j 12" "test with ZEL_JOBS=16"
+expect_call "ctest --test-dir build/test --output-on-failure -j 4 -R Nothing" "test with ZEL_JOBS=16"
+expect_call "scripts/xdisplays 2 ctest" "test with ZEL_JOBS=16: two displays for four test jobs"
 
 # An interrupted scripts/test stops what it started: a build hangs with a child of its own, the
 # script gets SIGTERM (as a service manager or CI sends it), or SIGINT to its process group (as

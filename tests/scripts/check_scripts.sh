@@ -132,10 +132,9 @@ grep -q '^-- optimised test (-j 2): [0-9]* s, [0-9.]* CPU-min$' "$work/out" ||
 grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test: no total time"
 
 # Without a limit: the core count; the builds at three quarters of it, the tests at a quarter,
-# at least two. After the
-# tests, the count of googletest's tests the last run ran, from the last summary line of each
-# test's output (the first entry's output holds a child's summary before its own), a script
-# counting as one.
+# at least two. After the tests, the count of googletest's tests the last run ran, from the last
+# summary line of each test's output (the first entry's output holds a child's summary before its
+# own), a script counting as one.
 mkdir -p "$tree/build/test/Testing/Temporary"
 cat >"$tree/build/test/Testing/Temporary/LastTest.log" <<'EOF'
 Start testing: Dec 16 23:22 UTC
@@ -161,8 +160,8 @@ expect_headers "== install ==
 expect_call "ctest --test-dir build/test --output-on-failure -j 2 -R Nothing" "test -R"
 grep -q "release-check" "$calls" && fail "test -R: the optimised build ran"
 
-# Eight jobs: the builds at six, the tests at two, on one display; sixteen: the tests at four, on
-# two displays.
+# Eight jobs: the builds at six, the tests at two, on one display; sixteen: the builds at twelve,
+# the tests at four, on two displays.
 run env ZEL_JOBS=8 "$tree/scripts/test" -R Nothing
 expect_headers "== install ==
 == configure ==

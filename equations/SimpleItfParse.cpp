@@ -616,7 +616,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     bool found = false;
     if (tryCustom) {
         const std::string custom = dataFolder_ + "parseFiles/" + fileName;
-        switch (Tarn::readWholeFile(custom, text, reason)) {
+        switch (Tarn::readWholeFile(custom, text, reason, Tarn::kParseFileLimit)) {
         case Tarn::WholeFile::Read:
             found = true;
             log_ << "Custom parse file found: " << custom << "\n";
@@ -632,7 +632,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     }
     if (!found) {
         const std::string fallback = defaultFolder_ + "parseDefaults/" + fileName;
-        switch (Tarn::readWholeFile(fallback, text, reason)) {
+        switch (Tarn::readWholeFile(fallback, text, reason, Tarn::kParseFileLimit)) {
         case Tarn::WholeFile::Read:
             break;
         case Tarn::WholeFile::Unreadable:

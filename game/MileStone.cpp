@@ -74,7 +74,7 @@ bool MileStone::openStored(const std::string& path, StoredLines& file, bool& mis
     std::string reason;
     missing = false;
     file.path = path;
-    switch (Tarn::readWholeFile(path, content, reason)) {
+    switch (Tarn::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
     case Tarn::WholeFile::Missing:
         missing = true;
         return false;

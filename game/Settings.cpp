@@ -13,8 +13,8 @@ namespace {
 std::istringstream settingsText(const std::string& dataFolder) {
     std::string content;
     std::string reason;
-    if (Tarn::readWholeFile(dataFolder + "persistence/settings.txt", content, reason) !=
-        Tarn::WholeFile::Read) {
+    if (Tarn::readWholeFile(dataFolder + "persistence/settings.txt", content, reason,
+                            Tarn::kRecordFileLimit) != Tarn::WholeFile::Read) {
         content.clear();
     }
     return std::istringstream(content);

@@ -191,7 +191,7 @@ UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console
     const std::string path = profilePath(dataFolder);
     std::string content;
     std::string reason;
-    switch (Tarn::readWholeFile(path, content, reason)) {
+    switch (Tarn::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
     case Tarn::WholeFile::Missing:
         return createProfile(path, console, failure);
     case Tarn::WholeFile::Unreadable:

@@ -86,7 +86,8 @@ bool replacePrivateFile(const std::string& path, std::string_view content) {
     return replaceWith(path, content, installedHook(), true);
 }
 
-WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason) {
+WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
+                        std::size_t limit) {
     content.clear();
     reason.clear();
     const platform::RegularFile file = platform::openRegularFile(path);
@@ -97,9 +98,25 @@ WholeFile readWholeFile(const std::string& path, std::string& content, std::stri
         reason = file.reason;
         return WholeFile::Unreadable;
     }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        reason = std::strerror(errno);
+        ::close(file.fd);
+        return WholeFile::Unreadable;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > limit) {
+        reason = "it holds " + std::to_string(info.st_size) + " bytes, more than the " +
+                 std::to_string(limit) + " such a file may hold";
+        ::close(file.fd);
+        return WholeFile::Unreadable;
+    }
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    // A file that grows while it is read is refused all the same: one more byte than the limit
+    // is asked for, never more.
     char buffer[16384];
     while (true) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        const std::size_t room = limit + 1 - content.size();
+        const ssize_t n = ::read(file.fd, buffer, room < sizeof buffer ? room : sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -113,15 +130,22 @@ WholeFile readWholeFile(const std::string& path, std::string& content, std::stri
             break;
         }
         content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > limit) {
+            reason = "it grew past the " + std::to_string(limit) +
+                     " bytes such a file may hold while it was read";
+            ::close(file.fd);
+            content.clear();
+            return WholeFile::Unreadable;
+        }
     }
     ::close(file.fd);
     return WholeFile::Read;
 }
 
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
-                     const std::string& kind) {
+                     const std::string& kind, std::size_t limit) {
     std::string reason;
-    switch (readWholeFile(path, content, reason)) {
+    switch (readWholeFile(path, content, reason, limit)) {
     case WholeFile::Read:
         return true;
     case WholeFile::Unreadable:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -33,16 +34,27 @@ enum class WholeFile {
     Unreadable, // something does but cannot be read: a folder or other non-file in its place,
                 // no permission, an I/O error
 };
-// Reads the file's whole content; on Unreadable, reason says why. Only a regular file is opened
-// (platform::openRegularFile): a named pipe in its place never blocks the reader.
-WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason);
+// The most a file of outside input may hold, by what it holds: a larger one is refused unread,
+// like an unreadable one, so that a file a student replaced or let grow can neither exhaust the
+// memory nor stall a frame. A parse file of the shipped kind holds a few kilobytes; the
+// profile, the settings and the milestone files a few hundred bytes.
+inline constexpr std::size_t kParseFileLimit = 1 << 20;
+inline constexpr std::size_t kRecordFileLimit = 64 << 10;
 
-// For a reader that passes over a missing file in silence: reads the file whole and answers
-// true with its content; false when nothing of that name exists (nothing said) or when it cannot
-// be read, which gets one console line: the kind of file, its path and why ("Parse file
-// ../zelNoDelete/parseSling.txt not read: it is not a regular file.").
+// Reads the file's whole content; on Unreadable, reason says why. Only a regular file is opened
+// (platform::openRegularFile): a named pipe in its place never blocks the reader. A file of
+// more than limit bytes is Unreadable, its size checked on the open descriptor before anything
+// is read ("it holds 4294967296 bytes, more than the 1048576 such a file may hold").
+WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
+                        std::size_t limit);
+
+// For a reader that passes over a missing file in silence: reads the file whole (at most limit
+// bytes, as readWholeFile) and answers true with its content; false when nothing of that name
+// exists (nothing said) or when it cannot be read, which gets one console line: the kind of
+// file, its path and why ("Parse file ../zelNoDelete/parseSling.txt not read: it is not a
+// regular file.").
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
-                     const std::string& kind);
+                     const std::string& kind, std::size_t limit);
 
 // For tests: a hook for every later replaceFile without one of its own; an empty one removes it.
 void setBeforeReplace(BeforeReplace hook);

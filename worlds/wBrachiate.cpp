@@ -97,7 +97,7 @@ void ParseFile::clear() {
 bool ParseFile::read(const std::string& path, std::ostream& console) {
     clear();
     std::string text;
-    if (!Tarn::readFileIfThere(path, text, console, "Parse file")) {
+    if (!Tarn::readFileIfThere(path, text, console, "Parse file", Tarn::kParseFileLimit)) {
         return false;
     }
     console << "Parse file found." << std::endl;

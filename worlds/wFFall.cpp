@@ -35,7 +35,7 @@ DisplayTable::DisplayTable() {
 
 bool DisplayTable::read(const std::string& path, std::ostream& console) {
     std::string text;
-    if (!Tarn::readFileIfThere(path, text, console, "Parse file")) {
+    if (!Tarn::readFileIfThere(path, text, console, "Parse file", Tarn::kParseFileLimit)) {
         return false;
     }
     console << "Parse file found." << std::endl;

@@ -96,13 +96,14 @@ TEST(ReadWholeFile, TellsMissingFromUnreadable) {
     std::string content = "stale";
     std::string reason = "stale";
     const std::string path = dir.write("data.txt", std::string("a\0b\n", 4));
-    EXPECT_EQ(Tarn::readWholeFile(path, content, reason), Tarn::WholeFile::Read);
+    EXPECT_EQ(Tarn::readWholeFile(path, content, reason, 4), Tarn::WholeFile::Read);
     EXPECT_EQ(content, std::string("a\0b\n", 4));
     EXPECT_EQ(reason, "");
 
-    EXPECT_EQ(Tarn::readWholeFile(dir.file("none.txt"), content, reason), Tarn::WholeFile::Missing);
+    EXPECT_EQ(Tarn::readWholeFile(dir.file("none.txt"), content, reason, 4),
+              Tarn::WholeFile::Missing);
     EXPECT_EQ(content, "");
-    EXPECT_EQ(Tarn::readWholeFile(dir.file("data.txt/below"), content, reason),
+    EXPECT_EQ(Tarn::readWholeFile(dir.file("data.txt/below"), content, reason, 4),
               Tarn::WholeFile::Missing);
 
     struct Case {
@@ -118,11 +119,32 @@ TEST(ReadWholeFile, TellsMissingFromUnreadable) {
          {Case{"folder", "it is a folder"}, Case{"pipe", "it is not a regular file"},
           Case{"device", "it is not a regular file"}, Case{"memory", "Input/output error"}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Tarn::readWholeFile(dir.file(c.name), content, reason),
+        EXPECT_EQ(Tarn::readWholeFile(dir.file(c.name), content, reason, 4),
                   Tarn::WholeFile::Unreadable);
         EXPECT_EQ(reason, c.reason);
         EXPECT_EQ(content, "");
     }
+}
+
+// A file over the limit is refused by its size before anything is read: a sparse file of 4 GiB
+// costs no memory; one byte under the bound is read whole.
+TEST(ReadWholeFile, RefusesAFileOverItsLimitByItsSize) {
+    zeltest::TempDir dir;
+    std::string content;
+    std::string reason;
+    const std::string atLimit = dir.write("limit.txt", "abcd");
+    EXPECT_EQ(Tarn::readWholeFile(atLimit, content, reason, 4), Tarn::WholeFile::Read);
+    EXPECT_EQ(content, "abcd");
+    EXPECT_EQ(Tarn::readWholeFile(atLimit, content, reason, 3), Tarn::WholeFile::Unreadable);
+    EXPECT_EQ(reason, "it holds 4 bytes, more than the 3 such a file may hold");
+    EXPECT_EQ(content, "");
+
+    const std::string huge = dir.file("huge.txt");
+    std::filesystem::resize_file(dir.write("huge.txt", ""), 4ULL << 30);
+    EXPECT_EQ(Tarn::readWholeFile(huge, content, reason, Tarn::kParseFileLimit),
+              Tarn::WholeFile::Unreadable);
+    EXPECT_EQ(reason, "it holds 4294967296 bytes, more than the 1048576 such a file may hold");
+    EXPECT_EQ(content, "");
 }
 
 } // namespace

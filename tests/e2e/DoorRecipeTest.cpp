@@ -1,4 +1,4 @@
-// The README's recipe for giving a hub door another world, followed as written in a run's own
+// The staff's page's recipe for giving a hub door another world, followed as written in a run's own
 // program folder: its commands run there with the folder's own copy of the hub's room, and the
 // hub's door 1 then shows the recipe's label and leads to the recipe's world.
 #include "game/Zelvane.h"
@@ -23,14 +23,14 @@ constexpr int kDoor = 1;
 constexpr double kDoorX = 9.8;
 constexpr double kDoorY = 3.4;
 
-// The commands of the recipe: the first indented block of its README section, a line that ends
+// The commands of the recipe: the first indented block of its section, a line that ends
 // in a backslash going on in the next.
 std::vector<std::string> recipeCommands() {
-    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    std::ifstream page(std::string(ZEL_SOURCE_DIR) + "/docs/staff.md");
     std::vector<std::string> commands;
     bool inSection = false;
     bool continued = false;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(page, line);) {
         if (line.rfind("## ", 0) == 0) {
             inSection = line == "## Giving a door another world";
             continue;
@@ -88,7 +88,7 @@ void ownHubRoom(zeltest::ScriptedRun& run) {
     fs::create_symlink(fs::path(ZEL_PROGRAM_DIR) / "datafile", run.programFolder() / "datafile");
 }
 
-TEST(wMenuEndToEnd, TheReadmeDoorRecipeLeadsDoorOneToDrop) {
+TEST(wMenuEndToEnd, TheStaffPageDoorRecipeLeadsDoorOneToDrop) {
     const std::vector<std::string> commands = recipeCommands();
     ASSERT_EQ(commands.size(), 3u);
     std::string all;

@@ -1,4 +1,4 @@
-// The scenario of the README's section on scripted runs, as written there.
+// The scenario of the testing page's section on scripted runs, as written there.
 #include "e2e/TestWorld.h"
 #include "game/Zelvane.h"
 #include "support/ScriptedRun.h"

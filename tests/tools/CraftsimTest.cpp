@@ -407,14 +407,14 @@ TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
     }
 }
 
-// The README's craftsim examples, each as the arguments after the tool, a line ending in a
+// The staff's page's craftsim examples, each as the arguments after the tool, a line ending in a
 // backslash going on in the next.
-std::vector<std::string> readmeExamples() {
+std::vector<std::string> pageExamples() {
     const std::string tool = "dist/zelvane101/craftsim ";
-    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+    std::ifstream page(std::string(ZEL_SOURCE_DIR) + "/docs/staff.md");
     std::vector<std::string> examples;
     bool continued = false;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(page, line);) {
         const bool starts = line.rfind("    " + tool, 0) == 0;
         if (!starts && !continued) {
             continue;
@@ -436,7 +436,7 @@ std::vector<std::string> readmeExamples() {
 // Every example runs as written from the folder (a build folder, whose program folder is
 // "dist/zelvane101" and fixture folder "tests/fixtures") and prints a flight.
 void expectTheExamplesFly(const std::string& folder) {
-    const std::vector<std::string> examples = readmeExamples();
+    const std::vector<std::string> examples = pageExamples();
     ASSERT_GE(examples.size(), 4u);
     zeltest::TempDir dir;
     for (const std::string& arguments : examples) {
@@ -453,19 +453,19 @@ void expectTheExamplesFly(const std::string& folder) {
     }
 }
 
-// Every craftsim example of the README runs as written, from the build folder.
-TEST(Craftsim, TheReadmeExamplesRunAsWritten) {
+// Every craftsim example of the staff's page runs as written, from the build folder.
+TEST(Craftsim, TheStaffPageExamplesRunAsWritten) {
     expectTheExamplesFly(ZEL_BINARY_DIR);
 }
 
-// After a build without tests the README's recipe makes the fixture files from their sources
+// After a build without tests the page's recipe makes the fixture files from their sources
 // with datafile, and the examples then run in that build folder. The recipe runs from the
 // repository folder as written, with a build folder of the test's own in place of
 // "build/release" (its program folder the real one).
-TEST(Craftsim, TheReadmeRecipeMakesTheFixturesForABuildWithoutTests) {
-    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+TEST(Craftsim, TheStaffPageRecipeMakesTheFixturesForABuildWithoutTests) {
+    std::ifstream page(std::string(ZEL_SOURCE_DIR) + "/docs/staff.md");
     std::string recipe;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(page, line);) {
         if (recipe.empty() && line != "    mkdir -p build/release/tests/fixtures") {
             continue;
         }

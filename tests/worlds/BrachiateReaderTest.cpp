@@ -146,7 +146,7 @@ TEST(BrachiateReader, TablesStopAtEightTriggersAndFourDisplays) {
     }
 }
 
-// The sample shipped with the tests and shown in the README reads without a message.
+// The sample shipped with the tests and shown in the staff's page reads without a message.
 TEST(BrachiateReader, TheSampleFileReadsClean) {
     brachiate::ParseFile file;
     std::ostringstream console;

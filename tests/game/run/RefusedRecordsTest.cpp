@@ -1,5 +1,5 @@
-// The README's "When the game refuses a student's records", followed as course staff would: each
-// refusal is met in a real start, the steps it gives are run with datafile from the program
+// "When the game refuses a student's records" of the staff's page, followed as course staff would:
+// each refusal is met in a real start, the steps it gives are run with datafile from the program
 // folder, and the next start reads the student's records.
 #include "game/Zelvane.h"
 #include "support/ScriptedRun.h"
@@ -22,12 +22,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The command lines of the README's section, in order: its indented lines.
-Lines readmeCommands() {
-    std::ifstream readme(std::string(ZEL_SOURCE_DIR) + "/README.md");
+// The command lines of the staff page's section, in order: its indented lines.
+Lines pageCommands() {
+    std::ifstream page(std::string(ZEL_SOURCE_DIR) + "/docs/staff.md");
     Lines commands;
     bool inSection = false;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(page, line);) {
         if (line.rfind("## ", 0) == 0) {
             inSection = line == "## When the game refuses a student's records";
         } else if (inSection && line.rfind("    ", 0) == 0) {
@@ -37,11 +37,11 @@ Lines readmeCommands() {
     return commands;
 }
 
-// The README's command that holds the text, with each (from, to) replaced; the test fails when
-// the README has none.
-std::string readmeCommand(const std::string& holding,
-                          const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-    for (std::string command : readmeCommands()) {
+// The page's command that holds the text, with each (from, to) replaced; the test fails when
+// the page has none.
+std::string pageCommand(const std::string& holding,
+                        const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
+    for (std::string command : pageCommands()) {
         if (command.find(holding) == std::string::npos) {
             continue;
         }
@@ -53,7 +53,7 @@ std::string readmeCommand(const std::string& holding,
         }
         return command;
     }
-    ADD_FAILURE() << "the README gives no command holding " << holding;
+    ADD_FAILURE() << "the staff's page gives no command holding " << holding;
     return "false";
 }
 
@@ -187,12 +187,12 @@ TEST(RefusedRecords, ADamagedMainFileMendedByTheStepsKeepsItsRecords) {
         ASSERT_EQ(zeltest::readFile((run.dataFolder() / "persistence" / "main.zvp").string()),
                   damaged);
 
-        const zeltest::ShellRun read = staff(run, readmeCommand("main.zvp main.txt"));
+        const zeltest::ShellRun read = staff(run, pageCommand("main.zvp main.txt"));
         EXPECT_EQ(read.status, c.damagedLine.empty() ? 0 : 1);
         EXPECT_NE(read.errors.find(placed(c.damagedLine)), std::string::npos) << read.errors;
         const Lines plain = linesOf(zeltest::readFile((run.programFolder() / "main.txt").string()));
         run.writeProgram("main.txt", textOf(mendedMain(plain, run.profile.userName)));
-        ASSERT_EQ(staff(run, readmeCommand("encipher main.txt")).status, 0);
+        ASSERT_EQ(staff(run, pageCommand("encipher main.txt")).status, 0);
 
         const RecordsSeen mended = startAndReadRecords(run);
         EXPECT_TRUE(mended.outcome.endedWith(0));
@@ -205,7 +205,7 @@ TEST(RefusedRecords, ADamagedMainFileMendedByTheStepsKeepsItsRecords) {
 // record is read again and nothing more is set aside.
 TEST(RefusedRecords, FilesSetAsideForAChangedNameArePutBackByTheSteps) {
     zeltest::ScriptedRun run;
-    // The README's example: Ann, on the harness's calendar (noon, 15 March 2017).
+    // The page's example: Ann, on the harness's calendar (noon, 15 March 2017).
     run.profile.userName = "Ann";
     run.writeCodedData("persistence/main.zvp", {"Ann", "LastSurvey:0", "nComplete:2",
                                                 "evComplete:16:3", "evComplete:20:1"});
@@ -229,12 +229,12 @@ TEST(RefusedRecords, FilesSetAsideForAChangedNameArePutBackByTheSteps) {
     run.writeCodedData("persistence/main.zvp",
                        {"Ann Lee", "LastSurvey:0", "nComplete:1", "evComplete:22:2"});
 
-    // The main file as the README gives its commands; the hub's "the same way".
+    // The main file as the page gives its commands; the hub's "the same way".
     for (const std::string& file : {std::string("main.zvp"), std::string("menu.zvp")}) {
         SCOPED_TRACE(file);
         const std::vector<std::pair<std::string, std::string>> sameWay = {{"main.zvp", file}};
-        ASSERT_EQ(staff(run, readmeCommand(kept + " old.txt", sameWay)).status, 0);
-        ASSERT_EQ(staff(run, readmeCommand("main.zvp new.txt", sameWay)).status, 0);
+        ASSERT_EQ(staff(run, pageCommand(kept + " old.txt", sameWay)).status, 0);
+        ASSERT_EQ(staff(run, pageCommand("main.zvp new.txt", sameWay)).status, 0);
         Lines old = linesOf(zeltest::readFile((run.programFolder() / "old.txt").string()));
         const Lines fresh = linesOf(zeltest::readFile((run.programFolder() / "new.txt").string()));
         old.at(0) = run.profile.userName;
@@ -247,7 +247,7 @@ TEST(RefusedRecords, FilesSetAsideForAChangedNameArePutBackByTheSteps) {
             old = mendedMain(old, run.profile.userName);
         }
         run.writeProgram("old.txt", textOf(old));
-        ASSERT_EQ(staff(run, readmeCommand("encipher old.txt", sameWay)).status, 0);
+        ASSERT_EQ(staff(run, pageCommand("encipher old.txt", sameWay)).status, 0);
         fs::rename(persistence / (file + kept), run.tree.path() / (file + kept));
     }
     const RecordsSeen putBack = startAndReadRecords(run);
@@ -287,7 +287,7 @@ TEST(RefusedRecords, AProfileMadeAnewGetsTheKeyAndNameBackFromTheRecords) {
         << mismatch.tail();
     EXPECT_EQ(zeltest::readFile((run.dataFolder() / "log.txt").string()), log);
 
-    const zeltest::ShellRun header = staff(run, readmeCommand("log.txt - | head -n 1"));
+    const zeltest::ShellRun header = staff(run, pageCommand("log.txt - | head -n 1"));
     const zeltest::ShellRun first =
         staff(run, "./datafile --all decipher " + std::string(kMain) + " - | head -n 1");
     run.profile.userKey = header.output.substr(0, header.output.find(','));
@@ -328,8 +328,8 @@ TEST(RefusedRecords, ALogHeaderThatDoesNotReadIsMadeAgainFromTheEntries) {
     }
     ASSERT_GE(fields.size(), 3u);
     const std::string header = fields[0] + "," + fields[2] + "," + run.profile.email;
-    ASSERT_EQ(staff(run, readmeCommand("> log.new", {{"KEY,LOGID,EMAIL", header}}) + " && " +
-                             readmeCommand("mv log.new"))
+    ASSERT_EQ(staff(run, pageCommand("> log.new", {{"KEY,LOGID,EMAIL", header}}) + " && " +
+                             pageCommand("mv log.new"))
                   .status,
               0);
     const std::string mendedLog = zeltest::readFile(logPath.string());

@@ -19,13 +19,13 @@
 // the median frame; the counters give the median and the worst frame, the medians of the update
 // and the draw, the recording device's median, the worst frame's halves and its place, the worst
 // single time of either run, how many entries the minute took, and the sound engine's plays that
-// found their sound not decoded yet (and waited, or were skipped) and its decodes done elsewhere
-// than on its decoder thread.
-#include "framework/Environment.h"
-#include "framework/windows/WinSoundPlayer.h"
+// found their sound not decoded yet and waited, the sounds a play of which was skipped (each
+// named once on the console), and whether a sound was decoded on the main thread (the tests'
+// probe over the engine counts them).
 #include "game/Zelvane.h"
-#include "platform/MixerSoundEngine.h"
+#include "support/Capture.h"
 #include "support/ScriptedRun.h"
+#include "support/SoundProbe.h"
 #include "support/SwingRecord.h"
 #include "worlds/WorldNames.h"
 
@@ -41,6 +41,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,20 +128,16 @@ private:
 struct SoundCounts {
     bool opened = false; // the mixer's engine played (the disk driver opened)
     int waited = 0;      // plays that found their sound not decoded yet
-    int skipped = 0;     // of those, the ones skipped as too late
-    int elsewhere = 0;   // sounds decoded elsewhere than on the decoder thread
+    int skipped = 0;     // sounds a play of which was skipped as too late
+    int elsewhere = 0;   // 1 when a sound was decoded on the main thread
 };
 
-SoundCounts soundCounts() {
+SoundCounts soundCounts(const zeltest::UseProbedSound& sound) {
     SoundCounts counts;
-    auto* player = dynamic_cast<Tarn::WinSoundPlayer*>(Tarn::env().getSoundPlayer());
-    auto* engine =
-        player == nullptr ? nullptr : dynamic_cast<platform::MixerSoundEngine*>(player->engine());
-    if (engine != nullptr) {
+    if (sound.engine != nullptr) {
         counts.opened = true;
-        counts.waited = engine->waitedPlays();
-        counts.skipped = engine->skippedPlays();
-        counts.elsewhere = engine->decodesElsewhere();
+        counts.waited = sound.engine->waited;
+        counts.elsewhere = sound.decoder->decodedOn(std::this_thread::get_id()) ? 1 : 0;
     }
     return counts;
 }
@@ -168,6 +165,7 @@ struct Minute {
 };
 
 Minute measure(int world, const SetUp& setUp) {
+    const zeltest::UseProbedSound probed;
     zeltest::ScriptedRun run;
     run.usePilot(zeltest::PilotChoice::Autopilot);
     run.drawHeadless = true;
@@ -188,7 +186,7 @@ Minute measure(int world, const SetUp& setUp) {
     int entries = 1;
     SoundCounts sound;
     run.everyFrame = [&](Zelvane& game, int) {
-        sound = soundCounts();
+        sound = soundCounts(probed);
         if (timed == nullptr) {
             return;
         }
@@ -240,6 +238,7 @@ Minute measure(int world, const SetUp& setUp) {
         minute.draws.push_back(std::max(0.0, draw - device));
         minute.devices.push_back(device);
     }
+    minute.sound.skipped = zeltest::countOf(outcome.console, "the play is skipped");
     minute.tail = outcome.tail(10);
     return minute;
 }

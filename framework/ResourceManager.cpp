@@ -14,8 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <mutex>
-#include <pthread.h>
 #include <thread>
 #include <tinyxml.h>
 
@@ -104,19 +102,6 @@ const char* languageAttribute(const TiXmlElement& element, const std::string& la
 }
 
 const char* kParse = "ResourceManager::parseResourceFile";
-
-// The managers whose deferred decode has started its threads, for a fork.
-std::mutex decodingMutex;
-std::vector<ResourceManager*> decoding;
-
-// Joins the threads not joined yet.
-void joinAll(std::vector<std::thread>& threads) {
-    for (std::thread& thread : threads) {
-        if (thread.joinable()) {
-            thread.join();
-        }
-    }
-}
 
 } // namespace
 
@@ -382,23 +367,9 @@ bool ResourceManager::loadGroup(const std::string& groupId, bool deferring) {
 }
 
 void ResourceManager::startDeferredDecode() {
-    if (decodeHeld_) {
-        return;
-    }
-    startDecodeThreads();
-}
-
-void ResourceManager::startDecodeThreads() {
     if (deferred_.empty() || !decodeThreads_.empty()) {
         return;
     }
-    static std::once_flag forkHandlers;
-    std::call_once(forkHandlers, [] {
-        ::pthread_atfork(&ResourceManager::beforeFork, &ResourceManager::afterFork,
-                         &ResourceManager::afterFork);
-    });
-    std::lock_guard<std::mutex> lock(decodingMutex);
-    decoding.push_back(this);
     const std::size_t count = std::min(kResourceThreads, deferred_.size());
     for (std::size_t t = 0; t < count; ++t) {
         decodeThreads_.emplace_back([this] {
@@ -420,7 +391,7 @@ bool ResourceManager::finishDeferredDecode() {
         return true;
     }
     env().beginResourceWork();
-    startDecodeThreads();
+    startDeferredDecode();
     // Meanwhile this thread lets the environment keep its window alive; a stop cancels what
     // no thread has begun.
     while (decodeThreadsDone_ < decodeThreads_.size()) {
@@ -442,10 +413,6 @@ bool ResourceManager::finishDeferredDecode() {
     return loaded;
 }
 
-std::size_t ResourceManager::deferredImageCount() const {
-    return deferred_.size();
-}
-
 void ResourceManager::dropDeferredDecode() {
     cancelDeferred_ = true;
     joinDecodeThreads();
@@ -456,20 +423,11 @@ void ResourceManager::dropDeferredDecode() {
 }
 
 void ResourceManager::joinDecodeThreads() {
-    std::lock_guard<std::mutex> lock(decodingMutex);
-    joinAll(decodeThreads_);
-    std::erase(decoding, this);
-}
-
-void ResourceManager::beforeFork() {
-    decodingMutex.lock();
-    for (ResourceManager* manager : decoding) {
-        joinAll(manager->decodeThreads_);
+    for (std::thread& thread : decodeThreads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
     }
-}
-
-void ResourceManager::afterFork() {
-    decodingMutex.unlock();
 }
 
 void ResourceManager::clearDeferred() {
@@ -598,28 +556,6 @@ Font* ResourceManager::getFont(const std::string& id) {
         return nullptr;
     }
     return dynamic_cast<Font*>(it->second);
-}
-
-Image* ResourceManager::getImageByPath(const std::string& path) {
-    finishDeferredDecode();
-    auto it = byPath_.find(path);
-    if (it != byPath_.end()) {
-        auto* image = dynamic_cast<Image*>(it->second.get());
-        if (image != nullptr) {
-            image->acquire();
-        }
-        return image;
-    }
-    if (loader_ == nullptr) {
-        return nullptr;
-    }
-    std::unique_ptr<Image> image = loader_->createImage(path);
-    if (!image->acquire()) {
-        return nullptr;
-    }
-    Image* made = image.get();
-    byPath_[path] = std::move(image);
-    return made;
 }
 
 Resource* ResourceManager::findResource(const std::string& path) const {

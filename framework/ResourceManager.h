@@ -35,11 +35,13 @@ class Sound;
 // "properties/profanity.xml", then "properties/text.<language>.xml", later texts replacing
 // earlier ones of the same id.
 //
-// The first manifest and its group "common" are read on the loader thread; everything else
-// runs on the main thread. Nothing is locked: nobody looks resources up while the loader
-// thread works, the threads of a group load each load resources of their own, and the threads
-// of a deferred decode touch only their own DeferredImage objects (the images themselves are
-// reached on the main thread, in finishDeferredDecode).
+// The initial load (the first manifest, its group "common" and any group the game's load asks
+// for) runs on the loader thread; everything else runs on the main thread. The manager takes no
+// lock: the main thread looks no resource up while the loader thread works, the threads of a
+// group load each load resources of their own (what they share, the loader and the storage,
+// locks for itself), and the threads of a deferred decode touch only their own DeferredImage
+// objects (the images themselves are reached by the thread that finishes the decode, after it
+// has joined them).
 class ResourceManager {
 public:
     // The threads that decode a group's images.
@@ -75,7 +77,7 @@ public:
     // no window alive: its sounds load on it while the images and fonts decode.
     virtual bool loadResourceGroupDeferring(const std::string& groupId);
     // Starts decoding the deferred images on up to kResourceThreads threads of their own;
-    // nothing when there are none or their decode has started. Main thread.
+    // nothing when there are none or their decode has started.
     void startDeferredDecode();
     // Waits for every deferred image's decode (starting it when it has not started), keeping
     // the window alive meanwhile, and makes their textures on this thread; true when every one
@@ -84,11 +86,6 @@ public:
     // entered. A device reset (destroyResources, initResources) does not wait: it makes every
     // image's texture itself, and a decode that finishes later leaves such a texture alone.
     bool finishDeferredDecode();
-    // The images read and counted whose decode is not finished.
-    std::size_t deferredImageCount() const;
-    // For tests: while held, startDeferredDecode starts nothing (finishDeferredDecode still
-    // decodes everything), so what the first screens draw before any decode can be watched.
-    void holdDeferredDecode(bool held) { decodeHeld_ = held; }
 
     // Releases every member in list order; nothing for a missing group.
     virtual void unloadResourceGroup(const std::string& groupId);
@@ -109,10 +106,6 @@ public:
     // Null for a missing id, which is then entered with no resource: later getImage and
     // getSound of that id answer null without a warning.
     virtual Font* getFont(const std::string& id);
-    // The image of that file path (used as given), acquired once more at every call; made
-    // and entered, outside every group, when the path has no resource yet. Null when the
-    // path holds another kind of resource or the new image doesn't load.
-    virtual Image* getImageByPath(const std::string& path);
 
     // The resource of a full path, or null.
     Resource* findResource(const std::string& path) const;
@@ -130,15 +123,8 @@ private:
     };
 
     bool loadGroup(const std::string& groupId, bool deferring);
-    void startDecodeThreads();
     // Joins the decode threads not joined yet.
     void joinDecodeThreads();
-    // A fork (a test's child) waits for every deferred decode's threads to end, their images
-    // decoded, so that the child inherits neither their work half done (its finish would wait
-    // for threads it does not have) nor a lock one of them held, the allocator's included (a
-    // sanitizer's allocator is not locked around a fork). The child finishes the decode.
-    static void beforeFork();
-    static void afterFork();
     // Stops the deferred decode, its images left without textures (at the end).
     void dropDeferredDecode();
     void clearDeferred();
@@ -172,7 +158,6 @@ private:
     std::atomic<std::size_t> nextDeferred_{0};
     std::atomic<std::size_t> decodeThreadsDone_{0};
     std::atomic<bool> cancelDeferred_{false};
-    bool decodeHeld_ = false;
 };
 
 // The image of that id from the environment's resource manager; null without one.

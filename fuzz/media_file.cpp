@@ -10,15 +10,48 @@
 #include "platform/ImageFile.h"
 #include "platform/MixerSoundEngine.h"
 
+#include <SDL_mixer.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+// The file decoder (sounds are decoded though nothing is heard), keeping what each decode made.
+class WatchedDecoder : public platform::MixerDecoder {
+public:
+    Mix_Chunk* decode(const platform::SoundSource& source, std::int64_t frames,
+                      const std::atomic<bool>& cancel) override {
+        Mix_Chunk* chunk = inner_->decode(source, frames, cancel);
+        std::lock_guard<std::mutex> lock(mutex_);
+        made_[&source] = chunk == nullptr ? 0 : chunk->alen;
+        return chunk;
+    }
+    // The bytes the source decoded to, forgotten here; false when the decoder never had it.
+    bool take(const platform::SoundSource* source, std::size_t& bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = made_.find(source);
+        if (it == made_.end()) {
+            return false;
+        }
+        bytes = it->second;
+        made_.erase(it);
+        return true;
+    }
+
+private:
+    std::unique_ptr<platform::MixerDecoder> inner_ = platform::fileDecoder();
+    std::mutex mutex_;
+    std::map<const platform::SoundSource*, std::size_t> made_;
+};
+
+WatchedDecoder* decoder = nullptr;
 std::unique_ptr<platform::MixerSoundEngine> engine;
 
 bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t n) {
@@ -31,7 +64,9 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::initImageLoading();
-    engine = platform::MixerSoundEngine::open(true); // decoding, though nothing is heard
+    auto watched = std::make_unique<WatchedDecoder>();
+    decoder = watched.get();
+    engine = platform::MixerSoundEngine::open(std::move(watched));
     zelfuzz::check(engine != nullptr, "the sound engine opens on the dummy driver");
     std::atexit([] { engine.reset(); });
     return 0;
@@ -57,13 +92,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (startsWith(data, size, "OggS", 4)) {
         zelfuzz::writeFile(soundPath, data, size);
-        if (platform::SoundSource* source = engine->addSource(soundPath)) {
+        std::string why;
+        if (platform::SoundSource* source = engine->addSource(soundPath, why)) {
             zelfuzz::check(source->seconds() >= 0.0f, "a decoded sound lasts no less than nothing");
             // Decoded by the engine's decoder thread (a short sound), waited for here, or not at
-            // all (a long one, streamed when played).
-            const std::vector<std::uint8_t> samples = engine->samples(source);
-            zelfuzz::check(samples.size() % 4 == 0, "a decoded sound holds whole stereo frames");
+            // all (a long one, streamed when played, or one the mixer's own loader read whole).
+            while (!engine->isDecoded(source)) {
+                std::this_thread::yield();
+            }
+            std::size_t bytes = 0;
+            if (decoder->take(source, bytes)) {
+                zelfuzz::check(bytes % 4 == 0, "a decoded sound holds whole stereo frames");
+            }
             engine->removeSource(source);
+        } else {
+            zelfuzz::check(!why.empty(), "a sound that does not load says why");
         }
         zelfuzz::check(engine->findSource(soundPath) == nullptr, "a removed sound is gone");
     }

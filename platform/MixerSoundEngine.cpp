@@ -1,16 +1,16 @@
 #include "platform/MixerSoundEngine.h"
 
+#include "platform/Clock.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
-#include <pthread.h>
-#include <unistd.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
@@ -31,13 +31,9 @@ constexpr int kReadBytes = 4096;
 // SDL_mixer has one global state and completion callbacks without a user pointer.
 std::atomic<MixerSoundEngine*> openEngine{nullptr};
 
-// The engine a fork waits for, from its first handler to its last (a second fork at the same
-// time sets the same one, then waits for the decoder lock until the first fork's last has run).
-std::atomic<MixerSoundEngine*> forkingEngine{nullptr};
-bool audioPlayedAtFork = false;
-
-// Set on the decoder thread, so that a decode elsewhere is counted.
-thread_local bool onDecoderThread = false;
+// A test's choice of engine (createSoundEngine).
+std::mutex factoryMutex;
+SoundEngineFactory testFactory;
 
 int toMixerVolume(float volume) {
     if (!(volume > 0.0f)) {
@@ -59,11 +55,14 @@ public:
 };
 
 // What the pages of an Ogg Vorbis file say, read without decoding anything: the channels and
-// rate from its identification header, the length from the position of its last page.
+// rate from its identification header, the length from the position of its last page, and
+// whether that page ends the stream (a file cut short ends without such a page).
 struct OggHeaders {
+    bool vorbis = false; // the first page holds a Vorbis identification header
     int channels = 0;
     long rate = 0;
     std::int64_t frames = 0;
+    bool ended = false;
 };
 
 std::uint32_t littleEndian32(const unsigned char* p) {
@@ -84,10 +83,12 @@ std::size_t oggPageHeader(const unsigned char* p, std::size_t available) {
 
 // Reads the first page (the identification header) and the last page of one logical stream
 // (the same serial number: a chained file is none of ours). False for a file that is not such
-// an Ogg Vorbis file; the decoder checks the rest when it decodes.
-bool readOggHeaders(const std::string& fileName, OggHeaders& headers) {
+// an Ogg Vorbis file with a length (headers.vorbis tells a damaged one from another kind of
+// file); the decoder checks the rest when it decodes. A file that does not open is said in why.
+bool readOggHeaders(const std::string& fileName, OggHeaders& headers, std::string& why) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) {
+        why = std::strerror(errno);
         return false;
     }
     // The first page holds the 30-byte identification packet right after its header.
@@ -115,12 +116,22 @@ bool readOggHeaders(const std::string& fileName, OggHeaders& headers) {
         littleEndian32(packet + 7) != 0) {
         return false;
     }
+    headers.vorbis = true;
     headers.channels = packet[11];
     headers.rate = static_cast<long>(littleEndian32(packet + 12));
     const std::uint32_t serial = littleEndian32(first + 14);
     for (std::size_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
-        if (oggPageHeader(tail.data() + at, tail.size() - at) == 0 ||
-            littleEndian32(tail.data() + at + 14) != serial) {
+        const std::size_t available = tail.size() - at;
+        const std::size_t pageHeader = oggPageHeader(tail.data() + at, available);
+        if (pageHeader == 0 || littleEndian32(tail.data() + at + 14) != serial) {
+            continue;
+        }
+        // A page whose body the file cuts off is no last page.
+        std::size_t body = 0;
+        for (std::size_t i = 27; i < pageHeader; ++i) {
+            body += tail[at + i];
+        }
+        if (pageHeader + body > available) {
             continue;
         }
         std::int64_t granule = 0;
@@ -128,6 +139,8 @@ bool readOggHeaders(const std::string& fileName, OggHeaders& headers) {
             granule = (granule << 8) | tail[at + 6 + static_cast<std::size_t>(i)];
         }
         headers.frames = granule;
+        constexpr unsigned char kEndOfStream = 0x04;
+        headers.ended = (tail[at + 5] & kEndOfStream) != 0;
         break;
     }
     return headers.channels > 0 && headers.rate > 0 && headers.frames > 0;
@@ -166,28 +179,70 @@ Mix_Chunk* owningChunk(Uint8* buffer, std::size_t bytes) {
     return chunk;
 }
 
+// Names a sound file that does not decode whole, and what of it plays.
+void sayDamaged(const std::string& fileName, const std::string& why, double playsSeconds) {
+    if (playsSeconds > 0.0) {
+        std::printf("MixerSoundEngine::decode: %s is damaged (%s); it plays the %.2f s decoded "
+                    "before the damage\n",
+                    fileName.c_str(), why.c_str(), playsSeconds);
+    } else {
+        std::printf("MixerSoundEngine::decode: %s is damaged (%s); it plays nothing\n",
+                    fileName.c_str(), why.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// The mixer's own loader, for a file that does not decode straight after all; a file it does not
+// read either, or reads shorter than the length its last page gave, is named.
+Mix_Chunk* mixerLoad(const std::string& fileName, std::int64_t expectedFrames,
+                     const MixerFormat& mixer) {
+    Mix_Chunk* chunk = Mix_LoadWAV(fileName.c_str());
+    if (chunk == nullptr) {
+        sayDamaged(fileName, std::string("it does not decode: ") + Mix_GetError(), 0.0);
+        return nullptr;
+    }
+    const auto frames = static_cast<std::int64_t>(chunk->alen / (2 * mixer.channels));
+    if (frames < expectedFrames) {
+        sayDamaged(fileName, "it ends before the length its last page gives",
+                   static_cast<double>(frames) / static_cast<double>(mixer.rate));
+    }
+    return chunk;
+}
+
+// What vorbisfile's read answered when it stopped, in words.
+std::string readFailure(long read) {
+    switch (read) {
+    case 0:
+        return "it ends before the length its last page gives";
+    case OV_HOLE:
+        return "a page is missing or corrupt";
+    case OV_EBADLINK:
+        return "a section of its stream is corrupt";
+    default:
+        return "its stream does not decode (error " + std::to_string(read) + ")";
+    }
+}
+
 // Decodes an Ogg Vorbis file that decodesStraight into a chunk of one exactly sized buffer: the
 // samples are decoded into its end and, for a mono file, spread over both channels from its
-// start (each sample read before its place is written). A damaged file keeps what decoded
-// before the damage; one that turns out not to decode straight after all is left to the mixer's
-// own loader. Null when nothing decodes, or when cancel is set while it decodes. A decode on
-// another thread than the decoder's is counted in elsewhere.
-Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
-                     const std::atomic<bool>* cancel, std::atomic<int>& elsewhere) {
-    if (!onDecoderThread) {
-        ++elsewhere;
-    }
+// start (each sample read before its place is written). A damaged file (one that stops decoding,
+// or decodes to less than expectedFrames, the length its last page gave when it was added) keeps
+// what decoded before the damage, and is named; one that turns out not to decode straight after
+// all is left to the mixer's own loader. Null when nothing decodes, or when cancel is set while it
+// decodes.
+Mix_Chunk* decodeOgg(const std::string& fileName, std::int64_t expectedFrames,
+                     const MixerFormat& mixer, const std::atomic<bool>& cancel) {
     OggVorbis_File file;
     if (ov_fopen(fileName.c_str(), &file) != 0) {
         // Not what its first and last pages promised: the mixer's own loader has a try.
-        return Mix_LoadWAV(fileName.c_str());
+        return mixerLoad(fileName, expectedFrames, mixer);
     }
     const vorbis_info* info = ov_info(&file, -1);
     const ogg_int64_t frames = ov_pcm_total(&file, -1);
     if (info == nullptr || frames <= 0 || ov_streams(&file) != 1 || info->rate != mixer.rate ||
         !(info->channels == mixer.channels || (info->channels == 1 && mixer.channels == 2))) {
         ov_clear(&file);
-        return Mix_LoadWAV(fileName.c_str());
+        return mixerLoad(fileName, expectedFrames, mixer);
     }
     const auto fileChannels = static_cast<std::size_t>(info->channels);
     const auto outputChannels = static_cast<std::size_t>(mixer.channels);
@@ -202,14 +257,16 @@ Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
     char* decoded = reinterpret_cast<char*>(buffer) + (bytes - decodedBytes);
     const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
     std::size_t got = 0;
+    long read = 0;
     int section = 0;
     while (got < decodedBytes) {
-        if (cancel != nullptr && cancel->load()) {
-            got = 0;
-            break;
+        if (cancel) {
+            ov_clear(&file);
+            std::free(buffer);
+            return nullptr;
         }
         const int ask = static_cast<int>(std::min<std::size_t>(decodedBytes - got, kReadBytes));
-        const long read = ov_read(&file, decoded + got, ask, bigEndian, 2, 1, &section);
+        read = ov_read(&file, decoded + got, ask, bigEndian, 2, 1, &section);
         if (read <= 0) {
             break;
         }
@@ -217,6 +274,11 @@ Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
     }
     ov_clear(&file);
     const std::size_t decodedFrames = got / (fileChannels * 2);
+    if (got < decodedBytes || frames < expectedFrames) {
+        // vorbisfile's own length stops at the last page it finds whole and sound.
+        sayDamaged(fileName, got < decodedBytes ? readFailure(read) : readFailure(0),
+                   static_cast<double>(decodedFrames) / static_cast<double>(mixer.rate));
+    }
     if (decodedFrames == 0) {
         std::free(buffer);
         return nullptr;
@@ -233,14 +295,25 @@ Mix_Chunk* decodeOgg(const std::string& fileName, const MixerFormat& mixer,
     return owningChunk(buffer, decodedFrames * outputChannels * 2);
 }
 
-// A chunk of the mixer's format holding frames of silence (the length of a file that decodes
-// straight); null when the memory can't be had.
-Mix_Chunk* silence(std::int64_t frames, const MixerFormat& mixer) {
-    const std::size_t bytes =
-        static_cast<std::size_t>(frames) * static_cast<std::size_t>(mixer.channels) * 2;
-    auto* buffer = static_cast<Uint8*>(std::calloc(bytes, 1));
-    return buffer != nullptr ? owningChunk(buffer, bytes) : nullptr;
-}
+class FileDecoder : public MixerDecoder {
+public:
+    Mix_Chunk* decode(const SoundSource& source, std::int64_t frames,
+                      const std::atomic<bool>& cancel) override {
+        return decodeOgg(source.name(), frames, mixerFormat(), cancel);
+    }
+};
+
+// A chunk of the mixer's format holding the file's frames of silence; null when the memory can't
+// be had.
+class SilenceDecoder : public MixerDecoder {
+public:
+    Mix_Chunk* decode(const SoundSource&, std::int64_t frames, const std::atomic<bool>&) override {
+        const std::size_t bytes =
+            static_cast<std::size_t>(frames) * static_cast<std::size_t>(mixerFormat().channels) * 2;
+        auto* buffer = static_cast<Uint8*>(std::calloc(bytes, 1));
+        return buffer != nullptr ? owningChunk(buffer, bytes) : nullptr;
+    }
+};
 
 } // namespace
 
@@ -274,18 +347,37 @@ public:
     bool musicRefused = false;
 };
 
-std::unique_ptr<SoundEngine> createMixerSoundEngine() {
+std::unique_ptr<MixerDecoder> fileDecoder() {
+    return std::make_unique<FileDecoder>();
+}
+
+std::unique_ptr<MixerDecoder> silenceDecoder() {
+    return std::make_unique<SilenceDecoder>();
+}
+
+std::unique_ptr<SoundEngine> createSoundEngine() {
+    {
+        std::lock_guard<std::mutex> lock(factoryMutex);
+        if (testFactory) {
+            return testFactory();
+        }
+    }
     return MixerSoundEngine::open();
 }
 
-MixerSoundEngine::MixerSoundEngine()
-    : process_(::getpid()), ended_(new std::atomic<bool>[kMaxChannels + 1]) {
+void setSoundEngineFactory(SoundEngineFactory factory) {
+    std::lock_guard<std::mutex> lock(factoryMutex);
+    testFactory = std::move(factory);
+}
+
+MixerSoundEngine::MixerSoundEngine(std::unique_ptr<MixerDecoder> decoder)
+    : decoder_(std::move(decoder)), ended_(new std::atomic<bool>[kMaxChannels + 1]) {
     for (int i = 0; i <= kMaxChannels; ++i) {
         ended_[static_cast<std::size_t>(i)] = true;
     }
 }
 
-std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open(bool decodeUnheard) {
+std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open(std::unique_ptr<MixerDecoder> decoder) {
     if (openEngine.load() != nullptr) {
         std::printf("MixerSoundEngine::open: the mixer is already in use\n");
         std::fflush(stdout);
@@ -303,20 +395,18 @@ std::unique_ptr<MixerSoundEngine> MixerSoundEngine::open(bool decodeUnheard) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    std::unique_ptr<MixerSoundEngine> engine(new MixerSoundEngine());
+    if (decoder == nullptr) {
+        char driver[32] = "";
+        const bool heard = SDL_AudioDriverName(driver, sizeof driver) == nullptr ||
+                           std::strcmp(driver, "dummy") != 0;
+        decoder = heard ? fileDecoder() : silenceDecoder();
+    }
+    std::unique_ptr<MixerSoundEngine> engine(new MixerSoundEngine(std::move(decoder)));
     engine->channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)));
     openEngine = engine.get();
-    static std::once_flag forkHandlers;
-    std::call_once(forkHandlers, [] {
-        ::pthread_atfork(&MixerSoundEngine::beforeFork, &MixerSoundEngine::afterFork,
-                         &MixerSoundEngine::afterFork);
-    });
     Mix_ChannelFinished(&MixerSoundEngine::channelDone);
     Mix_HookMusicFinished(&MixerSoundEngine::musicDone);
-    char driver[32] = "";
-    engine->decodes_ = decodeUnheard || SDL_AudioDriverName(driver, sizeof driver) == nullptr ||
-                       std::strcmp(driver, "dummy") != 0;
-    engine->decoder_ = std::thread([raw = engine.get()] { raw->decoderLoop(); });
+    engine->decoderThread_ = std::thread([raw = engine.get()] { raw->decoderLoop(); });
     return engine;
 }
 
@@ -327,8 +417,8 @@ MixerSoundEngine::~MixerSoundEngine() {
         cancelDecoding_ = true;
     }
     decodeChanged_.notify_all();
-    if (decoder_.joinable()) {
-        decoder_.join();
+    if (decoderThread_.joinable()) {
+        decoderThread_.join();
     }
     Mix_ChannelFinished(nullptr);
     Mix_HookMusicFinished(nullptr);
@@ -360,7 +450,7 @@ SoundSource* MixerSoundEngine::findSource(const std::string& fileName) {
     return it == sources_.end() ? nullptr : it->second.get();
 }
 
-SoundSource* MixerSoundEngine::addSource(const std::string& fileName) {
+SoundSource* MixerSoundEngine::addSource(const std::string& fileName, std::string& why) {
     if (SoundSource* existing = findSource(fileName)) {
         return existing;
     }
@@ -368,9 +458,15 @@ SoundSource* MixerSoundEngine::addSource(const std::string& fileName) {
     std::unique_ptr<MixerSource> source;
     OggHeaders headers;
     const MixerFormat mixer = mixerFormat();
-    if (readOggHeaders(fileName, headers)) {
+    if (readOggHeaders(fileName, headers, why)) {
         const auto seconds = static_cast<float>(static_cast<double>(headers.frames) /
                                                 static_cast<double>(headers.rate));
+        if (!headers.ended) {
+            std::printf("MixerSoundEngine::addSource: %s is cut short (its stream has no last "
+                        "page); it plays the %.2f s it holds\n",
+                        fileName.c_str(), static_cast<double>(seconds));
+            std::fflush(stdout);
+        }
         if (seconds > kStreamSeconds) {
             source = std::make_unique<MixerSource>(fileName, seconds, true);
         } else if (decodesStraight(headers, mixer)) {
@@ -380,8 +476,14 @@ SoundSource* MixerSoundEngine::addSource(const std::string& fileName) {
         }
     }
     if (source == nullptr) {
+        if (!why.empty()) {
+            return nullptr; // it does not open
+        }
         Mix_Chunk* chunk = Mix_LoadWAV(fileName.c_str());
         if (chunk == nullptr) {
+            why = headers.vorbis ? "an Ogg Vorbis file without a length it can play ("
+                                 : "no sound file the mixer reads (";
+            why += std::string(Mix_GetError()) + ")";
             return nullptr;
         }
         const int bytesPerSample = (mixer.format & 0xFF) / 8;
@@ -389,6 +491,17 @@ SoundSource* MixerSoundEngine::addSource(const std::string& fileName) {
         const float seconds = frameBytes > 0 && mixer.rate > 0
                                   ? static_cast<float>(chunk->alen / frameBytes / mixer.rate)
                                   : 0.0f;
+        if (headers.vorbis && chunk->alen == 0) {
+            Mix_FreeChunk(chunk);
+            why = "an Ogg Vorbis file without a length it can play (it decodes to nothing)";
+            return nullptr;
+        }
+        if (headers.vorbis && headers.frames <= 0) {
+            std::printf("MixerSoundEngine::addSource: %s is damaged (no page gives its length); "
+                        "it plays the %.2f s the mixer decodes of it\n",
+                        fileName.c_str(), static_cast<double>(seconds));
+            std::fflush(stdout);
+        }
         source = std::make_unique<MixerSource>(fileName, seconds, false);
         source->chunk = chunk;
     }
@@ -425,40 +538,23 @@ bool MixerSoundEngine::readyOrFirst(MixerSource& source) {
     return source.state == MixerSource::State::Ready;
 }
 
-void MixerSoundEngine::holdDecoder(bool held) {
-    {
-        std::lock_guard<std::mutex> lock(decodeMutex_);
-        decoderHeld_ = held;
-    }
-    decodeChanged_.notify_all();
-}
-
 void MixerSoundEngine::decoderLoop() {
     // The thread runs at the game's own priority. Its work is bounded (all the game's sounds take
     // under half a second of a processor to decode, once), and at a lower one plays on a busy
     // machine waited long enough for their sounds to be skipped.
-    onDecoderThread = true;
-    const MixerFormat mixer = mixerFormat();
     std::unique_lock<std::mutex> lock(decodeMutex_);
     while (true) {
-        decoderRests_ = true;
-        decodeChanged_.notify_all();
-        decodeChanged_.wait(lock, [this] {
-            return decoderStopping_ || (!decoderHeld_ && !forkWaits_ && !decodeQueue_.empty());
-        });
+        decodeChanged_.wait(lock, [this] { return decoderStopping_ || !decodeQueue_.empty(); });
         if (decoderStopping_) {
             return;
         }
-        decoderRests_ = false;
         MixerSource* source = decodeQueue_.front();
         decodeQueue_.pop_front();
         source->state = MixerSource::State::Decoding;
         decoding_ = source;
         cancelDecoding_ = false;
         lock.unlock();
-        Mix_Chunk* chunk =
-            decodes_ ? decodeOgg(source->name(), mixer, &cancelDecoding_, decodesElsewhere_)
-                     : silence(source->frames, mixer);
+        Mix_Chunk* chunk = decoder_->decode(*source, source->frames, cancelDecoding_);
         lock.lock();
         decoding_ = nullptr;
         if (!cancelDecoding_ && source->state == MixerSource::State::Decoding) {
@@ -468,50 +564,9 @@ void MixerSoundEngine::decoderLoop() {
             // Removed meanwhile.
             Mix_FreeChunk(chunk);
         }
+        // A removal waits for the thread to let go of its source.
+        decodeChanged_.notify_all();
     }
-}
-
-void MixerSoundEngine::beforeFork() {
-    MixerSoundEngine* engine = openEngine.load();
-    forkingEngine = engine;
-    if (engine == nullptr) {
-        return;
-    }
-    std::unique_lock<std::mutex> lock(engine->decodeMutex_);
-    // A process forked from the engine's has no decoder thread to wait for.
-    if (::getpid() == engine->process_) {
-        engine->forkWaits_ = true;
-        engine->decodeChanged_.wait(
-            lock, [engine] { return engine->decoderRests_ || engine->decoderStopping_; });
-    }
-    lock.release();
-    // The audio thread's lock can't be held across: it belongs to a thread of this process by
-    // its number, which the child's thread doesn't have, so the child could never let it go.
-    // The audio thread is paused instead (it mixes nothing and takes no lock while paused),
-    // and the lock is taken once so that a mixing buffer under way ends first.
-    audioPlayedAtFork = SDL_GetAudioStatus() == SDL_AUDIO_PLAYING;
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
-}
-
-void MixerSoundEngine::afterFork() {
-    MixerSoundEngine* engine = forkingEngine;
-    if (engine == nullptr) {
-        return;
-    }
-    if (audioPlayedAtFork) {
-        SDL_PauseAudio(0);
-    }
-    engine->forkWaits_ = false;
-    if (::getpid() != engine->process_) {
-        // The child's copy of the decoder's condition still counts the parent's decoder
-        // thread among its waiters, which a notify there could wait for in vain: the child
-        // starts with a fresh one.
-        new (&engine->decodeChanged_) std::condition_variable();
-    }
-    engine->decodeMutex_.unlock();
-    engine->decodeChanged_.notify_all();
 }
 
 bool MixerSoundEngine::isStreamed(const SoundSource* source) {
@@ -525,22 +580,6 @@ bool MixerSoundEngine::isDecoded(SoundSource* source) {
     auto* mixerSource = static_cast<MixerSource*>(source);
     std::lock_guard<std::mutex> lock(decodeMutex_);
     return mixerSource->streamed || mixerSource->state == MixerSource::State::Ready;
-}
-
-std::vector<std::uint8_t> MixerSoundEngine::samples(SoundSource* source) {
-    auto* mixerSource = static_cast<MixerSource*>(source);
-    if (mixerSource == nullptr || mixerSource->streamed) {
-        return {};
-    }
-    if (!readyOrFirst(*mixerSource)) {
-        decodeChanged_.notify_all();
-        std::unique_lock<std::mutex> lock(decodeMutex_);
-        decodeChanged_.wait(
-            lock, [mixerSource] { return mixerSource->state == MixerSource::State::Ready; });
-    }
-    const Mix_Chunk* chunk = mixerSource->chunk;
-    return chunk == nullptr ? std::vector<std::uint8_t>{}
-                            : std::vector<std::uint8_t>(chunk->abuf, chunk->abuf + chunk->alen);
 }
 
 void MixerSoundEngine::removeSource(SoundSource* source) {
@@ -586,11 +625,7 @@ void MixerSoundEngine::removeSource(SoundSource* source) {
         if (decoding_ == mixerSource) {
             cancelDecoding_ = true;
         }
-        // A process forked from the engine's (a test's child) has no decoder thread to wait
-        // for (a fork waits until no decode is under way, so none is there either).
-        if (::getpid() == process_) {
-            decodeChanged_.wait(lock, [this, mixerSource] { return decoding_ != mixerSource; });
-        }
+        decodeChanged_.wait(lock, [this, mixerSource] { return decoding_ != mixerSource; });
     }
     // Freeing a chunk silences its channels without reporting their end, so halt them first.
     Mix_Chunk* chunk = mixerSource->chunk;
@@ -674,17 +709,15 @@ SoundInstance MixerSoundEngine::play(SoundSource* source, bool loop) {
     if (source == nullptr) {
         return {};
     }
-    ++plays_;
     auto& mixerSource = *static_cast<MixerSource*>(source);
     if (!readyOrFirst(mixerSource)) {
         const SoundInstance instance(++lastInstance_);
         Instance waiting{kWaiting, 1.0f};
         waiting.waitingFor = &mixerSource;
         waiting.loop = loop;
-        waiting.playedAt = std::chrono::steady_clock::now();
+        waiting.playedAt = clock().ticks();
         instances_[instance.id()] = waiting;
         waiting_.push_back(instance.id());
-        ++waitedPlays_;
         return instance;
     }
     const int channel = startPaused(mixerSource, loop);
@@ -733,13 +766,14 @@ void MixerSoundEngine::update() {
             return true;
         });
     }
-    const auto now = std::chrono::steady_clock::now();
+    const std::uint32_t now = clock().ticks();
+    constexpr auto kLatestMilliseconds = static_cast<std::uint32_t>(kLatestStart * 1000.0f);
     for (std::uint64_t id : ready) {
         auto it = instances_.find(id);
         Instance& instance = it->second;
-        const std::chrono::duration<float> late = now - instance.playedAt;
-        if (!instance.loop && late.count() > kLatestStart) {
-            ++skippedPlays_;
+        const std::uint32_t late = now - instance.playedAt;
+        if (!instance.loop && late > kLatestMilliseconds) {
+            sayLate(*instance.waitingFor, late);
             endWaiting(it);
             continue;
         }
@@ -763,6 +797,17 @@ void MixerSoundEngine::update() {
         instance.channel = channel;
         instance.waitingFor = nullptr;
     }
+}
+
+void MixerSoundEngine::sayLate(const MixerSource& source, std::uint32_t lateMilliseconds) {
+    if (!saidLate_.insert(source.name()).second) {
+        return;
+    }
+    std::printf("MixerSoundEngine::update: %s was decoded %.2f s after its play, later than "
+                "%.2f s: the play is skipped (said once per sound)\n",
+                source.name().c_str(), static_cast<double>(lateMilliseconds) / 1000.0,
+                static_cast<double>(kLatestStart));
+    std::fflush(stdout);
 }
 
 int MixerSoundEngine::channelOf(SoundInstance instance) const {

@@ -3,20 +3,42 @@
 #include "platform/SoundEngine.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/types.h>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+struct Mix_Chunk;
+
 namespace platform {
 
 class MixerSource;
+
+// What the engine's decoder thread makes of each short source, one source at a time: its samples
+// in the mixer's format (16-bit, kMixerRate, as many channels as the mixer).
+class MixerDecoder {
+public:
+    virtual ~MixerDecoder() = default;
+    // The chunk the source plays, which the engine then owns; `frames` is the length its file's
+    // last page gives. Null when nothing decodes, or when cancel is set meanwhile (the source is
+    // removed or the engine closes).
+    virtual Mix_Chunk* decode(const SoundSource& source, std::int64_t frames,
+                              const std::atomic<bool>& cancel) = 0;
+};
+
+// The decoder of an engine that is heard: it decodes each Ogg Vorbis file straight into the
+// buffer it plays from (or leaves an unusual file to SDL_mixer's own loader), and names a file
+// that turns out damaged on standard output, playing what decoded before the damage.
+std::unique_ptr<MixerDecoder> fileDecoder();
+// The decoder of an engine whose mix goes nowhere (SDL's dummy driver): silence of each file's
+// length, so that plays start, last and end as they would where they are heard.
+std::unique_ptr<MixerDecoder> silenceDecoder();
 
 // The sound engine over SDL_mixer 1.2.
 //
@@ -24,15 +46,15 @@ class MixerSource;
 // kStreamSeconds (the game's songs) is streamed from its file through the mixer's music
 // channel, which plays one such source at a time: playing another ends the one before, as the
 // game does with its songs anyway. A shorter one (every effect) is decoded whole into the mixer's
-// format on the engine's decoder thread, in the order the sources were added, from the moment
-// each is added: the game's sounds, added during its first load, are decoded then, ahead of
-// their first play. Nothing is decoded on the thread that plays: a play that comes
+// format on the engine's decoder thread by its MixerDecoder, in the order the sources were added,
+// from the moment each is added: the game's sounds, added during its first load, are decoded
+// then, ahead of their first play. Nothing is decoded on the thread that plays: a play that comes
 // before its source is decoded moves the source to the head of the queue and waits (see
 // SoundEngine) until an update finds it decoded. Ogg Vorbis files at the mixer's rate are
-// decoded straight into the buffer they play from; any other file is decoded by SDL_mixer when
-// it is added. On SDL's dummy driver, which sends the mix nowhere (a headless run), such a file
-// is not decoded unless asked for at open: its buffer is silence of the file's length, so that
-// its plays start, last and end as they would where they are heard.
+// decoded by the decoder; any other file is decoded by SDL_mixer when it is added. On SDL's dummy
+// driver, which sends the mix nowhere (a headless run), the engine's own decoder decodes no file:
+// it makes silence of the file's length. A file whose last page does not end its stream (cut short)
+// is named on standard output when it is added, and plays what it holds.
 //
 // Instances. Each instance plays on one mixing channel (or on the music channel). Channels are
 // reused once their sound has ended, so an instance is its channel plus the number it was started
@@ -46,13 +68,13 @@ public:
     // Sources that play longer than this are streamed.
     static constexpr float kStreamSeconds = 5.0f;
 
-    // Opens the audio device; nullptr when it does not open. With decodeUnheard, sounds are
-    // decoded on the dummy driver too (for tests of the decoder).
-    static std::unique_ptr<MixerSoundEngine> open(bool decodeUnheard = false);
+    // Opens the audio device; nullptr when it does not open. Without a decoder the engine takes
+    // fileDecoder, or silenceDecoder on SDL's dummy driver.
+    static std::unique_ptr<MixerSoundEngine> open(std::unique_ptr<MixerDecoder> decoder = nullptr);
     ~MixerSoundEngine() override;
 
     SoundSource* findSource(const std::string& fileName) override;
-    SoundSource* addSource(const std::string& fileName) override;
+    SoundSource* addSource(const std::string& fileName, std::string& why) override;
     void removeSource(SoundSource* source) override;
 
     SoundInstance play(SoundSource* source, bool loop) override;
@@ -77,21 +99,6 @@ public:
     static bool isStreamed(const SoundSource* source);
     // Whether the source is decoded and ready to play now (a streamed one always is).
     bool isDecoded(SoundSource* source);
-    // A copy of what a decoded source plays, in the mixer's format, once the decoder thread has
-    // decoded it (taken next when it still waits); empty for a streamed source or one that
-    // decoded to nothing. Not while the decoder is held.
-    std::vector<std::uint8_t> samples(SoundSource* source);
-    // While held the decoder thread starts no new decode (the one under way ends), so that a
-    // test can play sources that are not decoded yet.
-    void holdDecoder(bool held);
-    // Sources decoded on another thread than the decoder's (the thread that plays decodes
-    // none: this stays 0).
-    int decodesElsewhere() const { return decodesElsewhere_; }
-    // Plays of a source; those that found it not decoded yet and waited; and those of them that
-    // were skipped because their source was decoded too late.
-    int plays() const { return plays_; }
-    int waitedPlays() const { return waitedPlays_; }
-    int skippedPlays() const { return skippedPlays_; }
 
 private:
     // The channel of an instance that waits for its source.
@@ -105,14 +112,14 @@ private:
         bool loop = false;
         bool unpaused = false;
         bool released = false;
-        std::chrono::steady_clock::time_point playedAt{};
+        std::uint32_t playedAt = 0; // the platform clock's ticks
     };
     struct Channel {
         std::uint64_t owner = 0; // the instance last started on the channel
         float volume = 1.0f;     // that instance's volume
     };
 
-    MixerSoundEngine();
+    explicit MixerSoundEngine(std::unique_ptr<MixerDecoder> decoder);
     static void channelDone(int channel);
     static void musicDone();
     // The channel the instance still owns (kMusic for the music channel), or -1.
@@ -134,13 +141,8 @@ private:
     // Whether the source is ready to play; if it still waits in the queue it goes to the head.
     bool readyOrFirst(MixerSource& source);
     void decoderLoop();
-    // A fork (a test's child) comes while the engine's other threads rest, so that the child
-    // inherits no lock one of them held, their allocator's included (a sanitizer's allocator
-    // is not locked around a fork): the decoder thread between two sources (the decode under
-    // way ends, the next waits until the fork is made) and the audio thread paused between two
-    // mixing buffers. The decoder lock is held across the fork.
-    static void beforeFork();
-    static void afterFork();
+    // Says, once per file, that a play of it was skipped.
+    void sayLate(const MixerSource& source, std::uint32_t lateMilliseconds);
 
     std::mutex sourcesMutex_;
     std::map<std::string, std::unique_ptr<SoundSource>> sources_;
@@ -151,18 +153,10 @@ private:
     std::deque<MixerSource*> decodeQueue_;
     MixerSource* decoding_ = nullptr; // the source the thread decodes
     std::atomic<bool> cancelDecoding_{false};
-    // The process that opened the engine, the only one its decoder thread runs in.
-    const pid_t process_;
     bool decoderStopping_ = false;
-    bool decoderHeld_ = false;
-    // Whether the thread waits for work, holding nothing; whether a fork waits for that.
-    bool decoderRests_ = false;
-    bool forkWaits_ = false;
-    std::thread decoder_;
-    std::atomic<int> decodesElsewhere_{0};
-    // Whether the decoder thread decodes, or makes silence of each source's length (the mix
-    // goes nowhere). Set before the thread starts.
-    bool decodes_ = true;
+    // What the decoder thread decodes with; set before the thread starts.
+    std::unique_ptr<MixerDecoder> decoder_;
+    std::thread decoderThread_;
 
     std::vector<Channel> channels_;
     Channel music_;
@@ -174,9 +168,8 @@ private:
     std::unordered_map<std::uint64_t, Instance> instances_;
     // The instances that wait for their sources, in the order they were played.
     std::vector<std::uint64_t> waiting_;
-    int plays_ = 0;
-    int waitedPlays_ = 0;
-    int skippedPlays_ = 0;
+    // The files a skipped play was said of (main thread).
+    std::set<std::string> saidLate_;
     std::uint64_t lastInstance_ = 0;
     float masterVolume_ = 1.0f;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,15 +58,17 @@ private:
 // volume, unpause, stop and release as a sounding one does, and it starts (paused or not, at its
 // volume) at the first update after its source is ready, or it is skipped, finished without a
 // sound, when it is a single pass that would start more than kLatestStart seconds after its
-// play. A waiting instance that is released still starts and plays to its end.
+// play (by the platform's clock). The first skip of each sound file is said in a line on
+// standard output. A waiting instance that is released still starts and plays to its end.
 class SoundEngine {
 public:
     virtual ~SoundEngine() = default;
 
     // The source added under that file name, or nullptr.
     virtual SoundSource* findSource(const std::string& fileName) = 0;
-    // Adds the file's source; nullptr when it can't be read as sound.
-    virtual SoundSource* addSource(const std::string& fileName) = 0;
+    // Adds the file's source; nullptr when it can't be read as sound, with why set to the reason
+    // (the system's for a file that does not open).
+    virtual SoundSource* addSource(const std::string& fileName, std::string& why) = 0;
     // Stops every instance of the source and frees it.
     virtual void removeSource(SoundSource* source) = 0;
 
@@ -94,8 +97,12 @@ public:
     virtual void update() = 0;
 };
 
-// The engine over SDL_mixer on the system's audio device; nullptr, after a line on standard
-// output, when no audio device opens. One at a time.
-std::unique_ptr<SoundEngine> createMixerSoundEngine();
+// The one place where the sound engine is chosen: a test's factory wins; otherwise the engine
+// over SDL_mixer on the system's audio device, or nullptr, after a line on standard output, when
+// no audio device opens. One at a time.
+std::unique_ptr<SoundEngine> createSoundEngine();
+using SoundEngineFactory = std::function<std::unique_ptr<SoundEngine>()>;
+// Installs the factory createSoundEngine uses; an empty one restores the mixer's engine.
+void setSoundEngineFactory(SoundEngineFactory factory);
 
 } // namespace platform

@@ -141,7 +141,7 @@ void WinEnvironment::init(Game* gameObject, int width, int height, bool fullscre
     }
 
     splitLanguages();
-    resourceLoader_ = std::make_unique<WinResourceLoader>(language_, fallbackLanguage_, d3d_.get());
+    resourceLoader_ = createResourceLoader(language_, fallbackLanguage_, d3d_.get());
     resourceLoader_->setSoundEngine(soundPlayer_->engine());
     resourceManager_ = std::make_unique<ResourceManager>(resourceLoader_.get(), cipherKey,
                                                          language_, fallbackLanguage_);

@@ -8,10 +8,35 @@
 #include "platform/ImageFile.h"
 #include "platform/SoundEngine.h"
 
+#include <mutex>
 #include <unistd.h>
 #include <utility>
 
 namespace Tarn {
+
+namespace {
+
+std::mutex factoryMutex;
+ResourceLoaderFactory testFactory;
+
+} // namespace
+
+std::unique_ptr<WinResourceLoader> createResourceLoader(const std::string& language,
+                                                        const std::string& fallbackLanguage,
+                                                        WinD3DInterface* device) {
+    {
+        std::lock_guard<std::mutex> lock(factoryMutex);
+        if (testFactory) {
+            return testFactory(language, fallbackLanguage, device);
+        }
+    }
+    return std::make_unique<WinResourceLoader>(language, fallbackLanguage, device);
+}
+
+void setResourceLoaderFactory(ResourceLoaderFactory factory) {
+    std::lock_guard<std::mutex> lock(factoryMutex);
+    testFactory = std::move(factory);
+}
 
 std::unique_ptr<Image> WinResourceLoader::createImage(const std::string& path) {
     return std::make_unique<WinImage>(this, path);
@@ -167,14 +192,15 @@ void WinResourceLoader::upload(WinD3DInterface* device, WinImage* image) {
     image->setTexture(std::move(texture), info.width, info.height, scaled);
 }
 
-platform::SoundSource* WinResourceLoader::getSoundSource(const std::string& fileName) {
+platform::SoundSource* WinResourceLoader::getSoundSource(const std::string& fileName,
+                                                         std::string& why) {
     if (soundEngine_ == nullptr) {
         return nullptr;
     }
     if (platform::SoundSource* existing = soundEngine_->findSource(fileName)) {
         return existing;
     }
-    return soundEngine_->addSource(fileName);
+    return soundEngine_->addSource(fileName, why);
 }
 
 bool WinResourceLoader::loadSound(Sound* sound) {
@@ -185,13 +211,29 @@ bool WinResourceLoader::loadSound(Sound* sound) {
     if (soundEngine_ == nullptr) {
         return false;
     }
-    for (const std::string& candidate : candidateFiles(path, ".ogg")) {
-        if (platform::SoundSource* source = getSoundSource(candidate)) {
+    // The files that are there and do not read are named with the engine's reason; when none
+    // is there, the plain file is named.
+    const std::vector<std::string> candidates = candidateFiles(path, ".ogg");
+    std::vector<std::string> failures;
+    std::string plainMissing;
+    for (const std::string& candidate : candidates) {
+        std::string why;
+        if (platform::SoundSource* source = getSoundSource(candidate, why)) {
             winSound->setSource(soundEngine_, source);
             return true;
         }
+        if (::access(candidate.c_str(), F_OK) == 0) {
+            failures.push_back("'" + candidate + "': " + why);
+        } else if (&candidate == &candidates.back()) {
+            plainMissing = "'" + candidate + "': " + why;
+        }
     }
-    env().log("error loading sound '%s'\n", path.c_str());
+    if (failures.empty()) {
+        failures.push_back(plainMissing);
+    }
+    for (const std::string& failure : failures) {
+        env().log("error loading sound %s\n", failure.c_str());
+    }
     return false;
 }
 

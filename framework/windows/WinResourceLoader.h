@@ -2,6 +2,8 @@
 
 #include "framework/ResourceLoader.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,8 @@ public:
     // then loadSound answers false without looking for the file or saying anything.
     void setSoundEngine(platform::SoundEngine* engine) { soundEngine_ = engine; }
     // The engine's source of that file, added when the engine has none yet; nullptr without an
-    // engine or when the file can't be read.
-    platform::SoundSource* getSoundSource(const std::string& fileName);
+    // engine or when the file can't be read (why then says why).
+    platform::SoundSource* getSoundSource(const std::string& fileName, std::string& why);
 
     // The files tried for a resource path, in order: the language variant, the fallback's
     // (when there is a fallback), the plain file. The extension includes its dot.
@@ -59,5 +61,15 @@ private:
     WinD3DInterface* device_;
     platform::SoundEngine* soundEngine_ = nullptr;
 };
+
+// The one place where the environment's resource loader is made: a test's factory wins;
+// otherwise a WinResourceLoader.
+std::unique_ptr<WinResourceLoader> createResourceLoader(const std::string& language,
+                                                        const std::string& fallbackLanguage,
+                                                        WinD3DInterface* device);
+using ResourceLoaderFactory = std::function<std::unique_ptr<WinResourceLoader>(
+    const std::string& language, const std::string& fallbackLanguage, WinD3DInterface* device)>;
+// Installs the factory createResourceLoader uses; an empty one restores the WinResourceLoader.
+void setResourceLoaderFactory(ResourceLoaderFactory factory);
 
 } // namespace Tarn

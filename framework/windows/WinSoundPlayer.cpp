@@ -4,24 +4,15 @@
 #include "framework/windows/WinSound.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace Tarn {
 
-WinSoundPlayer::WinSoundPlayer() : WinSoundPlayer(platform::createMixerSoundEngine()) {}
+WinSoundPlayer::WinSoundPlayer() : WinSoundPlayer(platform::createSoundEngine()) {}
 
 WinSoundPlayer::WinSoundPlayer(std::unique_ptr<platform::SoundEngine> engine)
-    : engine_(std::move(engine)), engineProcess_(::getpid()) {}
+    : engine_(std::move(engine)) {}
 
-WinSoundPlayer::~WinSoundPlayer() {
-    if (engine_ != nullptr && ::getpid() != engineProcess_) {
-        // A process forked from the one that opened the engine (a child that ends on a fatal
-        // path) has none of the engine's threads: closing it there would wait on them for
-        // ever, so the engine is kept, unclosed, until the process ends.
-        static auto* kept = new std::vector<std::unique_ptr<platform::SoundEngine>>;
-        kept->push_back(std::move(engine_));
-    }
-}
+WinSoundPlayer::~WinSoundPlayer() = default;
 
 void WinSoundPlayer::play(Sound* sound, float volume, bool loop) {
     auto* winSound = static_cast<WinSound*>(sound);

@@ -18,7 +18,7 @@ class WinSound;
 // drops every sequence, so no sequence starts a sound again after its world has gone.
 class WinSoundPlayer : public SoundPlayer {
 public:
-    // Opens the system's audio device.
+    // Plays through the platform's sound engine (platform::createSoundEngine).
     WinSoundPlayer();
     // Plays through the given engine; none makes a silent player.
     explicit WinSoundPlayer(std::unique_ptr<platform::SoundEngine> engine);
@@ -51,7 +51,6 @@ private:
     void dropSequencesHolding(WinSound* sound);
 
     std::unique_ptr<platform::SoundEngine> engine_;
-    int engineProcess_ = 0; // the process the engine (and its threads) started in
     // A sound is listed once per fade started on it; all its entries share its fade values.
     std::vector<WinSound*> fades_;
     std::vector<Sequence> sequences_;

@@ -5,6 +5,7 @@
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
+#include "support/HeldLoads.h"
 #include "support/LiftPlayer.h"
 #include "support/ScriptedRun.h"
 #include "worlds/wLift.h"
@@ -219,16 +220,19 @@ TEST(LiftE2E, Lift_RookieDocksOnBothLiftsAndCompletes) {
 // Lift loads the largest image group of all the worlds. While it loads at the entry, the window
 // keeps showing its veil and answers a close: the close posted at the first veil frame is taken
 // by the next one's message pump while the images still load, the load stops, and the run ends
-// as a close ends it: status 0, through the game's shut-down. The run's clock moves only in the
+// as a close ends it: status 0, through the game's shut-down. The tests' loader holds every image
+// load off the main thread from the hub's first frame until the run has seen the close answered,
+// so the load lasts as long as the test needs on any machine. The run's clock moves only in the
 // frame loop's sleep, which a load never reaches, so a thread of the test moves it a frame period
 // every millisecond while resources load, as time passes for a player.
 TEST(LiftE2E, Lift_WhileItsImagesLoadTheWindowShowsItsVeilAndAnswersAClose) {
+    zeltest::UseHeldLoads loads;
     zeltest::ScriptedRun run;
     run.enterWorld(1, kLift);
-    run.at(1, [&run](Zelvane&) {
+    run.at(1, [&run, &loads](Zelvane&) {
+        loads.hold(true);
         std::thread([&clock = run.clock] {
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!Tarn::winEnv().isStopping() && std::chrono::steady_clock::now() < giveUp) {
+            while (!Tarn::winEnv().isStopping()) {
                 if (Tarn::winEnv().isLoadingResources()) {
                     clock.advance(1000 / kTargetFps);
                 }
@@ -246,8 +250,9 @@ TEST(LiftE2E, Lift_WhileItsImagesLoadTheWindowShowsItsVeilAndAnswersAClose) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             run.device()->post(quit);
-        } else if (Tarn::winEnv().isStopping()) {
+        } else if (Tarn::winEnv().isStopping() && !answeredWhileLoading) {
             answeredWhileLoading = true;
+            loads.hold(false);
         }
     };
     run.afterRun = [&] {

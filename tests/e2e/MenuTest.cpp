@@ -9,6 +9,7 @@
 #include "framework/windows/WinImage.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/HeldLoads.h"
 #include "support/HubPlayer.h"
 #include "support/ScriptedRun.h"
 
@@ -159,8 +160,9 @@ TEST(wMenuEndToEnd, SeededRecordsShowTheirBadges) {
 
 // The start decodes only the pictures the hub draws (marked when="start"); the rest of the group
 // "common" is decoded in the background once the hub is up, and a world waits for it at its
-// entry. Held back, the background leaves the hub two seconds with only the start's pictures:
-// it draws none of the others. Entered the frame after the hub's first, while the background
+// entry. Held back (the tests' loader holds the background's decodes until the frame the world
+// is asked for), the background leaves the hub two seconds with only the start's pictures: it
+// draws none of the others. Entered the frame after the hub's first, while the background
 // decodes, the free-fall world (which loads no group of its own and draws the common group's
 // pictures) finds every picture made, none decoded twice or raced.
 TEST(wMenuEndToEnd, TheHubDrawsOnlyTheStartsPicturesAndAWorldFindsEveryOne) {
@@ -172,6 +174,7 @@ TEST(wMenuEndToEnd, TheHubDrawsOnlyTheStartsPicturesAndAWorldFindsEveryOne) {
     };
     for (const Case& c : {Case{"held in the hub", true, 120}, Case{"entered at once", false, 1}}) {
         SCOPED_TRACE(c.what);
+        zeltest::UseHeldLoads loads;
         zeltest::ScriptedRun run;
         run.drawHeadless = true;
         run.enterWorld(c.enterFrame, kFreeFall);
@@ -182,8 +185,8 @@ TEST(wMenuEndToEnd, TheHubDrawsOnlyTheStartsPicturesAndAWorldFindsEveryOne) {
             Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
             auto& graphics = static_cast<Tarn::WinGraphics&>(*Tarn::env().getGraphics());
             if (frame == 1) {
-                resources.holdDeferredDecode(c.hold);
-                if (resources.deferredImageCount() == 0) {
+                loads.hold(c.hold);
+                if (zeltest::pendingImages(resources) == 0) {
                     run.failInRun("the start decoded every picture of the group");
                 }
             }
@@ -191,13 +194,16 @@ TEST(wMenuEndToEnd, TheHubDrawsOnlyTheStartsPicturesAndAWorldFindsEveryOne) {
                 drewEarly = true;
                 run.failInRun("frame " + std::to_string(frame) + " drew a picture not decoded");
             }
-            if (c.hold && frame == c.enterFrame && resources.deferredImageCount() == 0) {
-                run.failInRun("the held decode ran in the hub");
+            if (c.hold && frame == c.enterFrame) {
+                if (zeltest::pendingImages(resources) == 0) {
+                    run.failInRun("the held decode ran in the hub");
+                }
+                loads.hold(false);
             }
             if (game.currentWorld == kFreeFall && game.worldLive && !checkedWorld) {
                 checkedWorld = true;
                 run.keep("world", "entered");
-                if (resources.deferredImageCount() != 0) {
+                if (zeltest::pendingImages(resources) != 0) {
                     run.failInRun("the world was entered before the pictures were decoded");
                 }
                 for (const std::string& path : resources.findGroup("common")->paths()) {

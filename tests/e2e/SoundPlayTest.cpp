@@ -4,30 +4,25 @@
 #include "framework/ResourceGroup.h"
 #include "framework/ResourceManager.h"
 #include "framework/Sound.h"
-#include "framework/windows/WinSoundPlayer.h"
 #include "game/Zelvane.h"
-#include "platform/MixerSoundEngine.h"
 #include "support/ScriptedRun.h"
+#include "support/SoundProbe.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr int kCheeringWorld = 41;
 
-platform::MixerSoundEngine* mixer() {
-    auto* player = dynamic_cast<Tarn::WinSoundPlayer*>(Tarn::env().getSoundPlayer());
-    return player == nullptr ? nullptr
-                             : dynamic_cast<platform::MixerSoundEngine*>(player->engine());
-}
-
 // A world whose first frame plays an effect ("Cheer") before it is decoded: at load complete the
-// run holds the engine's decoder thread and loads every sound afresh, so nothing is decoded until
-// the run lets the decoder go, 20 frames after the world's first. The play waits for the decoder
-// thread, and no sound is ever decoded on the main thread.
+// run holds the engine's decoder thread (through the tests' probe decoder) and loads every sound
+// afresh, so nothing is decoded until the run lets the decoder go, 20 frames after the world's
+// first. The play waits for the decoder thread, and no sound is ever decoded on the main thread.
 TEST(SoundE2E, AWorldsFirstFramePlaysASoundNotDecodedYetWithoutDecodingIt) {
+    zeltest::UseProbedSound sound;
     zeltest::ScriptedRun run;
     int updates = 0;
     run.fileWorld(kCheeringWorld, [&updates](Zelvane& game) {
@@ -44,23 +39,23 @@ TEST(SoundE2E, AWorldsFirstFramePlaysASoundNotDecodedYetWithoutDecodingIt) {
         w.destroy = std::function<void()>([&game] { game.destroyWorldCommon("", ""); });
         return w;
     });
-    platform::MixerSoundEngine* engine = nullptr;
+    zeltest::CountingSoundEngine* engine = nullptr;
     run.at(1, [&](Zelvane&) {
-        engine = mixer();
+        engine = sound.engine;
         if (engine == nullptr) {
             run.failInRun("no mixer on the dummy audio driver");
             return;
         }
-        engine->holdDecoder(true);
+        sound.decoder->hold(true);
         Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
         int reloaded = 0;
         for (const std::string& id : resources.getGroupIds()) {
             for (const std::string& path : resources.findGroup(id)->paths()) {
                 // A sound's reload leaves it alone: its source goes and comes back by hand.
-                auto* sound = dynamic_cast<Tarn::Sound*>(resources.findResource(path));
-                if (sound != nullptr && sound->getReferenceCount() > 0) {
-                    sound->unload(true);
-                    sound->load(true);
+                auto* resource = dynamic_cast<Tarn::Sound*>(resources.findResource(path));
+                if (resource != nullptr && resource->getReferenceCount() > 0) {
+                    resource->unload(true);
+                    resource->load(true);
                     ++reloaded;
                 }
             }
@@ -76,18 +71,19 @@ TEST(SoundE2E, AWorldsFirstFramePlaysASoundNotDecodedYetWithoutDecodingIt) {
             return;
         }
         if (updates == 0) {
-            playsBefore = engine->plays();
+            playsBefore = engine->plays;
             return;
         }
         if (firstFrame == 0) {
             firstFrame = frame;
-            run.keep("first", std::to_string(engine->plays() - playsBefore) + " played, " +
-                                  std::to_string(engine->waitedPlays()) + " waited");
+            run.keep("first", std::to_string(engine->plays - playsBefore) + " played, " +
+                                  std::to_string(engine->waited) + " waited");
         }
         if (frame == firstFrame + 20) {
-            engine->holdDecoder(false);
+            sound.decoder->hold(false);
         }
-        run.keep("elsewhere", std::to_string(engine->decodesElsewhere()));
+        run.keep("on the main thread",
+                 sound.decoder->decodedOn(std::this_thread::get_id()) ? "decoded" : "none");
         done = frame >= firstFrame + 100 && game.currentWorld == kCheeringWorld;
     };
     run.endWhen = [&](Zelvane&) { return done; };
@@ -95,7 +91,7 @@ TEST(SoundE2E, AWorldsFirstFramePlaysASoundNotDecodedYetWithoutDecodingIt) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_GT(std::stoi(run.kept("reloaded")), 0);
     EXPECT_EQ(run.kept("first"), "1 played, 1 waited");
-    EXPECT_EQ(run.kept("elsewhere"), "0");
+    EXPECT_EQ(run.kept("on the main thread"), "none");
 }
 
 } // namespace

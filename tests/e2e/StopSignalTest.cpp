@@ -2,10 +2,11 @@
 // while the game loads, in the hub ("menu"), in the landing mission ("freeFallS11") and while
 // that world loads its resources. The run ends with status 0 and the shut-down lines; once the
 // research log is open its last entry is the exit entry. How long the game took from the signal
-// to its end is printed (the aim is half a second), not asserted: the bound that is asserted only
-// catches a hang.
+// to its end is printed (the aim is half a second), not asserted: a run that hangs is ended by the
+// harness's alarm.
 #include "framework/windows/WinEnvironment.h"
 #include "game/Zelvane.h"
+#include "support/HeldLoads.h"
 #include "support/ScriptedRun.h"
 
 #include <atomic>
@@ -37,12 +38,13 @@ void sendStopSignal() {
 }
 
 // Sends the signal from a thread of its own once the condition holds, for the moments no frame
-// shows; the thread watches closely (a load lasts tens of milliseconds at least) and is left to
-// end with the process. A moment missed for 10 s is signalled all the same, so that the run
-// ends and the test says what was missed.
-void signalWhen(std::function<bool()> condition) {
-    std::thread([condition = std::move(condition)] {
-        const auto giveUp = Clock::now() + std::chrono::seconds(10);
+// shows, and then lets the held image loads go: the tests' loader holds them from the run's
+// start, so the load the signal is meant for lasts until the signal has gone, however slowly
+// the watching thread is run. The thread is left to end with the process. A moment missed for
+// 60 s is signalled all the same, so that the run ends and the test says what was missed.
+void signalWhen(zeltest::UseHeldLoads& loads, std::function<bool()> condition) {
+    std::thread([&loads, condition = std::move(condition)] {
+        const auto giveUp = Clock::now() + std::chrono::seconds(60);
         while (!condition()) {
             if (Clock::now() > giveUp) {
                 momentMissed = true;
@@ -51,12 +53,13 @@ void signalWhen(std::function<bool()> condition) {
             std::this_thread::yield();
         }
         sendStopSignal();
+        loads.hold(false);
     }).detach();
 }
 
 struct Moment {
     const char* name;
-    std::function<void(zeltest::ScriptedRun& run)> arrange;
+    std::function<void(zeltest::ScriptedRun& run, zeltest::UseHeldLoads& loads)> arrange;
     bool logOpen;  // the research log is open when the signal comes
     int lastWorld; // the world current at the end
 };
@@ -64,50 +67,54 @@ struct Moment {
 TEST(StopSignalE2E, EndsTheRunWithItsRecordsWhileLoadingInTheMenuAndInFreeFallS11) {
     const Moment moments[] = {
         {"while the game loads",
-         [](zeltest::ScriptedRun& run) {
+         [](zeltest::ScriptedRun& run, zeltest::UseHeldLoads& loads) {
              // The test's own headless device, made as the window opens: its thread signals
-             // once the loader thread runs, long before the group "common" is loaded.
-             run.deviceFactory = [](const zeltest::FrameCount& counting) {
+             // once the loader thread runs, while the group "common" is held loading.
+             loads.hold(true);
+             run.deviceFactory = [&loads](const zeltest::FrameCount& counting) {
                  auto device = std::make_shared<zeltest::FrameCountingVideoDevice>();
                  static_cast<zeltest::FrameCount&>(*device) = counting;
-                 signalWhen([] { return Tarn::winEnv().isInitialLoadRunning(); });
+                 signalWhen(loads, [] { return Tarn::winEnv().isInitialLoadRunning(); });
                  return device;
              };
          },
          false, -1},
         {"in the menu",
-         [](zeltest::ScriptedRun& run) { run.at(20, [](Zelvane&) { sendStopSignal(); }); }, true,
-         0},
+         [](zeltest::ScriptedRun& run, zeltest::UseHeldLoads&) {
+             run.at(20, [](Zelvane&) { sendStopSignal(); });
+         },
+         true, 0},
         {"in freeFallS11",
-         [](zeltest::ScriptedRun& run) {
+         [](zeltest::ScriptedRun& run, zeltest::UseHeldLoads&) {
              run.enterWorld(1, kLanding);
              run.at(60, [](Zelvane&) { sendStopSignal(); });
          },
          true, kLanding},
         {"while freeFallS11 loads its resources",
-         [](zeltest::ScriptedRun& run) {
-             run.at(1, [](Zelvane& game) {
+         [](zeltest::ScriptedRun& run, zeltest::UseHeldLoads& loads) {
+             run.at(1, [&loads](Zelvane& game) {
+                 loads.hold(true);
                  game.restartWorld = false;
                  game.nextWorld = kLanding;
                  game.worldState = 4;
-                 signalWhen([] { return Tarn::winEnv().isLoadingResources(); });
+                 signalWhen(loads, [] { return Tarn::winEnv().isLoadingResources(); });
              });
          },
          true, kLanding},
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
+        zeltest::UseHeldLoads loads;
         zeltest::ScriptedRun run;
-        moment.arrange(run);
+        moment.arrange(run, loads);
         run.afterRun = [&run] {
             const auto took = Clock::now() - Clock::time_point(Clock::duration(signalledAt));
             run.keep("took", std::to_string(std::chrono::duration<double>(took).count() * 1000.0));
             run.keep("missed", momentMissed ? "missed" : "");
         };
-        const auto started = Clock::now();
+        // A run that hangs is ended by the harness's alarm, and fails here.
         const zeltest::RunOutcome outcome = run.play(3000);
         ASSERT_TRUE(outcome.endedWith(0));
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(60)) << "the run hung";
         EXPECT_EQ(run.kept("missed"), "") << "the signal did not come at its moment";
         std::cout << "[ stopped  ] " << moment.name << ": " << run.kept("took")
                   << " ms from the signal to the end of the game\n";

@@ -14,9 +14,9 @@
 #include "physics/TinkerToy.h"
 #include "platform/ImageFile.h"
 #include "support/Capture.h"
-#include "support/ChildProcess.h"
 #include "support/FakeSoundEngine.h"
 #include "support/HeadlessTest.h"
+#include "support/HeldLoads.h"
 #include "support/PngWriter.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -231,7 +231,9 @@ TEST_F(ResourceTest, ImageFilesAreTriedByLanguageThenPlain) {
     png("x.en.png", 0xFFFF0000);
     png("x.png", 0xFF0000FF);
     manager("de", "en");
-    Tarn::Image* image = resources->getImageByPath("x");
+    parse(R"(<m><resources id="g"><image id="X" path="x"/></resources></m>)");
+    EXPECT_TRUE(resources->loadResourceGroup("g"));
+    Tarn::Image* image = resources->getImage("X");
     ASSERT_NE(image, nullptr);
     ASSERT_FALSE(device().textures.empty());
     const std::vector<std::uint8_t>& rgba = device().textures.back().rgba;
@@ -276,14 +278,18 @@ TEST_F(ResourceTest, GroupsSharingAnImageHoldItWhileEitherIsLoaded) {
     EXPECT_EQ(shared->getReferenceCount(), 0);
 }
 
-// An image that takes its time loading: the clock moves on meanwhile, as a decode would let it.
+// An image that takes its time loading: the clock moves on meanwhile, as a decode would let it,
+// and its load ends only once the environment is stopping, so that a close is answered while
+// the group still loads however fast or slow the machine runs the threads.
 class SlowImage : public WinImage {
 public:
     SlowImage(Tarn::ResourceLoader* loader, const std::string& path, platform::ManualClock& clock)
         : WinImage(loader, path), clock_(clock) {}
     bool load(bool) override {
         clock_.advance(25);
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        while (!winEnv().isStopping()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return true;
     }
 
@@ -348,7 +354,8 @@ TEST_F(ResourceTest, MissingFilesAreReportedAndStillCounted) {
     EXPECT_TRUE(contains(out, "WARNING: D3DXGetImageInfoFromFile failed for 'res/missing.png'\n"))
         << out;
     EXPECT_TRUE(contains(out, "could not load texture: res/missing.png\n")) << out;
-    EXPECT_TRUE(contains(out, "error loading sound 'res/quiet'\n")) << out;
+    EXPECT_TRUE(contains(out, "error loading sound 'res/quiet.ogg': No such file or directory\n"))
+        << out;
     EXPECT_EQ(sounds.tried, (std::vector<std::string>{"res/quiet.en.ogg", "res/quiet.ogg"}));
 
     Tarn::Image* missing = rm.getImage("MISSING");
@@ -502,24 +509,25 @@ TEST_F(ResourceTest, StringTablesTakeTheLanguageThenTheFallbackThenTheText) {
     EXPECT_STREQ(manager("Text", "").getString("X").utf8(), "text");
 }
 
-TEST_F(ResourceTest, ImagesByPathAreCountedAtEveryCall) {
+TEST_F(ResourceTest, ImagesAreCountedAtEveryAcquireAndLoadedOnce) {
     png("res/loose.png");
     ResourceManager& rm = manager();
-    parse(R"(<m><resources id="g"><sound id="NOISE" path="res/noise"/></resources></m>)");
+    parse(R"(<m><resources id="g"><sound id="NOISE" path="res/noise"/>
+        <image id="LOOSE" path="res/loose"/><image id="ABSENT" path="res/absent"/></resources></m>)");
 
-    Tarn::Image* image = rm.getImageByPath("res/loose");
+    Tarn::Image* image = rm.getImage("LOOSE");
     ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->acquire());
     EXPECT_EQ(image->getReferenceCount(), 1);
     EXPECT_NE(winImage(image)->getTexture(), nullptr);
-    EXPECT_EQ(rm.getImageByPath("res/loose"), image);
+    EXPECT_TRUE(image->acquire());
     EXPECT_EQ(image->getReferenceCount(), 2);
     EXPECT_EQ(liveTextures(), 1);
 
     StdoutCapture capture;
-    EXPECT_EQ(rm.getImageByPath("res/noise"), nullptr) << "a sound's path";
-    EXPECT_EQ(rm.getImageByPath("res/absent"), nullptr);
+    EXPECT_EQ(rm.getImage("NOISE"), nullptr) << "a sound's id";
+    EXPECT_FALSE(rm.getImage("ABSENT")->acquire());
     EXPECT_TRUE(contains(capture.text(), "could not load texture: res/absent.png\n"));
-    EXPECT_EQ(rm.findResource("res/absent"), nullptr) << "not entered";
 }
 
 TEST_F(ResourceTest, AFontLoadsItsSheetAndReadsItsDescriptionOnce) {
@@ -713,9 +721,8 @@ public:
 // The hub's pictures (marked when="start") are ready at load complete; the others have their
 // sizes but no texture until a world is entered, at once (no decode started), while the
 // background decodes, or after it has finished. Either way each file is opened once and each
-// picture gets one texture, and a picture drawn before its decode is named in the log. A fork
-// while the background decodes (a test's child) waits for the decode threads, which the child
-// does not have: the child makes the textures as the parent does.
+// picture gets one texture, and a picture drawn before its decode is named in the log. (The
+// tests' loader counts the background's decodes, so that a world entered after them is.)
 TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
     png("res/hub.png", 0xFF00FF00, 12);
     constexpr int kLater = 6;
@@ -728,18 +735,18 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
     }
     folder.write("res/resources.xml", manifest + "</resources></m>");
 
-    enum class Entry { AtOnce, WhileDecoding, AfterDecoding, ForkedWhileDecoding };
-    for (Entry entry :
-         {Entry::AtOnce, Entry::WhileDecoding, Entry::AfterDecoding, Entry::ForkedWhileDecoding}) {
+    enum class Entry { AtOnce, WhileDecoding, AfterDecoding };
+    for (Entry entry : {Entry::AtOnce, Entry::WhileDecoding, Entry::AfterDecoding}) {
         SCOPED_TRACE(static_cast<int>(entry));
         stopEnvironment();
+        zeltest::UseHeldLoads loads;
         DeferringGame game;
         game.atLoadComplete = [&] {
             ResourceManager& rm = *Tarn::env().getResourceManager();
             auto* hub = winImage(rm.getImage("HUB"));
             EXPECT_NE(hub->getTexture(), nullptr);
             EXPECT_FALSE(hub->isDecodePending());
-            EXPECT_EQ(rm.deferredImageCount(), static_cast<std::size_t>(kLater));
+            EXPECT_EQ(zeltest::pendingImages(rm), static_cast<std::size_t>(kLater));
             for (int i = 0; i < kLater; ++i) {
                 auto* later = winImage(rm.getImage("W" + std::to_string(i)));
                 EXPECT_EQ(later->getReferenceCount(), 1);
@@ -760,22 +767,10 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
                 rm.startDeferredDecode();
             }
             if (entry == Entry::AfterDecoding) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-            if (entry == Entry::ForkedWhileDecoding) {
-                const zeltest::ChildRun child = zeltest::runInChild([&] {
-                    // A child left waiting for threads it lacks ends instead of hanging.
-                    ::alarm(20);
-                    const std::size_t before = device().textures.size();
-                    const bool finished = rm.finishDeferredDecode();
-                    const std::size_t made = device().textures.size() - before;
-                    ::_exit(finished && made == static_cast<std::size_t>(kLater) ? 0 : 3);
-                });
-                EXPECT_TRUE(child.exited) << "ended by signal " << child.signal;
-                EXPECT_EQ(child.status, 0);
+                loads.waitForDecodes(kLater);
             }
             EXPECT_TRUE(rm.finishDeferredDecode());
-            EXPECT_EQ(rm.deferredImageCount(), 0u);
+            EXPECT_EQ(zeltest::pendingImages(rm), 0u);
             EXPECT_EQ(device().textures.size() - texturesBefore, static_cast<std::size_t>(kLater))
                 << "one texture each";
             for (int i = 0; i < kLater; ++i) {
@@ -800,6 +795,7 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
         EXPECT_TRUE(contains(out, "res/w0 is drawn before its decode")) << out;
         EXPECT_FALSE(contains(out, "res/hub is drawn")) << out;
         EXPECT_EQ(out.find("res/w0 is drawn"), out.rfind("res/w0 is drawn")) << "named once";
+        stopEnvironment(); // before its loader's gate goes
     }
 }
 
@@ -821,7 +817,7 @@ TEST_F(ResourceTest, AGroupLoadedOnTheLoaderThreadAfterTheStartsFinishesItsDecod
     game.afterLoad = [&] {
         ResourceManager& rm = *Tarn::env().getResourceManager();
         brief = rm.loadResourceGroup("brief");
-        pendingAfterBrief = rm.deferredImageCount();
+        pendingAfterBrief = zeltest::pendingImages(rm);
     };
     game.atLoadComplete = [&] {
         auto* later = winImage(Tarn::env().getResourceManager()->getImage("LATER"));
@@ -943,8 +939,7 @@ TEST_F(GameManifestTest, ThePopOfTheCommonGroupPlaysToItsEnd) {
     player->play(pop, 1.0f, false);
     EXPECT_TRUE(player->isPlaying(pop));
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::seconds(20);
-    while (player->isPlaying(pop) && std::chrono::steady_clock::now() < deadline) {
+    while (player->isPlaying(pop)) {
         player->update();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

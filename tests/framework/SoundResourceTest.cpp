@@ -1,10 +1,12 @@
 #include "framework/windows/WinResourceLoader.h"
 #include "framework/windows/WinSound.h"
 #include "framework/windows/WinSoundPlayer.h"
+#include "platform/Clock.h"
 #include "platform/MixerSoundEngine.h"
 #include "support/Capture.h"
-#include "support/ChildProcess.h"
 #include "support/FakeSoundEngine.h"
+#include "support/SoundProbe.h"
+#include "support/TempDir.h"
 
 #include <SDL_mixer.h>
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -60,7 +61,8 @@ TEST(SoundResource, LoaderTriesTheLanguagesThenThePlainFile) {
             EXPECT_EQ(output.text(), "");
         } else {
             EXPECT_EQ(winSound.getSource(), nullptr);
-            EXPECT_EQ(zeltest::withoutTimePrefixes(output.text()), "error loading sound 'x'\n");
+            EXPECT_EQ(zeltest::withoutTimePrefixes(output.text()),
+                      "error loading sound 'x.ogg': No such file or directory\n");
         }
         sound->release();
         EXPECT_EQ(sound->getReferenceCount(), 0);
@@ -107,14 +109,18 @@ TEST(SoundResource, UnloadStopsThePlayingSoundAndGivesBackItsSource) {
 }
 
 // The real mixer on SDL's dummy audio driver, which plays in real time without a device, asked
-// to decode its sounds there all the same.
+// to decode its sounds there all the same (through the tests' probe, which can hold its decoder
+// thread back). The player plays through an engine that counts the plays that wait.
 class MixerSound : public testing::Test {
 protected:
     void SetUp() override {
-        auto opened = platform::MixerSoundEngine::open(true);
-        ASSERT_NE(opened, nullptr) << "the dummy audio driver did not open";
-        engine = opened.get();
-        player = std::make_unique<Tarn::WinSoundPlayer>(std::move(opened));
+        zeltest::ProbedMixer opened = zeltest::openProbedMixer();
+        ASSERT_NE(opened.engine, nullptr) << "the dummy audio driver did not open";
+        engine = opened.engine.get();
+        decoder = opened.decoder;
+        auto owned = std::make_unique<zeltest::CountingSoundEngine>(std::move(opened.engine));
+        counting = owned.get();
+        player = std::make_unique<Tarn::WinSoundPlayer>(std::move(owned));
         loader.setSoundEngine(engine);
     }
 
@@ -127,41 +133,51 @@ protected:
         std::unique_ptr<Tarn::Sound> sound =
             loader.createSound(std::string(ZEL_PROGRAM_DIR) + "/res/sounds/" + name);
         EXPECT_TRUE(sound->acquire());
-        engine->samples(static_cast<Tarn::WinSound&>(*sound).getSource());
+        decoded(static_cast<Tarn::WinSound&>(*sound).getSource());
         return sound;
     }
 
-    // Updates the player until the source is decoded; false when it takes too long.
-    bool updateUntilDecoded(platform::SoundSource* source) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!engine->isDecoded(source)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        player->update();
-        return true;
-    }
+    void decoded(platform::SoundSource* source) { zeltest::waitUntilDecoded(*engine, source); }
 
-    // Updates the player until the sound stops playing; the seconds that took, or -1.
-    double secondsUntilQuiet(Tarn::Sound* sound) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto deadline = start + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            player->update();
-            if (!player->isPlaying(sound)) {
-                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                    .count();
-            }
+    // Updates the player, as the game does, until the sound stops playing.
+    void updateUntilQuiet(Tarn::Sound* sound) {
+        while (player->isPlaying(sound)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            player->update();
         }
-        return -1.0;
     }
 
     platform::MixerSoundEngine* engine = nullptr;
+    zeltest::ProbeDecoder* decoder = nullptr;
+    zeltest::CountingSoundEngine* counting = nullptr;
     std::unique_ptr<Tarn::WinSoundPlayer> player;
     Tarn::WinResourceLoader loader{"en", "", nullptr};
+};
+
+// The seconds of sound the mixer has mixed while a channel played, counted on its audio thread
+// after each mixing buffer (SDL_mixer's post-mix hook): time as the sound plays it, however
+// fast or slow the machine runs the dummy driver. A channel counts from its start, paused or
+// not, to the buffer before the one its sound ends in.
+class MixedWhilePlaying {
+public:
+    MixedWhilePlaying() { Mix_SetPostMix(&MixedWhilePlaying::mixed, this); }
+    ~MixedWhilePlaying() { Mix_SetPostMix(nullptr, nullptr); }
+    MixedWhilePlaying(const MixedWhilePlaying&) = delete;
+    MixedWhilePlaying& operator=(const MixedWhilePlaying&) = delete;
+
+    double seconds() const {
+        return static_cast<double>(bytes_.load()) / (4.0 * platform::kMixerRate);
+    }
+    // Two mixing buffers (1024 frames each): the start's and the end's.
+    static constexpr double kSlack = 2 * 1024.0 / platform::kMixerRate;
+
+private:
+    static void mixed(void* self, Uint8*, int length) {
+        if (Mix_Playing(-1) > 0) {
+            static_cast<MixedWhilePlaying*>(self)->bytes_ += length;
+        }
+    }
+    std::atomic<long long> bytes_{0};
 };
 
 TEST_F(MixerSound, AGeneratedSoundPlaysToItsEnd) {
@@ -171,27 +187,23 @@ TEST_F(MixerSound, AGeneratedSoundPlaysToItsEnd) {
     const double length = winSound.getSource()->seconds();
     EXPECT_NEAR(length, 0.25, 0.01);
 
+    MixedWhilePlaying mixed;
     player->play(sound.get(), 1.0f, false);
     EXPECT_TRUE(player->isPlaying(sound.get()));
-    const double took = secondsUntilQuiet(sound.get());
-    ASSERT_GE(took, 0.0) << "still playing";
-    // The audio thread plays in real time, though the driver takes its first few mixing
-    // buffers (23 ms each) at once and the end is seen as the last buffer is mixed. The upper
-    // bound leaves room for a loaded machine, yet a sound played twice or never seen to end
-    // falls outside it.
-    EXPECT_GE(took, length - 0.1);
-    EXPECT_LE(took, 2.0 * length + 1.0);
+    updateUntilQuiet(sound.get());
+    // Played once, whole: a sound cut short, played twice or never seen to end falls outside.
+    EXPECT_GE(mixed.seconds(), length - MixedWhilePlaying::kSlack);
+    EXPECT_LE(mixed.seconds(), length + MixedWhilePlaying::kSlack);
     sound->release();
 }
 
 TEST_F(MixerSound, ALoopingSoundOutlivesItsLength) {
     std::unique_ptr<Tarn::Sound> sound = generated("pop");
     const double length = static_cast<Tarn::WinSound&>(*sound).getSource()->seconds();
+    MixedWhilePlaying mixed;
     player->play(sound.get(), 1.0f, true);
-    // Three lengths of real time, updated as the game does: the loop is still going.
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-           3.0 * length) {
+    // Three lengths of sound mixed, updated as the game does: the loop is still going.
+    while (mixed.seconds() < 3.0 * length) {
         player->update();
         ASSERT_TRUE(player->isPlaying(sound.get()));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -271,7 +283,7 @@ TEST_F(MixerSound, RemovingASourceEndsItsInstances) {
 // update after the decoder thread has decoded the sound. No sound is decoded on the thread that
 // plays.
 TEST_F(MixerSound, APlayBeforeItsSoundIsDecodedWaitsAndStartsAtAnUpdate) {
-    engine->holdDecoder(true);
+    decoder->hold(true);
     std::unique_ptr<Tarn::Sound> sound =
         loader.createSound(std::string(ZEL_PROGRAM_DIR) + "/res/sounds/thrust");
     ASSERT_TRUE(sound->acquire());
@@ -283,7 +295,7 @@ TEST_F(MixerSound, APlayBeforeItsSoundIsDecodedWaitsAndStartsAtAnUpdate) {
     player->play(sound.get(), 0.5f, true);
     const platform::SoundInstance instance = winSound.currentInstance;
     ASSERT_TRUE(instance);
-    EXPECT_EQ(engine->waitedPlays(), 1);
+    EXPECT_EQ(counting->waited, 1);
     for (int frame = 0; frame < 3; ++frame) {
         player->update();
         EXPECT_TRUE(player->isPlaying(sound.get()));
@@ -292,22 +304,30 @@ TEST_F(MixerSound, APlayBeforeItsSoundIsDecodedWaitsAndStartsAtAnUpdate) {
         EXPECT_EQ(Mix_Playing(-1), 0);
     }
 
-    engine->holdDecoder(false);
-    ASSERT_TRUE(updateUntilDecoded(source));
+    zeltest::StdoutCapture output;
+    decoder->hold(false);
+    decoded(source);
+    player->update();
     EXPECT_EQ(engine->mixerVolume(instance), 64);
     EXPECT_TRUE(player->isPlaying(sound.get()));
     EXPECT_EQ(Mix_Playing(-1), 1);
     EXPECT_EQ(Mix_Paused(-1), 0);
-    EXPECT_EQ(engine->skippedPlays(), 0);
-    EXPECT_EQ(engine->decodesElsewhere(), 0);
+    EXPECT_EQ(output.text(), "") << "not skipped";
+    EXPECT_FALSE(decoder->decodedOn(std::this_thread::get_id()));
     player->stop(sound.get());
     EXPECT_EQ(Mix_Playing(-1), 0);
     sound->release();
 }
 
 // A waiting instance takes a stop, a release, stopAll and the removal of its source as a sounding
-// one does; a single pass whose sound is decoded too late for it is skipped.
+// one does; a single pass whose sound is decoded too late for it (by the platform's clock, here
+// the test's) is skipped, and the first skip of the sound is said.
 TEST_F(MixerSound, AWaitingInstanceEndsAsASoundingOneDoes) {
+    platform::ManualClock clock;
+    platform::setClock(&clock);
+    const auto late = [&clock](auto&, platform::SoundInstance, platform::SoundSource*) {
+        clock.advance(static_cast<std::uint32_t>(platform::SoundEngine::kLatestStart * 1000) + 1);
+    };
     using Act = std::function<void(platform::MixerSoundEngine&, platform::SoundInstance,
                                    platform::SoundSource*)>;
     struct Case {
@@ -327,19 +347,22 @@ TEST_F(MixerSound, AWaitingInstanceEndsAsASoundingOneDoes) {
         {"source removed", true,
          [](auto& e, platform::SoundInstance, platform::SoundSource* s) { e.removeSource(s); },
          false},
-        {"a single pass decoded too late", false,
-         [](auto&, platform::SoundInstance, platform::SoundSource*) {
-             std::this_thread::sleep_for(
-                 std::chrono::duration<double>(platform::SoundEngine::kLatestStart + 0.1));
+        {"a single pass decoded too late", false, late, false},
+        {"a loop decoded as late", true, late, true},
+        {"a single pass just in time", false,
+         [&clock](auto&, platform::SoundInstance, platform::SoundSource*) {
+             clock.advance(static_cast<std::uint32_t>(platform::SoundEngine::kLatestStart * 1000));
          },
-         false},
+         true},
+        {"the same sound's single pass too late again", false, late, false},
     };
-    int skipped = 0;
+    zeltest::StdoutCapture output;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->holdDecoder(true);
-        platform::SoundSource* source = engine->addSource(file("pop"));
-        ASSERT_NE(source, nullptr);
+        decoder->hold(true);
+        std::string why;
+        platform::SoundSource* source = engine->addSource(file("pop"), why);
+        ASSERT_NE(source, nullptr) << why;
         const platform::SoundInstance instance = engine->play(source, c.loop);
         ASSERT_TRUE(instance);
         engine->setVolume(instance, 0.5f);
@@ -347,27 +370,30 @@ TEST_F(MixerSound, AWaitingInstanceEndsAsASoundingOneDoes) {
         EXPECT_FALSE(engine->isFinished(instance));
         c.act(*engine, instance, source);
         const bool removed = engine->findSource(file("pop")) == nullptr;
-        // Ended for the caller at once (a released one too: the caller let it go); only the
-        // single pass still waits.
-        EXPECT_EQ(engine->isFinished(instance), c.loop);
-        engine->holdDecoder(false);
-        if (removed) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            player->update();
-        } else {
-            ASSERT_TRUE(updateUntilDecoded(source));
+        const bool released = std::string(c.name) == "released";
+        // Ended for the caller at once when stopped or let go; otherwise it still waits.
+        EXPECT_EQ(engine->isFinished(instance), !c.sounds || released ? c.loop : false);
+        decoder->hold(false);
+        if (!removed) {
+            decoded(source);
         }
-        EXPECT_TRUE(engine->isFinished(instance));
-        EXPECT_EQ(engine->mixerVolume(instance), -1);
+        player->update();
+        EXPECT_EQ(engine->isFinished(instance), !c.sounds || released);
+        EXPECT_EQ(engine->mixerVolume(instance), c.sounds && !released ? 64 : -1);
         EXPECT_EQ(Mix_Playing(-1), c.sounds ? 1 : 0);
-        skipped += c.loop ? 0 : 1;
-        EXPECT_EQ(engine->skippedPlays(), skipped);
         engine->stopAll();
         if (!removed) {
             engine->removeSource(source);
         }
     }
-    EXPECT_EQ(engine->decodesElsewhere(), 0);
+    platform::setClock(nullptr);
+    const std::string said = output.text();
+    EXPECT_EQ(zeltest::countOf(said, "MixerSoundEngine::update: " + file("pop") +
+                                         " was decoded 0.25 s after its play"),
+              1)
+        << said;
+    EXPECT_EQ(zeltest::countOf(said, "\n"), 1) << said;
+    EXPECT_FALSE(decoder->decodedOn(std::this_thread::get_id()));
 }
 
 // A sound is decoded straight into the buffer it plays from, byte for byte what the mixer's
@@ -376,11 +402,12 @@ TEST_F(MixerSound, DecodedSoundsAreWhatTheMixersOwnLoaderMakes) {
     for (const char* name : {"pop", "thrust", "cheer", "rolloverbc4"}) {
         SCOPED_TRACE(name);
         const std::string file = std::string(ZEL_PROGRAM_DIR) + "/res/sounds/" + name + ".ogg";
-        platform::SoundSource* source = engine->addSource(file);
-        ASSERT_NE(source, nullptr);
+        std::string why;
+        platform::SoundSource* source = engine->addSource(file, why);
+        ASSERT_NE(source, nullptr) << why;
         EXPECT_FALSE(platform::MixerSoundEngine::isStreamed(source));
-        const std::vector<std::uint8_t> samples = engine->samples(source);
-        EXPECT_TRUE(engine->isDecoded(source));
+        const std::vector<std::uint8_t> samples = decoder->samples(file);
+        decoded(source);
         Mix_Chunk* own = Mix_LoadWAV(file.c_str());
         ASSERT_NE(own, nullptr);
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), own->abuf, own->abuf + own->alen));
@@ -390,17 +417,41 @@ TEST_F(MixerSound, DecodedSoundsAreWhatTheMixersOwnLoaderMakes) {
     }
 }
 
-// On the dummy driver, where nothing is heard, a sound is silence of the length its file
-// decodes to, and plays and ends as a decoded one does; a decoding engine decodes it there.
+// What the mixer plays of the source: the chunk on the channel its instance starts on, found
+// through SDL_mixer itself (the instance is the only one playing).
+std::vector<std::uint8_t> playedSamples(platform::MixerSoundEngine& engine,
+                                        platform::SoundSource* source,
+                                        platform::SoundInstance& instance) {
+    while (!engine.isDecoded(source)) {
+        std::this_thread::yield();
+    }
+    instance = engine.play(source, false);
+    EXPECT_GE(engine.mixerVolume(instance), 0) << "the play waited";
+    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
+        const Mix_Chunk* chunk = Mix_GetChunk(channel);
+        if (Mix_Playing(channel) != 0 && chunk != nullptr) {
+            return std::vector<std::uint8_t>(chunk->abuf, chunk->abuf + chunk->alen);
+        }
+    }
+    ADD_FAILURE() << "no channel plays the source";
+    return {};
+}
+
+// On the dummy driver, where nothing is heard, the engine's own decoder makes a sound silence of
+// the length its file decodes to, and it plays and ends as a decoded one does; an engine given
+// the file decoder decodes it there.
 TEST(MixerSoundUnheard, SoundsAreSilenceOfTheirLengthUnlessDecodingIsAskedFor) {
     const std::string file = std::string(ZEL_PROGRAM_DIR) + "/res/sounds/pop.ogg";
     for (const bool decodes : {false, true}) {
         SCOPED_TRACE(decodes ? "decoding" : "silent");
-        auto engine = platform::MixerSoundEngine::open(decodes);
+        auto engine = decodes ? platform::MixerSoundEngine::open(platform::fileDecoder())
+                              : platform::MixerSoundEngine::open();
         ASSERT_NE(engine, nullptr);
-        platform::SoundSource* source = engine->addSource(file);
-        ASSERT_NE(source, nullptr);
-        const std::vector<std::uint8_t> samples = engine->samples(source);
+        std::string why;
+        platform::SoundSource* source = engine->addSource(file, why);
+        ASSERT_NE(source, nullptr) << why;
+        platform::SoundInstance instance;
+        const std::vector<std::uint8_t> samples = playedSamples(*engine, source, instance);
         Mix_Chunk* own = Mix_LoadWAV(file.c_str());
         ASSERT_NE(own, nullptr);
         ASSERT_EQ(samples.size(), own->alen);
@@ -409,17 +460,12 @@ TEST(MixerSoundUnheard, SoundsAreSilenceOfTheirLengthUnlessDecodingIsAskedFor) {
                   !decodes);
         Mix_FreeChunk(own);
 
-        const platform::SoundInstance instance = engine->play(source, false);
-        ASSERT_TRUE(instance);
         engine->unpause(instance);
         EXPECT_EQ(Mix_Playing(-1), 1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!engine->isFinished(instance) && std::chrono::steady_clock::now() < deadline) {
+        while (!engine->isFinished(instance)) {
             engine->update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_TRUE(engine->isFinished(instance));
-        EXPECT_EQ(engine->waitedPlays(), 0);
         engine->removeSource(source);
     }
 }
@@ -428,13 +474,20 @@ TEST(MixerSoundUnheard, SoundsAreSilenceOfTheirLengthUnlessDecodingIsAskedFor) {
 // ends as a sound does, and the next song ends the one playing, as the game's songs take turns.
 TEST_F(MixerSound, SongsAreStreamedOneAtATime) {
     const std::string folder = std::string(ZEL_PROGRAM_DIR) + "/res/music/";
-    platform::SoundSource* first = engine->addSource(folder + "jelly.ogg");
-    platform::SoundSource* second = engine->addSource(folder + "n2.ogg");
+    std::string why;
+    platform::SoundSource* first = engine->addSource(folder + "jelly.ogg", why);
+    platform::SoundSource* second = engine->addSource(folder + "n2.ogg", why);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(platform::MixerSoundEngine::isStreamed(first));
     EXPECT_GT(first->seconds(), platform::MixerSoundEngine::kStreamSeconds);
-    EXPECT_TRUE(engine->samples(first).empty());
+    // The decoder takes its sources in the order they were added: a sound added after the songs
+    // is decoded after them, had they been queued.
+    platform::SoundSource* after = engine->addSource(file("pop"), why);
+    ASSERT_NE(after, nullptr);
+    decoded(after);
+    EXPECT_FALSE(decoder->hasDecoded(folder + "jelly.ogg"));
+    EXPECT_FALSE(decoder->hasDecoded(folder + "n2.ogg"));
 
     const platform::SoundInstance a = engine->play(first, true);
     ASSERT_TRUE(a);
@@ -464,54 +517,99 @@ TEST_F(MixerSound, SongsAreStreamedOneAtATime) {
     engine->removeSource(first);
     EXPECT_TRUE(engine->isFinished(c));
     engine->removeSource(second);
+    engine->removeSource(after);
 }
 
-// A fork (a test's child) while the decoder thread decodes the game's sounds waits for the decode
-// under way: the child inherits no lock that thread held, its allocator's included, so threads
-// the child starts allocate freely. In the parent the decoder goes on with the rest. (Without
-// the wait, a sanitizer build's child hung in most runs: its allocator is not locked around a
-// fork.)
-TEST_F(MixerSound, AForkWhileSoundsDecodeLeavesTheChildFreeToAllocate) {
+// Every sound the game ships decodes on the engine's decoder thread, none on the thread that adds
+// and plays them.
+TEST_F(MixerSound, TheGamesSoundsDecodeOnTheDecoderThreadOnly) {
     std::vector<platform::SoundSource*> sources;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(ZEL_PROGRAM_DIR) + "/res/sounds")) {
-        if (platform::SoundSource* source = engine->addSource(entry.path().string());
+        std::string why;
+        if (platform::SoundSource* source = engine->addSource(entry.path().string(), why);
             source != nullptr && !platform::MixerSoundEngine::isStreamed(source)) {
             sources.push_back(source);
         }
     }
     ASSERT_GT(sources.size(), 20u);
-    for (int fork = 0; fork < 5; ++fork) {
-        SCOPED_TRACE(fork);
-        const zeltest::ChildRun child = zeltest::runInChild([] {
-            // A child left waiting for a lock nobody holds any more ends instead of hanging.
-            ::alarm(20);
-            std::vector<std::thread> threads;
-            for (int t = 0; t < 4; ++t) {
-                threads.emplace_back([] {
-                    std::vector<std::unique_ptr<char[]>> blocks;
-                    for (std::size_t size = 8; size <= (1u << 20); size += size / 4 + 8) {
-                        blocks.push_back(std::make_unique<char[]>(size));
-                    }
-                });
-            }
-            for (std::thread& thread : threads) {
-                thread.join();
-            }
-        });
-        EXPECT_TRUE(child.exited) << "ended by signal " << child.signal;
-        EXPECT_EQ(child.status, 0);
-    }
     for (platform::SoundSource* source : sources) {
-        EXPECT_FALSE(engine->samples(source).empty()) << source->name();
+        decoded(source);
+        EXPECT_TRUE(decoder->hasDecoded(source->name())) << source->name();
+        EXPECT_FALSE(decoder->samples(source->name()).empty()) << source->name();
         engine->removeSource(source);
     }
-    EXPECT_EQ(engine->decodesElsewhere(), 0);
+    EXPECT_FALSE(decoder->decodedOn(std::this_thread::get_id()));
 }
 
-TEST_F(MixerSound, UnreadableFilesGiveNoSource) {
-    EXPECT_EQ(engine->addSource(std::string(ZEL_SOURCE_DIR) + "/README.md"), nullptr);
-    EXPECT_EQ(engine->addSource("/nonexistent/x.ogg"), nullptr);
+// A sound file damaged as a copy or a disk damages one is named, with its path as on disk and
+// what is wrong, when it is loaded or when it is decoded: whether it plays what it holds or
+// nothing, none is taken without a word.
+TEST_F(MixerSound, EveryDamagedSoundIsNamedWithItsFileAndWhy) {
+    struct Damage {
+        const char* name;
+        std::function<std::string(std::string)> make;
+        std::vector<std::string> said; // what the line may say is wrong
+    };
+    const auto cut = [](double share) {
+        return [share](std::string bytes) {
+            bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * share));
+            return bytes;
+        };
+    };
+    const Damage damages[] = {
+        // A short sound's one page of sound may be what the cut takes.
+        {"cut to a quarter", cut(0.25), {"cut short", "damaged", "without a length"}},
+        {"cut to half", cut(0.5), {"cut short", "damaged", "without a length"}},
+        {"cut to nine tenths", cut(0.9), {"cut short", "damaged", "without a length"}},
+        {"cut within its first page",
+         [](std::string bytes) { return bytes.substr(0, 40); },
+         {"no sound file the mixer reads"}},
+        {"a stretch zeroed in the middle",
+         [](std::string bytes) {
+             std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), 64, '\0');
+             return bytes;
+         },
+         // Its last page may be what was zeroed.
+         {"damaged", "cut short", "without a length"}},
+    };
+    zeltest::TempDir dir;
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ZEL_PROGRAM_DIR) + "/res/sounds")) {
+        const std::string whole = zeltest::readFile(entry.path().string());
+        for (const Damage& damage : damages) {
+            const std::string name = entry.path().stem().string() + "-" + std::to_string(files++);
+            dir.write(name + ".ogg", damage.make(whole));
+            const std::string path = dir.file(name);
+            SCOPED_TRACE(path + ".ogg, " + damage.name);
+            zeltest::StdoutCapture output;
+            std::unique_ptr<Tarn::Sound> sound = loader.createSound(path);
+            if (sound->acquire()) {
+                platform::SoundSource* source = static_cast<Tarn::WinSound&>(*sound).getSource();
+                if (!platform::MixerSoundEngine::isStreamed(source)) {
+                    decoded(source);
+                }
+            }
+            const std::string said = zeltest::withoutTimePrefixes(output.text());
+            EXPECT_NE(said.find(path + ".ogg"), std::string::npos) << said;
+            EXPECT_TRUE(std::any_of(
+                damage.said.begin(), damage.said.end(),
+                [&said](const std::string& why) { return said.find(why) != std::string::npos; }))
+                << said;
+            sound->release();
+        }
+    }
+    EXPECT_GT(files, 100);
+}
+
+TEST_F(MixerSound, UnreadableFilesGiveNoSourceAndSayWhy) {
+    std::string why;
+    EXPECT_EQ(engine->addSource(std::string(ZEL_SOURCE_DIR) + "/README.md", why), nullptr);
+    EXPECT_EQ(why.rfind("no sound file the mixer reads (", 0), 0u) << why;
+    why.clear();
+    EXPECT_EQ(engine->addSource("/nonexistent/x.ogg", why), nullptr);
+    EXPECT_EQ(why, "No such file or directory");
     EXPECT_EQ(platform::MixerSoundEngine::open(), nullptr); // one at a time
 }
 

@@ -4,12 +4,30 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zeltest {
 
+int runningThreads() {
+    std::error_code error;
+    std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    if (error) {
+        return 1;
+    }
+    return static_cast<int>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
 ChildRun runInChild(const std::function<void()>& body, bool captureErrors) {
+    if (const int threads = runningThreads(); threads > 1) {
+        ADD_FAILURE() << "runInChild: " << threads - 1
+                      << " thread(s) run beside the test's own: a child forked now would "
+                         "inherit the locks they hold and none of them (start the child before "
+                         "the environment, as HeadlessTest::inFreshChild does)";
+        return {};
+    }
     TempDir dir;
     const std::string outputPath = dir.file("stdout.txt");
     const std::string errorsPath = dir.file("stderr.txt");

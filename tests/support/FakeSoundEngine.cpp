@@ -8,7 +8,8 @@ void FakeSoundEngine::addFile(const std::string& fileName, float seconds) {
 
 platform::SoundSource* FakeSoundEngine::source(const std::string& fileName, float seconds) {
     addFile(fileName, seconds);
-    return addSource(fileName);
+    std::string why;
+    return addSource(fileName, why);
 }
 
 void FakeSoundEngine::end(platform::SoundSource* source) {
@@ -58,13 +59,14 @@ platform::SoundSource* FakeSoundEngine::findSource(const std::string& fileName) 
     return it == sources_.end() ? nullptr : it->second.get();
 }
 
-platform::SoundSource* FakeSoundEngine::addSource(const std::string& fileName) {
+platform::SoundSource* FakeSoundEngine::addSource(const std::string& fileName, std::string& why) {
     tried.push_back(fileName);
     if (platform::SoundSource* existing = findSource(fileName)) {
         return existing;
     }
     auto file = files_.find(fileName);
     if (file == files_.end()) {
+        why = "No such file or directory";
         return nullptr;
     }
     auto& slot = sources_[fileName];

@@ -46,7 +46,8 @@ public:
     std::vector<std::string> tried;
 
     platform::SoundSource* findSource(const std::string& fileName) override;
-    platform::SoundSource* addSource(const std::string& fileName) override;
+    // A file not made readable is missing: "No such file or directory".
+    platform::SoundSource* addSource(const std::string& fileName, std::string& why) override;
     void removeSource(platform::SoundSource* source) override;
     platform::SoundInstance play(platform::SoundSource* source, bool loop) override;
     void unpause(platform::SoundInstance instance) override;

@@ -6,9 +6,21 @@
 namespace zeltest {
 
 void HeadlessTest::startEnvironment(int width, int height, const char* caption, Tarn::Game* game) {
+    width_ = width;
+    height_ = height;
+    caption_ = caption;
+    startedGame_ = game;
     Tarn::winEnv().init(game != nullptr ? game : &idle_, width, height, false, caption,
                         Tarn::WideString("zelvane.dat"), nullptr);
     started_ = true;
+}
+
+ChildRun HeadlessTest::inFreshChild(const std::function<void()>& body) {
+    stopEnvironment();
+    return runInChild([&] {
+        startEnvironment(width_, height_, caption_.c_str(), startedGame_);
+        body();
+    });
 }
 
 void HeadlessTest::stopEnvironment() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "support/ChildProcess.h"
 #include "support/IdleGame.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
@@ -24,6 +25,11 @@ protected:
     void startEnvironment(int width, int height, const char* caption, Tarn::Game* game = nullptr);
     // Destroys the environment if it is started.
     void stopEnvironment();
+    // Runs the body in a child process (runInChild) that starts the environment afresh, as
+    // startEnvironment last started it, before the body: the environment here is stopped first,
+    // so that the child is forked before any of its engines' threads exists. The body may end
+    // the process; the environment here stays stopped.
+    ChildRun inFreshChild(const std::function<void()>& body);
 
     TempDir folder{true};
     ScopedEnv home{"HOME", folder.path().c_str()};
@@ -34,6 +40,10 @@ protected:
 private:
     IdleGame idle_;
     bool started_ = false;
+    int width_ = 968;
+    int height_ = 726;
+    std::string caption_ = "caption";
+    Tarn::Game* startedGame_ = nullptr;
 };
 
 } // namespace zeltest

@@ -432,12 +432,13 @@ TEST_F(EspooGame, TheSlideBarTakesTheHandOnItsLine) {
 
 // ---- A level without a layout ----
 
+// Each ending runs in a child that loads the game afresh and enters the world with its menu.
 TEST_F(EspooGame, AStoredLevelOutsideTheTablesEndsTheProgramBeforeAnyBoundary) {
-    Zelvane& game = load();
-    enter(true);
-    game.mileStone.setLocIScore(kLevelScore, 11);
-    game.mileStone.writeLocData();
-    const zeltest::ChildRun stored = zeltest::runInChild([&] {
+    const zeltest::ChildRun stored = inFreshChild([&] {
+        Zelvane& game = load();
+        enter(true);
+        game.mileStone.setLocIScore(kLevelScore, 11);
+        game.mileStone.writeLocData();
         game.selectOnEntry = false;
         game.nextWorld = kWorld;
         game.restartWorld = true;
@@ -451,7 +452,9 @@ TEST_F(EspooGame, AStoredLevelOutsideTheTablesEndsTheProgramBeforeAnyBoundary) {
         << stored.output;
     EXPECT_EQ(zeltest::countOf(stored.output, "nSprings"), 0);
 
-    const zeltest::ChildRun direct = zeltest::runInChild([&] {
+    const zeltest::ChildRun direct = inFreshChild([&] {
+        Zelvane& game = load();
+        enter(true);
         worldValues().tarzanLevel = 11;
         game.wTarzanCraftHardCode();
     });

@@ -473,9 +473,9 @@ TEST_F(Scratch, WithoutTheSimulationTheRoomStaysEmptyUntilQuit) {
     key(KeyState::Q, false);
 }
 
-// A kind outside its table ends the program with its line.
+// A kind outside its table ends the program with its line. Each ending runs in a child that
+// loads the game afresh.
 TEST_F(Scratch, KindsOutsideTheirTablesAreFatal) {
-    Zelvane& game = loadGame();
     const struct {
         int index; // of simInts
         int count; // of simInts
@@ -495,7 +495,7 @@ TEST_F(Scratch, KindsOutsideTheirTablesAreFatal) {
             ints[PILOT_SIM_TEXTURE + 2] = 64;
             reals[PILOT_SIM_MASS_RADIUS] = 1.0;
         };
-        const zeltest::ChildRun child = zeltest::runInChild([&game] { switchIn(game, true); });
+        const zeltest::ChildRun child = inFreshChild([this] { switchIn(loadGame(), true); });
         EXPECT_TRUE(child.exited);
         EXPECT_EQ(child.status, 1);
         EXPECT_NE(

@@ -9,9 +9,11 @@
 #include "physics/TinkerToy.h"
 #include "scenes/CraftScenes.h"
 #include "support/GameRun.h"
+#include "support/LooseImage.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,9 @@ struct Counts {
 // minder starts a full survey for the event; it draws the survey in place of its scene.
 World surveyWorld(Zelvane& game, zeltest::GameRun& run, Counts& counts) {
     World w;
-    w.init = std::function<void()>([&game] {
+    // The marker's picture, for the world's life.
+    auto eye = std::make_shared<std::shared_ptr<Tarn::Image>>();
+    w.init = std::function<void()>([&game, eye] {
         game.setUpPilotBlock(false);
         game.setWorldNames({"survey"});
         game.firstFamilyFade().setState(2);
@@ -43,8 +47,8 @@ World surveyWorld(Zelvane& game, zeltest::GameRun& run, Counts& counts) {
                                     &game.craftSounds, &game.random);
         scenes::spinningRod(*craft, 1.0, 1.0, 2.0, 1.0);
         craft->cgShown = true;
-        craft->cgImage = Tarn::env().getResourceManager()->getImageByPath(
-            game.programFolder + "res/images/common/eye_open");
+        *eye = zeltest::looseImage(game.programFolder + "res/images/common/eye_open");
+        craft->cgImage = eye->get();
         game.crafts = new TinkerToy* [1] { craft };
         MileStone::WorldProgress progress;
         progress.milestones = {"Crash"};
@@ -72,7 +76,10 @@ World surveyWorld(Zelvane& game, zeltest::GameRun& run, Counts& counts) {
     w.drawOverlay = std::function<void(Tarn::Graphics&)>([&run, &counts](Tarn::Graphics&) {
         counts.craftDraws = run.device()->draws.size() - counts.afterDraw;
     });
-    w.destroy = std::function<void()>([&game] { game.destroyWorldCommon("", ""); });
+    w.destroy = std::function<void()>([&game, eye] {
+        game.destroyWorldCommon("", "");
+        eye->reset();
+    });
     return w;
 }
 

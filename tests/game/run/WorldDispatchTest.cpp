@@ -10,6 +10,7 @@
 #include "support/Capture.h"
 #include "support/GameRun.h"
 #include "support/HeadlessTest.h"
+#include "support/LooseImage.h"
 #include "support/RecordingGraphics.h"
 #include "worlds/WorldNames.h"
 
@@ -194,8 +195,10 @@ TEST_F(WorldDispatch, SurveyStopsTheGameTimeAndHidesTheCrafts) {
     scenes::spinningRod(*craft, 1.0, 1.0, 2.0, 1.0);
     // The centre-of-mass marker, with a picture of the staged images.
     craft->cgShown = true;
-    craft->cgImage = Tarn::env().getResourceManager()->getImageByPath(
-        std::string(ZEL_PROGRAM_DIR) + "/res/images/common/eye_open");
+    const std::shared_ptr<Tarn::Image> eye =
+        zeltest::looseImage(std::string(ZEL_PROGRAM_DIR) + "/res/images/common/eye_open");
+    ASSERT_NE(eye, nullptr);
+    craft->cgImage = eye.get();
     game.crafts = new TinkerToy* [1] { craft };
 
     RecordingGraphics shown;

@@ -482,8 +482,7 @@ TEST_F(Hub, RoomOrCraftThatCannotBeUsedEndsTheProgram) {
          "wMenuInit: Unable to load TinkerToy init file."},
     };
     for (const auto& c : cases) {
-        const zeltest::ChildRun child =
-            zeltest::runInChild([&] { loadGame(c.room, c.craft, false); });
+        const zeltest::ChildRun child = inFreshChild([&] { loadGame(c.room, c.craft, false); });
         EXPECT_TRUE(child.exited);
         EXPECT_EQ(child.status, 1);
         EXPECT_NE(child.output.find(std::string("Zelvane FAILURE!!!\n  ") + c.message),

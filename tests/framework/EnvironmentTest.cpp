@@ -28,9 +28,8 @@ public:
     void load() override {
         record("load");
         // Hold the load until the main loop has run a few passes, so the test sees the
-        // loop running while the load is in progress.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (updates.load() < passesDuringLoad && std::chrono::steady_clock::now() < deadline) {
+        // loop running while the load is in progress, however the machine runs the threads.
+        while (updates.load() < passesDuringLoad) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -278,11 +277,14 @@ TEST_F(EnvironmentTest, StopBeforeStartStillRunsTheFirstStepsAndShutdown) {
     EXPECT_EQ(game.updates.load(), 0);
 }
 
-// Stops the loop at its first update while the load is still running.
+// Stops the loop at its first update while the load is still running: the load lasts until the
+// stop has been asked for.
 class SlowLoadGame : public Tarn::Game {
 public:
     void load() override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!Tarn::env().isStopping()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         loadFinished = true;
     }
     void loadComplete() override { loadCompleted = true; }

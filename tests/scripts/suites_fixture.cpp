@@ -1,0 +1,41 @@
+// A small googletest program for check_test_suites.sh: each test that runs says so on standard
+// output, and a disabled one that runs fails.
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+void ran() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::cout << "ran " << test->test_suite_name() << "." << test->name() << std::endl;
+}
+
+TEST(Plain, Runs) {
+    ran();
+}
+
+TEST(Plain, DISABLED_Waits) {
+    ran();
+    ADD_FAILURE() << "a disabled test ran";
+}
+
+TEST(DISABLED_Whole, Waits) {
+    ran();
+    ADD_FAILURE() << "a test of a disabled suite ran";
+}
+
+class Values : public testing::TestWithParam<int> {};
+
+TEST_P(Values, Runs) {
+    ran();
+}
+
+TEST_P(Values, DISABLED_Waits) {
+    ran();
+    ADD_FAILURE() << "a disabled parameterised test ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Values, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(DISABLED_Later, Values, testing::Values(3));
+
+} // namespace

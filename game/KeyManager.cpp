@@ -165,8 +165,8 @@ bool KeyManager::setLogFileName(const std::string& folder) {
         consoleLine("KeyManager::setLogFileName: user key mismatch.");
         consoleLine(indent + key + "  (the log's header, " + logPath_ + ")");
         consoleLine(indent + userKey_ + "  (UserKey of the profile, " + profilePath(folder) + ")");
-        consoleLine("  The README's \"When the game refuses a student's records\" says how to "
-                    "recover.");
+        consoleLine("  \"When the game refuses a student's records\" in docs/staff.md says how "
+                    "to recover.");
         return false;
     }
     logId_ = Tarn::toInt(header.substr(first + 1, second - first - 1));

@@ -117,8 +117,8 @@ TEST_F(KeyManagerTest, MalformedOrForeignHeaderIsRefusedAndTheFileKept) {
          "KeyManager::setLogFileName: user key mismatch.\n" + std::string(28, ' ') +
              "key7  (the log's header, " + logPath() + ")\n" + std::string(28, ' ') +
              "key42  (UserKey of the profile, " + folder() +
-             "persistence/profile.txt)\n  The README's \"When the game refuses a student's "
-             "records\" says how to recover.\n"},
+             "persistence/profile.txt)\n  \"When the game refuses a student's records\" in "
+             "docs/staff.md says how to recover.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,14 +9,7 @@
 #   check_doc_links.sh SOURCE_FOLDER
 set -uo pipefail
 source_folder=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_support.sh"
 
 # Prints "<file>:<line>: <target>: <what is wrong>" for each link of the pages that does not
 # resolve; the status is 1 when there is one.
@@ -122,8 +115,4 @@ docs/guide.md:5: ../README.md#the-first-page: no such heading"
 cd "$source_folder" || exit 1
 broken_links README.md docs/*.md >&2 || fail "links of the README and docs/ that do not resolve"
 
-if ((failures > 0)); then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "every link resolves"
+finish "every link resolves"

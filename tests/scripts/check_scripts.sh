@@ -11,14 +11,7 @@
 #   check_scripts.sh SOURCE_FOLDER
 set -uo pipefail
 source_folder=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_support.sh"
 
 for script in "$source_folder"/scripts/*; do
     [[ "$script" == *.txt ]] && continue
@@ -255,8 +248,4 @@ expect_call "world_frames --benchmark_filter=Craft" "bench"
 run env -u ZEL_JOBS "$tree/scripts/bench"
 expect_call "cmake --build build/bench -j 5 --target" "bench without ZEL_JOBS"
 
-if ((failures > 0)); then
-    echo "$failures check(s) of the scripts failed" >&2
-    exit 1
-fi
-echo "the scripts print their stages, honour ZEL_JOBS and refuse unknown fuzz targets"
+finish "the scripts print their stages, honour ZEL_JOBS and refuse unknown fuzz targets"

@@ -8,14 +8,7 @@
 #   check_test_batching.sh SOURCE_FOLDER
 set -uo pipefail
 source_folder=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_support.sh"
 
 # name, the line refused (0: taken), the member's text (printf's escapes)
 cases=(
@@ -57,8 +50,4 @@ for entry in "${cases[@]}"; do
     fi
 done
 
-if ((failures > 0)); then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "every case as expected"
+finish "every case as expected"

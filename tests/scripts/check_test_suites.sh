@@ -10,14 +10,7 @@ source_folder=$1
 program=$2
 cmake=$3
 ctest=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAILED: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_support.sh"
 
 "$cmake" -DEXECUTABLE="$program" -DTARGET=fixture -DOUTPUT="$work/suites.cmake" \
     -DWORKING_DIRECTORY="$work" -DLABEL=headless -DTIMEOUT=60 \
@@ -34,8 +27,4 @@ ran=$(grep -o 'ran [^ ]*$' "$work/ran" | sort | paste -sd' ')
 [[ "$ran" == "ran Cases/Values.Runs/0 ran Cases/Values.Runs/1 ran Plain.Runs" ]] ||
     fail "tests ran: $ran"
 
-if ((failures > 0)); then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "every enabled test ran, no disabled one"
+finish "every enabled test ran, no disabled one"

@@ -567,7 +567,10 @@ TEST_F(MixerSound, EveryDamagedSoundIsNamedWithItsFileAndWhy) {
          {"no sound file the mixer reads"}},
         {"a stretch zeroed in the middle",
          [](std::string bytes) {
-             std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), 64, '\0');
+             const std::size_t from = bytes.size() / 2;
+             for (std::size_t i = from; i < from + 64 && i < bytes.size(); ++i) {
+                 bytes[i] = '\0';
+             }
              return bytes;
          },
          // Its last page may be what was zeroed.

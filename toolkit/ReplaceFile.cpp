@@ -32,20 +32,6 @@ bool syncToDisk(const std::string& path) {
     return synced;
 }
 
-bool writeAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 bool replaceWith(const std::string& path, std::string_view content, const BeforeReplace& hook,
                  bool userOnly) {
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
@@ -54,7 +40,7 @@ bool replaceWith(const std::string& path, std::string_view content, const Before
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = platform::writeAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         std::remove(temporary.c_str());
@@ -88,58 +74,10 @@ bool replacePrivateFile(const std::string& path, std::string_view content) {
 
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
                         std::size_t limit) {
-    content.clear();
-    reason.clear();
-    const platform::RegularFile file = platform::openRegularFile(path);
-    if (file.missing) {
-        return WholeFile::Missing;
-    }
-    if (file.fd < 0) {
-        reason = file.reason;
-        return WholeFile::Unreadable;
-    }
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) {
-        reason = std::strerror(errno);
-        ::close(file.fd);
-        return WholeFile::Unreadable;
-    }
-    if (static_cast<unsigned long long>(info.st_size) > limit) {
-        reason = "it holds " + std::to_string(info.st_size) + " bytes, more than the " +
-                 std::to_string(limit) + " such a file may hold";
-        ::close(file.fd);
-        return WholeFile::Unreadable;
-    }
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    // A file that grows while it is read is refused all the same: one more byte than the limit
-    // is asked for, never more.
-    char buffer[16384];
-    while (true) {
-        const std::size_t room = limit + 1 - content.size();
-        const ssize_t n = ::read(file.fd, buffer, room < sizeof buffer ? room : sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            reason = std::strerror(errno);
-            ::close(file.fd);
-            content.clear();
-            return WholeFile::Unreadable;
-        }
-        if (n == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > limit) {
-            reason = "it grew past the " + std::to_string(limit) +
-                     " bytes such a file may hold while it was read";
-            ::close(file.fd);
-            content.clear();
-            return WholeFile::Unreadable;
-        }
-    }
-    ::close(file.fd);
-    return WholeFile::Read;
+    platform::FileContent file = platform::readRegularFile(path, limit);
+    content = std::move(file.content);
+    reason = std::move(file.reason);
+    return file.read ? WholeFile::Read : file.missing ? WholeFile::Missing : WholeFile::Unreadable;
 }
 
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,

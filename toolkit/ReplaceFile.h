@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -34,15 +36,13 @@ enum class WholeFile {
     Unreadable, // something does but cannot be read: a folder or other non-file in its place,
                 // no permission, an I/O error
 };
-// The most a file of outside input may hold, by what it holds: a larger one is refused unread,
-// like an unreadable one, so that a file a student replaced or let grow can neither exhaust the
-// memory nor stall a frame. A parse file of the shipped kind holds a few kilobytes; the
-// profile, the settings and the milestone files a few hundred bytes.
-inline constexpr std::size_t kParseFileLimit = 1 << 20;
-inline constexpr std::size_t kRecordFileLimit = 64 << 10;
+// The most a parse file and a record file (the profile, the settings, a milestone file) may hold;
+// every kind's limit stands with the others beside platform::readRegularFile.
+using platform::kParseFileLimit;
+using platform::kRecordFileLimit;
 
-// Reads the file's whole content; on Unreadable, reason says why. Only a regular file is opened
-// (platform::openRegularFile): a named pipe in its place never blocks the reader. A file of
+// Reads the file's whole content (platform::readRegularFile); on Unreadable, reason says why.
+// Only a regular file is opened: a named pipe in its place never blocks the reader. A file of
 // more than limit bytes is Unreadable, its size checked on the open descriptor before anything
 // is read ("it holds 4294967296 bytes, more than the 1048576 such a file may hold").
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,

@@ -7,7 +7,9 @@
 
 // The pilot module: a shared library in "lib/" of the program folder that flies the craft
 // through the callback table. The first of "lib/dynPilot.so", "lib/cpuPilotF17.so" and
-// "lib/cdsPilotF17.so" that loads is used and never closed.
+// "lib/cdsPilotF17.so" that loads is used and never closed. The game runs a private copy of the
+// file (platform::openLibrary), so a student may rebuild or replace the module while the game
+// runs: the new build flies from the next start.
 
 // Where the game looks, in order, and what it prints when the file is used.
 struct PilotModuleFile {

@@ -2,20 +2,27 @@
 
 #include "game/PilotCallbacks.h"
 #include "game/Zelvane.h"
+#include "platform/RegularFile.h"
 #include "platform/SharedLibrary.h"
 #include "support/Capture.h"
+#include "support/ChildProcess.h"
 #include "support/FakeJoysticks.h"
 #include "support/Fifo.h"
 #include "support/GameRun.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <vector>
 
@@ -198,6 +205,123 @@ TEST_F(PilotModuleTest, AFileCutShortOrNoRegularFileIsRefusedBeforeLoading) {
     EXPECT_FALSE(loaded);
 }
 
+// Writes the bytes over the file in place, as cp does over an existing file: the same file,
+// emptied and written anew.
+void overwrite(const fs::path& file, const std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << file;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// The names in a folder.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A student copied a new build over the loaded module while the game ran: the loader had mapped
+// the very file, so its code changed under the game (SIGSEGV) or was cut away (SIGBUS). The game
+// runs a copy of its own: the file is opened once, by the one read that is checked and copied,
+// and what happens to it afterwards changes nothing. The copy lies beside the module, so the
+// module's own folder is still where it finds its files, and its name is gone once it is loaded.
+TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns) {
+    place(kRecording, "dynPilot.so");
+    const fs::path module = root / "lib" / "dynPilot.so";
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, module.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(load(), "Pilot module (DYN) loaded!!!!\n");
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(namesIn(root / "lib"), std::vector<std::string>{"dynPilot.so"});
+    Dl_info info{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(pilot.updateItf), &info), 0);
+    EXPECT_EQ(fs::path(info.dli_fname).parent_path(), root / "lib") << info.dli_fname;
+
+    // Another build copied over it, then the file cut short: the loaded module runs on.
+    const std::string other = zeltest::readFile(kNoUpdate);
+    for (const std::string& bytes : {other, other.substr(0, 100)}) {
+        overwrite(module, bytes);
+        pilot.updateItf();
+        pilot.destroyItf();
+        pilot.initItf(&pilot.callbacks);
+    }
+    EXPECT_EQ(record(), "initItf names=2 menu Menu sensor255=4.5 mode=-99\n"
+                        "updateItf\ndestroyItf sensor255=4.5\n"
+                        "initItf names=2 menu Menu sensor255=4.5 mode=-99\n"
+                        "updateItf\ndestroyItf sensor255=4.5\n"
+                        "initItf names=2 menu Menu sensor255=4.5 mode=-99\n");
+}
+
+// Where the module's folder cannot be written, the copy is made in a folder of its own in the
+// temporary folder, which is gone again once the module is loaded; where neither can be
+// written, the module is not loaded, and the line says why.
+TEST_F(PilotModuleTest, WhereItsFolderCannotBeWrittenTheCopyGoesToAPrivateTemporaryFolder) {
+    struct Case {
+        const char* name;
+        bool temporaryWritable;
+        std::string out;
+    };
+    const std::string dyn = (root / "lib" / "dynPilot.so").string();
+    const Case cases[] = {
+        {"a writable temporary folder", true, "Pilot module (DYN) loaded!!!!\n"},
+        {"nowhere to write", false,
+         "Pilot module " + dyn + " did not load: " + dyn +
+             ": cannot make a copy to load: Permission denied beside it, Permission denied in "
+             "the temporary folder\n"},
+    };
+    place(kRecording, "dynPilot.so");
+    const fs::path temporary = folder.path() / "tmp";
+    fs::create_directories(temporary);
+    zeltest::handToOrdinaryUser(folder.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(root / "lib", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(temporary, c.temporaryWritable
+                                       ? fs::perms::owner_all
+                                       : fs::perms::owner_read | fs::perms::owner_exec);
+        const zeltest::ChildRun run = zeltest::runInChild([&] {
+            zeltest::becomeOrdinaryUser();
+            const zeltest::ScopedEnv tmpdir("TMPDIR", temporary.c_str());
+            std::cout << load() << std::flush;
+            std::exit(loaded && pilot.initItf != nullptr ? 0 : 3);
+        });
+        fs::permissions(root / "lib", fs::perms::owner_all);
+        fs::permissions(temporary, fs::perms::owner_all);
+        EXPECT_EQ(run.output, c.out);
+        EXPECT_EQ(run.status, c.temporaryWritable ? 0 : 3);
+        EXPECT_EQ(namesIn(root / "lib"), std::vector<std::string>{"dynPilot.so"});
+        EXPECT_TRUE(fs::is_empty(temporary));
+    }
+}
+
+// A module is read whole before it is loaded, so a file far larger than any module (a disk
+// image copied to the wrong name) is refused unread, with its size.
+TEST_F(PilotModuleTest, AFileLargerThanAModuleMayBeIsRefusedUnread) {
+    const fs::path huge = root / "lib" / "dynPilot.so";
+    fs::resize_file(folder.write("lib/dynPilot.so", ""), platform::kLibraryLimit + 1);
+    place(kRecording, "cdsPilotF17.so");
+    EXPECT_EQ(load(), "Pilot module " + huge.string() + " did not load: " + huge.string() +
+                          ": it holds " + std::to_string(platform::kLibraryLimit + 1) +
+                          " bytes, more than the " + std::to_string(platform::kLibraryLimit) +
+                          " such a file may hold\nPilot module (CDS) loaded!!!!\n");
+    EXPECT_TRUE(loaded);
+}
+
 TEST_F(PilotModuleTest, AnEmptyProgramFolderIsTheWorkingFolder) {
     place(kRecording, "cdsPilotF17.so");
     zeltest::TempDir elsewhere(true); // a working folder without modules
@@ -328,6 +452,38 @@ TEST(PilotModuleGame, UpdateOnTrueTicksAndDestroyThenInitAtEverySwitch) {
     EXPECT_EQ(static_cast<int>(at[3] - at[2] - 1), trueTicks) << run.record();
     EXPECT_GT(calls.size() - at[6] - 1, 0u) << run.record();
     EXPECT_NE(run.record().find("initItf names=1 w40 "), std::string::npos);
+}
+
+// The game plays on while the student copies builds over the loaded module: one over it at the
+// first frame after the start, and after a world switch one cut short; the module the game
+// started with is called all along.
+TEST(PilotModuleGame, TheModuleFileReplacedDuringPlayChangesNothing) {
+    ModuleRun run;
+    const fs::path module = run.programFolder() / "lib" / "dynPilot.so";
+    const std::string other = zeltest::readFile(kNoUpdate);
+    std::size_t callsBefore = 0;
+    run.onFrame = [&](int frame) {
+        Zelvane* game = Zelvane::current();
+        run.module = game->pilotItf.module;
+        if (frame == 1) {
+            callsBefore = run.calls().size();
+            overwrite(module, other);
+        } else if (frame == 60) {
+            game->nextWorld = 0;
+            game->switchWorld();
+            overwrite(module, other.substr(0, 3000));
+        }
+    };
+    ASSERT_EQ(run.run(120), 0);
+    const std::vector<std::string> calls = run.calls();
+    ASSERT_GE(callsBefore, 1u);
+    ASSERT_EQ(calls[0], "initItf") << run.record();
+    const auto replaced = calls.begin() + static_cast<std::ptrdiff_t>(callsBefore);
+    const auto switched = std::find(replaced, calls.end(), "destroyItf");
+    ASSERT_NE(switched, calls.end()) << run.record();
+    EXPECT_GT(std::count(replaced, switched, "updateItf"), 10) << run.record();
+    ASSERT_EQ(*(switched + 1), "initItf") << run.record();
+    EXPECT_GT(std::count(switched + 2, calls.end(), "updateItf"), 10) << run.record();
 }
 
 TEST(PilotModuleGame, WithoutAModuleTheGameEndsWithCode1) {

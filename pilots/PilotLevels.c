@@ -41,11 +41,17 @@ static char* trimmed(char* from, char* to) {
     return from;
 }
 
-/* Opens the level file for reading only when it is a regular file: a named pipe or a device in
- * its place would block the open or the reads, and the game with them. The open does not wait,
- * the kind is checked on the descriptor it gave, and only then is it made blocking again. NULL
- * when the file is not there or cannot be read (in silence, as a missing file) or is no regular
- * file (with a console line). */
+/* Opens the level file for reading only when it is a regular file of at most PILOT_LEVELS_LIMIT
+ * bytes: a named pipe or a device in its place would block the open or the reads, and the game
+ * with them. The open does not wait, the kind and the size are checked on the descriptor it
+ * gave, and only then is it made blocking again. NULL when the file is not there or cannot be
+ * read (in silence, as a missing file), or is no regular file or too large (with a console
+ * line).
+ *
+ * The game's own libraries have the same reader (platform::openRegularFile and
+ * platform::readRegularFile), but this file is compiled into every pilot module, and a course
+ * builds its module alone, from the module sources and PilotItfCallbacks.h, without the game's
+ * libraries: so it keeps this small copy in C of its own. */
 static FILE* openRegular(const char* path) {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -55,6 +61,14 @@ static FILE* openRegular(const char* path) {
     const int flags = fcntl(fd, F_GETFL);
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         printf("Pilot level file %s not read: it is not a regular file\n", path);
+        fflush(stdout);
+        close(fd);
+        return NULL;
+    }
+    if (info.st_size > PILOT_LEVELS_LIMIT) {
+        printf("Pilot level file %s not read: it holds %lld bytes, more than the %d such a file "
+               "may hold\n",
+               path, (long long)info.st_size, PILOT_LEVELS_LIMIT);
         fflush(stdout);
         close(fd);
         return NULL;

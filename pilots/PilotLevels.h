@@ -21,6 +21,10 @@ extern "C" {
 #define PILOT_LEVELS_FILE "pilotLevels.txt"
 /* The longest line read, without its line end; a longer line is skipped. */
 #define PILOT_LEVELS_LINE 255
+/* The most a level file may hold: a few lines name the worlds, so a larger file is a mistake (a
+ * file copied to the wrong name) that would only stall each world's entry. It is refused unread,
+ * with one console line naming its size. */
+#define PILOT_LEVELS_LIMIT (64 * 1024)
 
 /* Looks in the level file at `path` for a line naming one of the `count` names. Answers 1 and
  * stores the line's value in *value when one does; 0 when the file does not open or no line

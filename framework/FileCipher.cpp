@@ -1,5 +1,7 @@
 #include "framework/FileCipher.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -294,29 +296,23 @@ bool decryptBuffer(const void* data, std::size_t length, const char* key,
                         aesDecryptCbc);
 }
 
-bool readFileDecrypted(const char* path, const char* key, std::vector<unsigned char>& out) {
+bool readFileDecrypted(const char* path, const char* key, std::size_t limit,
+                       std::vector<unsigned char>& out, std::string& reason) {
     out.clear();
-    std::error_code ignored;
-    if (path == nullptr || std::filesystem::is_directory(path, ignored)) {
+    reason.clear();
+    if (path == nullptr) {
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        return false;
-    }
-    std::vector<unsigned char> bytes;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    }
-    if (in.bad()) {
+    platform::FileContent file = platform::readRegularFile(path, limit);
+    if (!file.read) {
+        reason = std::move(file.reason);
         return false;
     }
     if (key == nullptr) {
-        out = std::move(bytes);
+        out.assign(file.content.begin(), file.content.end());
         return true;
     }
-    return decryptBuffer(bytes.data(), bytes.size(), key, out);
+    return decryptBuffer(file.content.data(), file.content.size(), key, out);
 }
 
 } // namespace Tarn

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Tarn {
@@ -23,9 +24,12 @@ bool encryptBuffer(const void* data, std::size_t length, const char* key,
 // Pads the data and, with a key, deciphers it into out; false as encryptBuffer.
 bool decryptBuffer(const void* data, std::size_t length, const char* key,
                    std::vector<unsigned char>& out);
-// Reads a whole file (bypassing the storage) into out: with a key, deciphered and padded;
-// without one, the bytes exactly as read. False when it can't be read or the key is refused.
-bool readFileDecrypted(const char* path, const char* key, std::vector<unsigned char>& out);
+// Reads a whole file (bypassing the storage; platform::readRegularFile, at most limit bytes)
+// into out: with a key, deciphered and padded; without one, the bytes exactly as read. False
+// when it can't be read or the key is refused; reason then says why the file was not read (empty
+// when it is missing or the key was refused).
+bool readFileDecrypted(const char* path, const char* key, std::size_t limit,
+                       std::vector<unsigned char>& out, std::string& reason);
 
 // AES as FIPS-197 defines it, for 192-bit keys, table-driven. The tables are built once,
 // the first time a key schedule is made, and shared by every thread afterwards.

@@ -6,6 +6,7 @@
 #include "framework/ResourceLoader.h"
 #include "framework/Storage.h"
 #include "framework/TextNumbers.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -331,18 +332,17 @@ bool Font::readDescriptionFile() {
         return true;
     }
     const std::string file = getPath() + ".txt";
-    const int handle = storageOpen(file.c_str());
-    if (handle == 0) {
+    std::string text;
+    std::string reason;
+    const HookedRead read = readHookedFile(storageXmlFileHooks(), file.c_str(),
+                                           platform::kResourceFileLimit, text, reason);
+    if (read == HookedRead::TooLarge) {
+        env().log("Font::readDescriptionFile: %s not read: %s.\n", file.c_str(), reason.c_str());
+    }
+    if (read != HookedRead::Read) {
         return false;
     }
-    const int size = storageSize(handle);
-    std::vector<char> text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
-    const bool read = size >= 0 && (size == 0 || storageRead(handle, text.data(), size) == 1);
-    storageClose(handle);
-    if (!read) {
-        return false;
-    }
-    readDescription(text.data());
+    readDescription(text.c_str());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/ResourceLoader.h"
 #include "framework/Sound.h"
 #include "framework/XmlFile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,13 +61,19 @@ std::string pathPrefix(const char* value) {
 bool readXml(TiXmlDocument& document, const std::string& path, const char* cipherKey,
              const char* who) {
     std::string shown = path;
+    std::string reason;
     XmlRead read = XmlRead::Unopened;
     if (cipherKey == nullptr) {
-        read = loadXmlFile(document, path.c_str());
+        read = loadXmlFile(document, path.c_str(), platform::kResourceFileLimit, reason);
     } else {
         shown = path + ".bin";
         std::vector<unsigned char> bytes;
-        if (!readFileDecrypted(shown.c_str(), cipherKey, bytes)) {
+        if (!readFileDecrypted(shown.c_str(), cipherKey, platform::kResourceFileLimit, bytes,
+                               reason)) {
+            if (!reason.empty()) {
+                std::printf("%s: %s not read: %s.\n", who, shown.c_str(), reason.c_str());
+                std::fflush(stdout);
+            }
             return false;
         }
         // The one parsing routine, which pads the bytes for the parser's look-ahead.
@@ -78,6 +85,9 @@ bool readXml(TiXmlDocument& document, const std::string& path, const char* ciphe
         return true;
     case XmlRead::Unopened:
         return false;
+    case XmlRead::TooLarge:
+        std::printf("%s: %s not read: %s.\n", who, shown.c_str(), reason.c_str());
+        break;
     case XmlRead::Malformed:
         std::printf("%s: %s is not well-formed XML (%s, line %d); not read.\n", who, shown.c_str(),
                     document.ErrorDesc(), document.ErrorRow());

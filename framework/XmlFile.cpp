@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -49,7 +50,8 @@ int standardSize(int handle) {
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
     std::fseek(file, position, SEEK_SET);
-    return static_cast<int>(size);
+    // A size beyond the answer's range is answered as none, never cut to a smaller one.
+    return size < 0 || size > INT_MAX ? -1 : static_cast<int>(size);
 }
 
 int standardRead(int handle, void* buffer, int count) {
@@ -99,25 +101,49 @@ void setXmlFileHooks(const XmlFileHooks& hooks) {
     installed = hooks;
 }
 
-XmlRead loadXmlFile(TiXmlDocument& document, const char* path) {
-    const int handle = installed.open(path);
+HookedRead readHookedFile(const XmlFileHooks& hooks, const char* path, std::size_t limit,
+                          std::string& bytes, std::string& reason) {
+    bytes.clear();
+    reason.clear();
+    const int handle = hooks.open(path);
     if (handle == 0) {
-        refuse(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
-        return XmlRead::Unopened;
+        return HookedRead::Unopened;
     }
-    const int size = installed.size(handle);
-    std::string bytes;
-    bool ok = true;
-    if (size > 0) {
+    const int size = hooks.size(handle);
+    reason = platform::sizeRefusal(size, limit);
+    bool read = reason.empty();
+    if (read && size > 0) {
         bytes.resize(static_cast<std::size_t>(size));
-        ok = installed.read(handle, bytes.data(), size) == 1;
+        read = hooks.read(handle, bytes.data(), size) == 1;
     }
-    installed.close(handle);
-    if (!ok) {
+    hooks.close(handle);
+    if (!reason.empty()) {
+        return HookedRead::TooLarge;
+    }
+    if (!read) {
+        bytes.clear();
+        return HookedRead::Unread;
+    }
+    return HookedRead::Read;
+}
+
+XmlRead loadXmlFile(TiXmlDocument& document, const char* path, std::size_t limit,
+                    std::string& reason) {
+    std::string bytes;
+    switch (readHookedFile(installed, path, limit, bytes, reason)) {
+    case HookedRead::Read:
+        return parseXml(document, bytes);
+    case HookedRead::TooLarge:
+        refuse(document, TiXmlBase::TIXML_ERROR);
+        return XmlRead::TooLarge;
+    case HookedRead::Unread:
         refuse(document, TiXmlBase::TIXML_ERROR);
         return XmlRead::Unopened;
+    case HookedRead::Unopened:
+        break;
     }
-    return parseXml(document, bytes);
+    refuse(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
+    return XmlRead::Unopened;
 }
 
 XmlRead parseXml(TiXmlDocument& document, std::string_view bytes) {

@@ -3,11 +3,11 @@
 #include "game/Console.h"
 #include "game/DataFolder.h"
 #include "platform/RegularFile.h"
+#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kComparedCharacters = 19;
-constexpr int kLabelLineMax = 63;
+constexpr std::size_t kLabelLineMax = 63;
 
 const char* kSiblingData = "../zelNoDelete/";
 
@@ -41,29 +41,25 @@ std::string searchedPlaces(const std::vector<std::string>& volumeRoots) {
 } // namespace
 
 LabelCheck checkLabel(const std::string& path, const std::string& expected) {
-    // Only a regular file is a label: anything else in its place (a named pipe would block the
-    // read) counts as no label, as an unreadable file does.
-    const platform::RegularFile label = platform::openRegularFile(path);
-    std::FILE* file = label.fd >= 0 ? ::fdopen(label.fd, "r") : nullptr;
-    if (file == nullptr) {
-        if (label.fd >= 0) {
-            ::close(label.fd);
-        }
+    // Only a regular file of a label's size is a label: anything else in its place (a named
+    // pipe would block the read, a file of gigabytes fill the memory) counts as no label, as an
+    // unreadable file does, with a console line saying why.
+    std::string content;
+    if (!Tarn::readFileIfThere(path, content, std::cout, "Folder label",
+                               platform::kRecordFileLimit)) {
         return LabelCheck::Missing;
     }
-    char line[kLabelLineMax + 1] = {};
-    if (std::fgets(line, sizeof line, file) == nullptr) {
-        line[0] = '\0';
+    // The first line as the C library's line reader gives it (at most kLabelLineMax
+    // characters, ending at a zero byte), its line ends dropped.
+    std::string line = content.substr(0, std::min(content.find('\n'), kLabelLineMax));
+    line = line.substr(0, line.find('\0'));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
     }
-    std::fclose(file);
-    std::size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) {
-        line[--length] = '\0';
-    }
-    if (length < kComparedCharacters || expected.size() < kComparedCharacters) {
+    if (line.size() < kComparedCharacters || expected.size() < kComparedCharacters) {
         return LabelCheck::Wrong;
     }
-    return expected.compare(0, kComparedCharacters, line, kComparedCharacters) == 0
+    return expected.compare(0, kComparedCharacters, line, 0, kComparedCharacters) == 0
                ? LabelCheck::Right
                : LabelCheck::Wrong;
 }

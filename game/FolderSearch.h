@@ -12,7 +12,8 @@ inline constexpr const char* kDataFolderLabel = "directory:zelNoDelete";
 inline constexpr const char* kProgramFolderLabel = "directory:zelvaneXXX";
 
 enum class LabelCheck {
-    Missing, // the label file does not open, or is no regular file
+    Missing, // the label file is not there, or cannot be read (it is no regular file, or larger
+             // than platform::kRecordFileLimit), which gets a console line
     Wrong,
     Right,
 };

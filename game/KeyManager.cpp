@@ -94,12 +94,17 @@ void KeyManager::setProfile(const std::string& userKey, const std::string& userN
 bool KeyManager::readCipherTable(const std::string& programFolder) {
     const std::string path = programFolder + "res/cipher.txt";
     MxCrypt2::Table table{};
-    switch (MxCrypt2::readTableFile(path, table)) {
+    std::string reason;
+    switch (MxCrypt2::readTableFile(path, table, reason)) {
     case MxCrypt2::TableFile::Missing:
         cipher_.useBuiltInTable();
         return true;
     case MxCrypt2::TableFile::Read:
         return cipher_.useTable(table);
+    case MxCrypt2::TableFile::Unreadable:
+        consoleLine("KeyManager::readCipherTable: cipher table " + path + " not read: " + reason +
+                    ".");
+        return false;
     case MxCrypt2::TableFile::Invalid:
         break;
     }

@@ -157,7 +157,7 @@ bool BoundaryDef::init(const std::string& path) {
     failure.clear();
     failureLine = 0;
     StoredLines stored;
-    if (!readStoredLines(path, stored)) {
+    if (!readStoredLines(path, "Boundary file", stored)) {
         failure = "the file cannot be opened";
         return false;
     }

@@ -101,7 +101,7 @@ bool CraftModelReader::read(const std::string& path, double x, double y, double 
 
 bool CraftModelReader::load(const std::string& path) {
     StoredLines stored;
-    if (!readStoredLines(path, stored)) {
+    if (!readStoredLines(path, "Craft file", stored)) {
         return false;
     }
     // A cut line stays, so that reading it fails with its own reason.

@@ -1,19 +1,28 @@
 #include "physics/StoredLines.h"
 
+#include "platform/RegularFile.h"
+#include "toolkit/ReplaceFile.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <iostream>
 
-bool readStoredLines(const std::string& path, StoredLines& stored) {
+bool readStoredLines(const std::string& path, const std::string& kind, StoredLines& stored) {
     stored = {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string content;
+    if (!Tarn::readFileIfThere(path, content, std::cout, kind, platform::kResourceFileLimit)) {
         return false;
     }
-    std::string line;
+    std::size_t start = 0;
     bool first = true;
-    while (std::getline(file, line)) {
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        std::string line = content.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }

@@ -1,10 +1,11 @@
 #include "toolkit/MxCrypt2.h"
 
+#include "platform/RegularFile.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <utility>
 
 namespace {
 
@@ -135,20 +136,14 @@ bool MxCrypt2::parseTable(std::string_view line, Table& table) {
     return true;
 }
 
-MxCrypt2::TableFile MxCrypt2::readTableFile(const std::string& path, Table& table) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return TableFile::Missing;
+MxCrypt2::TableFile MxCrypt2::readTableFile(const std::string& path, Table& table,
+                                            std::string& reason) {
+    platform::FileContent file = platform::readRegularFile(path, platform::kRecordFileLimit);
+    reason = std::move(file.reason);
+    if (!file.read) {
+        return file.missing ? TableFile::Missing : TableFile::Unreadable;
     }
-    if (error || status.type() != std::filesystem::file_type::regular) {
-        return TableFile::Invalid;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line)) {
-        return TableFile::Invalid;
-    }
+    const std::string_view line = std::string_view(file.content).substr(0, file.content.find('\n'));
     return parseTable(line, table) ? TableFile::Read : TableFile::Invalid;
 }
 

@@ -27,7 +27,12 @@ public:
     using Table = std::array<unsigned char, kAlphabet>;
 
     // What reading a table setting found.
-    enum class TableFile { Missing, Read, Invalid };
+    enum class TableFile {
+        Missing,
+        Read,
+        Unreadable, // something is there but cannot be read (reason says why)
+        Invalid,    // its first line is no table
+    };
 
     // Seeds the generator of shifts and filler from the clock.
     MxCrypt2();
@@ -57,10 +62,11 @@ public:
     // commas, blanks around a number allowed and a trailing carriage return dropped. Anything
     // else (fewer or more numbers, a number outside 0 to 94 or twice, other text) is refused.
     static bool parseTable(std::string_view line, Table& table);
-    // Reads the setting file: Missing when there is no such file, Read with the table from its
-    // first line (later lines are not read), Invalid when it cannot be read or its first line
-    // is refused.
-    static TableFile readTableFile(const std::string& path, Table& table);
+    // Reads the setting file (whole, at most platform::kRecordFileLimit bytes; its line holds a
+    // few hundred): Missing when there is no such file, Read with the table from its first line
+    // (later lines are not read), Unreadable with the reason when it cannot be read (a folder in
+    // its place, a file too large), Invalid when its first line is refused.
+    static TableFile readTableFile(const std::string& path, Table& table, std::string& reason);
     // The built-in table.
     static const Table& builtInTable();
 

@@ -1,7 +1,9 @@
 #include "toolkit/PowderPath.h"
 
 #include "framework/TextNumbers.h"
+#include "platform/RegularFile.h"
 #include "toolkit/Random.h"
+#include "toolkit/ReplaceFile.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -22,21 +23,30 @@ constexpr int kMaxLevels = 20;
 constexpr int kFirstTestedLevel = 6;
 constexpr double kTolerance = 1e-6;
 
-// Reads the path file a line at a time. A line longer than the limit is cut there and ends
-// the reading: it and every later line past it read as they would from a failed stream.
+// Reads the path file (whole, at most platform::kResourceFileLimit bytes: a path file holds a few
+// hundred) a line at a time. A line longer than the limit is cut there and ends the reading: it
+// and every later line past it read as they would from a failed stream.
 class LineReader {
 public:
-    explicit LineReader(const std::string& fileName) : in_(fileName) {}
+    // A file that is there but cannot be read gets its console line (Tarn::readFileIfThere).
+    explicit LineReader(const std::string& fileName)
+        : open_(Tarn::readFileIfThere(fileName, content_, std::cout, "Bezier curve data file",
+                                      platform::kResourceFileLimit)) {}
 
-    bool isOpen() const { return in_.is_open(); }
+    bool isOpen() const { return open_; }
 
     // The next line, or "" once the file has ended or a line was too long.
     std::string next() {
-        std::string line;
-        if (failed_ || !std::getline(in_, line)) {
+        if (failed_ || at_ >= content_.size()) {
             failed_ = true;
             return {};
         }
+        std::size_t end = content_.find('\n', at_);
+        if (end == std::string::npos) {
+            end = content_.size();
+        }
+        std::string line = content_.substr(at_, end - at_);
+        at_ = end + 1;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -53,7 +63,9 @@ public:
     void skip() { next(); }
 
 private:
-    std::ifstream in_;
+    std::string content_;
+    bool open_ = false;
+    std::size_t at_ = 0;
     bool failed_ = false;
 };
 

@@ -339,11 +339,14 @@ int takeOptions(std::vector<std::string>& args, Options& options) {
                 return badArguments("--cipher needs a table file");
             }
             const std::string& path = args[1];
-            switch (MxCrypt2::readTableFile(path, options.table)) {
+            std::string reason;
+            switch (MxCrypt2::readTableFile(path, options.table, reason)) {
             case MxCrypt2::TableFile::Read:
                 break;
             case MxCrypt2::TableFile::Missing:
                 return fail("cannot read cipher table " + path + ": no such file");
+            case MxCrypt2::TableFile::Unreadable:
+                return fail("cannot read cipher table " + path + ": " + reason);
             case MxCrypt2::TableFile::Invalid:
                 return fail(path + ": not a cipher table (its first line must hold the numbers "
                                    "0 to 94, each once, separated by commas)");

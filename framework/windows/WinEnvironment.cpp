@@ -18,6 +18,7 @@
 #include "framework/windows/WinStorage.h"
 #include "framework/windows/WinTriStrip.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -210,9 +211,12 @@ void WinEnvironment::readConfig() {
     // The configuration is what the file holds now: a second reading starts afresh.
     configuration_.clear();
     TiXmlDocument document;
-    const XmlRead read = loadXmlFile(document, "config.txt");
+    std::string reason;
+    const XmlRead read = loadXmlFile(document, "config.txt", platform::kRecordFileLimit, reason);
     if (read == XmlRead::TooDeep) {
         log("config.txt nests its elements deeper than %d levels; not read.\n", kMaxXmlDepth);
+    } else if (read == XmlRead::TooLarge) {
+        log("config.txt not read: %s.\n", reason.c_str());
     }
     if (read != XmlRead::Read) {
         return;

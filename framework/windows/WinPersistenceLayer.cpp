@@ -3,6 +3,7 @@
 #include "framework/Environment.h"
 #include "framework/FileCipher.h"
 #include "framework/Storage.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <signal.h>
 #include <system_error>
 #include <unistd.h>
@@ -42,16 +42,6 @@ int readNumber(const unsigned char* data, int length, int at, long long limit, l
 // The system's reason for the last failure, or a neutral text when it gave none.
 std::string systemReason(int error) {
     return error != 0 ? std::strerror(error) : "reason unknown";
-}
-
-// The whole content of a file, or false when it can't be read.
-bool readWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // Whether the process is running (or exists under another user).
@@ -123,11 +113,17 @@ void WinPersistenceLayer::load() {
         keepDamaged(nullptr);
         return;
     }
+    // The store holds a few short values: a file far larger is refused unread, its size asked
+    // of the open file.
     const int size = storage_.getSize(handle);
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max(size, 0)));
+    std::string reason = platform::sizeRefusal(size, platform::kRecordFileLimit);
+    std::vector<unsigned char> bytes(reason.empty() ? static_cast<std::size_t>(size) : 0);
     errno = 0;
-    const bool read = size == 0 || (size > 0 && storage_.read(handle, bytes.data(), size) == 0);
-    const std::string reason = size < 0 ? std::string("larger than 2 GiB") : systemReason(errno);
+    const bool read =
+        reason.empty() && (size == 0 || storage_.read(handle, bytes.data(), size) == 0);
+    if (!read && reason.empty()) {
+        reason = systemReason(errno);
+    }
     storage_.close(handle);
     if (!read) {
         env().log("persistent data in %s cannot be read (%s)\n", path_.c_str(), reason.c_str());
@@ -223,8 +219,10 @@ void WinPersistenceLayer::keepDamaged(const std::vector<unsigned char>* bytes) {
             kept = name;
             break;
         }
-        std::string earlier;
-        if (bytes != nullptr && readWhole(name, earlier) && earlier == content) {
+        const platform::FileContent earlier =
+            bytes != nullptr ? platform::readRegularFile(name, platform::kRecordFileLimit)
+                             : platform::FileContent{};
+        if (earlier.read && earlier.content == content) {
             env().log("the damaged file is kept as %s\n", name.c_str());
             return;
         }

@@ -3,6 +3,7 @@
 #include "framework/SoundPlayer.h"
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 #include "support/Capture.h"
 #include "support/Fifo.h"
 #include "support/TempDir.h"
@@ -370,13 +371,16 @@ TEST_F(EnvironmentTest, ReadsTheConfigurationFile) {
 }
 
 // A student may put a config.txt into the program folder: one of 40,000 nested elements
-// overflowed the XML parser's stack at the start. It is refused with a line naming it, and one
-// that is a named pipe does not hold the start; the game goes on with its own settings.
+// overflowed the XML parser's stack at the start. Such a file (320 KB) is now refused for its
+// size, far larger than a few settings need, with a line naming the size; one nested deeper than
+// the files need within that size is refused with a line naming it, and one that is a named
+// pipe does not hold the start; the game goes on with its own settings.
 TEST_F(EnvironmentTest, AConfigurationNestedTooDeepOrNoFileIsPassedOver) {
     std::string deep = R"(<config><s name="screen_width" value="1024"/>)";
-    for (int i = 0; i < 40000; ++i) {
-        deep += "<config>";
+    for (int i = 0; i < 20000; ++i) {
+        deep += "<c>";
     }
+    ASSERT_LE(deep.size(), platform::kRecordFileLimit);
     folder.write("config.txt", deep);
     RecordingGame game;
     {
@@ -384,6 +388,22 @@ TEST_F(EnvironmentTest, AConfigurationNestedTooDeepOrNoFileIsPassedOver) {
         init(game);
         EXPECT_NE(capture.text().find(
                       "] config.txt nests its elements deeper than 64 levels; not read.\n"),
+                  std::string::npos)
+            << capture.text();
+    }
+    EXPECT_TRUE(winEnv().configuration().empty());
+
+    std::string deeper = R"(<config><s name="screen_width" value="1024"/>)";
+    for (int i = 0; i < 40000; ++i) {
+        deeper += "<config>";
+    }
+    folder.write("config.txt", deeper);
+    {
+        zeltest::StdoutCapture capture;
+        winEnv().readConfig();
+        EXPECT_NE(capture.text().find("] config.txt not read: it holds " +
+                                      std::to_string(deeper.size()) +
+                                      " bytes, more than the 65536 such a file may hold.\n"),
                   std::string::npos)
             << capture.text();
     }

@@ -146,7 +146,8 @@ TEST(FileCipherTest, ReadFileDecrypted) {
     zeltest::TempDir folder;
     const std::string plainFile = folder.write("plain.bin", "seventeen bytes!!");
     Bytes out;
-    ASSERT_TRUE(Tarn::readFileDecrypted(plainFile.c_str(), nullptr, out));
+    std::string reason;
+    ASSERT_TRUE(Tarn::readFileDecrypted(plainFile.c_str(), nullptr, 17, out, reason));
     EXPECT_EQ(out, fromText("seventeen bytes!!")); // without a key: exactly as read
 
     const Bytes rawKey = fromHex(kCbcKey);
@@ -154,11 +155,26 @@ TEST(FileCipherTest, ReadFileDecrypted) {
     const Bytes cipher = fromHex(kCbcCipher);
     const std::string cipherFile =
         folder.write("cipher.bin", std::string(cipher.begin(), cipher.end()));
-    ASSERT_TRUE(Tarn::readFileDecrypted(cipherFile.c_str(), keyText.c_str(), out));
+    ASSERT_TRUE(Tarn::readFileDecrypted(cipherFile.c_str(), keyText.c_str(), 1024, out, reason));
     EXPECT_EQ(out, cbcPlainForZeroIv());
 
-    EXPECT_FALSE(Tarn::readFileDecrypted(folder.file("missing.bin").c_str(), nullptr, out));
-    EXPECT_FALSE(Tarn::readFileDecrypted(folder.path().c_str(), nullptr, out)); // a folder
+    // What is not read says why, unless nothing is there.
+    struct Refused {
+        std::string path;
+        std::size_t limit;
+        std::string reason;
+    };
+    const Refused refused[] = {
+        {folder.file("missing.bin"), 1024, ""},
+        {folder.path().string(), 1024, "it is a folder"},
+        {plainFile, 16, "it holds 17 bytes, more than the 16 such a file may hold"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.path);
+        EXPECT_FALSE(Tarn::readFileDecrypted(r.path.c_str(), nullptr, r.limit, out, reason));
+        EXPECT_EQ(reason, r.reason);
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 } // namespace

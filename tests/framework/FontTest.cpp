@@ -4,12 +4,14 @@
 #include "framework/ResourceManager.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinGraphics.h"
+#include "platform/RegularFile.h"
 #include "support/Capture.h"
 #include "support/HeadlessTest.h"
 #include "support/RecordingVideo.h"
 #include "support/TestFonts.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -312,6 +314,23 @@ TEST_F(FontFileTest, ReadsTheDescriptionOnceAndRetriesAMissingFile) {
     EXPECT_TRUE(font.readDescriptionFile());
     EXPECT_EQ(font.getGlyphCount(), 2);
     EXPECT_EQ(font.findGlyph(u'Z'), nullptr);
+}
+
+// A description far larger than any font's (a few kilobytes) is refused unread, named with its
+// size; the font then has no glyphs, as without a description.
+TEST_F(FontFileTest, ADescriptionLargerThanItsLimitIsRefusedWithItsSize) {
+    Font font(folder.file("fonts/Test"));
+    const std::string path = folder.write("fonts/Test.txt", kTwoLetters);
+    std::filesystem::resize_file(path, platform::kResourceFileLimit + 1);
+    zeltest::StdoutCapture capture;
+    EXPECT_FALSE(font.readDescriptionFile());
+    EXPECT_NE(capture.text().find(
+                  "Font::readDescriptionFile: " + path + " not read: it holds " +
+                  std::to_string(platform::kResourceFileLimit + 1) + " bytes, more than the " +
+                  std::to_string(platform::kResourceFileLimit) + " such a file may hold.\n"),
+              std::string::npos)
+        << capture.text();
+    EXPECT_EQ(font.getGlyphCount(), 0);
 }
 
 // Glyph placement on the recording device. The test font's sheet is 64 x 32; every glyph

@@ -190,20 +190,32 @@ TEST_F(PersistenceLayerTest, TheSameDamageIsKeptOnceAndANewOneBesideIt) {
     EXPECT_FALSE(std::filesystem::exists(storeFile() + ".bad.3"));
 }
 
+// The store holds a few short values: a file far larger (64 KiB and one byte, or too large for
+// the storage to tell its size) is refused unread, with its size, and set aside.
 TEST_F(PersistenceLayerTest, AFileTooLargeToReadIsMovedAsideNotOverwritten) {
-    writeStore("1,a1,x,0.");
-    const std::uintmax_t huge = (std::uintmax_t{1} << 31) + 16; // sparse: no disk used
-    std::filesystem::resize_file(storeFile(), huge);
-    std::unique_ptr<Tarn::WinPersistenceLayer> layer;
-    EXPECT_EQ(loadLogged(layer), "persistent data in " + storeFile() +
-                                     " cannot be read (larger than 2 GiB)\n"
-                                     "the damaged file is kept as " +
-                                     storeFile() + ".bad\n");
-    EXPECT_EQ(layer->getNumValues(), 0);
-    EXPECT_EQ(std::filesystem::file_size(storeFile() + ".bad"), huge);
-    layer->setValue("k", "v", true);
-    EXPECT_EQ(makeLayer()->getValue("k"), "v");
-    EXPECT_EQ(std::filesystem::file_size(storeFile() + ".bad"), huge);
+    struct Case {
+        std::uintmax_t size; // sparse: no disk used
+        std::string reason;
+    };
+    const Case cases[] = {
+        {65537, "it holds 65537 bytes, more than the 65536 such a file may hold"},
+        {(std::uintmax_t{1} << 31) + 16, "it holds more than the 65536 bytes such a file may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::filesystem::remove(storeFile() + ".bad");
+        writeStore("1,a1,x,0.");
+        std::filesystem::resize_file(storeFile(), c.size);
+        std::unique_ptr<Tarn::WinPersistenceLayer> layer;
+        EXPECT_EQ(loadLogged(layer), "persistent data in " + storeFile() + " cannot be read (" +
+                                         c.reason + ")\nthe damaged file is kept as " +
+                                         storeFile() + ".bad\n");
+        EXPECT_EQ(layer->getNumValues(), 0);
+        EXPECT_EQ(std::filesystem::file_size(storeFile() + ".bad"), c.size);
+        layer->setValue("k", "v", true);
+        EXPECT_EQ(makeLayer()->getValue("k"), "v");
+        EXPECT_EQ(std::filesystem::file_size(storeFile() + ".bad"), c.size);
+    }
 }
 
 TEST_F(PersistenceLayerTest, AMissingFileLeavesTheStoreEmptySilently) {

@@ -6,6 +6,7 @@
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinStorage.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 #include "support/Fifo.h"
 #include "support/IdleGame.h"
 #include "support/TempDir.h"
@@ -21,6 +22,12 @@
 namespace {
 
 using Tarn::Storage;
+
+// Reads a document through the installed hooks as the resource manager reads its files.
+Tarn::XmlRead loadXml(TiXmlDocument& document, const std::string& path) {
+    std::string reason;
+    return Tarn::loadXmlFile(document, path.c_str(), platform::kResourceFileLimit, reason);
+}
 
 class StorageTest : public testing::Test {
 protected:
@@ -193,7 +200,7 @@ TEST(XmlFileTest, BytesEndingInsideAUtf8CharacterAreAnError) {
         EXPECT_TRUE(document.Error());
 
         const std::string path = folder.write("config.txt", ending);
-        EXPECT_EQ(Tarn::loadXmlFile(document, path.c_str()), Tarn::XmlRead::Malformed);
+        EXPECT_EQ(loadXml(document, path), Tarn::XmlRead::Malformed);
     }
 }
 
@@ -241,9 +248,47 @@ TEST(XmlFileTest, NestingDeeperThanTheLimitIsRefusedUnparsed) {
         EXPECT_EQ(Tarn::parseXml(document, c.text), c.read);
         EXPECT_EQ(document.Error(), c.read != Tarn::XmlRead::Read);
         const std::string path = folder.write("deep.xml", c.text);
-        EXPECT_EQ(Tarn::loadXmlFile(document, path.c_str()), c.read);
+        EXPECT_EQ(loadXml(document, path), c.read);
     }
     EXPECT_EQ(Tarn::xmlNestingDepth("<r><g><i/><i></i></g><g/></r>"), 3);
+}
+
+// A file of outside input holds at most what its kind may: a larger one is refused before it is
+// read, its size asked of the open file, and the reason names the size; a size too large for
+// the hooks to tell is refused as well, never read as a smaller one.
+TEST(XmlFileTest, AFileLargerThanItsLimitIsRefusedUnread) {
+    zeltest::TempDir folder;
+    const std::string doc = "<config><s name=\"a\" value=\"1\"/></config>";
+    const std::size_t limit = 1000;
+    struct Case {
+        std::uintmax_t size; // the document and zero bytes after it, sparse
+        Tarn::HookedRead hooked;
+        Tarn::XmlRead xml;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {limit, Tarn::HookedRead::Read, Tarn::XmlRead::Read, ""},
+        {limit + 1, Tarn::HookedRead::TooLarge, Tarn::XmlRead::TooLarge,
+         "it holds 1001 bytes, more than the 1000 such a file may hold"},
+        {(std::uintmax_t{1} << 32) + doc.size(), Tarn::HookedRead::TooLarge,
+         Tarn::XmlRead::TooLarge, "it holds more than the 1000 bytes such a file may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string path = folder.write("config.txt", doc);
+        std::filesystem::resize_file(path, c.size);
+        std::string bytes;
+        std::string reason;
+        EXPECT_EQ(
+            Tarn::readHookedFile(Tarn::standardXmlFileHooks(), path.c_str(), limit, bytes, reason),
+            c.hooked);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(bytes.size(), c.hooked == Tarn::HookedRead::Read ? c.size : 0u);
+        TiXmlDocument document;
+        EXPECT_EQ(Tarn::loadXmlFile(document, path.c_str(), limit, reason), c.xml);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(document.RootElement() != nullptr, c.xml == Tarn::XmlRead::Read);
+    }
 }
 
 } // namespace
@@ -291,14 +336,14 @@ TEST_F(EnvironmentStorageTest, XmlHooksGoThroughTheStorageWhileTheEnvironmentLiv
     EXPECT_EQ(Tarn::storageOpen("."), 0);
 
     TiXmlDocument document;
-    EXPECT_EQ(Tarn::loadXmlFile(document, "doc.xml"), Tarn::XmlRead::Read);
-    EXPECT_EQ(Tarn::loadXmlFile(document, "missing.xml"), Tarn::XmlRead::Unopened);
+    EXPECT_EQ(loadXml(document, "doc.xml"), Tarn::XmlRead::Read);
+    EXPECT_EQ(loadXml(document, "missing.xml"), Tarn::XmlRead::Unopened);
     EXPECT_EQ(document.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
 
     Tarn::winEnv().destroy();
     EXPECT_EQ(Tarn::storageOpen("doc.xml"), 0); // no storage any more ...
     // ... and the reader no longer uses it.
-    EXPECT_EQ(Tarn::loadXmlFile(document, "doc.xml"), Tarn::XmlRead::Read);
+    EXPECT_EQ(loadXml(document, "doc.xml"), Tarn::XmlRead::Read);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/Capture.h"
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -253,17 +254,27 @@ TEST(MxCrypt2, ReadsATableSettingFile) {
     zeltest::TempDir dir;
     const MxCrypt2::Table reversed = reversedTable();
     MxCrypt2::Table table{};
-    EXPECT_EQ(MxCrypt2::readTableFile(dir.file("none.txt"), table), MxCrypt2::TableFile::Missing);
+    std::string reason;
+    EXPECT_EQ(MxCrypt2::readTableFile(dir.file("none.txt"), table, reason),
+              MxCrypt2::TableFile::Missing);
     EXPECT_EQ(MxCrypt2::readTableFile(dir.write("good.txt", tableLine(reversed) + "\r\nnot read\n"),
-                                      table),
+                                      table, reason),
               MxCrypt2::TableFile::Read);
     EXPECT_EQ(table, reversed);
     for (const char* content : {"", "\n", "1,2,3\n"}) {
-        EXPECT_EQ(MxCrypt2::readTableFile(dir.write("bad.txt", content), table),
+        EXPECT_EQ(MxCrypt2::readTableFile(dir.write("bad.txt", content), table, reason),
                   MxCrypt2::TableFile::Invalid)
             << content;
     }
-    EXPECT_EQ(MxCrypt2::readTableFile(dir.path().string(), table), MxCrypt2::TableFile::Invalid);
+    // What cannot be read is told apart from what is no table, with its reason: a folder, and a
+    // file far larger than a table's line (64 KiB and one byte).
+    EXPECT_EQ(MxCrypt2::readTableFile(dir.path().string(), table, reason),
+              MxCrypt2::TableFile::Unreadable);
+    EXPECT_EQ(reason, "it is a folder");
+    const std::string large = dir.write("large.txt", tableLine(reversed) + "\n");
+    std::filesystem::resize_file(large, 65537);
+    EXPECT_EQ(MxCrypt2::readTableFile(large, table, reason), MxCrypt2::TableFile::Unreadable);
+    EXPECT_EQ(reason, "it holds 65537 bytes, more than the 65536 such a file may hold");
 }
 
 } // namespace

@@ -207,7 +207,10 @@ TEST(XmlFileTest, BytesEndingInsideAUtf8CharacterAreAnError) {
 // The parser descends once per level of nesting: 40,000 levels (120 KB) overflowed its stack.
 // A document nested deeper than the files need is refused before the parser sees it, whatever
 // hides its depth from a simple count: a '>' or "/>" inside a quoted attribute value does not end
-// a start tag, and the depth of a comment, a CDATA section or a declaration's text is none.
+// a start tag, and the depth of a comment, a CDATA section or a declaration's text is none. Nor
+// may anything the parser reads otherwise hide it: a '>' in a quoted value of the declaration
+// that seemed to end it before a comment's start, a comment's start taken into a UTF-8
+// character or a character reference, a zero byte taken into a UTF-8 character.
 TEST(XmlFileTest, NestingDeeperThanTheLimitIsRefusedUnparsed) {
     const auto repeated = [](int times, const std::string& part) {
         std::string text;
@@ -240,6 +243,23 @@ TEST(XmlFileTest, NestingDeeperThanTheLimitIsRefusedUnparsed) {
          Tarn::XmlRead::Read},
         {"a zero byte ends the text", nested(limit, "<a>") + std::string(1, '\0') + "<b><b>",
          Tarn::XmlRead::Read},
+        {"a '>' in a quoted value of the declaration",
+         "<?xml version=\"><!--\" ?>" + nested(limit + 1, "<a>"), Tarn::XmlRead::TooDeep},
+        {"a comment's start inside a UTF-8 character",
+         "<?xml version=\"1.0\"?><r>\xe0<!--" + nested(limit, "<a>") + "--></r>",
+         Tarn::XmlRead::TooDeep},
+        {"a comment's start inside a character reference",
+         "<r>&#<!--#5;" + nested(limit, "<a>") + "--></r>", Tarn::XmlRead::TooDeep},
+        {"UTF-8 named through a character reference",
+         "<?xml encoding=\"&#85;TF-8\"?><r>\xe0<!--" + nested(limit, "<a>") + "--></r>",
+         Tarn::XmlRead::TooDeep},
+        {"UTF-8 by an encoding of a lone '&', which names none",
+         "<?xml encoding=\"&\"?><r>\xe0<!--" + nested(limit, "<a>") + "--></r>",
+         Tarn::XmlRead::TooDeep},
+        {"a zero byte inside a UTF-8 character ends the text",
+         "<?xml version=\"1\"?><r a=\"\xf0" + std::string(1, '\0') + "xy\">" +
+             nested(limit + 1, "<a>") + "</r>",
+         Tarn::XmlRead::Malformed},
     };
     zeltest::TempDir folder;
     for (const Case& c : cases) {

@@ -199,7 +199,12 @@ public:
                 if (depth_ == 0) {
                     break; // text outside the elements: the parser stops
                 }
+                // Up to the next '<'; the parser stops where the text ends first or an entity
+                // is refused.
                 at = readText(at, '<', nullptr);
+                if (at == kEnd) {
+                    break;
+                }
                 continue;
             }
             const std::string_view rest = text_.substr(at);

@@ -8,23 +8,36 @@
 // those kinds of equation can read, and fenced blocks carry an info string: "parse" (a whole
 // file, or with excerpt=FILE lines found as they stand in that shipped default), "diff
 // example=NAME" (a change to the world's default file), "log example=NAME" (the end of the parse
-// log that change writes) and "expression world=N" (expressions, one a line, each maybe followed
-// by "gives VALUE"; "fails" when none of them may parse).
+// log that change writes), "expression world=N" (expressions, one a line, each maybe followed
+// by "gives VALUE"; "fails" when none of them may parse) and "sh example=NAME" (a command line).
+//
+// The figures its prose gives (heights, speeds, masses, tolerances) are read from the text by the
+// words before them, and checked against what the game's own files hold and its flights do, to
+// the figure's last digit.
 #include "equations/SimpleItf.h"
 #include "framework/Keyboard.h"
+#include "framework/TextNumbers.h"
+#include "game/GameConstants.h"
 #include "game/Zelvane.h"
+#include "physics/BdyChainClosed.h"
+#include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
+#include "support/ScriptedRandom.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wDrop.h"
+#include "worlds/wFFallS11.h"
 #include "worlds/wLift.h"
 #include "worlds/wPump.h"
 #include "worlds/wSpiro.h"
 #include "worlds/wTarzan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fparser.hh>
 #include <fstream>
@@ -168,6 +181,83 @@ const WorldPart* partOf(int world) {
         }
     }
     return nullptr;
+}
+
+// ---- The figures of the guide's prose ----
+
+// The guide's text on one line: its lines joined by blanks, each run of blanks made one, the
+// minus sign written as "-".
+const std::string& guideText() {
+    static const std::string text = [] {
+        std::string joinedText;
+        for (const std::string& line : zeltest::linesOf(
+                 zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/docs/parse-files.md"))) {
+            joinedText += line + " ";
+        }
+        std::string out;
+        for (std::size_t i = 0; i < joinedText.size(); ++i) {
+            if (joinedText.compare(i, 3, "\u2212") == 0) {
+                out += '-';
+                i += 2;
+            } else if (joinedText[i] != ' ' || out.empty() || out.back() != ' ') {
+                out += joinedText[i];
+            }
+        }
+        return out;
+    }();
+    return text;
+}
+
+// A figure as the guide writes it, and half a unit of its last digit: the measured value the
+// figure stands for lies within that of it.
+struct Figure {
+    double value = 0.0;
+    double rounding = 0.0;
+};
+
+// The first `count` numbers the guide writes after the words, which stand once in it.
+std::vector<Figure> figures(const std::string& words, std::size_t count) {
+    const std::string& text = guideText();
+    const std::size_t at = text.find(words);
+    EXPECT_NE(at, std::string::npos) << "the guide no longer says \"" << words << "\"";
+    if (at == std::string::npos) {
+        return std::vector<Figure>(count);
+    }
+    EXPECT_EQ(text.find(words, at + 1), std::string::npos) << "twice in the guide: " << words;
+    std::vector<Figure> found;
+    const auto digit = [&](std::size_t i) {
+        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    };
+    for (std::size_t i = at + words.size(); i < text.size() && found.size() < count;) {
+        const bool negative = text[i] == '-' && digit(i + 1);
+        if (!negative && !digit(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = negative ? i + 1 : i;
+        while (digit(end)) {
+            ++end;
+        }
+        double unit = 1.0;
+        if (end + 1 < text.size() && text[end] == '.' && digit(end + 1)) {
+            for (++end; digit(end); ++end) {
+                unit /= 10.0;
+            }
+        }
+        found.push_back({std::stod(text.substr(i, end - i)), unit / 2.0});
+        i = end;
+    }
+    EXPECT_EQ(found.size(), count) << "figures after \"" << words << "\"";
+    found.resize(count);
+    return found;
+}
+Figure figure(const std::string& words) {
+    return figures(words, 1).front();
+}
+
+// The measured value is the guide's figure, as far as its digits go.
+void expectFigure(double measured, const Figure& written, const std::string& what) {
+    EXPECT_NEAR(measured, written.value, written.rounding + 1e-9) << what;
 }
 
 std::string shippedDefault(const std::string& file) {
@@ -379,6 +469,109 @@ protected:
             SCOPED_TRACE(name);
             check();
         }
+    }
+};
+
+// ---- Landing's flights ----
+
+// The keyboard pilot of the landing flights, in the file's only script: while Down is held the
+// thrust brakes along the curve that reaches the next place to land on (the bridge's top, y 232.5,
+// while above y 200, else the pad, y 0) at the touchdown speed, with the share of the craft's
+// greatest deceleration, 120 N / m - g, and it is cut once the feet are there; without Down it is
+// `otherwise`.
+std::string keyboardPilot(double touchdown, double share, const std::string& otherwise) {
+    char law[512];
+    std::snprintf(law, sizeof law,
+                  "inp0:if(arrowDown,if(y>if(y>200,232.5,0),m*(g+%.4g*(maxThrust/m-g)+4*(-sqrt("
+                  "%.4g+2*%.4g*(maxThrust/m-g)*(y-if(y>200,232.5,0)))-vy)),0),%s)",
+                  share, touchdown * touchdown, share, otherwise.c_str());
+    return applied(shippedDefault("freeFall.txt"),
+                   {"-inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))", std::string("+") + law});
+}
+// What the pilot does without Down: hover at the height y (coming at 5 m/s at most), or hold
+// still where the craft is.
+std::string hoverAt(double y) {
+    return "m*(g+2*(max(-5,min(5,0.5*(" + Tarn::realText(y) + "-y)))-vy))";
+}
+constexpr const char* kHoldStill = "m*(g-3*vy)";
+
+// The uniform draw that makes a landing craft of m kg (17.2 to 26.2).
+float drawFor(double m) {
+    return static_cast<float>((m - landing::totalMass(landing::bodyMass(0.0f))) / 9.0);
+}
+
+// What a landing flight came to.
+struct Flight {
+    double touchdown = 0.0; // the feet's mean speed, downwards, as they first touched
+    double standing = 0.0;  // y once the craft had settled
+    bool broke = false;     // a rod broke
+    bool bodyLost = false;  // the body was taken off while the feet were still there
+    bool destroyed = false; // the craft was destroyed and the world faded out
+    int stage = 0;
+};
+
+class ParseFileGuideLanding : public ParseFileGuide {
+protected:
+    // Landing entered on the file from the start, its craft's mass drawn as near m as the entry's
+    // first draw comes (within 0.02 kg).
+    Zelvane& enterLanding(const std::string& text, landing::StartLocation start, double m) {
+        enter(13, "freeFall.txt", text);
+        game().mileStone.setLocIScore(0, start);
+        game().mileStone.writeLocData();
+        const float u = drawFor(m);
+        game().random.reseed(zeltest::scriptedRandom([u](Random& r) {
+                                 return std::fabs(r.uniform() - u) < 0.002f;
+                             }).seed);
+        Zelvane& entered = enter(13, "freeFall.txt", text);
+        EXPECT_TRUE(entered.parseOk) << console;
+        EXPECT_NEAR(entered.landingMission.totalMass, m, 0.02);
+        untilRunning();
+        return entered;
+    }
+    double y() { return game().landingMission.vars[0]; }
+    int stage() { return game().playClock.phase; }
+
+    // Flies until the stage is reached, the craft is destroyed or the seconds are over; Down is
+    // held from `down` seconds of the run on.
+    Flight flyUntil(int until, double seconds, double down = -1.0) {
+        Flight flight;
+        const int frames = static_cast<int>(seconds / 0.005);
+        bool airborne = false;
+        bool touched = false;
+        for (int i = 0; i < frames && stage() < until; ++i) {
+            if (down >= 0.0 && game().playClock.playTime >= down) {
+                hold(Tarn::Keyboard::kDown);
+                down = -1.0;
+            }
+            const double vy = game().landingMission.vars[1];
+            frame();
+            if (game().worldState != 2) {
+                flight.destroyed = true;
+                break;
+            }
+            // The first touch after the craft was in the air (from the bridge, it stands there
+            // until the bridge opens).
+            const bool landed = craft().nLandContacts > 0;
+            if (landed && airborne && !touched) {
+                touched = true;
+                flight.touchdown = -vy;
+            }
+            airborne = airborne || !landed;
+            flight.broke = flight.broke || game().playClock.damageLatch != 0;
+            flight.bodyLost =
+                flight.bodyLost || (!craft().checkMassActive(1) && craft().checkMassActive(4) &&
+                                    craft().checkMassActive(5));
+        }
+        letGo(Tarn::Keyboard::kDown);
+        flight.standing = y();
+        flight.stage = stage();
+        return flight;
+    }
+    // From the top, on a keyboard pilot that hovers in the spark patch: waits for the spark,
+    // then holds Down and lands on the bridge (stage 8: settled there).
+    Flight toTheBridge() {
+        EXPECT_EQ(flyUntil(5, 60.0).stage, 5) << "no spark";
+        return flyUntil(8, 60.0, game().playClock.playTime);
     }
 };
 
@@ -699,6 +892,254 @@ TEST_F(ParseFileGuide, EspooSpeedDisplay) {
                          }
                          EXPECT_GT(fastest, 0.1);
                      }}});
+}
+
+// Where things are in the landing shaft: the two starts; the spark patch, a square whose band of
+// y (where every mass of the craft is inside it) follows from the boundary's patch and the
+// craft's masses, with nothing to draw; the closed roof's underside and top over the middle,
+// from the boundary's roof. Hovering at the height the guide names too high, the arm never
+// closes.
+TEST_F(ParseFileGuideLanding, WhereThingsAre) {
+    const std::vector<Figure> starts = figures("At the start from the top y reads", 2);
+    enterLanding(shippedDefault("freeFall.txt"), landing::Bridge, 20.0);
+    frame(2); // the first frame opens the bridge, the second reads y
+    expectFigure(y(), starts[1], "the start on the bridge");
+
+    const Figure tooHigh = figure("Too high, at y =");
+    enterLanding(keyboardPilot(0.5, 1.0, hoverAt(tooHigh.value)), landing::Top, 20.0);
+    frame();
+    expectFigure(y(), starts[0], "the start from the top");
+    const double footOverY = mass(4).y - y();
+    double lowest = 1e9;
+    double highest = -1e9;
+    for (int m = 0; m < craft().nMasses; ++m) {
+        lowest = std::min(lowest, mass(m).y - mass(4).y);
+        highest = std::max(highest, mass(m).y - mass(4).y);
+    }
+    const BdyPatch& patch = game().boundary.patches[0];
+    expectFigure(patch.rectWidth, figure("it is a square"), "the patch's width");
+    EXPECT_EQ(patch.rectHeight, patch.rectWidth);
+    EXPECT_EQ(patch.shownImage(), -1);
+    EXPECT_FALSE(patch.hasRing);
+    const std::vector<Figure> band = figures("which holds while y is between", 2);
+    const double bottom = patch.centerY - patch.rectHeight / 2.0;
+    const double top = patch.centerY + patch.rectHeight / 2.0;
+    expectFigure(bottom - lowest - footOverY, band[0], "the band's bottom");
+    expectFigure(top - highest - footOverY, band[1], "the band's top");
+    EXPECT_GT(tooHigh.value, band[1].value);
+
+    const BdyChainClosed& roof = game().boundary.chains[2];
+    double underside = 1e9;
+    double roofTop = -1e9;
+    for (std::size_t v = 0; v < roof.x.size(); ++v) {
+        if (std::fabs(roof.x[v]) < 1e-9) {
+            underside = std::min(underside, roof.y[v]);
+            roofTop = std::max(roofTop, roof.y[v]);
+        }
+    }
+    const std::vector<Figure> arch = figures("at the middle its underside is", 2);
+    expectFigure(underside - footOverY, arch[0], "the roof's underside");
+    expectFigure(roofTop - footOverY, arch[1], "the roof's top");
+
+    const Flight hovering = flyUntil(1, 30.0);
+    EXPECT_EQ(hovering.stage, 0);
+    EXPECT_NEAR(y(), tooHigh.value, 0.05);
+}
+
+// Flown on the keyboard alone from the top by a pilot that hovers at the guide's height in the
+// spark patch, waits for the spark, then holds Down and lands on the bridge and on the pad at
+// 0.5 m/s: the lightest craft gets the spark, stands on the bridge and on the pad at the heights
+// the guide gives, and completes the mission unmeasured. Its pass code, read by the guide's
+// command from the program folder, records a landing force of 0 and the lines of the file; the
+// stored best stays as it was.
+TEST_F(ParseFileGuideLanding, AKeyboardFlightCompletesUnmeasured) {
+    const Figure hover = figure("Hover at about y =");
+    const std::string file = keyboardPilot(0.5, 1.0, hoverAt(hover.value));
+    enterLanding(file, landing::Top, 17.2);
+    const Flight bridge = toTheBridge();
+    ASSERT_EQ(bridge.stage, 8) << "not settled on the bridge";
+    EXPECT_FALSE(bridge.broke);
+    const std::vector<Figure> onBridge = figures("Standing on the bridge, y reads", 2);
+    EXPECT_GE(bridge.standing, onBridge[0].value - onBridge[0].rounding);
+    EXPECT_LE(bridge.standing, onBridge[1].value + onBridge[1].rounding);
+
+    const Flight pad = flyUntil(16, 60.0, game().playClock.playTime);
+    ASSERT_EQ(pad.stage, 16) << "not landed on the pad";
+    EXPECT_FALSE(pad.broke);
+    const std::vector<Figure> onPad = figures("standing on the pad,", 2);
+    EXPECT_GE(pad.standing, onPad[0].value - onPad[0].rounding);
+    EXPECT_LE(pad.standing, onPad[1].value + onPad[1].rounding);
+    EXPECT_FALSE(game().landingMission.measuredThisAttempt);
+    EXPECT_EQ(game().mileStone.getLocDScore(0), landing::kNoBest);
+
+    // The guide's command, run as written from the program folder beside the data folder, with
+    // the tool the build made.
+    const Block* command = nullptr;
+    for (const Block& block : guide().blocks) {
+        if (block.kind == "sh" && block.attributes.count("example") != 0 &&
+            block.attributes.at("example") == "pass-code") {
+            command = &block;
+        }
+    }
+    ASSERT_NE(command, nullptr);
+    ASSERT_EQ(command->lines.size(), 1u);
+    const std::string program = game().programFolder;
+    std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/datafile", program + "datafile");
+    EXPECT_TRUE(std::filesystem::equivalent(program + "../zelNoDelete", game().dataFolder));
+    const zeltest::ShellRun read =
+        zeltest::runShell(folder, "cd " + program + " && " + command->lines[0]);
+    ASSERT_EQ(read.status, 0) << read.errors;
+    const std::vector<std::string> lines = linesOf(read.output);
+    ASSERT_FALSE(lines.empty());
+    const std::string recorded =
+        "," + game().keyManager.getUserName() + ",PassCode,FreeFallS11,landingForce,";
+    const std::size_t at = lines[0].find(recorded);
+    ASSERT_NE(at, std::string::npos) << lines[0];
+    expectFigure(std::stod(lines[0].substr(at + recorded.size())),
+                 figure("its pass code records a landing force of"), "the recorded force");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), linesOf(file));
+}
+
+// Touchdowns on the bridge at the speeds the guide gives: the heaviest craft unharmed at the
+// first and broken at the second, the lightest broken at the third. A broken leg ends the run as
+// the guide tells: the console's line, the body taken off while the feet are still there, and
+// the craft destroyed.
+TEST_F(ParseFileGuideLanding, TouchdownsThatBreakALeg) {
+    const std::vector<Figure> speeds = figures("on the bridge as on the pad:", 4);
+    const Figure hover = figure("Hover at about y =");
+    const struct {
+        double mass;
+        double speed;
+        bool breaks;
+    } rows[] = {
+        {landing::totalMass(landing::bodyMass(1.0f)), speeds[0].value, false},
+        {speeds[2].value, speeds[1].value, true},
+        {landing::totalMass(landing::bodyMass(0.0f)), speeds[3].value, true},
+    };
+    expectFigure(rows[0].mass, speeds[2], "the heaviest craft");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mass) + " kg at " + std::to_string(row.speed) + " m/s");
+        enterLanding(keyboardPilot(row.speed, 1.0, hoverAt(hover.value)), landing::Top, row.mass);
+        console.clear();
+        Flight flight = toTheBridge();
+        EXPECT_NEAR(flight.touchdown, row.speed, 0.05);
+        EXPECT_EQ(flight.broke, row.breaks);
+        if (!row.breaks) {
+            EXPECT_EQ(flight.stage, 8);
+            const std::vector<Figure> onBridge = figures("Standing on the bridge, y reads", 2);
+            EXPECT_GE(flight.standing, onBridge[0].value - onBridge[0].rounding);
+            EXPECT_LE(flight.standing, onBridge[1].value + onBridge[1].rounding);
+            continue;
+        }
+        EXPECT_NE(console.find("+++++++ TO BREAK +++++++"), std::string::npos);
+        EXPECT_TRUE(flight.bodyLost);
+        EXPECT_TRUE(flight.destroyed);
+    }
+}
+
+// A crash starts the world again: it reads the file again (its new display name) and draws the
+// craft's mass anew.
+TEST_F(ParseFileGuideLanding, ACrashReadsTheFileAgain) {
+    const auto upward = [](const std::string& name) {
+        return applied(shippedDefault("freeFall.txt"),
+                       {"-inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))", "+inp0:maxThrust",
+                        "-Display:height:y", "+Display:" + name + ":y"});
+    };
+    enterLanding(upward("first"), landing::Top, 17.2);
+    EXPECT_EQ(itf().getDisplayName(0), "first");
+    const double before = game().landingMission.totalMass;
+    runUntil([&] { return game().worldState == 3; }, 4000);
+    std::ofstream(game().dataFolder + "parseFiles/freeFall.txt") << upward("second");
+    runUntil([&] { return game().worldState == 2; }, 4000);
+    EXPECT_EQ(game().currentWorld, landing::kWorld);
+    EXPECT_EQ(itf().getDisplayName(0), "second");
+    EXPECT_NE(game().landingMission.totalMass, before);
+}
+
+// How tight the roof is, on the keyboard pilot from the bridge, which holds still while Down is
+// not held and, with Down, brakes as late as the share of full thrust lets it, to touch down at
+// 0.5 m/s: a craft gets under the roof just below the mass the guide gives for full and for 95 %
+// braking and is caught just above it; the lightest gets under if it waits a little less than the
+// guide says before it falls, and not if it waits a little more; a steady fall at the guide's
+// speed never gets under.
+class ParseFileGuideRoof : public ParseFileGuideLanding {
+protected:
+    // Whether the roof closed with the craft under it.
+    bool underTheRoof(const std::string& file, double m, double wait) {
+        enterLanding(file, landing::Bridge, m);
+        Flight flight = flyUntil(12, 40.0, wait);
+        return flight.stage == 12 && !flight.destroyed && y() < 20.0;
+    }
+};
+TEST_F(ParseFileGuideRoof, HowTightTheRoofIs) {
+    const Figure full = figure("gets under it only if it weighs up to about");
+    const std::vector<Figure> partly = figures("(braking with", 2);
+    const Figure wait = figure("may wait no more than about");
+    const Figure steady = figure("A craft that falls at a steady");
+    const double lightest = landing::totalMass(landing::bodyMass(0.0f));
+    const struct {
+        double share;
+        double mass;
+        double wait;
+        bool under;
+    } rows[] = {
+        {1.0, full.value - 0.3, 0.0, true},
+        {1.0, full.value + 0.3, 0.0, false},
+        {partly[0].value / 100.0, partly[1].value - 0.3, 0.0, true},
+        {partly[0].value / 100.0, partly[1].value + 0.3, 0.0, false},
+        {1.0, lightest, wait.value - 0.05, true},
+        {1.0, lightest, wait.value + 0.05, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mass) + " kg braking at " + std::to_string(row.share) +
+                     ", waiting " + std::to_string(row.wait) + " s");
+        EXPECT_EQ(underTheRoof(keyboardPilot(0.5, row.share, kHoldStill), row.mass, row.wait),
+                  row.under);
+    }
+    const std::string steadyFall =
+        applied(shippedDefault("freeFall.txt"),
+                {"-inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))",
+                 "+inp0:if(arrowDown,m*(g+3*(-" + Tarn::realText(steady.value) + "-vy)),0)"});
+    EXPECT_FALSE(underTheRoof(steadyFall, lightest, 0.0));
+}
+
+// The roof counts the game's time: frames of 0.1 s, each counted as the game's longest step,
+// turn it by its rate times that step, and while the game is paused it does not turn.
+TEST_F(ParseFileGuideRoof, TheRoofCountsGameTime) {
+    enterLanding(shippedDefault("freeFall.txt"), landing::Bridge, 20.0);
+    frame(20);
+    ASSERT_EQ(stage(), 11);
+    const Rotator& roof = game().playClock.rotators[10];
+    const double t0 = game().playClock.playTime;
+    const double a0 = roof.angle;
+    frame(200);
+    const double rate = (roof.angle - a0) / (game().playClock.playTime - t0);
+    EXPECT_LT(rate, 0.0);
+
+    // A frame turns the roof to where the game's time stood as the frame began.
+    double began = 0.0;
+    const auto longFrame = [&] {
+        zeltest::StdoutCapture quiet;
+        began = game().playClock.playTime;
+        clock.advance(100);
+        game().update(0.1f);
+    };
+    longFrame();
+    const double a1 = roof.angle;
+    const double t1 = began;
+    for (int i = 0; i < 10; ++i) {
+        longFrame();
+    }
+    EXPECT_NEAR(began - t1, 10 * kMaxWorldStep, 1e-9);
+    EXPECT_NEAR(roof.angle - a1, rate * 10 * kMaxWorldStep, 1e-9);
+
+    Tarn::env().getKeyboard(0)->keyDown('p', -1, 0);
+    frame(2);
+    Tarn::env().getKeyboard(0)->keyUp(0, 'P', 0);
+    ASSERT_NE(game().pilotItf.names.paused, 0);
+    const double a2 = roof.angle;
+    frame(200);
+    EXPECT_EQ(roof.angle, a2);
 }
 
 } // namespace

@@ -351,6 +351,12 @@ protected:
     }
     static void hold(int key) { Tarn::env().getKeyboard(0)->keyDown(0, key, 0); }
     static void letGo(int key) { Tarn::env().getKeyboard(0)->keyUp(0, key, 0); }
+    // An expression of the world's names on values the world hands its equations.
+    double evaluate(const std::string& expression, const double* values) {
+        FunctionParser parser;
+        EXPECT_LT(itf().parseExpr(Kind::Display, parser, expression, 0), 0) << expression;
+        return parser.Eval(values);
+    }
 
     // The world entered on the guide's change of its default, and run until its fade-in is over.
     void runExample(int index, const std::string& example) {
@@ -866,14 +872,53 @@ TEST_F(ParseFileGuide, DropFallsAtTheBeltsSpeed) {
                      }}});
 }
 
-// Parked on 80, the lift's platform rises from 55 m and waits at 74 m.
+// Parked on 80, the lift's platform rises from 55 m and waits at 74 m. On its way it moves at
+// 8 m/s while it is more than 3 m short of its place, then slows and comes within 1 cm of it
+// about 2 s later; at rest, the platform's top is 5.8 m and the pad's centre 4.802 m below the
+// value, the pad a ball 1 m in radius whose springs give 2 mm.
 TEST_F(ParseFileGuide, LiftParksHigher) {
-    checkWorld(24, {{"lift-park", [&] {
-                         runExample(24, "lift-park");
-                         EXPECT_NEAR(game().liftMission.lift1, lift::kLiftStart, 0.01);
-                         fly(6.0);
-                         EXPECT_NEAR(game().liftMission.lift1, 74.0, 0.01);
-                     }}});
+    checkWorld(
+        24, {{"lift-park", [&] {
+                  runExample(24, "lift-park");
+                  const lift::WorldValues& w = game().liftMission;
+                  EXPECT_NEAR(w.lift1, lift::kLiftStart, 0.01);
+                  const double value = 80.0;
+                  const double place = value - 6.0;
+                  const std::vector<Figure> travel = figures("the lift moves at", 2);
+                  const std::vector<Figure> settling = figures("and then slows: it is within", 2);
+                  double slowedShort = -1.0;
+                  double slowedAt = -1.0;
+                  double within = -1.0;
+                  bool moving = false;
+                  for (int f = 0; f < 1200; ++f) {
+                      const double before = w.lift1;
+                      frame();
+                      const double t = game().playClock.playTime;
+                      const double speed = std::fabs(w.lift1 - before) / 0.005;
+                      // The frame's step is 5 ms in single precision.
+                      moving = moving || std::fabs(speed - travel[0].value) < 1e-5;
+                      if (moving && slowedAt < 0.0 && speed < travel[0].value - 1e-5) {
+                          slowedAt = t;
+                          slowedShort = place - before;
+                      }
+                      if (within < 0.0 && std::fabs(w.lift1 - place) < settling[0].value / 100) {
+                          within = t;
+                      }
+                  }
+                  EXPECT_NEAR(w.lift1, place, 0.01);
+                  expectFigure(slowedShort, travel[1], "short of its place at 8 m/s");
+                  expectFigure(within - slowedAt, settling[1], "seconds to within 1 cm");
+
+                  const std::vector<Figure> rest = figures("The pad's centre rests", 4);
+                  const MassMotion pad = mass(lift::kLiftPad1);
+                  expectFigure(value - pad.y, rest[0], "the pad's centre below the value");
+                  const BdyChainClosed& platform = game().boundary.chains[lift::kPlatform1];
+                  const double top = *std::max_element(platform.y.begin(), platform.y.end());
+                  expectFigure(value - top, rest[1], "the platform's top below the value");
+                  const double radius = craft().masses[lift::kLiftPad1].radius;
+                  expectFigure(radius, rest[2], "the pad's radius");
+                  expectFigure((top + radius - pad.y) * 1000.0, rest[3], "the springs' give");
+              }}});
 }
 
 // The first display is the active hand's speed: the world's release test evaluates the
@@ -892,6 +937,129 @@ TEST_F(ParseFileGuide, EspooSpeedDisplay) {
                          }
                          EXPECT_GT(fastest, 0.1);
                      }}});
+}
+
+// The docking tolerances as the guide gives them, on |d^2 - 25| and in mm of d, and the speeds:
+// the pokey placed over the pad 0.9 times as far from 5 m as the guide allows docks, 1.1 times
+// does not, and likewise for the speed difference.
+TEST_F(ParseFileGuide, LiftDocksWithinTheGuidesTolerances) {
+    enter(24, "lift.txt", shippedDefault("lift.txt"));
+    ASSERT_TRUE(game().parseOk) << console;
+    lift::WorldValues& w = game().liftMission;
+    const Figure speed = figure("and the two vertical speeds within");
+    const std::vector<Figure> crony = figures("of 5 m;", 2);
+    const std::vector<Figure> scriptZero = figures("on Crony (25 mm); and", 2);
+    const std::vector<Figure> second = figures("In the second shaft it is", 3);
+    const struct {
+        const char* what;
+        lift::Level level;
+        int phase;
+        int script;
+        Figure tolerance;
+        Figure mm;
+        Figure speed;
+    } rows[] = {
+        {"first shaft", lift::Rookie, 2, 1, figure("The tolerance is"),
+         figure("so that d must be within"), speed},
+        {"Crony", lift::Crony, 2, 1, crony[0], crony[1], speed},
+        {"script 0", lift::Rookie, 2, 0, scriptZero[0], scriptZero[1], speed},
+        {"second shaft", lift::Rookie, 21, 0, second[0], second[1], second[2]},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        expectFigure(1000.0 * (std::sqrt(25.0 + row.tolerance.value) - 5.0), row.mm,
+                     "the tolerance in mm");
+        const struct {
+            double off; // m from 5 m
+            double dv;  // m/s faster than the pad
+            bool docks;
+        } tries[] = {
+            {0.9e-3 * row.mm.value, 0.0, true},  {-0.9e-3 * row.mm.value, 0.0, true},
+            {1.1e-3 * row.mm.value, 0.0, false}, {-1.1e-3 * row.mm.value, 0.0, false},
+            {0.0, 0.9 * row.speed.value, true},  {0.0, -1.1 * row.speed.value, false},
+        };
+        for (const auto& attempt : tries) {
+            w.level = row.level;
+            game().playClock.phase = row.phase;
+            game().simpleItf.setScriptIdx(0, row.script);
+            craft().deactivateConstraint(lift::kLiftLink);
+            const int pad = row.phase == 2 ? lift::kLiftPad1 : lift::kLiftPad2;
+            const TTMass& at = craft().masses[static_cast<std::size_t>(pad)];
+            craft().shiftMassTo(lift::kPokey, at.x, at.y + 5.0 + attempt.off);
+            craft().masses[static_cast<std::size_t>(pad)].vy = -0.5;
+            craft().masses[lift::kPokey].vy = -0.5 + attempt.dv;
+            zeltest::StdoutCapture quiet;
+            game().wLiftDocking(0.005, craft().masses[lift::kPokey].vy);
+            EXPECT_EQ(game().playClock.phase != row.phase, attempt.docks)
+                << attempt.off << " m, " << attempt.dv << " m/s";
+        }
+    }
+}
+
+// The guide's file for a student without a game pad, flown with no key touched. Before the gate
+// its readings hold 0 but for the times; after it, the loaded pokey slows at Fb/(mP+mC) - g and
+// turns back at the lowest point the file's pilot function gives, where it docks on script 0,
+// the file's only one (held to 1 mm). It then rises with the pad while the platform stays where
+// the file put it, docks in the second shaft and reaches the rail's end: Rookie is complete.
+class ParseFileGuideLift : public ParseFileGuide {};
+TEST_F(ParseFileGuideLift, TheFileForAStudentWithoutAGamePadCompletesRookie) {
+    const WorldPart* part = partOf(24);
+    ASSERT_NE(part, nullptr);
+    const Block* meet = example(*part, "lift-meet", "parse");
+    ASSERT_NE(meet, nullptr);
+    enter(24, "lift.txt", joined(meet->lines));
+    ASSERT_TRUE(game().parseOk) << console;
+    ASSERT_EQ(itf().getDisplayName(0), "lowest");
+    EXPECT_EQ(game().liftMission.level, lift::Rookie);
+    untilRunning();
+    frame();
+    const lift::WorldValues& w = game().liftMission;
+    const double* values = w.variables.data();
+    const std::vector<Figure> unset = figures("Until its gate is passed, a reading holds", 3);
+    for (const char* name : {"yA", "vA", "yB", "vB"}) {
+        expectFigure(evaluate(name, values), unset[0], name);
+    }
+    expectFigure(evaluate("tA", values), unset[1], "tA");
+    expectFigure(evaluate("tB", values), unset[2], "tB");
+
+    const int kFirstShaft = 2;
+    const int kDocked = 3;
+    double gateTime = -1.0;
+    double gateSpeed = 0.0;
+    bool slowing = false;
+    double lowest = 1e9;
+    for (int f = 0; f < 12000 && game().playClock.phase < kDocked && game().worldState == 2; ++f) {
+        frame();
+        const MassMotion pokey = mass(lift::kPokey);
+        if (game().playClock.phase == kFirstShaft) {
+            lowest = std::min(lowest, pokey.y);
+        }
+        const double sinceGate = game().playClock.playTime - gateTime;
+        if (gateTime < 0.0 && evaluate("vA", values) < 0.0) {
+            gateTime = game().playClock.playTime;
+            gateSpeed = pokey.vy;
+        } else if (gateTime >= 0.0 && !slowing && sinceGate >= 1.0) {
+            slowing = true;
+            EXPECT_NEAR((pokey.vy - gateSpeed) / sinceGate, evaluate("Fb/(mP+mC)-g", values), 1e-3);
+        }
+    }
+    EXPECT_TRUE(slowing);
+    ASSERT_EQ(game().playClock.phase, kDocked) << "no docking in the first shaft";
+    EXPECT_EQ(itf().getScriptIdx(0), 0);
+    EXPECT_NEAR(lowest, itf().getDisplayVal(0), 1e-3);
+
+    const double platform = w.lift1;
+    for (int f = 0; f < 12000 && game().playClock.phase == kDocked; ++f) {
+        frame();
+    }
+    EXPECT_NEAR(w.lift1, platform, 1e-6);
+    EXPECT_GT(mass(lift::kLiftPad1).y - platform, 10.0);
+
+    for (int f = 0; f < 40000 && game().playClock.phase < 27 && game().worldState == 2; ++f) {
+        frame();
+    }
+    EXPECT_EQ(game().playClock.phase, 27);
+    EXPECT_EQ(game().mileStone.getMilestones()[lift::CompleteNovice].achieved, 1);
 }
 
 // Where things are in the landing shaft: the two starts; the spark patch, a square whose band of

@@ -851,25 +851,61 @@ TEST_F(ParseFileGuide, Pump2IgnoresTheEquations) {
 }
 
 // From the bridge on the Practice level, the body's speed is within 0.01 m/s of belt 1's 10 s
-// into the fall.
+// into the fall. Flown on, the craft passes belt 2 and the piers catch it above belt 3: the
+// right side mass's height over belt 3, d3, never falls to 0.
 TEST_F(ParseFileGuide, DropFallsAtTheBeltsSpeed) {
-    checkWorld(23, {{"drop-belt", [&] {
-                         {
-                             // The milestones of a student who has landed on the bridge and
-                             // chose the Practice level from the bridge.
-                             std::ofstream out(game().dataFolder + "persistence/drop.zvp",
-                                               std::ios::binary);
-                             for (const std::string& line : zeltest::dropMilestoneLines(
-                                      game().keyManager.getUserName(), {drop::LandOnBridge},
-                                      drop::Practice, drop::Bridge)) {
-                                 game().keyManager.writeCodedLine(line, out);
-                             }
-                         }
-                         runExample(23, "drop-belt");
-                         ASSERT_EQ(game().dropMission->start, drop::Bridge);
-                         fly(10.0);
-                         EXPECT_NEAR(mass(1).vy, game().dropMission->beltSpeed[0], 0.01);
-                     }}});
+    checkWorld(
+        23, {{"drop-belt", [&] {
+                  {
+                      // The milestones of a student who has landed on the bridge and
+                      // chose the Practice level from the bridge.
+                      std::ofstream out(game().dataFolder + "persistence/drop.zvp",
+                                        std::ios::binary);
+                      for (const std::string& line : zeltest::dropMilestoneLines(
+                               game().keyManager.getUserName(), {drop::LandOnBridge},
+                               drop::Practice, drop::Bridge)) {
+                          game().keyManager.writeCodedLine(line, out);
+                      }
+                  }
+                  runExample(23, "drop-belt");
+                  ASSERT_EQ(game().dropMission->start, drop::Bridge);
+                  fly(10.0);
+                  EXPECT_NEAR(mass(1).vy, game().dropMission->beltSpeed[0], 0.01);
+
+                  const DropMission& w = *game().dropMission;
+                  const auto complete = [&] {
+                      return game().mileStone.getMilestones()[drop::CompletePractice].achieved > 0;
+                  };
+                  double lowestD2 = 1e9;
+                  double lowestD3 = 1e9;
+                  for (int s = 0; s < 1200 && !complete(); ++s) {
+                      fly(0.05);
+                      lowestD2 = std::min(lowestD2, evaluate("d2", w.values.dispVals));
+                      lowestD3 = std::min(lowestD3, evaluate("d3", w.values.dispVals));
+                  }
+                  EXPECT_TRUE(complete());
+                  EXPECT_LT(lowestD2, 0.0);
+                  EXPECT_GT(lowestD3, 0.0);
+              }}});
+}
+
+// A first entry opens on Newbie, and the panel's "Mass" is m less the feet's mass, 8 kg.
+TEST_F(ParseFileGuide, DropOpensOnNewbieAndItsPanelMassLeavesOutTheFeet) {
+    const std::string file =
+        applied(shippedDefault("drop.txt"), {"-Display:belt1:vb1", "+Display:m:m",
+                                             "-Display:toBelt1:d1", "+Display:feet:mFeet"});
+    enter(23, "drop.txt", file);
+    ASSERT_TRUE(game().parseOk) << console;
+    EXPECT_EQ(game().dropMission->level, drop::Newbie);
+    untilRunning();
+    fly(0.5);
+    const double m = itf().getDisplayVal(1);
+    const double feet = itf().getDisplayVal(2);
+    expectFigure(feet, figure("The panel's \"Mass\" is the craft without its feet, m - mFeet:"),
+                 "the feet");
+    double panel = 0.0;
+    ASSERT_EQ(std::sscanf(game().dropMission->hudMass.c_str(), "Mass: %lf kg", &panel), 1);
+    EXPECT_NEAR(panel, m - feet, 0.005);
 }
 
 // Parked on 80, the lift's platform rises from 55 m and waits at 74 m. On its way it moves at

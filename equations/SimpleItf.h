@@ -84,6 +84,7 @@ public:
     // Reads the parse file: the student's own in the data folder's "parseFiles/" when tryCustom
     // is set and it exists, else the default in the default folder's "parseDefaults/". True when
     // the whole file was read, every count matched the world's and every expression parsed.
+    // Every report in the parse log names the line of the file it is about.
     bool parse(const std::string& fileName, int nInputs, int nDiscreteInputs, bool tryCustom);
     // Parses one expression of a kind over that kind's variable list, with the kind's constants
     // defined first; index is the pilot function's index, or the context's for a context

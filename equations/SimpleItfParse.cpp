@@ -14,6 +14,7 @@
 #include <fparser.hh>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -62,16 +63,19 @@ public:
 private:
     // Reads the next line: its text up to the line feed, a carriage return before it dropped.
     // atEnd_ tells that the read reached the end of the file (the last line had no line feed,
-    // or nothing was left); pastEnd_ that nothing was left, and the line is empty. A line holding
-    // a NUL byte is no text: the expression reader would end the line there, so it would run
-    // cut short. It ends the parse with a report naming the line; false then.
+    // or nothing was left); pastEnd_ that nothing was left, and the line is empty. A line that
+    // is no line of a parse file ends the parse with a report naming it, and false: one holding
+    // a NUL byte (the expression reader would end the line there, so it would run cut short),
+    // one holding a carriage return before its end (a file whose lines end with CR alone reads
+    // as one line), and an empty one.
     bool next() {
         line_.clear();
         pastEnd_ = !std::getline(in_, line_);
         atEnd_ = pastEnd_ || in_.eof();
-        if (!pastEnd_) {
-            ++lineNumber_;
+        if (pastEnd_) {
+            return true;
         }
+        ++lineNumber_;
         if (!line_.empty() && line_.back() == '\r') {
             line_.pop_back();
         }
@@ -80,23 +84,64 @@ private:
                  << " holds a NUL byte; a parse file is plain text.\n";
             return false;
         }
+        const std::size_t carriageReturn = line_.find('\r');
+        if (carriageReturn != std::string::npos) {
+            log_ << "PARSE ERROR: line " << lineNumber_ << ", "
+                 << shown(line_.substr(0, carriageReturn))
+                 << ", ends with a carriage return alone (CR); a parse file's lines end with a "
+                    "line feed (LF, or CR LF).\n";
+            return false;
+        }
+        if (line_.empty()) {
+            log_ << "PARSE ERROR: line " << lineNumber_
+                 << " is empty: a parse file has no empty lines.\n";
+            return false;
+        }
         return true;
     }
 
-    void internalError(const std::string& got, const std::string& expected) {
-        log_ << "INTERNAL ERROR: got " << got << "; expected " << expected << "\n";
+    // The start of a line as a report shows it: quoted, cut after 40 characters.
+    static std::string shown(const std::string& text) {
+        constexpr std::size_t kShown = 40;
+        return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
     }
 
-    // A keyed line split into key_ and value_ (a line without a usable colon leaves the previous
-    // key and value in place, so the check names the line before); true when its key is one of
-    // the expected ones.
-    bool keyed(const std::string& expected, const std::string& alternative,
-               const std::string& report) {
-        if (!next()) {
+    // The place of a report in the student's file: the line just read, or past the end the line
+    // that is not there.
+    std::string where() const {
+        return "line " + std::to_string(pastEnd_ ? lineNumber_ + 1 : lineNumber_) + ": ";
+    }
+
+    void internalError(const std::string& got, const std::string& expected) {
+        log_ << "INTERNAL ERROR: " << where() << "got " << got << "; expected " << expected << "\n";
+    }
+
+    // Splits a line that must hold a key into key_ and value_. A line without a colon, or with
+    // nothing before its first one, has no key: it ends the parse with a report that shows the
+    // line's start and what was expected there, and false.
+    bool split(const std::string& expected) {
+        if (pastEnd_) {
+            internalError("end of file", expected);
+            return false;
+        }
+        const std::size_t colon = line_.find(':');
+        if (colon == std::string::npos || colon == 0) {
+            log_ << "PARSE ERROR: line " << lineNumber_
+                 << (colon == 0 ? " starts with its colon: " : " has no colon: ") << shown(line_)
+                 << "; expected " << expected << "\n";
             return false;
         }
         splitKeyValue(line_, key_, value_);
-        if (pastEnd_ || (key_ != expected && key_ != alternative)) {
+        return true;
+    }
+
+    // A keyed line split into key_ and value_; true when its key is one of the expected ones.
+    bool keyed(const std::string& expected, const std::string& alternative,
+               const std::string& report) {
+        if (!next() || !split(report)) {
+            return false;
+        }
+        if (key_ != expected && key_ != alternative) {
             internalError(key_, report);
             return false;
         }
@@ -104,21 +149,9 @@ private:
     }
     bool keyed(const std::string& expected) { return keyed(expected, expected, expected); }
 
-    // A line that closes a block, compared whole.
+    // A line that closes a block, compared whole. What follows its colon is named: blanks there
+    // cannot be seen in the report of the whole line.
     bool closing(const std::string& expected) {
-        if (!next()) {
-            return false;
-        }
-        if (pastEnd_ || line_ != expected) {
-            internalError(line_, expected);
-            return false;
-        }
-        return true;
-    }
-
-    // A line whose key is not checked (pilot functions, displays): past the end of the file
-    // it would read the previous line again, so there it ends the parse.
-    bool anyKey(const std::string& expected) {
         if (!next()) {
             return false;
         }
@@ -126,9 +159,25 @@ private:
             internalError("end of file", expected);
             return false;
         }
-        splitKeyValue(line_, key_, value_);
-        return true;
+        if (line_ == expected) {
+            return true;
+        }
+        if (line_.compare(0, expected.size(), expected) == 0) {
+            const std::string rest = line_.substr(expected.size());
+            const bool onlyBlanks = rest.find_first_not_of(" \t") == std::string::npos;
+            const std::string follows = !onlyBlanks ? shown(rest)
+                                                    : std::to_string(rest.size()) +
+                                                          (rest.size() == 1 ? " blank" : " blanks");
+            log_ << "PARSE ERROR: " << where() << expected << " is followed by " << follows
+                 << "; nothing may follow the colon.\n";
+            return false;
+        }
+        internalError(line_, expected);
+        return false;
     }
+
+    // A line whose key is not checked (pilot functions, displays).
+    bool anyKey(const std::string& expected) { return next() && split(expected); }
 
     // Parses an expression of a kind; on an error writes the three-line report, the caret
     // under the offending character.
@@ -139,8 +188,8 @@ private:
         if (at < 0) {
             return true;
         }
-        log_ << "PARSE ERROR: " << (label != nullptr ? *label + ": " : "") << itf_.parseMessage_
-             << "\n";
+        log_ << "PARSE ERROR: " << where() << (label != nullptr ? *label + ": " : "")
+             << itf_.parseMessage_ << "\n";
         log_ << "   " << text << "\n";
         const std::size_t column = std::min(static_cast<std::size_t>(at), text.size() + 1);
         log_ << "   " << std::string(column, ' ') << "^\n";
@@ -239,8 +288,8 @@ private:
         inputCount_ = toInt(value_);
         log_ << "Number of Inputs = " << inputCount_ << "\n";
         if (inputCount_ != nInputs) {
-            log_ << "ERROR: Number of inputs in parse file does not match that requested by "
-                    "world.\n";
+            log_ << "ERROR: " << where()
+                 << "Number of inputs in parse file does not match that requested by world.\n";
             return false;
         }
         if (!keyed("nBoolInputs", "nCatInputs", "(nBoolInputs||nCatInputs)")) {
@@ -249,8 +298,8 @@ private:
         discreteCount_ = toInt(value_);
         log_ << "Number of discrete inputs = " << discreteCount_ << "\n";
         if (discreteCount_ != nDiscreteInputs) {
-            log_ << "ERROR: Number of discrete inputs in parse file does not match that "
-                    "requested.\n";
+            log_ << "ERROR: " << where()
+                 << "Number of discrete inputs in parse file does not match that requested.\n";
             return false;
         }
         return true;
@@ -536,7 +585,9 @@ private:
         if (atEnd_) {
             return true;
         }
-        splitKeyValue(line_, key_, value_);
+        if (!split("nCtsSettings")) {
+            return false;
+        }
         if (key_ != "nCtsSettings") {
             internalError(key_, "nCtsSettings");
             return false;
@@ -645,6 +696,13 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
             return false;
         }
         log_ << "Using default parse file.\n";
+    }
+    // The mark some editors put before UTF-8 text is no text: it is passed over, as a carriage
+    // return before a line feed is.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        text.erase(0, kByteOrderMark.size());
+        log_ << "The file starts with a UTF-8 byte-order mark, which is no text: passed over.\n";
     }
 
     std::istringstream file(text);

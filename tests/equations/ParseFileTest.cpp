@@ -75,93 +75,122 @@ TEST_F(ParseTest, FailuresEndTheLogWithTheirReport) {
     const std::string trigger = "nTriggers:1\nNewTrigger0:1\neqn:t:stickVR>1\n";
     const std::vector<Failure> cases = {
         {"closing line with a trailing blank", replaced(kMinimal, "EndInput0:", "EndInput0: "),
-         "INTERNAL ERROR: got EndInput0: ; expected EndInput0:\n"},
+         "PARSE ERROR: line 12: EndInput0: is followed by 1 blank; nothing may follow the "
+         "colon.\n"},
+        {"closing line with blanks and a tab", replaced(kMinimal, "EndScript0:", "EndScript0:  \t"),
+         "PARSE ERROR: line 11: EndScript0: is followed by 3 blanks; nothing may follow the "
+         "colon.\n"},
+        {"closing line with more text", replaced(kMinimal, "EndScript0:", "EndScript0:end"),
+         "PARSE ERROR: line 11: EndScript0: is followed by \"end\"; nothing may follow the "
+         "colon.\n"},
         {"closing line missing", replaced(kMinimal, "EndScript0:\n", ""),
-         "INTERNAL ERROR: got EndInput0:; expected EndScript0:\n"},
-        {"colon-less line names the previous key", replaced(kMinimal, "nScripts:1", "nScripts 1"),
-         "INTERNAL ERROR: got NewInput0; expected nScripts\n"},
+         "INTERNAL ERROR: line 11: got EndInput0:; expected EndScript0:\n"},
+        {"colon-less line", replaced(kMinimal, "nScripts:1", "nScripts 1"),
+         "PARSE ERROR: line 8 has no colon: \"nScripts 1\"; expected nScripts\n"},
+        {"colon-less line shown by its start",
+         replaced(kMinimal, "nScripts:1", "nScripts 1 and a comment that runs on past forty"),
+         "PARSE ERROR: line 8 has no colon: \"nScripts 1 and a comment that runs on pa...\"; "
+         "expected nScripts\n"},
+        // It would parse the line before it a second time.
+        {"colon-less pilot function", replaced(kMinimal, "nPilotFuncs:0", "nPilotFuncs:1\nx+1"),
+         "PARSE ERROR: line 5 has no colon: \"x+1\"; expected pilot function 0\n"},
         {"line starting with its colon", replaced(kMinimal, "nPlots:0", ":nPlots"),
-         "INTERNAL ERROR: got nDisplays; expected nPlots\n"},
+         "PARSE ERROR: line 16 starts with its colon: \":nPlots\"; expected nPlots\n"},
+        {"empty line at the end", kMinimal + "\n",
+         "PARSE ERROR: line 18 is empty: a parse file has no empty lines.\n"},
+        {"empty line ended by CR LF", replaced(kMinimal, "nScripts:1\n", "nScripts:1\n\r\n"),
+         "PARSE ERROR: line 9 is empty: a parse file has no empty lines.\n"},
+        {"lines ending with CR alone", withLineEnds(kMinimal, "\r"),
+         "PARSE ERROR: line 1, \"timeTag:0\", ends with a carriage return alone (CR); a parse "
+         "file's lines end with a line feed (LF, or CR LF).\n"},
+        {"one line ending with CR alone", replaced(kMinimal, "nInputs:1\n", "nInputs:1\r"),
+         "PARSE ERROR: line 5, \"nInputs:1\", ends with a carriage return alone (CR); a parse "
+         "file's lines end with a line feed (LF, or CR LF).\n"},
         {"wrong first keyword", replaced(kMinimal, "timeTag", "timetag"),
-         "INTERNAL ERROR: got timetag; expected timeTag\n"},
+         "INTERNAL ERROR: line 1: got timetag; expected timeTag\n"},
         {"evaluation order against the world's", replaced(kMinimal, "ctxFirst:Y", "ctxFirst:N"),
          "Pilot functions to be evaluated before context-specific functions.\n"
-         "INTERNAL ERROR: got Mismatch; expected ctxFirst\n"},
+         "INTERNAL ERROR: line 2: got Mismatch; expected ctxFirst\n"},
         {"number of contexts", replaced(kMinimal, "nFunctionContexts:0", "nFunctionContexts:1"),
-         "Number of contexts = 1\nINTERNAL ERROR: got 1; expected nFunctionContexts mismatch\n"},
+         "Number of contexts = 1\nINTERNAL ERROR: line 3: got 1; expected nFunctionContexts "
+         "mismatch\n"},
         {"functions per context", replaced(kContextHead, "PerContext:4", "PerContext:3"),
          "Number of functions per context = 3\n"
-         "INTERNAL ERROR: got 3; expected nFuncsPerCtx mismatch\n",
+         "INTERNAL ERROR: line 4: got 3; expected nFuncsPerCtx mismatch\n",
          oneContext},
         {"functions-per-context line in a world without contexts",
          replaced(kMinimal, "nPilotFuncs", "nFunctionPerContext:4\nnPilotFuncs"),
-         "INTERNAL ERROR: got nFunctionPerContext; expected nPilotFuncs\n"},
+         "INTERNAL ERROR: line 4: got nFunctionPerContext; expected nPilotFuncs\n"},
         {"context function out of order", replaced(kContextHead, "ctxFunc01", "ctxFunc10"),
-         "Parse success: ctxFunc00\nINTERNAL ERROR: got ctxFunc10; expected ctxFunc01\n",
+         "Parse success: ctxFunc00\nINTERNAL ERROR: line 6: got ctxFunc10; expected ctxFunc01\n",
          oneContext},
         {"input count",
          kMinimal,
          "Number of Inputs = 1\n"
-         "ERROR: Number of inputs in parse file does not match that "
+         "ERROR: line 5: Number of inputs in parse file does not match that "
          "requested by world.\n",
          {2, 0}},
         {"discrete input count",
          kMinimal,
-         "Number of discrete inputs = 0\nERROR: Number of discrete inputs in parse file does "
+         "Number of discrete inputs = 0\nERROR: line 6: Number of discrete inputs in parse file "
+         "does "
          "not match that requested.\n",
          {1, 1}},
         {"discrete input keyword", replaced(kMinimal, "nCatInputs", "nDiscInputs"),
-         "INTERNAL ERROR: got nDiscInputs; expected (nBoolInputs||nCatInputs)\n"},
+         "INTERNAL ERROR: line 6: got nDiscInputs; expected (nBoolInputs||nCatInputs)\n"},
         {"trigger action count",
          replaced(kMinimal, "nTriggers:0\n", trigger + "nAction:1\naction0:0:0\nEndTrigger0:\n"),
-         "eqn:1: Parse success. \nINTERNAL ERROR: got nAction; expected "
+         "eqn:1: Parse success. \nINTERNAL ERROR: line 16: got nAction; expected "
          "(nActions||nActionsByType\n"},
         {"switch action count",
          replaced(kMinimal, "nSwitches:0\n", "nSwitches:1\nNewSwitch0:2\nActions:0\n"),
-         "INTERNAL ERROR: got Actions; expected (nActions||nActionsByType)\n"},
+         "INTERNAL ERROR: line 16: got Actions; expected (nActions||nActionsByType)\n"},
         {"switch closing line",
          replaced(kMinimal, "nSwitches:0\n",
                   "nSwitches:1\nNewSwitch0:2\nnActions:0\nEndSwitch1:\n"),
-         "Switch 0 with 0 actions.\nINTERNAL ERROR: got EndSwitch1:; expected EndSwitch0:\n"},
+         "Switch 0 with 0 actions.\nINTERNAL ERROR: line 17: got EndSwitch1:; expected "
+         "EndSwitch0:\n"},
         {"category action key",
          replaced(kMinimal, "nSwitches:0\n",
                   "nSwitches:1\nNewSwitch0:2\nnActionsByType:1:1\naction0:0:1\naction1:0:1\n"),
          "Processed Action on input 0 of type 1\n"
-         "INTERNAL ERROR: got action1; expected catAction0\n"},
+         "INTERNAL ERROR: line 18: got action1; expected catAction0\n"},
         {"parabola keyword", replaced(kMinimal, "defParabola", "parabola"),
-         "INTERNAL ERROR: got parabola; expected defParabola or nParabolas\n"},
+         "INTERNAL ERROR: line 17: got parabola; expected defParabola or nParabolas\n"},
         {"parabola coefficient key",
          replaced(kMinimal, "defParabola:N", "defParabola:Y\npblaCoeff00:1\npblaCoeff1:2"),
-         "1: Parse success. \nINTERNAL ERROR: got pblaCoeff1; expected pblaCoeff01\n"},
+         "1: Parse success. \nINTERNAL ERROR: line 19: got pblaCoeff1; expected pblaCoeff01\n"},
         {"settings keyword", kMinimal + "nSettings:1\n",
-         "INTERNAL ERROR: got nSettings; expected nCtsSettings\n"},
+         "INTERNAL ERROR: line 18: got nSettings; expected nCtsSettings\n"},
         // The expression reader would stop at the NUL byte and run "stickVR" alone.
         {"a NUL byte in a line", withScript(std::string("stickVR\0+1", 10)),
          "Script0: Plain\nPARSE ERROR: line 10 holds a NUL byte; a parse file is plain text.\n"},
         {"a NUL byte in a closing line",
          replaced(kMinimal, "EndInput0:", std::string("EndInput0:\0", 11)),
          "PARSE ERROR: line 12 holds a NUL byte; a parse file is plain text.\n"},
-        {"caret at position 0", withScript("*x"), "PARSE ERROR: Syntax error\n   *x\n   ^\n"},
+        {"caret at position 0", withScript("*x"),
+         "PARSE ERROR: line 10: Syntax error\n   *x\n   ^\n"},
         {"caret under the offending character", withScript("stickVR + 2)"),
-         "PARSE ERROR: Syntax error: Operator expected\n   stickVR + 2)\n              ^\n"},
+         "PARSE ERROR: line 10: Syntax error: Operator expected\n   stickVR + 2)\n"
+         "              ^\n"},
         {"a name that is not a variable", withScript("ArrowLeft"),
-         "PARSE ERROR: Syntax error: Unknown identifier\n   ArrowLeft\n   ^\n"},
+         "PARSE ERROR: line 10: Syntax error: Unknown identifier\n   ArrowLeft\n   ^\n"},
         {"a trigger reports its rewritten equation",
          replaced(kMinimal, "nTriggers:0\n", "nTriggers:1\nNewTrigger0:1\neqn:t:q<1\n"),
-         "Trigger 0\nPARSE ERROR: Syntax error: Unknown identifier\n   q - (1)\n   ^\n"},
+         "Trigger 0\nPARSE ERROR: line 15: Syntax error: Unknown identifier\n   q - (1)\n   ^\n"},
         {"a display is labelled by its name",
          replaced(kMinimal, "nDisplays:0", "nDisplays:1\nDisplay:Height:stickVR+"),
-         "PARSE ERROR: Height: Syntax error\n   stickVR+\n           ^\n"},
+         "PARSE ERROR: line 16: Height: Syntax error\n   stickVR+\n           ^\n"},
         {"a display without its inner colon",
          replaced(kMinimal, "nDisplays:0", "nDisplays:1\nDisplay:H"),
-         "PARSE ERROR: : Syntax error\n   \n   ^\n"},
+         "PARSE ERROR: line 16: : Syntax error\n   \n   ^\n"},
         {"a parabola coefficient is labelled by itself",
          replaced(kMinimal, "defParabola:N", "defParabola:1\npblaCoeff00:1+"),
-         "PARSE ERROR: 1+: Syntax error\n   1+\n     ^\n"},
+         "PARSE ERROR: line 18: 1+: Syntax error\n   1+\n     ^\n"},
         {"a pilot function is labelled by its key",
          replaced(kMinimal, "nPilotFuncs:0", "nPilotFuncs:2\nfirst:1\nsecond:pf2"),
          "Parse success: first\n"
-         "PARSE ERROR: second: Syntax error: Unknown identifier\n   pf2\n   ^\n"},
+         "PARSE ERROR: line 6: second: Syntax error: Unknown identifier\n   pf2\n   ^\n"},
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,6 +391,28 @@ TEST_F(ParseTest, CustomFileBeforeTheDefault) {
         << body();
 }
 
+// Some editors start a UTF-8 file with a byte-order mark: it is passed over, as the carriage
+// return of a CR LF line end is, and the log says so.
+TEST_F(ParseTest, AByteOrderMarkIsPassedOverAndSaid) {
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& file : {mark + kMinimal, mark + withLineEnds(kMinimal, "\r\n")}) {
+        itf.clear();
+        ASSERT_TRUE(parseText(file)) << log();
+        EXPECT_EQ(body().rfind("Using default parse file.\nThe file starts with a UTF-8 byte-order "
+                               "mark, which is no text: passed over.\nSuccessfully retreived "
+                               "time tag.\n",
+                               0),
+                  0u)
+            << body();
+    }
+    // Further on it is no mark but a part of the line.
+    itf.clear();
+    EXPECT_FALSE(parseText(replaced(kMinimal, "nInputs", mark + "nInputs")));
+    EXPECT_TRUE(
+        endsWith(log(), "INTERNAL ERROR: line 5: got " + mark + "nInputs; expected nInputs\n"))
+        << log();
+}
+
 // A named pipe in a parse file's place held the game in open() at the world's entry, beyond any
 // stop signal: it is refused unopened, as an unreadable file, and named in the log.
 TEST_F(ParseTest, ANamedPipeInAParseFilesPlaceIsRefusedUnopened) {
@@ -396,11 +447,7 @@ TEST_F(ParseTest, ASecondParseWritesAFreshLog) {
 }
 
 TEST_F(ParseTest, CarriageReturnsBeforeLineFeedsAreDropped) {
-    std::string file;
-    for (const char c : kMinimal) {
-        file += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    EXPECT_TRUE(parseText(file)) << log();
+    EXPECT_TRUE(parseText(withLineEnds(kMinimal, "\r\n"))) << log();
 }
 
 TEST_F(ParseTest, BadFilesFailWithAReport) {
@@ -410,26 +457,26 @@ TEST_F(ParseTest, BadFilesFailWithAReport) {
         std::string logEnd;
     } cases[] = {
         {"truncated in a block", kMinimal.substr(0, kMinimal.find("NewScript0")),
-         "INTERNAL ERROR: got nScripts; expected NewScript0\n"},
+         "INTERNAL ERROR: line 9: got end of file; expected NewScript0\n"},
         {"truncated at a closing line", kMinimal.substr(0, kMinimal.find("EndInput0")),
-         "INTERNAL ERROR: got ; expected EndInput0:\n"},
-        {"empty", "", "INTERNAL ERROR: got ; expected timeTag\n"},
+         "INTERNAL ERROR: line 12: got end of file; expected EndInput0:\n"},
+        {"empty", "", "INTERNAL ERROR: line 1: got end of file; expected timeTag\n"},
         {"huge trigger count", replaced(kMinimal, "nTriggers:0\n", "nTriggers:2000000000\n"),
-         "INTERNAL ERROR: got nSwitches; expected NewTrigger0\n"},
+         "INTERNAL ERROR: line 14: got nSwitches; expected NewTrigger0\n"},
         {"huge trigger count at the end",
          kMinimal.substr(0, kMinimal.find("nTriggers")) + "nTriggers:2000000000\n",
-         "INTERNAL ERROR: got nTriggers; expected NewTrigger0\n"},
+         "INTERNAL ERROR: line 14: got end of file; expected NewTrigger0\n"},
         {"huge display count at the end",
          kMinimal.substr(0, kMinimal.find("nDisplays")) + "nDisplays:2000000000\n",
-         "INTERNAL ERROR: got end of file; expected Display\n"},
+         "INTERNAL ERROR: line 16: got end of file; expected Display\n"},
         {"huge pilot function count at the end",
          kHead.substr(0, kHead.find("nPilotFuncs")) + "nPilotFuncs:99999999999999999999\n",
-         "INTERNAL ERROR: got end of file; expected pilot function 0\n"},
+         "INTERNAL ERROR: line 5: got end of file; expected pilot function 0\n"},
         {"huge script and category counts",
          replaced(replaced(kMinimal, "nScripts:1", "nScripts:-2147483648"), "EndScript0:\n", ""),
-         "INTERNAL ERROR: got NewScript0:Plain; expected EndInput0:\n"},
+         "INTERNAL ERROR: line 9: got NewScript0:Plain; expected EndInput0:\n"},
         {"random bytes", std::string("\x01\xff:\x7f\n\n::\r\r\n\xc3\x28", 14),
-         "INTERNAL ERROR: got \x01\xff; expected timeTag\n"},
+         "INTERNAL ERROR: line 1: got \x01\xff; expected timeTag\n"},
         {"random bytes with a NUL", std::string("\x01\xff:\x00\x7f\n\n::\r\r\n\xc3\x28", 15),
          "PARSE ERROR: line 1 holds a NUL byte; a parse file is plain text.\n"},
     };

@@ -44,6 +44,15 @@ inline std::string withScript(const std::string& script) {
     return replaced(kMinimal, "inp0:stickVR\n", "inp0:" + script + "\n");
 }
 
+// The text with every line feed replaced by the line end given.
+inline std::string withLineEnds(const std::string& text, const std::string& end) {
+    std::string file;
+    for (const char c : text) {
+        file += c == '\n' ? end : std::string(1, c);
+    }
+    return file;
+}
+
 // An interface over a program folder and a data folder of the test's own.
 class ParseTest : public ::testing::Test {
 protected:

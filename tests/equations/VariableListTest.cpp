@@ -52,7 +52,7 @@ TEST_F(ParseTest, ContextResultsAndTheirAliases) {
     itf.initContexts(1, "xNow,yNow,vxNow,vyNow", true);
     EXPECT_FALSE(parseText(replaced(replaced(kMinimal, "nFunctionContexts:0\n", contextBlock(1)),
                                     "ctxFunc02:1", "ctxFunc02:xNow")));
-    EXPECT_TRUE(endsWith(log(), "PARSE ERROR: ctxFunc02: Syntax error: Unknown identifier\n"
+    EXPECT_TRUE(endsWith(log(), "PARSE ERROR: line 7: ctxFunc02: Syntax error: Unknown identifier\n"
                                 "   xNow\n   ^\n"))
         << log();
 }

@@ -87,8 +87,9 @@ protected:
         o.parsed = parseText(withScript(expression));
         const std::vector<std::string> lines = linesOf(log());
         for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
-            if (lines[i].rfind("PARSE ERROR: ", 0) == 0) {
-                o.message = lines[i].substr(13);
+            // The report names the script's line, the tenth, before the message.
+            if (lines[i].rfind("PARSE ERROR: line 10: ", 0) == 0) {
+                o.message = lines[i].substr(22);
                 o.expression = lines[i + 1].substr(3);
                 o.caret = lines[i + 2].substr(3);
             }
@@ -151,7 +152,8 @@ TEST_F(ExpressionBounds, ATriggerIsMeasuredAsItsRewrittenExpression) {
     const std::vector<std::string> lines = linesOf(log());
     ASSERT_GE(lines.size(), 3u);
     const std::string rewritten = "y - (" + nested(256) + ")";
-    EXPECT_EQ(lines[lines.size() - 3], "PARSE ERROR: Parentheses nested deeper than 256 levels");
+    EXPECT_EQ(lines[lines.size() - 3],
+              "PARSE ERROR: line 15: Parentheses nested deeper than 256 levels");
     EXPECT_EQ(lines[lines.size() - 2], "   " + rewritten);
     EXPECT_EQ(lines[lines.size() - 1], "   " + std::string(rewritten.find('(') + 256, ' ') + "^");
 }

@@ -54,7 +54,7 @@ public:
     SimpleItf& operator=(const SimpleItf&) = delete;
 
     // Set-up, before parsing. clear frees everything the last world set up or parsed; the
-    // folders and the time tag stay.
+    // folders, the time tag and the parsed text stay.
     void clear();
     void initContexts(int count, const std::string& resultNames, bool contextFirst);
     void setCtxResultAliases(const std::string& aliasNames);
@@ -96,6 +96,11 @@ public:
     static std::string convertTriggerCondition(const std::string& condition, int& direction);
 
     bool isParsed() const { return parsed_; }
+    // The text the last parse read, as the reader took it (a leading byte-order mark passed
+    // over): the student's own file or the default, whichever flew, parsed or not; empty when
+    // no file could be read. At most Tarn::kParseFileLimit bytes. What the records copy of the
+    // parse file, so that they hold what flew and never read the file a second time.
+    const std::string& parsedText() const { return parsedText_; }
 
     // What the world set up, as an expression of a kind reads it besides the sixteen pilot
     // variables: the world's own variables in the order of their list, then the kind's constants
@@ -264,6 +269,7 @@ private:
 
     bool parsed_ = false;
     std::ofstream log_;
+    std::string parsedText_;
     // The message of parseExpr's last error: the expression parser's, or the bound's.
     std::string parseMessage_;
     std::string defaultFolder_ = "./";

@@ -652,6 +652,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     }
     nCtsSettings = 0;
     nDiscSettings = 0;
+    parsedText_.clear();
 
     const std::string logPath = defaultFolder_ + "parseLog.txt";
     log_.open(logPath, std::ios::out | std::ios::trunc);
@@ -704,8 +705,9 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
         text.erase(0, kByteOrderMark.size());
         log_ << "The file starts with a UTF-8 byte-order mark, which is no text: passed over.\n";
     }
+    parsedText_ = std::move(text);
 
-    std::istringstream file(text);
+    std::istringstream file(parsedText_);
     Reader reader(*this, file);
     if (!reader.read(nInputs, nDiscreteInputs)) {
         log_.close();

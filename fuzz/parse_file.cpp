@@ -1,7 +1,8 @@
 // The parse-file reader on any file. The input is written as a student's own parse file in the
 // data folder's "parseFiles/" and parsed for a world with two contexts (result names and their
 // aliases), its own variables and constants for every kind, two inputs and one discrete input,
-// as a world's interface loader sets the interface up. A file that parses is then evaluated
+// as a world's interface loader sets the interface up; the text the reader keeps for the records
+// must be the file as read, less a leading byte-order mark. A file that parses is then evaluated
 // over a run of control ticks while the pilot moves the sticks and presses every button and
 // hat direction in turn, so that its switches and triggers act.
 #include "equations/SimpleItf.h"
@@ -120,6 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool parsed = itf.parse("fuzz.txt", 2, 1, true);
     zelfuzz::check(parsed == itf.isParsed(), "the parse's answer is the parsed flag");
     zelfuzz::check(logStartsRight(program + "parseLog.txt"), "every parse writes a fresh log");
+    std::string read(reinterpret_cast<const char*>(data), size);
+    if (read.rfind("\xEF\xBB\xBF", 0) == 0) {
+        read.erase(0, 3);
+    }
+    zelfuzz::check(itf.parsedText() == read,
+                   "the text kept for the records is the file read, less a byte-order mark");
     if (!parsed) {
         return 0;
     }

@@ -17,21 +17,24 @@
 
 namespace {
 
-// Every line of a file, a trailing carriage return dropped; a last line without a line feed
-// counts, and a file ending in a line feed has no empty line after it.
-bool readLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+// Every line of a text, a carriage return before its line feed dropped; a last line without a
+// line feed counts, and a text ending in a line feed has no empty line after it.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t feed = text.find('\n', from);
+        std::size_t end = feed == std::string::npos ? text.size() : feed;
+        if (end > from && text[end - 1] == '\r') {
+            --end;
         }
-        lines.push_back(line);
+        lines.push_back(text.substr(from, end - from));
+        if (feed == std::string::npos) {
+            break;
+        }
+        from = feed + 1;
     }
-    return !in.bad();
+    return lines;
 }
 
 // The log opened for appending for one batch of lines; each line is flushed as it is written.
@@ -233,41 +236,27 @@ void KeyManager::createLogEntryCoords(int code, bool writeNow, double a, double 
              writeNow);
 }
 
-void KeyManager::createLogEntryParseCode(int tag, const std::string& path, int lineCount,
-                                         int valueCount, const int* values) {
+void KeyManager::createLogEntryParseCode(int tag, const std::string& text, int valueCount,
+                                         const int* values) {
     if (!ready_) {
         consoleLine("KeyManager::createLogEntryParseCode: Log file not initialized.");
         return;
     }
-    const int lines = std::max(lineCount, 0);
+    const std::vector<std::string> lines = linesOf(text);
+    const std::string ofLines = "/" + std::to_string(lines.size()) + ":";
     const int count = values == nullptr ? 0 : std::max(valueCount, 0);
-    std::string tail =
-        ",P," + std::to_string(tag) + "," + std::to_string(lines) + "," + std::to_string(count);
+    std::string tail = ",P," + std::to_string(tag) + "," + std::to_string(lines.size()) + "," +
+                       std::to_string(count);
     for (int i = 0; i < count; ++i) {
         tail += "," + std::to_string(values[i]);
     }
-    addEntry(tail, true);
-
-    std::vector<std::string> text;
-    if (!readLines(path, text)) {
-        consoleLine("KeyManager::createLogEntryParseCode: unable to open file: " + path);
-        return;
+    // The entry and the text's lines go to the log as one batch, the lines right after the
+    // entry; they wait with it while the log cannot be written.
+    addEntry(tail, false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        pending_.push_back(encode("PARSE_" + std::to_string(i + 1) + ofLines + lines[i]));
     }
-    // Straight to the file after the P entry, never through the pending buffer.
-    LogAppender log(logPath_);
-    if (!log.isOpen()) {
-        sayLogNotOpen("createLogEntryParseCode", logPath_);
-        return;
-    }
-    const std::string ofLines = "/" + std::to_string(lines) + ":";
-    for (int i = 1; i <= lines; ++i) {
-        const std::size_t index = static_cast<std::size_t>(i - 1);
-        const std::string line = index < text.size() ? text[index] : std::string();
-        if (!log.add(encode("PARSE_" + std::to_string(i) + ofLines + line))) {
-            sayLogNotOpen("createLogEntryParseCode", logPath_);
-            return;
-        }
-    }
+    writeLogEntries();
 }
 
 void KeyManager::createLogEntryParseError() {
@@ -363,14 +352,9 @@ void KeyManager::writeLogEntries() {
     }
 }
 
-int KeyManager::checkFileToLog(const std::string& path, int& mask) {
+int KeyManager::checkFileToLog(const std::string& text, int& mask) {
     mask = 0;
-    std::vector<std::string> lines;
-    if (!readLines(path, lines)) {
-        consoleLine("KeyManager::checkFileToLog: file not found.");
-        consoleLine("      " + path);
-        return 0;
-    }
+    const std::vector<std::string> lines = linesOf(text);
     struct Stick {
         const char* name;
         const char* other;
@@ -392,19 +376,15 @@ int KeyManager::checkFileToLog(const std::string& path, int& mask) {
     return static_cast<int>(lines.size());
 }
 
-void KeyManager::addFileToLog(const std::string& path, const std::string& tag) {
-    std::vector<std::string> lines;
-    if (!readLines(path, lines)) {
-        consoleLine("KeyManager::addFileToLog: Unable to open file: " + path);
+void KeyManager::addFileToLog(const std::string& text, const std::string& tag) {
+    if (!ready_) {
+        consoleLine("KeyManager::addFileToLog: Log file not initialized.");
         return;
     }
-    LogAppender log(logPath_);
-    for (const std::string& line : lines) {
-        if (!log.add(encode(tag + ":" + line))) {
-            sayLogNotOpen("addFileToLog", logPath_);
-            return;
-        }
+    for (const std::string& line : linesOf(text)) {
+        pending_.push_back(encode(tag + ":" + line));
     }
+    writeLogEntries();
 }
 
 void KeyManager::writeCodedLine(const std::string& text, std::ostream& out) {
@@ -454,23 +434,15 @@ bool KeyManager::genPassCodeDefault(const std::string& text) {
 }
 
 bool KeyManager::genPassCode(const std::string& file, const std::string& text,
-                             const std::string& include) {
+                             const std::string& included) {
     std::string content = encode(passCodeLine(text)) + "\n";
-    bool included = true;
-    if (include.size() >= 3) {
-        std::vector<std::string> lines;
-        included = readLines(include, lines);
-        for (const std::string& line : lines) {
-            content += encode(line) + "\n";
-        }
+    for (const std::string& line : linesOf(included)) {
+        content += encode(line) + "\n";
     }
     // The file holds one whole code, the latest, or keeps the one before.
     if (!Tarn::replaceFile(file, content)) {
         consoleLine("KeyManager::genPassCode(3): Unable to open file: " + file);
         return false;
-    }
-    if (!included) {
-        consoleLine("KeyManager::genPassCode(3): Unable to include file: " + include);
     }
     return true;
 }

@@ -68,9 +68,11 @@ public:
     // write-now argument are written at once; the others wait for a flush unless asked.
     void createLogEntryStart(int world, int level, int variant, bool writeNow);
     void createLogEntryCoords(int code, bool writeNow, double a, double b, double c);
-    // The P entry, written at once, then the parse file's lines 1 to lineCount, each as
-    // "PARSE_i/N:" and the line, appended straight to the log.
-    void createLogEntryParseCode(int tag, const std::string& path, int lineCount, int valueCount,
+    // The P entry, written at once, then the N lines of the parse file's text, each as
+    // "PARSE_i/N:" and the line, right after it in the same batch. The text is what the reader
+    // parsed (SimpleItf::parsedText, at most Tarn::kParseFileLimit bytes), never the file read
+    // again: the log holds what flew.
+    void createLogEntryParseCode(int tag, const std::string& text, int valueCount,
                                  const int* values);
     void createLogEntryParseError();
     void createLogEntrySurveyCall(int kind);
@@ -86,12 +88,13 @@ public:
     // appending it says so and keeps them for the next flush; none is ever dropped.
     void writeLogEntries();
 
-    // The number of lines of the file (a last line without a line feed counts) and, in mask,
-    // the stick names it mentions after a line's first character: 1 "stickHL"/"stickLH",
-    // 2 "stickVL"/"stickLV", 4 "stickHR"/"stickRH", 8 "stickVR"/"stickRV".
-    int checkFileToLog(const std::string& path, int& mask);
-    // Appends every line of the file to the log as the tag, a colon and the line.
-    void addFileToLog(const std::string& path, const std::string& tag);
+    // The number of lines of a parse file's text (a last line without a line feed counts) and,
+    // in mask, the stick names it mentions after a line's first character: 1 "stickHL"/
+    // "stickLH", 2 "stickVL"/"stickLV", 4 "stickHR"/"stickRH", 8 "stickVR"/"stickRV".
+    int checkFileToLog(const std::string& text, int& mask);
+    // Appends every line of a parse file's text to the log as the tag, a colon and the line,
+    // in one batch with the pending entries. Refused with a message while the log is not ready.
+    void addFileToLog(const std::string& text, const std::string& tag);
 
     // Writes the text enciphered as one line and flushes the stream.
     void writeCodedLine(const std::string& text, std::ostream& out);
@@ -112,10 +115,11 @@ public:
 
     // Pass codes: one enciphered line of when (day of the year, year, month, day, weekday,
     // hour, minute, second), who (the user name) and the text, replacing the file whole.
-    // genPassCode then adds every line of the include file, enciphered, when its path has at
-    // least 3 characters. Both answer whether the code was written.
+    // genPassCode then adds every line of the included text (the parse file that flew, as
+    // SimpleItf::parsedText holds it; nothing for the empty text), each enciphered. Both answer
+    // whether the code was written.
     bool genPassCodeDefault(const std::string& text);
-    bool genPassCode(const std::string& file, const std::string& text, const std::string& include);
+    bool genPassCode(const std::string& file, const std::string& text, const std::string& included);
 
     // Text as the cipher takes it: a tab becomes a blank and any other byte outside the
     // printable characters (codes 32 to 126) becomes '?'.

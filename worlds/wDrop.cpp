@@ -637,10 +637,7 @@ void Zelvane::wDropInit2() {
 
     keyManager.createLogEntryStart(kWorld, w.level, w.start, true);
     if (tagChanged) {
-        const std::string path = dataFolder + "parseFiles/" + kParseFile;
-        int sticks = 0;
-        const int lines = keyManager.checkFileToLog(path, sticks);
-        keyManager.createLogEntryParseCode(simpleItf.timeTag, path, lines, 0, nullptr);
+        keyManager.createLogEntryParseCode(simpleItf.timeTag, simpleItf.parsedText(), 0, nullptr);
         if (!parseOk) {
             keyManager.createLogEntryParseError();
         }

@@ -193,7 +193,7 @@ void countWithMinder(Zelvane& game, int event) {
 bool writePassCode(Zelvane& game, double peak) {
     return game.keyManager.genPassCode(game.dataFolder + "passcodes/passFreeFall.txt",
                                        "PassCode,FreeFallS11,landingForce," + Tarn::realText(peak),
-                                       game.dataFolder + "parseFiles/" + kParseFile);
+                                       game.simpleItf.parsedText());
 }
 
 // The stages, tested in order so that one frame may pass several.

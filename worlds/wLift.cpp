@@ -584,10 +584,7 @@ void Zelvane::wLiftInit2() {
 
     keyManager.createLogEntryStart(kWorld, logCode(w.level), 0, true);
     if (tagChanged) {
-        const std::string path = dataFolder + "parseFiles/" + kParseFile;
-        int mask = 0;
-        const int lines = keyManager.checkFileToLog(path, mask);
-        keyManager.createLogEntryParseCode(simpleItf.timeTag, path, lines, 0, nullptr);
+        keyManager.createLogEntryParseCode(simpleItf.timeTag, simpleItf.parsedText(), 0, nullptr);
     }
     if (!parseOk) {
         keyManager.createLogEntryParseError();

@@ -471,7 +471,7 @@ void Zelvane::wSpiroInit() {
                                             simpleItf.pilotFunctionCount(), simpleItf.nDisplays,
                                             simpleItf.triggerCount(), simpleItf.switchCount()));
     if (w.newParseVersion) {
-        keyManager.addFileToLog(dataFolder + "parseFiles/" + kParseFile, "parse");
+        keyManager.addFileToLog(simpleItf.parsedText(), "parse");
     }
     worldLive = true;
 }

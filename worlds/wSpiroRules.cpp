@@ -502,7 +502,7 @@ bool Zelvane::wSpiroRunStep(double step) {
                 mileStone.surveyMinder(MissionComplete);
                 w.passCodeWritten = keyManager.genPassCode(dataFolder + kPassCodeFile,
                                                            passCodeText(facts.sloshPercent),
-                                                           dataFolder + "parseFiles/" + kParseFile);
+                                                           simpleItf.parsedText());
                 mileStone.addEvComplete(kWorld, 0);
             }
             break;

@@ -547,10 +547,7 @@ void Zelvane::wSwing2Init2() {
     const bool tagChanged = recordParseTimeTag(mileStone, simpleItf.timeTag);
     keyManager.createLogEntryStart(kWorld, w.level, 0, true);
     if (tagChanged) {
-        const std::string path = dataFolder + "parseFiles/" + kParseFile;
-        int sticks = 0;
-        const int lines = keyManager.checkFileToLog(path, sticks);
-        keyManager.createLogEntryParseCode(simpleItf.timeTag, path, lines, 0, nullptr);
+        keyManager.createLogEntryParseCode(simpleItf.timeTag, simpleItf.parsedText(), 0, nullptr);
         if (!parseOk) {
             keyManager.createLogEntryParseError();
         }

@@ -804,10 +804,9 @@ void Zelvane::wTarzanInit2() {
 
     keyManager.createLogEntryStart(kWorld, level, 0, true);
     if (tagChanged) {
-        const std::string path = dataFolder + "parseFiles/" + kParseFile;
         int mask = 0;
-        const int lines = keyManager.checkFileToLog(path, mask);
-        keyManager.createLogEntryParseCode(simpleItf.timeTag, path, lines, 1, &mask);
+        keyManager.checkFileToLog(simpleItf.parsedText(), mask);
+        keyManager.createLogEntryParseCode(simpleItf.timeTag, simpleItf.parsedText(), 1, &mask);
         if (!parseOk) {
             keyManager.createLogEntryParseError();
         }

@@ -7,6 +7,7 @@
 #include "support/ScriptedRun.h"
 #include "support/SpiroPilot.h"
 #include "support/StreamText.h"
+#include "support/TempDir.h"
 #include "worlds/wSpiro.h"
 
 #include <fstream>
@@ -18,6 +19,13 @@
 namespace {
 
 constexpr int kSpiro = spiro::kWorld;
+
+std::string shippedDefault() {
+    std::ifstream in(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/spiro.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 bool inSpiro(Zelvane& game) {
     return game.currentWorld == kSpiro && game.worldLive;
@@ -139,7 +147,6 @@ TEST(SpiroE2E, spiro_ChallengeFlownToTheExitWritesThePassCodeAndTheCompletion) {
     EXPECT_LT(reset, last);
     EXPECT_EQ(zeltest::countOf(out, "Event,Success,sloshPct," + run.kept("slosh")), 1)
         << run.kept("trace");
-    EXPECT_EQ(zeltest::countOf(out, "Unable to include file"), 1);
     EXPECT_EQ(zeltest::countOf(out, "Event,Crash"), 0);
     EXPECT_EQ(run.kept("written"), "1");
     EXPECT_EQ(run.kept("frozen"), "1");
@@ -148,7 +155,8 @@ TEST(SpiroE2E, spiro_ChallengeFlownToTheExitWritesThePassCodeAndTheCompletion) {
     ASSERT_TRUE(code.read);
     EXPECT_EQ(code.userName(), run.profile.userName);
     EXPECT_EQ(code.text(), "PassCode,Spiro,sloshPct," + run.kept("slosh"));
-    EXPECT_TRUE(code.included.empty());
+    // Without a file of the student's own the default flew, and the code holds its lines.
+    EXPECT_EQ(code.included, zeltest::linesOf(shippedDefault()));
     EXPECT_EQ(run.persistence("main.zvp").value("evComplete"), "15:0");
     const std::vector<std::string> counts = achieved(run);
     ASSERT_EQ(counts.size(), 9u);
@@ -164,10 +172,7 @@ TEST(SpiroE2E, spiro_ChallengeFlownToTheExitWritesThePassCodeAndTheCompletion) {
 
 // The default file with a time tag of its own and the settings section that asks for Practice.
 std::string practiceFile() {
-    std::ifstream in(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/spiro.txt");
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string file = text.str();
+    std::string file = shippedDefault();
     file.replace(file.find("timeTag:0"), 9, "timeTag:12345");
     return file + "nCtsSettings:0\nnDiscSettings:1\ndiscSetting0:1\n";
 }

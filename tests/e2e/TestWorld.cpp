@@ -4,7 +4,6 @@
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
 
-#include <filesystem>
 #include <sstream>
 
 namespace testworld {
@@ -30,15 +29,6 @@ double hullHeight(Zelvane& game) {
         return 0.0;
     }
     return game.crafts[0]->getMassMotion(0, 0).y;
-}
-
-// The student's file: the custom one in the data folder when there is one, else the default.
-std::string parseFilePath(const Zelvane& game) {
-    const std::string custom = game.dataFolder + "parseFiles/" + kParseFile;
-    if (std::filesystem::exists(custom)) {
-        return custom;
-    }
-    return game.programFolder + "parseDefaults/" + kParseFile;
 }
 
 void enter(Zelvane& game, State& s) {
@@ -88,10 +78,7 @@ void enter(Zelvane& game, State& s) {
     s.parsed = itf.parse(kParseFile, 1, 0, true);
     s.seen->parsed = s.parsed;
     if (game.mileStone.setParseTimeTag(kParsedMilestone, itf.timeTag)) {
-        const std::string path = parseFilePath(game);
-        int mask = 0;
-        const int lines = game.keyManager.checkFileToLog(path, mask);
-        game.keyManager.createLogEntryParseCode(itf.timeTag, path, lines, 0, nullptr);
+        game.keyManager.createLogEntryParseCode(itf.timeTag, itf.parsedText(), 0, nullptr);
         if (!s.parsed) {
             game.keyManager.createLogEntryParseError();
         }
@@ -164,7 +151,8 @@ void update(Zelvane& game, State& s, double step) {
         game.mileStone.writeLocData();
         game.mileStone.addEvComplete(kIndex, kLevel);
         game.keyManager.createLogEntryEvent(kEventCode, true, hullHeight(game));
-        game.keyManager.genPassCode(game.dataFolder + kPassCode, kPassText, parseFilePath(game));
+        game.keyManager.genPassCode(game.dataFolder + kPassCode, kPassText,
+                                    game.simpleItf.parsedText());
         game.pilotItf.plots[0].saveRun(game.playClock.gameTime);
         game.mileStone.surveyMinder(kGoalMilestone);
         return;

@@ -4,15 +4,18 @@
 #include "physics/TinkerToy.h"
 #include "support/ScriptedRandom.h"
 #include "support/ScriptedRun.h"
+#include "support/TempDir.h"
 #include "worlds/wFFallS11.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -52,6 +55,57 @@ TEST(freeFallS11E2e, ParseErrorLeavesTheCraftPausedAndIsLogged) {
     ASSERT_EQ(log.ofKind('P').size(), 1u); // the tag changed from none to 77
     EXPECT_EQ(log.ofKind('R').size(), 1u);
     EXPECT_EQ(run.persistence("freeFall.zvp").value("locParseTimeTag"), "77");
+}
+
+// A student's own file that cannot be read flies the default, and the research log copies the
+// text that flew, never the student's file read a second time by name: a named pipe there, which
+// no writer ever opens, no longer holds the entry (that second read waited in open() for a
+// writer, beyond a stop signal; here the run's alarm for a stuck child would end it, failing the
+// test), and nothing of a file of 100 MB, refused by its size, reaches the log (it was copied
+// whole). The default's time tag, 5, differs from the none recorded, so the entry copies the
+// text.
+TEST(freeFallS11E2e, AnUnreadableOwnFileFliesTheDefaultWhoseTextTheLogCopies) {
+    std::string tagged = shippedDefault();
+    tagged.replace(0, tagged.find('\n'), "timeTag:5");
+    const std::vector<std::string> lines = zeltest::linesOf(tagged);
+    const struct {
+        const char* what;
+        bool pipe;
+    } cases[] = {{"a named pipe", true}, {"a file of 100 MB", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeltest::ScriptedRun run;
+        run.writeProgram("parseDefaults/freeFall.txt", tagged);
+        const std::filesystem::path own = run.dataFolder() / "parseFiles" / "freeFall.txt";
+        if (c.pipe) {
+            std::filesystem::create_directories(own.parent_path());
+            ASSERT_EQ(::mkfifo(own.c_str(), 0644), 0);
+        } else {
+            run.writeData("parseFiles/freeFall.txt", tagged);
+            std::filesystem::resize_file(own, 100 << 20);
+        }
+        run.enterWorld(1, kLanding);
+        run.at(100, [&run](Zelvane& game) {
+            run.keep("entered", std::to_string(game.currentWorld) + " " +
+                                    std::to_string(game.worldLive) + " " +
+                                    std::to_string(game.parseOk));
+        });
+        run.closeWindow(100);
+        const zeltest::RunOutcome outcome = run.play(300);
+        ASSERT_TRUE(outcome.endedWith(0));
+        EXPECT_EQ(run.kept("entered"), std::to_string(kLanding) + " 1 1");
+
+        const zeltest::ResearchLog log = run.researchLog();
+        ASSERT_EQ(log.ofKind('P').size(), 1u);
+        EXPECT_EQ(log.ofKind('P')[0].rest(),
+                  (std::vector<std::string>{"5", std::to_string(lines.size()), "0"}));
+        EXPECT_EQ(log.parseLines(), lines);
+        EXPECT_LT(std::filesystem::file_size(run.dataFolder() / "log.txt"), 64u << 10);
+        // Nothing was read by name, so nothing could be missing.
+        EXPECT_EQ(outcome.console.find("checkFileToLog"), std::string::npos) << outcome.console;
+        EXPECT_EQ(outcome.console.find("createLogEntryParseCode"), std::string::npos)
+            << outcome.console;
+    }
 }
 
 TEST(freeFallS11E2e, FallFromTheBridgeCrashesOnThePadAndReenters) {

@@ -391,8 +391,37 @@ TEST_F(ParseTest, CustomFileBeforeTheDefault) {
         << body();
 }
 
+// What the records copy is the text that flew: the student's own file, or the default in its
+// place, parsed or not; nothing when no file could be read.
+TEST_F(ParseTest, TheTextThatFlewIsKeptForTheRecords) {
+    namespace fs = std::filesystem;
+    const std::string own = replaced(kMinimal, "NewScript0:Plain", "NewScript0:Mine");
+    writeDefault(kMinimal);
+    ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
+    EXPECT_EQ(itf.parsedText(), kMinimal);
+    writeCustom(own);
+    itf.clear();
+    ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
+    EXPECT_EQ(itf.parsedText(), own);
+
+    const std::string custom = dir.file("data/parseFiles/test.txt");
+    fs::resize_file(custom, 100 << 20);
+    itf.clear();
+    ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
+    EXPECT_EQ(itf.parsedText(), kMinimal);
+
+    writeDefault(withScript("*x"));
+    itf.clear();
+    EXPECT_FALSE(itf.parse("test.txt", 1, 0, true));
+    EXPECT_EQ(itf.parsedText(), withScript("*x"));
+    fs::remove(dir.file("program/parseDefaults/test.txt"));
+    itf.clear();
+    EXPECT_FALSE(itf.parse("test.txt", 1, 0, true));
+    EXPECT_EQ(itf.parsedText(), "");
+}
+
 // Some editors start a UTF-8 file with a byte-order mark: it is passed over, as the carriage
-// return of a CR LF line end is, and the log says so.
+// return of a CR LF line end is, and the log says so. The text kept for the records has none.
 TEST_F(ParseTest, AByteOrderMarkIsPassedOverAndSaid) {
     const std::string mark = "\xEF\xBB\xBF";
     for (const std::string& file : {mark + kMinimal, mark + withLineEnds(kMinimal, "\r\n")}) {
@@ -404,6 +433,7 @@ TEST_F(ParseTest, AByteOrderMarkIsPassedOverAndSaid) {
                                0),
                   0u)
             << body();
+        EXPECT_EQ(itf.parsedText(), file.substr(mark.size()));
     }
     // Further on it is no mark but a part of the line.
     itf.clear();

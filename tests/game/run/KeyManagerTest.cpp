@@ -176,8 +176,6 @@ TEST_F(KeyManagerTest, EachEntryKindWritesItsText) {
     const int seven[] = {7};
     const double reals[] = {1.5, 0.25};
     const int parseValues[] = {4, -5};
-    zeltest::TempDir other;
-    const std::string parse = other.write("parse.txt", "");
     struct Case {
         std::function<void()> call;
         std::string text;
@@ -194,7 +192,7 @@ TEST_F(KeyManagerTest, EachEntryKindWritesItsText) {
          prefix(23, 1) + ",M,0,1,7,2,1.5,0.25"},
         {[&] { keys.createLogEntryMission(-3, empty, 0, nullptr, 0, nullptr, true); },
          prefix(23, 1) + ",M,0,0,0"},
-        {[&] { keys.createLogEntryParseCode(555, parse, 0, 2, parseValues); },
+        {[&] { keys.createLogEntryParseCode(555, "", 2, parseValues); },
          prefix(23, 1) + ",P,555,0,2,4,-5"},
         {[&] { keys.createLogEntryParseError(); }, prefix(23, 1) + ",R"},
         {[&] { keys.createLogEntrySurveyCall(2); }, prefix(23, 1) + ",L,2"},
@@ -232,7 +230,8 @@ TEST_F(KeyManagerTest, EntriesAreRefusedWhileTheLogIsNotReady) {
     const std::vector<Case> cases = {
         {[&] { keys.createLogEntryStart(23, 2, 1, true); }, "createLogEntry___"},
         {[&] { keys.createLogEntryCoords(1, true, 0, 0, 0); }, "createLogEntry___"},
-        {[&] { keys.createLogEntryParseCode(1, "x", 1, 1, seven); }, "createLogEntryParseCode"},
+        {[&] { keys.createLogEntryParseCode(1, "x", 1, seven); }, "createLogEntryParseCode"},
+        {[&] { keys.addFileToLog("x", "parse"); }, "addFileToLog"},
         {[&] { keys.createLogEntryParseError(); }, "createLogEntryParseError"},
         {[&] { keys.createLogEntrySurveyCall(1); }, "createLogEntrySurveyCall"},
         {[&] { keys.createLogEntrySurveyResult(1, 1, {}); }, "createLogEntrySurveyCall"},
@@ -311,26 +310,44 @@ TEST_F(KeyManagerTest, EntriesStayPendingWhileTheLogCannotBeOpened) {
 
 TEST_F(KeyManagerTest, ParseFileFollowsItsEntryLineByLine) {
     openLog();
-    zeltest::TempDir other;
-    const std::string parse = other.write("parse.txt", "alpha: 1\r\nx\tstick\xC3\xA9\n\ngamma");
+    const std::string parse = "alpha: 1\r\nx\tstick\xC3\xA9\n\ngamma";
     int mask = -1;
-    const int count = keys.checkFileToLog(parse, mask);
-    EXPECT_EQ(count, 4);
-    keys.createLogEntryParseCode(77, parse, count + 1, 0, nullptr);
+    EXPECT_EQ(keys.checkFileToLog(parse, mask), 4);
+    keys.createLogEntryParseCode(77, parse, 0, nullptr);
     const std::vector<std::string> expected = {"key42,94694400,ada@example.org",
-                                               prefix(0, 0) + ",P,77,5,0",
-                                               "PARSE_1/5:alpha: 1",
-                                               "PARSE_2/5:x stick??",
-                                               "PARSE_3/5:",
-                                               "PARSE_4/5:gamma",
-                                               "PARSE_5/5:"};
+                                               prefix(0, 0) + ",P,77,4,0",
+                                               "PARSE_1/4:alpha: 1",
+                                               "PARSE_2/4:x stick??",
+                                               "PARSE_3/4:",
+                                               "PARSE_4/4:gamma"};
     EXPECT_EQ(log(), expected);
+    EXPECT_EQ(keys.pendingCount(), 0u);
+}
 
-    zeltest::StdoutCapture capture;
-    keys.createLogEntryParseCode(78, other.file("missing.txt"), 3, 0, nullptr);
-    EXPECT_EQ(capture.text(), "KeyManager::createLogEntryParseCode: unable to open file: " +
-                                  other.file("missing.txt") + "\n");
-    EXPECT_EQ(log().back(), prefix(0, 0) + ",P,78,3,0");
+// While the log cannot be written the entry and its lines wait together, after the entries
+// made before them; once it can, they are written in that order, the lines right after their
+// entry.
+TEST_F(KeyManagerTest, ParseFileLinesWaitWithTheirEntry) {
+    openLog();
+    const std::filesystem::path away = dir.path().string() + "-away";
+    std::filesystem::rename(dir.path(), away);
+    {
+        zeltest::StdoutCapture quiet;
+        keys.createLogEntryEvent(1, false, 0.5);
+        keys.createLogEntryParseCode(78, "one\ntwo\n", 0, nullptr);
+        keys.addFileToLog("three\n", "parse");
+    }
+    EXPECT_EQ(keys.pendingCount(), 5u);
+    std::filesystem::rename(away, dir.path());
+    keys.createLogEntryExit();
+    const std::vector<std::string> expected = {"key42,94694400,ada@example.org",
+                                               prefix(0, 0) + ",E,1,0,0.5",
+                                               prefix(0, 0) + ",P,78,2,0",
+                                               "PARSE_1/2:one",
+                                               "PARSE_2/2:two",
+                                               "parse:three",
+                                               prefix(0, 0) + ",X,0"};
+    EXPECT_EQ(log(), expected);
 }
 
 TEST_F(KeyManagerTest, CheckFileCountsLinesAndFindsStickNames) {
@@ -346,34 +363,23 @@ TEST_F(KeyManagerTest, CheckFileCountsLinesAndFindsStickNames) {
         {"each pair once", "a stickHL\nb stickLH\nc=stickLV\n", 3, 3},
         {"right sticks, last line without a line feed", "a stickHR\nb stickRH\nc stickVR", 3, 12},
         {"all four in one line", " stickLH stickVL stickRH stickRV\n\n", 2, 15},
+        {"a name opening a line after CR LF does not count", "a\r\nstickHL\r\n", 2, 0},
     };
-    zeltest::TempDir other;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int mask = -1;
-        EXPECT_EQ(keys.checkFileToLog(other.write("f.txt", c.content), mask), c.lines);
+        EXPECT_EQ(keys.checkFileToLog(c.content, mask), c.lines);
         EXPECT_EQ(mask, c.mask);
     }
-    int mask = -1;
-    zeltest::StdoutCapture capture;
-    EXPECT_EQ(keys.checkFileToLog(other.file("none.txt"), mask), 0);
-    EXPECT_EQ(mask, 0);
-    EXPECT_EQ(capture.text(), "KeyManager::checkFileToLog: file not found.\n      " +
-                                  other.file("none.txt") + "\n");
 }
 
 TEST_F(KeyManagerTest, FileCopiedIntoTheLogAfterItsTag) {
     openLog();
-    zeltest::TempDir other;
-    keys.addFileToLog(other.write("notes.txt", "one\ntwo"), "NOTES");
+    keys.addFileToLog("one\r\ntwo", "NOTES");
     const std::vector<std::string> lines = log();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "NOTES:one");
     EXPECT_EQ(lines[2], "NOTES:two");
-    zeltest::StdoutCapture capture;
-    keys.addFileToLog(other.file("none.txt"), "NOTES");
-    EXPECT_EQ(capture.text(),
-              "KeyManager::addFileToLog: Unable to open file: " + other.file("none.txt") + "\n");
 }
 
 TEST_F(KeyManagerTest, DeprecatedEntryOnlyEchoes) {
@@ -450,11 +456,10 @@ TEST_F(KeyManagerTest, EntryAfterALineCutShortStartsOnItsOwnLine) {
     const std::string cut = storedLine("key42,7,1,2,0,0,E,1,0,1").substr(0, 13);
     std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
     keys.createLogEntryParseError();
-    zeltest::TempDir other;
     std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
-    keys.addFileToLog(other.write("notes.txt", "one\n"), "NOTES");
+    keys.addFileToLog("one\n", "NOTES");
     std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
-    keys.createLogEntryParseCode(5, other.file("notes.txt"), 1, 0, nullptr);
+    keys.createLogEntryParseCode(5, "one\n", 0, nullptr);
     zeltest::StdoutCapture quiet;
     const std::vector<std::string> expected = {"key42,94694400,ada@example.org",
                                                "<damaged>",
@@ -480,19 +485,16 @@ TEST_F(KeyManagerTest, PassCodeStatesWhenWhoAndWhat) {
               std::vector<std::string>{"0,2017,0,1,0,9,5,7,Ada,Event,Success,Score,3.5"});
 
     calendar.set(2016, 12, 31, 23, 59, 58); // a Saturday, the 366th day
-    const std::string include = other.write("parse.txt", "a: 1\nb:\t2\nc: 3");
-    ASSERT_TRUE(keys.genPassCode(path, "PassCode,Spiro", include));
+    ASSERT_TRUE(keys.genPassCode(path, "PassCode,Spiro", "a: 1\r\nb:\t2\nc: 3"));
     const std::vector<std::string> expected = {"365,2016,11,31,6,23,59,58,Ada,PassCode,Spiro",
                                                "a: 1", "b: 2", "c: 3"};
     EXPECT_EQ(plainLines(path), expected);
 
+    // Nothing included: the code line alone, without a word.
     zeltest::StdoutCapture capture;
-    ASSERT_TRUE(keys.genPassCode(path, "short include", "ab"));
+    ASSERT_TRUE(keys.genPassCode(path, "nothing included", ""));
     EXPECT_EQ(plainLines(path).size(), 1u);
-    ASSERT_TRUE(keys.genPassCode(path, "missing include", other.file("none.txt")));
-    EXPECT_EQ(plainLines(path).size(), 1u);
-    EXPECT_EQ(capture.text(), "KeyManager::genPassCode(3): Unable to include file: " +
-                                  other.file("none.txt") + "\n");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(KeyManagerTest, PassCodesAnswerWhetherTheyWereWritten) {
@@ -503,7 +505,7 @@ TEST_F(KeyManagerTest, PassCodesAnswerWhetherTheyWereWritten) {
 
     const std::string unwritable = dir.file("missing/pass.txt");
     zeltest::StdoutCapture capture;
-    EXPECT_FALSE(keys.genPassCode(unwritable, "x", work.file("passcode.txt")));
+    EXPECT_FALSE(keys.genPassCode(unwritable, "x", "a: 1\n"));
     std::filesystem::remove("passcode.txt");
     std::filesystem::create_directory("passcode.txt");
     EXPECT_FALSE(keys.genPassCodeDefault("x"));

@@ -54,7 +54,7 @@ public:
     SimpleItf& operator=(const SimpleItf&) = delete;
 
     // Set-up, before parsing. clear frees everything the last world set up or parsed; the
-    // folders, the time tag and the parsed text stay.
+    // folders, the time tag, the parsed text and the fallback notice stay.
     void clear();
     void initContexts(int count, const std::string& resultNames, bool contextFirst);
     void setCtxResultAliases(const std::string& aliasNames);
@@ -82,9 +82,10 @@ public:
     const std::string& dataFolder() const { return dataFolder_; }
 
     // Reads the parse file: the student's own in the data folder's "parseFiles/" when tryCustom
-    // is set and it exists, else the default in the default folder's "parseDefaults/". True when
-    // the whole file was read, every count matched the world's and every expression parsed.
-    // Every report in the parse log names the line of the file it is about.
+    // is set and it exists, else the default in the default folder's "parseDefaults/" (also in
+    // place of an own file that cannot be read, with the fallback notice below). True when the
+    // whole file was read, every count matched the world's and every expression parsed. Every
+    // report in the parse log names the line of the file it is about.
     bool parse(const std::string& fileName, int nInputs, int nDiscreteInputs, bool tryCustom);
     // Parses one expression of a kind over that kind's variable list, with the kind's constants
     // defined first; index is the pilot function's index, or the context's for a context
@@ -101,6 +102,12 @@ public:
     // no file could be read. At most Tarn::kParseFileLimit bytes. What the records copy of the
     // parse file, so that they hold what flew and never read the file a second time.
     const std::string& parsedText() const { return parsedText_; }
+    // One line for the screen when the last parse flew the default because the student's own
+    // file is there but cannot be read ("Your freeFall.txt cannot be read (it is a folder):
+    // flying the default"); empty otherwise. It belongs to the world that parsed: the game
+    // forgets it when it enters another world.
+    const std::string& fallbackNotice() const { return fallbackNotice_; }
+    void forgetFallbackNotice() { fallbackNotice_.clear(); }
 
     // What the world set up, as an expression of a kind reads it besides the sixteen pilot
     // variables: the world's own variables in the order of their list, then the kind's constants
@@ -270,6 +277,7 @@ private:
     bool parsed_ = false;
     std::ofstream log_;
     std::string parsedText_;
+    std::string fallbackNotice_;
     // The message of parseExpr's last error: the expression parser's, or the bound's.
     std::string parseMessage_;
     std::string defaultFolder_ = "./";

@@ -653,6 +653,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     nCtsSettings = 0;
     nDiscSettings = 0;
     parsedText_.clear();
+    fallbackNotice_.clear();
 
     const std::string logPath = defaultFolder_ + "parseLog.txt";
     log_.open(logPath, std::ios::out | std::ios::trunc);
@@ -665,6 +666,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     // would hang the game), and one that cannot be read is named in the log.
     std::string text;
     std::string reason;
+    std::string unreadable;
     bool found = false;
     if (tryCustom) {
         const std::string custom = dataFolder_ + "parseFiles/" + fileName;
@@ -676,6 +678,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
             break;
         case Tarn::WholeFile::Unreadable:
             log_ << "Custom parse file " << custom << " cannot be read: " << reason << ".\n";
+            unreadable = reason;
             [[fallthrough]];
         case Tarn::WholeFile::Missing:
             log_ << "No custom parse file found.  Looking for default\n";
@@ -715,6 +718,10 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     }
     log_ << "\nPARSE FILE PROCESSED SUCCESSFULLY\n";
     log_.close();
+    if (!unreadable.empty()) {
+        fallbackNotice_ =
+            "Your " + fileName + " cannot be read (" + unreadable + "): flying the default";
+    }
 
     makeBuffers();
     resetInputs();

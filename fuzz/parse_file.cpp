@@ -127,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     zelfuzz::check(itf.parsedText() == read,
                    "the text kept for the records is the file read, less a byte-order mark");
+    zelfuzz::check(itf.fallbackNotice().empty(), "a file that reads flies itself, without notice");
     if (!parsed) {
         return 0;
     }

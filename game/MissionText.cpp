@@ -1,5 +1,6 @@
 #include "game/MissionText.h"
 
+#include "framework/Graphics.h"
 #include "toolkit/ScreenWriter.h"
 
 void drawParseErrorText(Tarn::Graphics& graphics, ScreenWriter& writer,
@@ -11,6 +12,18 @@ void drawParseErrorText(Tarn::Graphics& graphics, ScreenWriter& writer,
     writer.writeCentered(graphics, "and examine the parseLog.txt file.", 0.5f, place.line2, 1.1f);
     writer.writeCentered(graphics, "Your error should be at the end of the file.", 0.5f,
                          place.line3, 1.1f);
+}
+
+void drawFallbackNotice(Tarn::Graphics& graphics, ScreenWriter& writer, const std::string& notice) {
+    constexpr float kNoticeDepth = 0.95f;
+    if (notice.empty()) {
+        return;
+    }
+    const float depth = graphics.getZ();
+    graphics.setZ(kNoticeDepth);
+    writer.setFont("WhiteOnBlack18");
+    writer.writeCentered(graphics, notice, 0.5f, 0.05f, 1.0f);
+    graphics.setZ(depth);
 }
 
 PanelWriter::PanelWriter(Tarn::Graphics& graphics, ScreenWriter& writer, float firstY)

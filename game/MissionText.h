@@ -23,6 +23,12 @@ struct ParseErrorPlace {
 void drawParseErrorText(Tarn::Graphics& graphics, ScreenWriter& writer,
                         const ParseErrorPlace& place);
 
+// The line that tells the pilot the default parse file flies in place of their own (the
+// interface's fallback notice): centred near the bottom of the window, a line above the worlds'
+// hints, in "WhiteOnBlack18", in front of the panels and the strip charts but behind the fade
+// veils. Nothing for the empty text. Leaves "WhiteOnBlack18" selected and the depth as it was.
+void drawFallbackNotice(Tarn::Graphics& graphics, ScreenWriter& writer, const std::string& notice);
+
 // A column of left-aligned panel rows that steps down by the panels' rule: a row of size 0.85,
 // and the first row under a heading, stands 0.039 below the row before; a further row of size
 // 0.8 stands 0.035 below; a heading of size 1.1 after other rows stands 0.088 below the last.

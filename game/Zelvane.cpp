@@ -7,6 +7,7 @@
 #include "game/Console.h"
 #include "game/FolderSearch.h"
 #include "game/KeyInput.h"
+#include "game/MissionText.h"
 #include "game/PilotCallbacks.h"
 #include "game/PilotModule.h"
 #include "game/Settings.h"
@@ -237,6 +238,9 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
         }
     }
     registry.drawOverlay[world](*this, graphics);
+    if (!surveyActive()) {
+        drawFallbackNotice(graphics, screenWriter, simpleItf.fallbackNotice());
+    }
 }
 
 bool Zelvane::worldExists(int index) const {
@@ -261,6 +265,9 @@ void Zelvane::initNewWorld(int index) {
     }
     currentWorld = index;
     worldUpdates = 0;
+    // The notice of a default flown in place of the student's file belongs to the world that
+    // parsed it; a world flown by a parse file makes its own at its parse.
+    simpleItf.forgetFallbackNotice();
     registry.init[index](*this);
 }
 

@@ -71,7 +71,12 @@ TEST(freeFallS11E2e, AnUnreadableOwnFileFliesTheDefaultWhoseTextTheLogCopies) {
     const struct {
         const char* what;
         bool pipe;
-    } cases[] = {{"a named pipe", true}, {"a file of 100 MB", false}};
+        std::string reason;
+    } cases[] = {
+        {"a named pipe", true, "it is not a regular file"},
+        {"a file of 100 MB", false,
+         "it holds 104857600 bytes, more than the 1048576 such a file may hold"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         zeltest::ScriptedRun run;
@@ -89,11 +94,14 @@ TEST(freeFallS11E2e, AnUnreadableOwnFileFliesTheDefaultWhoseTextTheLogCopies) {
             run.keep("entered", std::to_string(game.currentWorld) + " " +
                                     std::to_string(game.worldLive) + " " +
                                     std::to_string(game.parseOk));
+            run.keep("notice", game.simpleItf.fallbackNotice());
         });
         run.closeWindow(100);
         const zeltest::RunOutcome outcome = run.play(300);
         ASSERT_TRUE(outcome.endedWith(0));
         EXPECT_EQ(run.kept("entered"), std::to_string(kLanding) + " 1 1");
+        EXPECT_EQ(run.kept("notice"),
+                  "Your freeFall.txt cannot be read (" + c.reason + "): flying the default");
 
         const zeltest::ResearchLog log = run.researchLog();
         ASSERT_EQ(log.ofKind('P').size(), 1u);

@@ -391,29 +391,68 @@ TEST_F(ParseTest, CustomFileBeforeTheDefault) {
         << body();
 }
 
-// What the records copy is the text that flew: the student's own file, or the default in its
-// place, parsed or not; nothing when no file could be read.
-TEST_F(ParseTest, TheTextThatFlewIsKeptForTheRecords) {
+// A student's own file that is there but cannot be read flies the default, with a notice for
+// the screen that says so and why; a missing one flies the default without a word, as it
+// always has. What the records copy is the text that flew, whichever it was.
+TEST_F(ParseTest, AnOwnFileThatCannotBeReadFliesTheDefaultWithANotice) {
     namespace fs = std::filesystem;
     const std::string own = replaced(kMinimal, "NewScript0:Plain", "NewScript0:Mine");
     writeDefault(kMinimal);
     ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
     EXPECT_EQ(itf.parsedText(), kMinimal);
+    EXPECT_EQ(itf.fallbackNotice(), "");
     writeCustom(own);
     itf.clear();
     ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
     EXPECT_EQ(itf.parsedText(), own);
+    EXPECT_EQ(itf.fallbackNotice(), "");
 
     const std::string custom = dir.file("data/parseFiles/test.txt");
-    fs::resize_file(custom, 100 << 20);
-    itf.clear();
-    ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
-    EXPECT_EQ(itf.parsedText(), kMinimal);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {"a folder in its place",
+         [&] {
+             fs::remove(custom);
+             fs::create_directory(custom);
+         },
+         "it is a folder"},
+        {"a file of 100 MB, refused by its size unread",
+         [&] {
+             fs::remove(custom);
+             writeCustom(own);
+             fs::resize_file(custom, 100 << 20);
+         },
+         "it holds 104857600 bytes, more than the 1048576 such a file may hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        itf.clear();
+        ASSERT_TRUE(itf.parse("test.txt", 1, 0, true));
+        EXPECT_EQ(itf.getScriptName(), "Plain");
+        EXPECT_EQ(itf.parsedText(), kMinimal);
+        EXPECT_EQ(itf.fallbackNotice(),
+                  "Your test.txt cannot be read (" + c.reason + "): flying the default");
+        EXPECT_NE(body().find("Custom parse file " + custom + " cannot be read: " + c.reason +
+                              ".\nNo custom parse file found.  Looking for default\n"
+                              "Using default parse file.\n"),
+                  std::string::npos)
+            << body();
+    }
+    // The game forgets the notice when it enters another world.
+    itf.forgetFallbackNotice();
+    EXPECT_EQ(itf.fallbackNotice(), "");
 
+    // A default that does not parse flies nothing: no notice, and the text it read is kept.
     writeDefault(withScript("*x"));
     itf.clear();
     EXPECT_FALSE(itf.parse("test.txt", 1, 0, true));
+    EXPECT_EQ(itf.fallbackNotice(), "");
     EXPECT_EQ(itf.parsedText(), withScript("*x"));
+    // Nothing read, nothing kept.
     fs::remove(dir.file("program/parseDefaults/test.txt"));
     itf.clear();
     EXPECT_FALSE(itf.parse("test.txt", 1, 0, true));
@@ -457,6 +496,8 @@ TEST_F(ParseTest, ANamedPipeInAParseFilesPlaceIsRefusedUnopened) {
                            0),
               0u)
         << body();
+    EXPECT_EQ(itf.fallbackNotice(),
+              "Your test.txt cannot be read (it is not a regular file): flying the default");
 
     std::filesystem::remove(dir.file("program/parseDefaults/test.txt"));
     const zeltest::Fifo fallback(dir.path() / "program" / "parseDefaults" / "test.txt");

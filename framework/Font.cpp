@@ -6,6 +6,7 @@
 #include "framework/ResourceLoader.h"
 #include "framework/Storage.h"
 #include "framework/TextNumbers.h"
+#include "platform/ImageFile.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
@@ -14,16 +15,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Tarn {
 
 namespace {
 
-// The description's lists as read, before they are paired up into glyphs by index.
+// The widest advance a glyph may have, in sheet pixels: no sheet the game reads is wider.
+constexpr int kMaxAdvance = static_cast<int>(platform::kMaxImageSide);
+
+// A width refused (no whole number, or outside 0 to kMaxAdvance), for the log line.
+struct RefusedWidth {
+    std::size_t entry; // counted from 1, in the order the widths were read
+    std::string text;
+};
+
+// The description's lists as read, before they are paired up into glyphs by index. A refused
+// width keeps its place, empty, so the entries after it still pair up with their characters.
 struct DescriptionLists {
     std::vector<char16_t> characters;
-    std::vector<int> widths;
+    std::vector<std::optional<int>> widths;
+    std::vector<RefusedWidth> refusedWidths;
     std::vector<TarnLib::Rect> rects;
     std::vector<TarnLib::Vector2> offsets;
     std::vector<WideString> kerningPairs;
@@ -64,6 +77,9 @@ public:
     DescriptionReader(const char* utf8Text, Font& font, DescriptionLists& lists)
         : reader_(utf8Text), font_(font), lists_(lists) {}
 
+    // Whether the text holds nothing but white space (a byte-order mark is no content).
+    bool isBlank() const { return reader_.text().trim().length() == 0; }
+
     void readAll() {
         while (!reader_.atEnd()) {
             readStatement();
@@ -78,7 +94,7 @@ private:
             if (name.equals("CharList")) {
                 readCharList();
             } else if (name.equals("WidthList")) {
-                readIntList("WidthList", lists_.widths);
+                readIntList("WidthList", [this](const WideString& entry) { addWidth(entry); });
             } else if (name.equals("RectList")) {
                 readPairList("RectList", 4);
             } else if (name.equals("OffsetList")) {
@@ -86,7 +102,9 @@ private:
             } else if (name.equals("KerningPairs")) {
                 readKerningPairs();
             } else if (name.equals("KerningValues")) {
-                readIntList("KerningValues", lists_.kerningValues);
+                readIntList("KerningValues", [this](const WideString& entry) {
+                    lists_.kerningValues.push_back(toInt(entry.utf8()));
+                });
             }
         } else if (word.equals("LayerSetScale")) {
             readScale();
@@ -129,7 +147,7 @@ private:
             const WideString width = reader_.nextTokenUntil(u')', false);
             if (closed) {
                 lists_.characters.push_back(u' ');
-                lists_.widths.push_back(toInt(width.utf8()));
+                addWidth(width);
                 lists_.rects.emplace_back(0.0f, 0.0f, 0.0f, 0.0f);
                 lists_.offsets.emplace_back(0.0f, 0.0f);
             } else {
@@ -161,8 +179,23 @@ private:
         endList("CharList", closed, cut);
     }
 
-    // (10, 11, -3): integers up to each "," and the last one up to ")".
-    void readIntList(const char* name, std::vector<int>& values) {
+    // An advance is a whole number of sheet pixels from 0 to kMaxAdvance. Anything else ("nan",
+    // "-5", a number beyond the int range) would measure every text that holds the character
+    // wrongly: it is refused and noted, and its character gets no glyph.
+    void addWidth(const WideString& entry) {
+        const std::string text = entry.trim().utf8();
+        const bool whole = isWholeNumber(text);
+        const int width = whole ? toInt(text) : 0;
+        if (whole && width >= 0 && width <= kMaxAdvance) {
+            lists_.widths.emplace_back(width);
+            return;
+        }
+        lists_.widths.emplace_back(std::nullopt);
+        lists_.refusedWidths.push_back({lists_.widths.size(), text});
+    }
+
+    // (10, 11, -3): entries up to each "," and the last one up to ")", each handed to add.
+    template <typename Add> void readIntList(const char* name, Add add) {
         bool closed = false;
         bool cut = false;
         if (passAny(WideString("(")) != 0) {
@@ -173,7 +206,7 @@ private:
                     cut = entry.trim().length() > 0;
                     break;
                 }
-                values.push_back(toInt(entry.utf8()));
+                add(entry);
                 if (delimiter == u')') {
                     closed = true;
                     break;
@@ -348,21 +381,40 @@ bool Font::readDescriptionFile() {
 
 void Font::readDescription(const char* utf8Text) {
     DescriptionLists lists;
-    DescriptionReader(utf8Text, *this, lists).readAll();
+    DescriptionReader reader(utf8Text, *this, lists);
+    if (reader.isBlank()) {
+        lists.problems.push_back("the description is empty");
+    }
+    reader.readAll();
 
     // A glyph needs an entry in each of the four lists; a character beyond the shortest of
-    // them, or a kerning pair beyond its values, is dropped rather than read out of bounds.
+    // them, or a kerning pair beyond its values, is dropped rather than read out of bounds. A
+    // character whose width was refused gets no glyph.
     const std::size_t glyphCount = std::min(
         {lists.characters.size(), lists.widths.size(), lists.rects.size(), lists.offsets.size()});
     for (std::size_t i = 0; i < glyphCount; ++i) {
+        if (!lists.widths[i]) {
+            continue;
+        }
         Glyph* glyph = addGlyph(lists.characters[i]);
-        glyph->advance = lists.widths[i];
+        glyph->advance = *lists.widths[i];
         glyph->source = lists.rects[i];
         glyph->offset = lists.offsets[i];
         lineHeight = std::max(lineHeight, glyph->source.bottom - glyph->source.top);
     }
     const std::size_t listed = std::max(
         {lists.characters.size(), lists.widths.size(), lists.rects.size(), lists.offsets.size()});
+    if (!lists.refusedWidths.empty()) {
+        const RefusedWidth& first = lists.refusedWidths.front();
+        const std::size_t count = lists.refusedWidths.size();
+        const std::string which =
+            "entry " + std::to_string(first.entry) + " (\"" + first.text + "\")";
+        lists.problems.push_back(
+            (count == 1 ? "width " + which + " refused"
+                        : counted(count, "width", "widths") + " refused, the first " + which) +
+            ", as a width is a whole number from 0 to " + std::to_string(kMaxAdvance) + ": " +
+            (count == 1 ? "its character is" : "their characters are") + " not drawn");
+    }
     if (listed > glyphCount) {
         lists.problems.push_back("dropped " + counted(listed - glyphCount, "entry", "entries") +
                                  " beyond the shortest list (" +
@@ -399,6 +451,9 @@ void Font::readDescription(const char* utf8Text) {
             " of fewer than two characters");
     }
 
+    if (glyphs_.empty()) {
+        lists.problems.push_back("the font has no glyphs: its text is not drawn");
+    }
     if (!lists.problems.empty()) {
         env().log("Font::readDescription: %s.txt: %s\n", getPath().c_str(),
                   joined(lists.problems).c_str());

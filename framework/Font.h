@@ -28,8 +28,10 @@ class Image;
 //   Define KerningValues (-3, -1, 0)
 //   LayerSetScale 0 1.0;      LayerSetSpacing 0 2;      LayerSetCharWidths 0 (xxxxxx7);
 // A list defined again appends to what is there; a character listed twice keeps its later
-// glyph. Any other word skips the rest of its line. Numbers beyond the int range are held at
-// its ends, and a scale no float can hold is refused.
+// glyph. Any other word skips the rest of its line. A width is a whole number of sheet pixels
+// from 0 to the widest sheet the game reads: any other is refused and its character gets no
+// glyph. Other numbers beyond the int range are held at its ends, and a scale no float can
+// hold is refused.
 //
 // As a resource the font loads its sheet (an image of the font's own path, owned by the font
 // and known to no manager) and, the first time, its description; unloading gives back only
@@ -68,8 +70,9 @@ public:
     // cannot be read; the next call tries again.
     bool readDescriptionFile();
     // Builds the glyphs from a description's UTF-8 text (a leading byte-order mark is dropped).
-    // Entries that a short list, a missing ')' or a cut-off text leaves incomplete are dropped,
-    // and one log line says which.
+    // Entries that a short list, a missing ')' or a cut-off text leaves incomplete, and those
+    // whose width is refused, are dropped; one log line names the file and says which, and says
+    // so too when the font ends up with no glyph (an empty description, say).
     void readDescription(const char* utf8Text);
 
     // Width of the text in screen pixels at size 1: the spacing after every glyph, the last

@@ -2,6 +2,7 @@
 
 #include "framework/Game.h"
 #include "framework/ResourceManager.h"
+#include "framework/TextNumbers.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinGraphics.h"
 #include "platform/RegularFile.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using Tarn::Font;
+using Tarn::toInt;
 using Tarn::WideString;
 
 // Reads a description into a fresh font and keeps what the font logged.
@@ -63,7 +65,7 @@ TEST(FontReader, EveryStatementFillsItsPart) {
                   "Define CharList\r\n"
                   "('A', 'b', '\"', ',', ''', ')')\r\n"
                   "Define WidthList\r\n"
-                  "(10, 7,  4, 3,-1, 5)\r\n"
+                  "(10, 7,  4, 3, 6, 5)\r\n"
                   "Define RectList\r\n"
                   "((0,0,10,20),(12,0,7,24),(20,1,4,5),(30,0,3,20),(40,0,2,20),(50,0,5,20))\r\n"
                   "Define OffsetList\r\n"
@@ -96,7 +98,7 @@ TEST(FontReader, EveryStatementFillsItsPart) {
     ASSERT_NE(font.findGlyph(u'"'), nullptr);
     EXPECT_EQ(font.findGlyph(u'"')->kerning, (std::map<char16_t, int>{{u'A', 1}}));
     EXPECT_EQ(font.findGlyph(u',')->advance, 3);
-    EXPECT_EQ(font.findGlyph(u'\'')->advance, -1);
+    EXPECT_EQ(font.findGlyph(u'\'')->advance, 6);
     EXPECT_EQ(font.findGlyph(u')')->advance, 5);
 
     const Font::Glyph* blank = font.findGlyph(u' ');
@@ -234,13 +236,13 @@ TEST(FontReader, NumbersAtTheEndsOfTheIntRangeNeitherOverflowNorWrap) {
     // A rectangle's far corner is its near one plus its size, summed beyond the int range; a
     // number beyond the range is held at its end.
     ReadFont read("Define CharList\r\n('A', 'V')\r\n"
-                  "Define WidthList\r\n(99999999999, -99999999999)\r\n"
+                  "Define WidthList\r\n(10, 11)\r\n"
                   "Define RectList\r\n((2147483647,2147483647,2147483647,2147483647),"
-                  "(-2147483648,0,-2147483648,20))\r\n"
-                  "Define OffsetList\r\n((0,0),(0,0))\r\n");
+                  "(-99999999999,0,-2147483648,20))\r\n"
+                  "Define OffsetList\r\n((99999999999,0),(0,-99999999999))\r\n");
     EXPECT_EQ(read.log, "");
-    EXPECT_EQ(read.font.findGlyph(u'A')->advance, kMax);
-    EXPECT_EQ(read.font.findGlyph(u'V')->advance, kMin);
+    EXPECT_FLOAT_EQ(read.font.findGlyph(u'A')->offset.x, static_cast<float>(kMax));
+    EXPECT_FLOAT_EQ(read.font.findGlyph(u'V')->offset.y, static_cast<float>(kMin));
     expectRect(read.font.findGlyph(u'A')->source, 2147483647.0f, 2147483647.0f, 4294967294.0f,
                4294967294.0f);
     expectRect(read.font.findGlyph(u'V')->source, -2147483648.0f, 0, -4294967296.0f, 20);
@@ -254,14 +256,19 @@ TEST(FontMeasure, HugeWidthsAndScalesAreHeldAtTheEndsOfTheIntRange) {
         const char* widths;  // of A and V
         const char* kerning; // of the pair AV
         const char* layer;
-        const char* text;
+        std::string text;
         int width;
     };
+    // The widest advances, 2 x 70000 of them: more than the int range holds.
+    std::string wideText;
+    for (int i = 0; i < 70000; ++i) {
+        wideText += "AV";
+    }
     const std::vector<Case> cases = {
-        {"advances summing beyond the range", "2147483647, 2147483647", "-3", "", "AV", kMax},
+        {"advances summing beyond the range", "16384, 16384", "-3", "", wideText, kMax},
         {"spacing beyond the range", "10, 11", "-3", "LayerSetSpacing 0 2147483647;\r\n", "AVAV",
          kMax},
-        {"kerning below the range", "-2147483648, -2147483648", "-2147483648", "", "AV", kMin},
+        {"kerning below the range", "0, 0", "-2147483648", "", "AV", kMin},
         {"a huge scale", "10, 11", "-3", "LayerSetScale 0 1e30;\r\n", "AV", kMax},
         {"a huge negative scale", "10, 11", "-3", "LayerSetScale 0 -1e30;\r\n", "AV", kMin},
         // Ordinary fonts measure as before.
@@ -276,7 +283,7 @@ TEST(FontMeasure, HugeWidthsAndScalesAreHeldAtTheEndsOfTheIntRange) {
                             "Define KerningPairs\r\n(\"AV\")\r\nDefine KerningValues\r\n(" +
                             c.kerning + ")\r\n" + c.layer);
         EXPECT_EQ(read.log, "");
-        EXPECT_EQ(widthOf(read.font, c.text), c.width);
+        EXPECT_EQ(widthOf(read.font, c.text.c_str()), c.width);
     }
 }
 
@@ -291,6 +298,73 @@ TEST(FontReader, AScaleNoFloatCanHoldIsRefusedAndSaidSo) {
                   std::string("Font::readDescription: res/fonts/Test.txt: LayerSetScale ") + scale +
                       " refused\n");
     }
+}
+
+// A width is an advance in sheet pixels, from 0 to the widest sheet the game reads (16384):
+// any other is refused, naming the file, and only its own character goes without a glyph; the
+// characters after it keep their widths.
+TEST(FontReader, AWidthThatIsNoAdvanceIsRefusedAndItsCharacterDropped) {
+    struct Case {
+        const char* width; // of V, between A (10) and W (12)
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"-2147483648", false}, {"99999999999", false},
+        {"-5", false},          {"nan", false},
+        {"16385", false},       {"", false},
+        {"7px", false},         {"0", true},
+        {"16384", true},        {"\r\n 11", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const ReadFont read(std::string("Define CharList\r\n('A', 'V', 'W')\r\n"
+                                        "Define WidthList\r\n(10, ") +
+                            c.width +
+                            ", 12)\r\n"
+                            "Define RectList\r\n((0,0,10,20),(10,0,11,20),(21,0,12,20))\r\n"
+                            "Define OffsetList\r\n((0,0),(0,0),(0,0))\r\n");
+        EXPECT_EQ(read.font.findGlyph(u'A')->advance, 10);
+        ASSERT_NE(read.font.findGlyph(u'W'), nullptr);
+        EXPECT_EQ(read.font.findGlyph(u'W')->advance, 12);
+        if (c.taken) {
+            EXPECT_EQ(read.log, "");
+            ASSERT_NE(read.font.findGlyph(u'V'), nullptr);
+            EXPECT_EQ(read.font.findGlyph(u'V')->advance, toInt(c.width));
+            continue;
+        }
+        EXPECT_EQ(read.font.findGlyph(u'V'), nullptr);
+        EXPECT_EQ(widthOf(read.font, "AVW"), 22);
+        EXPECT_EQ(read.log, std::string("Font::readDescription: res/fonts/Test.txt: width entry "
+                                        "2 (\"") +
+                                c.width +
+                                "\") refused, as a width is a whole number from 0 to 16384: its "
+                                "character is not drawn\n");
+    }
+
+    // Several refused: counted, the first named. The blank's width statement is a width too.
+    const ReadFont several("Define CharList\r\n('A', 'V')\r\n"
+                           "Define WidthList\r\n(-5, nan)\r\n"
+                           "Define RectList\r\n((0,0,10,20),(10,0,11,20))\r\n"
+                           "Define OffsetList\r\n((0,0),(0,0))\r\n"
+                           "LayerSetCharWidths 0 (abcdef-7);\r\n");
+    EXPECT_EQ(several.font.getGlyphCount(), 0);
+    EXPECT_EQ(several.log, "Font::readDescription: res/fonts/Test.txt: 3 widths refused, the "
+                           "first entry 1 (\"-5\"), as a width is a whole number from 0 to 16384: "
+                           "their characters are not drawn; the font has no glyphs: its text is "
+                           "not drawn\n");
+}
+
+TEST(FontReader, ADescriptionWithoutGlyphsIsSaidSo) {
+    for (const char* text : {"", "\xEF\xBB\xBF", " \r\n\t\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const ReadFont read(text);
+        EXPECT_EQ(read.font.getGlyphCount(), 0);
+        EXPECT_EQ(read.log, "Font::readDescription: res/fonts/Test.txt: the description is empty; "
+                            "the font has no glyphs: its text is not drawn\n");
+    }
+    const ReadFont comments("# a font still to be drawn\r\nLayerSetSpacing 0 2;\r\n");
+    EXPECT_EQ(comments.log, "Font::readDescription: res/fonts/Test.txt: the font has no glyphs: "
+                            "its text is not drawn\n");
 }
 
 // Reading the description file through the framework's storage needs the environment.

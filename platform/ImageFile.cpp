@@ -1,8 +1,11 @@
 #include "platform/ImageFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <atomic>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <mutex>
 #include <png.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -72,6 +76,11 @@ bool pngChunksFit(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::atomic<std::uint64_t> filesOpened{0};
+
+// What libpng found wrong, as the reason a picture is not read.
+std::string damagedPng(const std::string& message) {
+    return "the PNG file is damaged (" + message + ")";
+}
 
 std::uint32_t readPixel(const std::uint8_t* p, int bytesPerPixel) {
     switch (bytesPerPixel) {
@@ -258,9 +267,17 @@ ImageReader::~ImageReader() {
 
 bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file is read: a folder in an image's place has no content, and a named pipe
+    // would hold the loader forever.
+    const RegularFile regular = openRegularFile(path);
+    if (regular.fd < 0) {
+        error = regular.missing ? "there is no such file" : regular.reason;
+        return false;
+    }
+    std::FILE* file = ::fdopen(regular.fd, "rb");
     if (file == nullptr) {
-        error = "Couldn't open " + path;
+        error = std::strerror(errno);
+        ::close(regular.fd);
         return false;
     }
     ++filesOpened;
@@ -275,10 +292,10 @@ bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, s
         bytes.resize(static_cast<std::size_t>(size));
         read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (!read) {
-            error = "Error reading " + path;
+            error = std::ferror(file) != 0 ? std::strerror(errno) : "it ends before its size";
         }
     } else {
-        error = "Error reading " + path;
+        error = std::strerror(errno);
     }
     std::fclose(file);
     if (!read) {
@@ -339,7 +356,7 @@ bool ImageReader::open(std::vector<std::uint8_t> bytes, const std::string& name,
             return true;
         }
         if (!png_->message.empty()) {
-            error = png_->message;
+            error = damagedPng(png_->message);
             return false;
         }
         png_.reset();
@@ -351,7 +368,7 @@ bool ImageReader::open(std::vector<std::uint8_t> bytes, const std::string& name,
     std::string type = dot == std::string::npos ? "" : name.substr(dot + 1);
     SDL_Surface* surface = source == nullptr ? nullptr : IMG_LoadTyped_RW(source, 1, type.data());
     if (surface == nullptr) {
-        error = IMG_GetError();
+        error = std::string("it is not an image the game can decode (") + IMG_GetError() + ")";
         return false;
     }
     bytes_.clear();
@@ -372,7 +389,7 @@ bool ImageReader::read(std::uint8_t* pixels, std::size_t rowBytes, std::string& 
         }
         const bool read = readPngRows(*png_, eachRow);
         if (!read) {
-            error = png_->message;
+            error = damagedPng(png_->message);
         }
         png_.reset();
         bytes_.clear();

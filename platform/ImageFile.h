@@ -74,7 +74,8 @@ constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26; // 256 MiB dec
 constexpr std::uint64_t kMaxImageFileBytes = kMaxImagePixels * 4 + (std::uint64_t{1} << 24);
 
 // Reads a whole image file into bytes: the one read of the file, whose header and pixels are
-// then both taken from the bytes. False with the reason in error when it can't be read.
+// then both taken from the bytes. Only a regular file is read. False with the reason in error
+// when it can't be read ("there is no such file", "it is a folder", the system's reason).
 bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 // The pixel size a PNG file's header announces; false for bytes that are no PNG or announce
 // more than kMaxImageSide on a side.

@@ -151,10 +151,10 @@ std::optional<DecodedTexture> decodeTexture(const std::string& path,
                                             const TextureLimits& limits) {
     platform::ImageReader reader;
     std::string error;
+    // One line: the file as it was looked for, and why it gives no picture.
     const auto unreadable = [&path, &error] {
-        std::printf("WARNING: D3DXGetImageInfoFromFile failed for '%s'\n", path.c_str());
+        std::printf("WARNING: the image '%s' cannot be read: %s\n", path.c_str(), error.c_str());
         std::fflush(stdout);
-        WinD3DInterface::printResult(platform::VideoResult::InvalidData, error);
         return std::nullopt;
     };
     if (!(bytes != nullptr ? reader.open(std::move(*bytes), path, error)

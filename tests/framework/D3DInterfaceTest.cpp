@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -602,34 +603,41 @@ TEST_F(DeviceTest, TextureFailuresAreReported) {
     init();
     Tarn::ImageInfo info;
     bool scaled = false;
-    const std::string missing = folder.file("missing.png");
-    {
-        zeltest::StdoutCapture capture;
-        EXPECT_EQ(d3d().loadTexture(missing, info, scaled), nullptr);
-        const std::string out = capture.text();
-        EXPECT_EQ(out.rfind("WARNING: D3DXGetImageInfoFromFile failed for '" + missing +
-                                "'\nINVALID_DATA\n",
-                            0),
-                  0u)
-            << out;
+    // A picture that gives no texture is named as it was looked for, with the reason, in one
+    // line. A small file whose header announces an image too large to decode is refused
+    // before decoding, with its size.
+    const std::string small = folder.file("small.png");
+    ASSERT_TRUE(zeltest::writeRgbaPng(small, 4, 4, std::vector<std::uint32_t>(16, 0)));
+    const std::string png = zeltest::readFile(small);
+    std::string huge = png;
+    for (int at : {16, 20}) { // width and height of the header, big-endian
+        huge.replace(static_cast<std::size_t>(at), 4, std::string("\x00\x00\x80\x00", 4));
     }
-    // A small file whose header announces an image too large to decode is refused before
-    // decoding, with its name and size.
-    const std::string huge = folder.file("huge.png");
-    {
-        const std::string path4 = folder.file("small.png");
-        ASSERT_TRUE(zeltest::writeRgbaPng(path4, 4, 4, std::vector<std::uint32_t>(16, 0)));
-        std::string bytes = zeltest::readFile(path4);
-        for (int at : {16, 20}) { // width and height of the header, big-endian
-            bytes.replace(static_cast<std::size_t>(at), 4, std::string("\x00\x00\x80\x00", 4));
-        }
-        folder.write("huge.png", bytes);
+    std::string badCrc = png;
+    badCrc[29] = static_cast<char>(badCrc[29] ^ 0x01); // the header chunk's CRC
+    folder.write("huge.png", huge);
+    folder.write("crc.png", badCrc);
+    folder.write("text.png", "not a picture\n");
+    ASSERT_EQ(::mkdir(folder.file("folder.png").c_str(), 0755), 0);
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.png", "there is no such file"},
+        {"folder.png", "it is a folder"},
+        {"text.png", "it is not an image the game can decode (Unsupported image format)"},
+        {"crc.png", "the PNG file is damaged (IHDR: CRC error)"},
+        {"huge.png", "the image is too large to decode (32768 x 32768 pixels; at most 16384 on a "
+                     "side and 67108864 pixels)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = folder.file(c.file);
         zeltest::StdoutCapture capture;
-        EXPECT_EQ(d3d().loadTexture(huge, info, scaled), nullptr);
-        EXPECT_EQ(capture.text(), "WARNING: D3DXGetImageInfoFromFile failed for '" + huge +
-                                      "'\nINVALID_DATA\nthe image is too large to decode "
-                                      "(32768 x 32768 pixels; at most 16384 on a side and "
-                                      "67108864 pixels)\n");
+        EXPECT_EQ(d3d().loadTexture(file, info, scaled), nullptr);
+        EXPECT_EQ(capture.text(),
+                  "WARNING: the image '" + file + "' cannot be read: " + c.reason + "\n");
     }
     const std::string path = folder.file("ok.png");
     ASSERT_TRUE(zeltest::writeRgbaPng(path, 4, 4, std::vector<std::uint32_t>(16, 0xFFFFFFFF)));

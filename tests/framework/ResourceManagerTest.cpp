@@ -351,7 +351,8 @@ TEST_F(ResourceTest, MissingFilesAreReportedAndStillCounted) {
     StdoutCapture capture;
     EXPECT_FALSE(rm.loadResourceGroup("g"));
     const std::string out = withoutTimePrefixes(capture.text());
-    EXPECT_TRUE(contains(out, "WARNING: D3DXGetImageInfoFromFile failed for 'res/missing.png'\n"))
+    EXPECT_TRUE(contains(
+        out, "WARNING: the image 'res/missing.png' cannot be read: there is no such file\n"))
         << out;
     EXPECT_TRUE(contains(out, "could not load texture: res/missing.png\n")) << out;
     EXPECT_TRUE(contains(out, "error loading sound 'res/quiet.ogg': No such file or directory\n"))

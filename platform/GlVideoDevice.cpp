@@ -250,6 +250,8 @@ VideoCaps GlVideoDevice::caps() {
                                                   std::strstr(renderer, "swrast") != nullptr ||
                                                   std::strstr(renderer, "Software") != nullptr);
     caps.kind = software ? VideoCaps::Kind::Software : VideoCaps::Kind::Hardware;
+    caps.renderer = renderer != nullptr ? renderer : "";
+    caps.version = version != nullptr ? version : "";
     return caps;
 }
 

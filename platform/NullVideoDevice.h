@@ -54,7 +54,7 @@ protected:
     std::uint32_t nextTexture_ = 0;
 
 private:
-    VideoCaps caps_{VideoCaps::Kind::Reference, 4096, 4096, false};
+    VideoCaps caps_{VideoCaps::Kind::Reference, 4096, 4096, false, {}, {}};
     std::mutex eventsMutex_;
     std::deque<SDL_Event> events_;
 };

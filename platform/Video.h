@@ -145,6 +145,10 @@ struct VideoCaps {
     unsigned maxTextureWidth = 0;
     unsigned maxTextureHeight = 0;
     bool powerOfTwoTexturesOnly = false;
+    // What draws, as the driver names it, and its version; empty for a device that draws
+    // nothing.
+    std::string renderer;
+    std::string version;
 };
 
 // A texture of a device. A texture belongs to the context it was made in: after a mode change

@@ -202,9 +202,25 @@ WinD3DInterface::WinD3DInterface(Game* game, int width, int height, const std::s
         return;
     }
     opened_ = true;
+    printRenderer();
     // The reset that follows the device's creation: persists the mode and tells the game
     // its size.
     handleResetDevice();
+}
+
+void WinD3DInterface::printRenderer() {
+    // Staff reading a student's console learn first what draws: a software renderer (a virtual
+    // desktop without a graphics card) may draw too few frames a second for play to keep
+    // real time. A device that draws nothing has no renderer to name.
+    const platform::VideoCaps caps = video_->caps();
+    if (caps.renderer.empty()) {
+        return;
+    }
+    std::printf("Renderer: %s; OpenGL %s%s\n", caps.renderer.c_str(), caps.version.c_str(),
+                caps.kind == platform::VideoCaps::Kind::Software
+                    ? "; drawn in software, without a graphics card"
+                    : "");
+    std::fflush(stdout);
 }
 
 WinD3DInterface::~WinD3DInterface() {

@@ -151,6 +151,8 @@ public:
     int requestedHeight() const { return windowedHeight_; }
 
 private:
+    // Names the renderer and its version on the console, once, when the window opens.
+    void printRenderer();
     void resetDevice(const platform::VideoMode& mode);
     // The common answer to a failed draw or present: wait out a lost device, reset one that
     // can be reset, print anything else.

@@ -131,6 +131,23 @@ TEST_F(DeviceDisplayTest, DrawingGoesOnAfterATripToFullScreen) {
     d3d().endFrame();
 }
 
+// The console names OpenGL's renderer and version when the window opens; Mesa's software
+// renderer, which draws these tests, is said to be one.
+TEST_F(DeviceDisplayTest, TheConsoleNamesTheRendererWhenTheWindowOpens) {
+    close();
+    zeltest::StdoutCapture capture;
+    ASSERT_TRUE(open(968, 726, kCaption));
+    const std::string out = capture.text();
+    const platform::VideoCaps caps = d3d().video().caps();
+    ASSERT_NE(caps.renderer, "");
+    ASSERT_NE(caps.version, "");
+    EXPECT_EQ(caps.kind, platform::VideoCaps::Kind::Software) << caps.renderer;
+    EXPECT_NE(out.find("Renderer: " + caps.renderer + "; OpenGL " + caps.version +
+                       "; drawn in software, without a graphics card\n"),
+              std::string::npos)
+        << out;
+}
+
 #ifndef NDEBUG
 TEST_F(DeviceDisplayTest, AFailedOpenGlCallFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(ZEL_GL_CHECK(glEnable(0x1234)), "GL_INVALID_ENUM");

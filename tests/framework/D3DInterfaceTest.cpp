@@ -119,6 +119,40 @@ TEST_F(DeviceTest, OpensTheWindowAndResetsOnceAtCreation) {
     EXPECT_EQ(d3d().getClearDepth(), 1.0f);
 }
 
+// The console names what draws when the window opens, and says so when that is software; a
+// mode change opens no new renderer and says nothing.
+TEST_F(DeviceTest, NamesTheRendererOnceWhenTheWindowOpens) {
+    using Kind = platform::VideoCaps::Kind;
+    struct Case {
+        Kind kind;
+        const char* renderer;
+        const char* line; // empty: none
+    };
+    const Case cases[] = {
+        {Kind::Software, "llvmpipe (LLVM 15.0.6, 256 bits)",
+         "Renderer: llvmpipe (LLVM 15.0.6, 256 bits); OpenGL 4.5 Mesa 22.3.6; drawn in software, "
+         "without a graphics card\n"},
+        {Kind::Hardware, "Radeon RX 580", "Renderer: Radeon RX 580; OpenGL 4.5 Mesa 22.3.6\n"},
+        {Kind::Reference, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        video.setUp = [&c](zeltest::RecordingVideoDevice& device) {
+            device.setCaps({c.kind, 4096, 4096, false, c.renderer, "4.5 Mesa 22.3.6"});
+        };
+        zeltest::StdoutCapture capture;
+        init();
+        winEnv().toggleFullscreen();
+        winEnv().toggleFullscreen();
+        const std::string out = zeltest::withoutTimePrefixes(capture.text());
+        const std::size_t at = out.find("Renderer: ");
+        EXPECT_EQ(at == std::string::npos ? "" : out.substr(at, out.find('\n', at) + 1 - at),
+                  c.line);
+        EXPECT_EQ(out.find("Renderer: ", at == std::string::npos ? 0 : at + 1), std::string::npos);
+        stopEnvironment();
+    }
+}
+
 TEST_F(DeviceTest, ToggleLosesAndResetsTheDeviceAndTellsTheGame) {
     folder.write("config.txt", R"(<config><s name="screen_width" value="1024"/>
                                           <s name="screen_height" value="768"/></config>)");

@@ -45,6 +45,10 @@ public:
     virtual void resume() = 0;
     virtual int getTargetFps() = 0;
     virtual void setTargetFps(int fps) = 0;
+    // The longest step the game takes from one update, in seconds (none until set): a longer
+    // frame is cut to it, so below 1 / step frames a second play runs slower than real time.
+    // Once it is set, the frame-rate report says when that lasts.
+    virtual void setMaxStep(double seconds) = 0;
     virtual void sleep(int milliseconds) = 0;
     virtual Graphics* getGraphics() = 0;
     virtual TriStrip* createTriStrip(int vertexCount) = 0;

@@ -56,6 +56,7 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
 
     Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
     Tarn::env().setTargetFps(kTargetFps);
+    Tarn::env().setMaxStep(kMaxWorldStep);
     stopSignalsStopTheLoop();
     Tarn::env().start();
 

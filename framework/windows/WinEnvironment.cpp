@@ -22,6 +22,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +34,10 @@ namespace Tarn {
 namespace {
 
 WinEnvironment theEnvironment;
+
+// Seconds in a row that change the verdict on the play's speed: a single slow second is a world
+// being entered (its pictures load within one frame), not a machine that draws too slowly.
+constexpr int kSecondsToJudge = 2;
 
 } // namespace
 
@@ -158,6 +163,10 @@ void WinEnvironment::resetLoopState() {
     startTick_ = ticks();
     lastUpdateTick_ = startTick_;
     framesSinceReport_ = 0;
+    playedMicros_ = 0;
+    slowSeconds_ = 0;
+    recoveredSeconds_ = 0;
+    slowPlaySaid_ = false;
     pauseDepth_ = 0;
     pendingPausedTime_ = 0;
     mouseKeysEnabled_ = false;
@@ -384,8 +393,10 @@ void WinEnvironment::updateFrame() {
     }
     soundPlayer_->update();
     const std::uint32_t now = ticks();
-    game->update(static_cast<float>((now - lastUpdateTick_) / 1000.0));
+    const std::uint32_t elapsed = now - lastUpdateTick_;
+    game->update(static_cast<float>(elapsed / 1000.0));
     ++framesSinceReport_;
+    playedMicros_ += std::min(std::int64_t{elapsed} * 1000, maxStepMicros_);
     lastUpdateTick_ = now;
 }
 
@@ -394,9 +405,44 @@ void WinEnvironment::reportFps() {
     const std::uint32_t elapsed = now - lastReportTick_;
     if (elapsed > 1000) {
         log("fps=%3.0f\n", framesSinceReport_ * 1000.0 / elapsed);
+        judgePlaySpeed(framesSinceReport_, elapsed);
         lastReportTick_ = now;
         framesSinceReport_ = 0;
+        playedMicros_ = 0;
     }
+}
+
+void WinEnvironment::judgePlaySpeed(int frames, std::uint32_t elapsedMs) {
+    // Without a longest step every frame is played whole; while the start loads nothing plays.
+    if (maxStepMicros_ <= 0 || initialLoadRunning_) {
+        slowSeconds_ = 0;
+        recoveredSeconds_ = 0;
+        return;
+    }
+    const std::int64_t elapsedMicros = std::int64_t{elapsedMs} * 1000;
+    // Below 1 / step frames a second the mean frame is longer than the step. Counted in whole
+    // microseconds, a rate of exactly 1 / step keeps real time.
+    const bool slow = std::int64_t{frames} * maxStepMicros_ < elapsedMicros;
+    if (slowPlaySaid_) {
+        recoveredSeconds_ = slow ? 0 : recoveredSeconds_ + 1;
+        if (recoveredSeconds_ >= kSecondsToJudge) {
+            slowPlaySaid_ = false;
+            slowSeconds_ = 0;
+        }
+        return;
+    }
+    slowSeconds_ = slow ? slowSeconds_ + 1 : 0;
+    if (slowSeconds_ < kSecondsToJudge) {
+        return;
+    }
+    slowPlaySaid_ = true;
+    recoveredSeconds_ = 0;
+    // The share of real time is what the updates played: frames of uneven length lose more
+    // than their mean rate would say.
+    log("The frame rate (%.0f a second) stays below %.0f, the rate at which play keeps real "
+        "time: play runs at %.2f of real time.\n",
+        frames * 1000.0 / elapsedMs, 1e6 / static_cast<double>(maxStepMicros_),
+        static_cast<double>(playedMicros_) / static_cast<double>(elapsedMicros));
 }
 
 void WinEnvironment::pollGamePads() {
@@ -508,6 +554,10 @@ void WinEnvironment::resume() {
 void WinEnvironment::setTargetFps(int fps) {
     targetFps_ = fps;
     framePeriod_ = fps > 0 ? static_cast<int>(1000.0 / fps) : 0;
+}
+
+void WinEnvironment::setMaxStep(double seconds) {
+    maxStepMicros_ = seconds > 0.0 ? std::llround(seconds * 1e6) : 0;
 }
 
 void WinEnvironment::sleep(int milliseconds) {

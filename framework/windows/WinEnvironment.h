@@ -48,6 +48,7 @@ public:
     void resume() override;
     int getTargetFps() override { return targetFps_; }
     void setTargetFps(int fps) override;
+    void setMaxStep(double seconds) override;
     void sleep(int milliseconds) override;
     Graphics* getGraphics() override;
     TriStrip* createTriStrip(int vertexCount) override;
@@ -141,6 +142,7 @@ public:
     void getConfiguredScreenSize(int& width, int& height);
     void loaderThread(Game* game);
     void updateFrame();
+    // Once a second: the frame rate, and whether play keeps real time.
     void reportFps();
     void pollGamePads();
     // While the mouse keys are enabled, the key with virtual-key code 191 ('/') is mouse 1's
@@ -177,6 +179,9 @@ private:
     std::uint32_t ticks() const;
     void splitLanguages();
     void resetLoopState();
+    // Judges a report's second: says once when the frame rate stays too low for play to keep
+    // real time, and again only after it has kept real time for a while.
+    void judgePlaySpeed(int frames, std::uint32_t elapsedMs);
     // Releases every member in dependency order: users before what they use, the sound
     // player (owner of the sound engine) after the resources that hold its sounds.
     void releaseMembers();
@@ -209,6 +214,15 @@ private:
     std::uint32_t lastUpdateTick_ = 0;
     int framesSinceReport_ = 0;
     std::uint32_t lastReportTick_ = 0;
+    // The longest step in microseconds (0: none set), and the play the updates since the last
+    // report gave: each update's time, cut to that step.
+    std::int64_t maxStepMicros_ = 0;
+    std::int64_t playedMicros_ = 0;
+    // Seconds in a row whose frame rate kept play below real time (or, once that was said,
+    // kept it at real time), and whether the slow play has been said and not yet recovered.
+    int slowSeconds_ = 0;
+    int recoveredSeconds_ = 0;
+    bool slowPlaySaid_ = false;
     const char* cipherKey_ = nullptr;
     bool mouseKeyButtonHeld_ = false;
 

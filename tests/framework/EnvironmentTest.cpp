@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -213,6 +214,106 @@ TEST_F(EnvironmentTest, LogsTheFrameRateOnceASecond) {
     // Passes of 5 ms: the first report comes at the pass that finds more than 1000 ms gone
     // (202 passes in 1005 ms), the second 201 passes later.
     EXPECT_EQ(out, "fps=201\nfps=200\n");
+}
+
+// Holds each frame as long as its script says: the test's clock moves on in the draw, so a pass
+// lasts its hold, or the 5 ms frame period when that is longer. Stops when the script ends. The
+// start's load has returned before the first frame, so every frame of the script is a frame of
+// play but for the few before the loop sees the load complete.
+class HoldingGame : public Tarn::Game {
+public:
+    explicit HoldingGame(platform::ManualClock& c) : clock(c) {}
+
+    // Appends count frames held for hold milliseconds.
+    HoldingGame& frames(int count, std::uint32_t hold) {
+        for (int i = 0; i < count; ++i) {
+            holds.push_back(hold);
+        }
+        return *this;
+    }
+
+    void load() override { loaded = true; }
+    void update(float) override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!loaded && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void draw(Tarn::Graphics&) override {
+        if (next == holds.size()) {
+            Tarn::env().stop();
+            return;
+        }
+        clock.advance(holds[next++]);
+    }
+
+    platform::ManualClock& clock;
+    std::vector<std::uint32_t> holds;
+    std::size_t next = 0;
+    std::atomic<bool> loaded{false};
+};
+
+// The lines of a run's console other than the once-a-second frame rates.
+std::vector<std::string> linesBesideTheFrameRate(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = out.substr(start, end - start);
+        if (line.rfind("fps=", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// With a longest step of 0.015 s, play keeps real time down to 1 / 0.015 = 66.7 frames a second.
+// At 50 (20 ms frames) each frame plays 15 ms of 20: 0.75 of real time.
+TEST_F(EnvironmentTest, SaysOnceWhenTheFrameRateStaysTooLowForPlayToKeepRealTime) {
+    HoldingGame game(clock);
+    game.frames(200, 15) // 3 s at exactly 66.7 frames a second: real time kept
+        .frames(1, 1500) // one long frame (a world's pictures loading) ...
+        .frames(600, 0)  // ... among quick ones: not a lasting frame rate
+        .frames(200, 20) // 4 s at 50: said once
+        .frames(600, 0)  // 3 s at 200: recovered
+        .frames(200, 20) // 4 s at 50: said again
+        .frames(50, 0);
+    init(game);
+    winEnv().setTargetFps(200);
+    winEnv().setMaxStep(0.015);
+    zeltest::StdoutCapture capture;
+    winEnv().start();
+    const std::string slow = "The frame rate (50 a second) stays below 67, the rate at which play "
+                             "keeps real time: play runs at 0.75 of real time.";
+    EXPECT_EQ(linesBesideTheFrameRate(zeltest::withoutTimePrefixes(capture.text())),
+              (std::vector<std::string>{slow, slow}));
+}
+
+// Frames of 5 and 45 ms: 40 a second, whose rate alone would say 40 x 0.015 = 0.60 of real time;
+// but each pair plays 5 + 15 ms of 50, 0.40. A second's edges cut the pairs, so the measured
+// share may differ by a frame's worth.
+TEST_F(EnvironmentTest, TheShareOfRealTimeIsWhatTheFramesPlayed) {
+    HoldingGame game(clock);
+    for (int i = 0; i < 100; ++i) {
+        game.frames(1, 5).frames(1, 45);
+    }
+    init(game);
+    winEnv().setTargetFps(200);
+    winEnv().setMaxStep(0.015);
+    zeltest::StdoutCapture capture;
+    winEnv().start();
+    const std::vector<std::string> lines =
+        linesBesideTheFrameRate(zeltest::withoutTimePrefixes(capture.text()));
+    ASSERT_EQ(lines.size(), 1u);
+    int rate = 0;
+    double share = 0.0;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(),
+                          "The frame rate (%d a second) stays below 67, the rate at which play "
+                          "keeps real time: play runs at %lf of real time.",
+                          &rate, &share),
+              2)
+        << lines[0];
+    EXPECT_NEAR(rate, 40, 1);
+    EXPECT_NEAR(share, 0.40, 0.015);
 }
 
 // Pauses at the third update, resumes in the third draw of the pause, stops after one more

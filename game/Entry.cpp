@@ -60,9 +60,11 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     stopSignalsStopTheLoop();
     Tarn::env().start();
 
+    // The run's last write point: what still cannot be written is named, and the status says so.
+    const bool saved = game->keyManager.writeAllRecords();
     delete game;
     Zelvane::clearInstance();
     Tarn::env().destroy();
     restoreStopSignals();
-    return 0;
+    return saved ? 0 : kRecordsNotSavedStatus;
 }

@@ -10,4 +10,8 @@
 // window layer, which takes its own options from it; the game reads none. Answers the exit code.
 // The removable volumes are searched under the given roots, by default the user's.
 int zelvaneMain(int argc, char** argv);
+// The exit statuses: 0 a run that ended with every record written; 1 a start or run that cannot
+// go on, its reason on the console; 2 a command line the game does not take (game/main); and
+// this one, a run that ended with records it could not write, named on the console.
+inline constexpr int kRecordsNotSavedStatus = 3;
 int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoots);

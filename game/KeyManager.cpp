@@ -7,13 +7,10 @@
 #include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,52 +32,6 @@ std::vector<std::string> linesOf(const std::string& text) {
         from = feed + 1;
     }
     return lines;
-}
-
-// The log opened for appending for one batch of lines; each line is flushed as it is written.
-// A log whose last line was cut short (a crash or a full disk in the middle of a write) gets
-// its line feed first, so the next line starts on a line of its own and both can be read.
-class LogAppender {
-public:
-    explicit LogAppender(const std::string& path) : file_(std::fopen(path.c_str(), "a+b")) {
-        if (file_ == nullptr) {
-            // A log that can be written but not read: appended to without the check.
-            file_ = std::fopen(path.c_str(), "ab");
-            return;
-        }
-        struct stat info {};
-        char last = '\n';
-        if (::fstat(::fileno(file_), &info) == 0 && info.st_size > 0 &&
-            ::pread(::fileno(file_), &last, 1, info.st_size - 1) == 1) {
-            unended_ = last != '\n';
-        }
-    }
-    ~LogAppender() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-    }
-    LogAppender(const LogAppender&) = delete;
-    LogAppender& operator=(const LogAppender&) = delete;
-
-    bool isOpen() const { return file_ != nullptr; }
-    bool add(const std::string& line) {
-        if (file_ == nullptr || (unended_ && std::fputc('\n', file_) == EOF)) {
-            return false;
-        }
-        unended_ = false;
-        return std::fwrite(line.data(), 1, line.size(), file_) == line.size() &&
-               std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
-    }
-
-private:
-    std::FILE* file_;
-    bool unended_ = false;
-};
-
-void sayLogNotOpen(const char* where, const std::string& path) {
-    consoleLine(std::string("KeyManager::") + where + ": unable to open log file");
-    consoleLine("  File = " + path);
 }
 
 } // namespace
@@ -136,8 +87,9 @@ bool KeyManager::setLogFileName(const std::string& folder) {
         const std::string header = userKey_ + "," + std::to_string(logId_) + "," + email_;
         consoleLine("Log string: " + header);
         // Written whole or not at all: a half header would end every later start.
-        if (!Tarn::replaceFile(logPath_, encode(header) + "\n")) {
-            consoleLine("KeyManager::setLogFileName: unable to create log file: " + logPath_);
+        std::string reason;
+        if (!Tarn::replaceFile(logPath_, encode(header) + "\n", reason)) {
+            consoleLine("KeyManager::setLogFileName: cannot write " + logPath_ + ": " + reason);
             return false;
         }
         ready_ = true;
@@ -337,19 +289,29 @@ void KeyManager::createLogEntry(const std::string& text) {
 
 void KeyManager::writeLogEntries() {
     if (pending_.empty()) {
+        records_.writeWaiting();
         return;
     }
-    std::size_t written = 0;
-    {
-        LogAppender log(logPath_);
-        while (written < pending_.size() && log.add(pending_[written])) {
-            ++written;
-        }
+    std::vector<std::string> lines;
+    lines.swap(pending_);
+    records_.append(logPath_, std::move(lines), "KeyManager::writeLogEntries");
+}
+
+std::string KeyManager::unsavedNotice() const {
+    return "Your records could not be saved: " + records_.lastReason() +
+           ". Tell your course staff.";
+}
+
+bool KeyManager::writeAllRecords() {
+    writeLogEntries();
+    if (!records_.anyWaiting()) {
+        return true;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(written));
-    if (!pending_.empty()) {
-        sayLogNotOpen("writeLogEntries", logPath_);
+    consoleLine(unsavedNotice());
+    for (const std::string& file : records_.waitingFiles()) {
+        consoleLine("  Not saved: " + file);
     }
+    return false;
 }
 
 int KeyManager::checkFileToLog(const std::string& text, int& mask) {
@@ -426,11 +388,8 @@ std::string KeyManager::passCodeLine(const std::string& text) {
 }
 
 bool KeyManager::genPassCodeDefault(const std::string& text) {
-    if (!Tarn::replaceFile("passcode.txt", encode(passCodeLine(text)) + "\n")) {
-        consoleLine("KeyManager::genPassCodeDefault: Unable to open file: passcode.txt");
-        return false;
-    }
-    return true;
+    return records_.replace("passcode.txt", encode(passCodeLine(text)) + "\n",
+                            "KeyManager::genPassCodeDefault");
 }
 
 bool KeyManager::genPassCode(const std::string& file, const std::string& text,
@@ -440,9 +399,5 @@ bool KeyManager::genPassCode(const std::string& file, const std::string& text,
         content += encode(line) + "\n";
     }
     // The file holds one whole code, the latest, or keeps the one before.
-    if (!Tarn::replaceFile(file, content)) {
-        consoleLine("KeyManager::genPassCode(3): Unable to open file: " + file);
-        return false;
-    }
-    return true;
+    return records_.replace(file, std::move(content), "KeyManager::genPassCode(3)");
 }

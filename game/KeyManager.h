@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/MxCrypt2.h"
+#include "toolkit/RecordFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -16,10 +17,13 @@
 // The log is one enciphered header line (user key, log id, e-mail) followed by one enciphered
 // line per entry. An entry starts with six fields: user key, user id, log id, the log time
 // tag, the current world and level numbers; its kind's letter and fields follow. Entries are
-// enciphered as they are made and kept pending until a flush appends them; every appended line
-// is flushed to the file as it goes, so a killed run loses at most the line being written, and
-// a line left cut short that way is ended before the next one, so each entry has a line of its
-// own.
+// enciphered as they are made and kept pending until a flush appends them, all of them in one
+// write; a line left cut short by an older write is ended before the next one, so each entry has
+// a line of its own.
+//
+// Every record of the run goes through its RecordFiles: the log's lines, the pass codes, the
+// milestone files (MileStone) and the worlds' data dumps. What cannot be written waits there and
+// is written at the next write of any of them, or at the exit (writeAllRecords).
 // Messages go to standard output, one flushed line each. Main thread only.
 class KeyManager {
 public:
@@ -59,7 +63,8 @@ public:
     int getLogId() const { return logId_; }
     int getWorld() const { return world_; }
     int getLevel() const { return level_; }
-    std::size_t pendingCount() const { return pending_.size(); }
+    // Entries not in the log yet: pending, or waiting in the records after a failed write.
+    std::size_t pendingCount() const { return pending_.size() + records_.waitingLines(logPath_); }
 
     // Seconds since 00:00:00, 1 January 2010 in local time, with leap days, from the calendar.
     static std::int32_t logTimeTag();
@@ -84,9 +89,22 @@ public:
     // Kept for older callers: says it ignores the text, and logs nothing.
     void createLogEntry(const std::string& text);
 
-    // Appends the pending entries to the log, earlier first. When the log cannot be opened for
-    // appending it says so and keeps them for the next flush; none is ever dropped.
+    // Appends the pending entries to the log, earlier first, in one write, after writing
+    // whatever records wait. When the log cannot take them it says so and they wait in the
+    // records for the next write; none is ever dropped.
     void writeLogEntries();
+
+    // The run's records and what of them waits to be written.
+    RecordFiles& records() { return records_; }
+    const RecordFiles& records() const { return records_; }
+    // What a student is shown while a record waits: "Your records could not be saved: " and the
+    // system's reason of the latest failure, then ". Tell your course staff.".
+    std::string unsavedNotice() const;
+    // The last write point of a run (its exit, or a fatal path): writes the pending entries and
+    // every record that waits. When some still cannot be written, the console shows the notice
+    // and a line for each of them ("  Not saved: " and the file, with the log's count of lines);
+    // answers whether all are written.
+    bool writeAllRecords();
 
     // The number of lines of a parse file's text (a last line without a line feed counts) and,
     // in mask, the stick names it mentions after a line's first character: 1 "stickHL"/
@@ -117,7 +135,7 @@ public:
     // hour, minute, second), who (the user name) and the text, replacing the file whole.
     // genPassCode then adds every line of the included text (the parse file that flew, as
     // SimpleItf::parsedText holds it; nothing for the empty text), each enciphered. Both answer
-    // whether the code was written.
+    // whether the code was written now; one that cannot be waits in the records.
     bool genPassCodeDefault(const std::string& text);
     bool genPassCode(const std::string& file, const std::string& text, const std::string& included);
 
@@ -130,11 +148,9 @@ private:
     void addEntry(const std::string& tail, bool writeNow);
     std::string encode(const std::string& text);
     std::string passCodeLine(const std::string& text);
-    // Appends the lines to the log, each flushed as it goes; answers how many were written,
-    // -1 when the log could not be opened.
-    long appendToLog(const std::vector<std::string>& lines);
 
     MxCrypt2 cipher_;
+    RecordFiles records_;
 
     std::string userKey_;
     std::string userName_;
@@ -149,5 +165,6 @@ private:
     int world_ = 0;
     int level_ = 0;
 
+    // Entries made and not yet handed to the records.
     std::vector<std::string> pending_;
 };

@@ -74,6 +74,11 @@ bool MileStone::openStored(const std::string& path, StoredLines& file, bool& mis
     std::string reason;
     missing = false;
     file.path = path;
+    // What could not be written yet is the record: the file still holds what came before it.
+    if (const std::string* waiting = keys_->records().waitingContent(path)) {
+        file.in.str(*waiting);
+        return true;
+    }
     switch (Tarn::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
     case Tarn::WholeFile::Missing:
         missing = true;
@@ -334,12 +339,7 @@ bool MileStone::writeMainPST() {
         keys_->writeCodedLine("evComplete:" + std::to_string(world) + ":" + std::to_string(level),
                               out);
     }
-    if (!Tarn::replaceFile(mainPath(), out.str())) {
-        consoleLine("MileStone::writeMainPST: unable to open persistence file for writing.");
-        consoleLine(mainPath());
-        return false;
-    }
-    return true;
+    return keys_->records().replace(mainPath(), out.str(), "MileStone::writeMainPST");
 }
 
 void MileStone::addEvComplete(int world, int level) {
@@ -421,7 +421,9 @@ void MileStone::readLocData(const std::string& path) {
             secondsSincePrevious_ = 0;
             unsaved_ = true;
             writeLocData();
-            consoleLine("Creating new local persistence data file: " + path);
+            if (!unsaved_) {
+                consoleLine("Creating new local persistence data file: " + path);
+            }
         }
         return;
     }
@@ -550,8 +552,9 @@ void MileStone::writeLocData() {
     for (const int score : intScores_) {
         keys_->writeCodedLine("val:" + std::to_string(score), out);
     }
-    if (!Tarn::replaceFile(locPath_, out.str())) {
-        consoleLine("MileStone::writeLocData: unable to open persistence file for writing.");
+    // One that cannot be written now waits in the records and stays unsaved here: the next
+    // write writes it from memory again.
+    if (!keys_->records().replace(locPath_, out.str(), "MileStone::writeLocData")) {
         return;
     }
     unsaved_ = false;
@@ -661,7 +664,7 @@ void MileStone::addLocSvyComplete(int index) {
 
 void MileStone::fatalError(const std::string& text, bool quit) {
     if (keys_ != nullptr) {
-        keys_->writeLogEntries();
+        keys_->writeAllRecords();
     }
     consoleLine("MileStone Error: " + text);
     if (!quit) {

@@ -20,8 +20,10 @@ class Mouse;
 // keeps the last survey and the completed (world, level) records; the file of the world being
 // played keeps its play count and time, parse time tags, milestones (achieved and survey
 // counts) and scores. Both begin with the user name; a file of another user is set aside. Every
-// line goes through the key manager's coded lines, and every file is replaced whole (written
-// beside it, then renamed), so a killed run leaves the old file or the new one.
+// line goes through the key manager's coded lines, and every file is replaced whole through the
+// key manager's records (written beside it, then renamed), so a killed run leaves the old file
+// or the new one. A file that cannot be written waits there, in memory, until it can; a reader
+// of the file meanwhile reads what waits.
 //
 // It also runs the surveys: short questionnaires answered by mouse clicks in the middle of play.
 // A world installs its question texts and its survey minder (a function the world calls after
@@ -96,7 +98,8 @@ public:
     // setSurveyMinder), then addLocPlay.
     void enterWorld(const WorldProgress& world);
 
-    // Writes the world's file when something is unsaved; a failed write keeps it unsaved.
+    // Writes the world's file when something is unsaved; a failed write keeps it unsaved (and
+    // its content waits in the records).
     void writeLocData();
     void addLocAchievement(int index);
     // Stores the parse file's time tag; true (and milestone index counted, when it is one)
@@ -109,9 +112,9 @@ public:
     // Credits a completed survey to the milestone and writes both files.
     void addLocSvyComplete(int index);
 
-    // Prints "MileStone Error: " and the text after writing the research log's pending
-    // entries; with quit, "  Press q to quit.", waits for one non-blank character (the end
-    // of the input counts as one) and ends the program with exit code 1.
+    // Prints "MileStone Error: " and the text after writing every record that waits
+    // (KeyManager::writeAllRecords); with quit, "  Press q to quit.", waits for one non-blank
+    // character (the end of the input counts as one) and ends the program with exit code 1.
     void fatalError(const std::string& text, bool quit);
     // For tests and fuzzing: with a handler installed, a fatal error with quit calls it in
     // place of waiting and ending the program, and the reader that failed stops reading.

@@ -47,7 +47,7 @@ void Zelvane::clearInstance() {
 
 void Zelvane::fatalError(const std::string& reason) {
     if (theGame != nullptr) {
-        theGame->keyManager.writeLogEntries();
+        theGame->keyManager.writeAllRecords();
     }
     consoleLine("Zelvane FAILURE!!!");
     consoleLine("  " + reason);
@@ -224,23 +224,45 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
         return;
     }
     const int world = currentWorld;
-    if (world == kScratchWorld) {
-        // The scratch world draws its crafts and overlay itself.
-        registry.draw[world](*this, graphics);
-        return;
-    }
     registry.draw[world](*this, graphics);
-    if (crafts != nullptr && !surveyActive()) {
-        for (int i = 0; i < pilotItf.craftCount; ++i) {
-            if (crafts[i] != nullptr) {
-                crafts[i]->draw(graphics);
+    // The scratch world draws its crafts and overlay itself.
+    if (world != kScratchWorld) {
+        if (crafts != nullptr && !surveyActive()) {
+            for (int i = 0; i < pilotItf.craftCount; ++i) {
+                if (crafts[i] != nullptr) {
+                    crafts[i]->draw(graphics);
+                }
             }
         }
+        registry.drawOverlay[world](*this, graphics);
+        if (!surveyActive()) {
+            drawFallbackNotice(graphics, screenWriter, simpleItf.fallbackNotice());
+        }
     }
-    registry.drawOverlay[world](*this, graphics);
-    if (!surveyActive()) {
-        drawFallbackNotice(graphics, screenWriter, simpleItf.fallbackNotice());
+    drawUnsavedNotice(graphics);
+}
+
+void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {
+    if (!keyManager.records().anyWaiting()) {
+        return;
     }
+    // A band across the top of the window, nearer than anything a world draws.
+    constexpr float kNearest = 0.0f;
+    constexpr std::uint32_t kBand = 0xE0700000;
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    constexpr float kBandHeight = 0.05f; // of the window's height
+    const float depth = graphics.getZ();
+    graphics.setZ(kNearest);
+    graphics.setColor(kBand);
+    graphics.fillRect(0, 0, graphics.getWidth(),
+                      static_cast<int>(kBandHeight * static_cast<float>(graphics.getHeight())));
+    graphics.setColor(kWhite);
+    Tarn::Font* const font = screenWriter.getFont();
+    screenWriter.setFont("WhiteOnBlack18");
+    screenWriter.writeCentered(graphics, keyManager.unsavedNotice(), 0.5f,
+                               1.0f - kBandHeight / 2.0f, 1.0f);
+    screenWriter.selectFont(font);
+    graphics.setZ(depth);
 }
 
 bool Zelvane::worldExists(int index) const {

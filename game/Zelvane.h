@@ -69,9 +69,9 @@ public:
     // Forgets the stored object; the program entry calls it after deleting the object.
     static void clearInstance();
 
-    // Writes the research log's pending entries, prints "Zelvane FAILURE!!!", the reason and
-    // "Press enter to quit.", each on a line of its own, waits for the key and ends the process
-    // with exit code 1.
+    // Writes every record that waits (KeyManager::writeAllRecords), prints "Zelvane FAILURE!!!",
+    // the reason and "Press enter to quit.", each on a line of its own, waits for the key and
+    // ends the process with exit code 1.
     [[noreturn]] static void fatalError(const std::string& reason);
 
     // Runs before the environment exists: finds the program and data folders (the working
@@ -100,6 +100,10 @@ public:
     void setUserProfile(const UserProfile& profile);
     // Whether loadComplete has run to its end.
     bool isLoadComplete() const { return loadCompleted_; }
+    // While any record waits to be written (KeyManager::records), every world's frame ends with
+    // the key manager's notice in a band across the top of the window, drawn over the world
+    // and its overlay.
+    void drawUnsavedNotice(Tarn::Graphics& graphics);
 
     // The worlds. registerWorlds files every world's functions (defined beside the worlds) and
     // enters world 0. initNewWorld makes the world of the index current and runs its Init; an

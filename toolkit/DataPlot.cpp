@@ -3,14 +3,14 @@
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/TriStrip.h"
+#include "toolkit/RecordFiles.h"
 #include "toolkit/ScreenWriter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <locale>
+#include <sstream>
 
 namespace {
 
@@ -24,11 +24,6 @@ constexpr int kFramePoints = 5;
 
 bool inUnitRange(float f) {
     return f >= 0.0f && f <= 1.0f;
-}
-
-bool fileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
 }
 
 } // namespace
@@ -316,17 +311,12 @@ void DataPlot::draw(Tarn::Graphics& g) {
     }
 }
 
-bool DataPlot::dump(const std::string& fileName, bool header, int run) {
+bool DataPlot::dump(const std::string& fileName, bool header, int run, RecordFiles& records) {
     if (run < 0 || run >= kRuns) {
         std::cout << "DataPlot::dump: dataset index (" << run << ") out of bounds." << std::endl;
         return false;
     }
-    std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-    if (!out) {
-        std::cout << "DataPlot::dump: cannot open file for writing (" << fileName << ")"
-                  << std::endl;
-        return false;
-    }
+    std::ostringstream out;
     out.imbue(std::locale::classic());
     const Run& r = runs_[static_cast<std::size_t>(run)];
     const int n = r.newest;
@@ -367,17 +357,11 @@ bool DataPlot::dump(const std::string& fileName, bool header, int run) {
             writeRow(i);
         }
     }
-    out.close();
-    if (out.fail()) {
-        std::cout << "DataPlot::dump: could not write the whole file (" << fileName << ")"
-                  << std::endl;
-        return false;
-    }
-    return true;
+    return records.replace(fileName, out.str(), "DataPlot::dump");
 }
 
-bool DataPlot::dumpNamed(const std::string& fileName, bool header) {
-    return dump(fileName, header, current_);
+bool DataPlot::dumpNamed(const std::string& fileName, bool header, RecordFiles& records) {
+    return dump(fileName, header, current_, records);
 }
 
 void DataPlot::setFiles(const std::string& base, const std::string& label, double seconds) {
@@ -427,22 +411,22 @@ void DataPlot::drawLabelCentred(Tarn::Graphics& g, ScreenWriter& writer, double 
     }
 }
 
-char DataPlot::firstFreeLetter(const std::string& fileBase, char from) {
+char DataPlot::firstFreeLetter(const std::string& fileBase, char from, const RecordFiles& records) {
     for (char c = from < 'A' ? 'A' : from; c <= 'Z'; ++c) {
-        if (!fileExists(fileBase + c + ".txt")) {
+        if (!records.nameTaken(fileBase + c + ".txt")) {
             return c;
         }
     }
     return 0;
 }
 
-void DataPlot::saveRun(double time) {
+void DataPlot::saveRun(double time, RecordFiles& records) {
     if (!filesSet) {
         return;
     }
     saveArmed = false;
     // Files of earlier runs, in this session or an earlier one, are never overwritten.
-    const char free = firstFreeLetter(fileBase, letter);
+    const char free = firstFreeLetter(fileBase, letter, records);
     if (free == 0) {
         letter = 'Z' + 1;
     } else {
@@ -455,10 +439,8 @@ void DataPlot::saveRun(double time) {
         return;
     }
     const std::string suffix = std::string(1, letter) + ".txt";
-    if (!dumpNamed(fileBase + suffix, false)) {
-        showLabel(fileLabel("could not write " + labelBase + suffix), time);
-        return;
-    }
-    showLabel(fileLabel(labelBase + suffix), time);
+    // A file that cannot be written now waits under its name: the next run takes the next one.
+    const bool written = dumpNamed(fileBase + suffix, false, records);
+    showLabel(fileLabel((written ? "" : "could not write ") + labelBase + suffix), time);
     ++letter;
 }

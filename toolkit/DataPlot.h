@@ -10,6 +10,7 @@ class Graphics;
 class TriStrip;
 } // namespace Tarn
 
+class RecordFiles;
 class ScreenWriter;
 
 // A strip chart in a box on the screen: up to seven traces of (time, value) samples in seven
@@ -67,14 +68,15 @@ public:
     // on) and its samples, the latest at the end of the time axis.
     void draw(Tarn::Graphics& g);
 
-    // Writes the run's rows to the file (replacing it), one per line: the time, then ",  " and
-    // the value of each trace that has data in that run, in trace order. With the header,
-    // two lines come first: the run's newest index + 1, and "time" with the trace names.
-    // An unwrapped run gives rows 1 to n - 1 (n the newest), a wrapped one all 1001, oldest
-    // first. Answers whether the whole file was written.
-    bool dump(const std::string& fileName, bool header, int run);
+    // Writes the run's rows to the file through the records (replacing it whole), one per line:
+    // the time, then ",  " and the value of each trace that has data in that run, in trace
+    // order. With the header, two lines come first: the run's newest index + 1, and "time" with
+    // the trace names. An unwrapped run gives rows 1 to n - 1 (n the newest), a wrapped one all
+    // 1001, oldest first. Answers whether the file was written now; one that cannot be waits in
+    // the records.
+    bool dump(const std::string& fileName, bool header, int run, RecordFiles& records);
     // dump of the current run.
-    bool dumpNamed(const std::string& fileName, bool header);
+    bool dumpNamed(const std::string& fileName, bool header, RecordFiles& records);
 
     // Arms saveRun: files are named fileBase + letter + ".txt" and shown on screen as
     // labelBase + letter + ".txt" for labelSeconds (a negative time shows the label until the
@@ -82,14 +84,15 @@ public:
     void setFiles(const std::string& fileBase, const std::string& labelBase, double labelSeconds);
     // Dumps the current run, without a header, to the next free letter's file and shows its
     // name on screen from the world time `time`. A run never overwrites an earlier one: the
-    // letter skips every file already in the folder; the letters run from A to Z, and when
-    // none is left, or the file can't be written, the label says so instead and the letter
-    // stays. Nothing happens before setFiles.
-    void saveRun(double time);
-    // The first letter from `from` to 'Z' whose file fileBase + letter + ".txt" does not exist
-    // yet; 0 when every one is taken. saveRun and the worlds' own dumps name their files by it,
-    // so a dump never overwrites an earlier one.
-    static char firstFreeLetter(const std::string& fileBase, char from);
+    // letter skips every file already in the folder or waiting in the records; the letters run
+    // from A to Z, and when none is left the label says so instead and the letter stays. A file
+    // that can't be written now waits in the records under its name, and the label says it
+    // could not be written. Nothing happens before setFiles.
+    void saveRun(double time, RecordFiles& records);
+    // The first letter from `from` to 'Z' whose file fileBase + letter + ".txt" is not taken
+    // (RecordFiles::nameTaken); 0 when every one is. saveRun and the worlds' own dumps name
+    // their files by it, so a dump never overwrites an earlier one.
+    static char firstFreeLetter(const std::string& fileBase, char from, const RecordFiles& records);
     // "Data File: " followed by the text.
     static std::string fileLabel(const std::string& text);
     // Shows the label, while it is shown, at the screen fractions (fx, fy) in the writer's

@@ -33,25 +33,38 @@ bool syncToDisk(const std::string& path) {
 }
 
 bool replaceWith(const std::string& path, std::string_view content, const BeforeReplace& hook,
-                 bool userOnly) {
+                 bool userOnly, std::string* reason) {
+    // The system's reason of the step that failed, taken before any clean-up can change errno.
+    auto fail = [&](int error) {
+        if (reason != nullptr) {
+            *reason = std::strerror(error);
+        }
+        return false;
+    };
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
     // Made new: nothing planted under the temporary's name is written through.
     const int fd = platform::createNewFile(temporary, userOnly ? 0600 : 0644);
     if (fd < 0) {
-        return false;
+        return fail(errno);
     }
-    const bool written = platform::writeAll(fd, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
+    int error = 0;
+    if (!platform::writeAll(fd, content) || ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
         std::remove(temporary.c_str());
-        return false;
+        return fail(error);
     }
     if (hook && !hook(path)) {
-        return false;
+        return fail(ECANCELED);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
         std::remove(temporary.c_str());
-        return false;
+        return fail(error);
     }
     std::string folder = std::filesystem::path(path).parent_path().string();
     syncToDisk(folder.empty() ? std::string(".") : folder);
@@ -61,15 +74,19 @@ bool replaceWith(const std::string& path, std::string_view content, const Before
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, installedHook(), false);
+    return replaceWith(path, content, installedHook(), false, nullptr);
+}
+
+bool replaceFile(const std::string& path, std::string_view content, std::string& reason) {
+    return replaceWith(path, content, installedHook(), false, &reason);
 }
 
 bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook) {
-    return replaceWith(path, content, hook, false);
+    return replaceWith(path, content, hook, false, nullptr);
 }
 
 bool replacePrivateFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, installedHook(), true);
+    return replaceWith(path, content, installedHook(), true, nullptr);
 }
 
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,

@@ -23,6 +23,9 @@ using BeforeReplace = std::function<bool(const std::string& target)>;
 // planted under its name is written through. Answers whether the new content is in place; on
 // failure the old file is left as it was and the temporary file is removed.
 bool replaceFile(const std::string& path, std::string_view content);
+// The same, saying in reason why a write failed, in the system's words ("No space left on
+// device"); a write the hook ended counts as cancelled.
+bool replaceFile(const std::string& path, std::string_view content, std::string& reason);
 // The same with a hook of the caller's own in place of the installed one.
 bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook);
 // The same for a file that only its user may read and write (mode 0600 from the start, so the

@@ -63,6 +63,9 @@ public:
 
     // The selected font, or null before init.
     Tarn::Font* getFont() const { return current_; }
+    // Selects a font getFont answered before, so that a text drawn in another font leaves the
+    // selection as it found it.
+    void selectFont(Tarn::Font* font) { current_ = font; }
 
     static constexpr int kFonts = 4;
     // The font names in the order of the fonts, and the manifest ids they are fetched by.

@@ -10,8 +10,6 @@
 #include "toolkit/SoundPlayer.h"
 #include "toolkit/Sparkler.h"
 
-#include <filesystem>
-
 namespace mission {
 
 namespace {
@@ -272,14 +270,13 @@ std::string scorePassCodeText(double score, bool showPerformance) {
 }
 
 std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::string& pattern,
-                                     int level, char from) {
+                                     int level, char from, const RecordFiles& records) {
     if (from < 'a' || from > kLastDumpLetter) {
         return std::nullopt;
     }
     for (char letter = from; letter <= kLastDumpLetter; ++letter) {
         const std::string path = dataFolder + dumpName(pattern, level, letter);
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) {
+        if (!records.nameTaken(path)) {
             return DumpName{path, letter};
         }
     }
@@ -301,14 +298,14 @@ bool runDumpButton(Zelvane& game, DumpRecord& record, DataPlot& plot, const std:
 bool writeNextDump(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
                    int level) {
     const std::optional<DumpName> name =
-        freeDumpName(game.dataFolder, pattern, level, record.letter);
+        freeDumpName(game.dataFolder, pattern, level, record.letter, game.keyManager.records());
     if (!name) {
         consoleLine("Dump Data: no free file name (" + shortName(dumpName(pattern, level, 'a')) +
                     " to " + shortName(dumpName(pattern, level, kLastDumpLetter)) + " are taken).");
         return false;
     }
     consoleLine("Dump Data: " + name->path);
-    const bool written = plot.dumpNamed(name->path, true);
+    const bool written = plot.dumpNamed(name->path, true, game.keyManager.records());
     // The letter moves past the name taken, written or not; it stops at the last.
     record.letter =
         name->letter < kLastDumpLetter ? static_cast<char>(name->letter + 1) : kLastDumpLetter;

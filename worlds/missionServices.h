@@ -11,6 +11,7 @@
 class DataPlot;
 class KeyManager;
 class Random;
+class RecordFiles;
 class Rotator;
 class SoundPlayer;
 class Sparkler;
@@ -164,13 +165,14 @@ struct DumpRecord {
 constexpr int kDumpButton = 6; // the right shoulder of controller 0
 
 // The first free name, from the letter given to "z", of the pattern (with %i for the level and
-// %c for the letter) in the data folder, with its letter; none when every letter is taken.
+// %c for the letter) in the data folder, with its letter: neither there nor waiting in the
+// records (RecordFiles::nameTaken); none when every letter is taken.
 struct DumpName {
     std::string path;
     char letter;
 };
 std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::string& pattern,
-                                     int level, char from);
+                                     int level, char from, const RecordFiles& records);
 // Reads the dump button; on its press writes the plot's current run with its header to the next
 // free name ("Dump Data: " and the path on the console), advancing the letter past it even when
 // the write fails. Answers whether a file was written.

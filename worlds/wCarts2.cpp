@@ -106,7 +106,7 @@ bool Zelvane::wCarts2PreItf(double) {
     const bool wasDown = w.dump.buttonDown;
     mission::runDumpButton(*this, w.dump, plot, kDumpPattern, w.level);
     if (w.dump.buttonDown && !wasDown && plot.saveArmed) {
-        plot.saveRun(playClock.playTime);
+        plot.saveRun(playClock.playTime, keyManager.records());
     }
     if (!w.dump.buttonDown) {
         plot.saveArmed = true;

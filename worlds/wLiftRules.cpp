@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace lift {
 
@@ -57,17 +56,13 @@ double laser1Angle(double angle) {
     return angle;
 }
 
-std::optional<std::string> freeDumpPath(const std::string& dataFolder, char from) {
-    for (char letter = std::max(from, 'A'); letter <= 'Z'; ++letter) {
-        std::string name = "data/liftDat";
-        name += letter;
-        name += ".txt";
-        std::error_code error;
-        if (!std::filesystem::exists(dataFolder + name, error)) {
-            return name;
-        }
+std::optional<std::string> freeDumpPath(const std::string& dataFolder, char from,
+                                        const RecordFiles& records) {
+    const char letter = DataPlot::firstFreeLetter(dataFolder + "data/liftDat", from, records);
+    if (letter == 0) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return std::string("data/liftDat") + letter + ".txt";
 }
 
 } // namespace lift
@@ -832,13 +827,14 @@ bool Zelvane::wLiftPreItf(double step) {
     const auto button = pilotItf.callbacks.pilotJoystickButton;
     const bool down = button != nullptr && button(0, mission::kDumpButton) != 0;
     if (w.dumpArmed && down) {
-        const std::optional<std::string> name = freeDumpPath(dataFolder, w.dumpLetter);
+        const std::optional<std::string> name =
+            freeDumpPath(dataFolder, w.dumpLetter, keyManager.records());
         if (!name) {
             consoleLine("Dump Data: no free file name (liftDatA.txt to liftDatZ.txt are taken).");
         } else {
             const std::string path = dataFolder + *name;
             consoleLine("Dump Data: " + path);
-            plot.dumpNamed(path, true);
+            plot.dumpNamed(path, true, keyManager.records());
             const char letter = (*name)[12];
             w.dumpNote = formatHudLine("Data file: liftDat%c.txt", letter);
             w.dumpLetter = static_cast<char>(letter + 1);

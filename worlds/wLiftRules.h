@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+class RecordFiles;
+
 namespace lift {
 
 // One frame of the moving lift: h takes the old velocity's step; the velocity moves by
@@ -25,7 +27,9 @@ double dockTolerance(int phase, Level level, int activeScript);
 bool docks(double error, double relativeSpeed, int phase, Level level, int activeScript);
 // Laser 1's angle limits: (-1.6, 0) becomes -1.6 and [0, 1.7) becomes 1.7.
 double laser1Angle(double angle);
-// The first "data/liftDat%c.txt" from the letter on (A to Z) not yet in the data folder.
-std::optional<std::string> freeDumpPath(const std::string& dataFolder, char from);
+// The first "data/liftDat%c.txt" from the letter on (A to Z) not yet in the data folder, nor
+// waiting in the records to be written there.
+std::optional<std::string> freeDumpPath(const std::string& dataFolder, char from,
+                                        const RecordFiles& records);
 
 } // namespace lift

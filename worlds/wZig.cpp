@@ -344,8 +344,8 @@ void Zelvane::wZigCourseWon() {
     w.finalTime = playClock.playTime - w.runStart;
     w.finalText = timeText(w.finalTime);
     DataPlot& plot = pilotItf.plots[0];
-    const bool first = plot.dump(dataFolder + kCourseDump, false, 0);
-    const bool second = plot.dump(dataFolder + kStopDump, false, 1);
+    const bool first = plot.dump(dataFolder + kCourseDump, false, 0, keyManager.records());
+    const bool second = plot.dump(dataFolder + kStopDump, false, 1, keyManager.records());
     w.dumpsWritten = first && second;
     keyManager.createLogEntry("Event,Success,time," + Tarn::realText(w.finalTime) + ",ShowTimer," +
                               (w.showTimer ? "Yes" : "No"));

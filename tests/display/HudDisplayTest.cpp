@@ -6,6 +6,7 @@
 #include "toolkit/DataPlot.h"
 #include "toolkit/ImageManager.h"
 #include "toolkit/Parabola.h"
+#include "toolkit/RecordFiles.h"
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
 
@@ -78,7 +79,8 @@ TEST_F(HudDisplayTest, APlotGaugesTheDialAndAParabolaOnOneScreen) {
         plot->draw(offscreen); // each control tick's row is closed by a frame
     }
     plot->setFiles(folder().file("plotdat"), "zelNoDelete/data/plotdat", 4.0);
-    plot->saveRun(14.0);
+    RecordFiles records;
+    plot->saveRun(14.0, records);
     ASSERT_TRUE(std::filesystem::exists(folder().file("plotdatA.txt")));
 
     // Two gauges: an image bar filling from the bottom, a red box growing left from zero.

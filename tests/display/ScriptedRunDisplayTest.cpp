@@ -1,9 +1,11 @@
-// A scripted run of the whole game in the real window: the test world's craft in flight, saved
-// for a person to look at (artefacts/test-world-flight.png) and checked where the craft is.
+// Scripted runs of the whole game in the real window: the test world's craft in flight, saved
+// for a person to look at (artefacts/test-world-flight.png) and checked where the craft is; the
+// notice of records that cannot be saved over the world (artefacts/records-notice.png).
 #include "e2e/TestWorld.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "support/ScriptedRun.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <filesystem>
@@ -47,6 +49,64 @@ TEST(ScriptedRunDisplay, TheTestWorldsCraftRisesInTheRealWindow) {
     EXPECT_LT(corner & 0xFF, 0x40u) << std::hex << corner;
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEL_BINARY_DIR) / "artefacts" /
                                         "test-world-flight.png"));
+}
+
+// While a record cannot be written (here the data folder's "persistence/" is gone when the T
+// key's milestone is written), a band across the top of the window tells the student, over the
+// world; once the record is written at the next write, the band is gone.
+TEST(ScriptedRunDisplay, TheNoticeOfUnsavedRecordsShowsOverTheWorldUntilTheyAreWritten) {
+    constexpr int kShot = 160;
+    zeltest::ScriptedRun run;
+    run.fileWorld(testworld::kIndex, [](Zelvane& game) { return testworld::make(game); });
+    run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
+    run.enterWorld(1, testworld::kIndex);
+    const std::filesystem::path persistence = run.dataFolder() / "persistence";
+    const std::filesystem::path away = run.dataFolder() / "away";
+    run.at(120, [&](Zelvane&) { std::filesystem::rename(persistence, away); });
+    run.tapKey(130, SDLK_t, 't');
+    run.drawFrom = kShot;
+    run.screenshot(kShot, "records-notice",
+                   [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
+                       // The band's colour at its left end, and how many of its pixels the white
+                       // text covers.
+                       const int bandRows = shot.height / 20;
+                       int white = 0;
+                       for (int y = 0; y < bandRows; ++y) {
+                           for (int x = 0; x < shot.width; ++x) {
+                               const std::uint32_t rgb = shot.rgb(x, y);
+                               const bool light = ((rgb >> 16) & 0xFF) > 0xB0 &&
+                                                  ((rgb >> 8) & 0xFF) > 0xB0 && (rgb & 0xFF) > 0xB0;
+                               white += light ? 1 : 0;
+                           }
+                       }
+                       std::ostringstream seen;
+                       seen << std::hex << shot.rgb(3, 3) << " " << std::dec << white << " "
+                            << game.keyManager.unsavedNotice();
+                       run.keep("band", seen.str());
+                   });
+    run.at(170, [&](Zelvane&) { std::filesystem::rename(away, persistence); });
+    run.tapKey(180, SDLK_t, 't');
+    run.at(200, [&run](Zelvane& game) {
+        run.keep("after", game.keyManager.records().anyWaiting() ? "waiting" : "written");
+    });
+    run.closeWindow(200);
+    ASSERT_TRUE(run.play(250).endedWith(0));
+
+    std::istringstream band(run.kept("band"));
+    std::uint32_t colour = 0;
+    int white = 0;
+    band >> std::hex >> colour >> std::dec >> white;
+    std::string notice;
+    std::getline(band >> std::ws, notice);
+    EXPECT_EQ(notice, "Your records could not be saved: No such file or directory. Tell your "
+                      "course staff.");
+    const int red = static_cast<int>((colour >> 16) & 0xFF);
+    const int green = static_cast<int>((colour >> 8) & 0xFF);
+    EXPECT_GT(red, green + 0x40) << std::hex << colour;
+    EXPECT_GT(white, 200) << "the notice's text";
+    EXPECT_EQ(run.kept("after"), "written");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEL_BINARY_DIR) / "artefacts" /
+                                        "records-notice.png"));
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 // The road of one event through the whole game: the test world entered through the registry,
 // the craft flown up through its goal height with the up arrow, Q back to world 0; then every
-// record the run wrote, read back field by field.
+// record the run wrote, read back field by field. Also on a data folder that fills up or turns
+// read-only under the running game.
 #include "e2e/Scenario.h"
+#include "game/Entry.h"
+#include "support/ShellRun.h"
+#include "support/SmallDisk.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -170,6 +176,155 @@ TEST(EventRoad, AParseFileWithoutItsLastLineFeedIsLoggedAndIncludedWhole) {
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_TRUE(road.observed().parsed);
     checkRoad(road.run, text);
+}
+
+// A data folder on a disk of the test's own, which the road's script fills up or makes
+// read-only as the craft starts to rise (before the goal's records), with every file it held
+// then kept for the comparison afterwards.
+struct RoadOnASmallDisk : Road {
+    static constexpr std::size_t kDiskBytes = 256 << 10;
+    using Files = std::map<std::string, std::string>;
+
+    RoadOnASmallDisk() {
+        run.drawHeadless = true;
+        run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
+        const std::filesystem::path data = run.dataFolder();
+        run.beforeRun = [this, data] {
+            disk = std::make_unique<zeltest::SmallDisk>(data, kDiskBytes);
+        };
+        const auto keepObserved = run.afterRun;
+        run.afterRun = [this, keepObserved] {
+            keepObserved();
+            run.keep("changedAtTheEnd", changedSince(before));
+            run.keep("filesAtTheEnd", std::to_string(files().size() - before.size()) + " more");
+            disk->keepWhatItHolds();
+        };
+        // Between the goal and the survey's answers: what the student is shown, and what of the
+        // earlier files changed.
+        run.at(kSurveyFrom - 5, [this](Zelvane& game) {
+            run.keep("notice", game.keyManager.records().anyWaiting()
+                                   ? game.keyManager.unsavedNotice()
+                                   : std::string("(none)"));
+            run.keep("changed", changedSince(before));
+        });
+    }
+
+    // Every file of the data folder and its content, the disk's filler left out.
+    Files files() const {
+        Files found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(run.dataFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != "smallDiskFiller") {
+                found[std::filesystem::relative(entry.path(), run.dataFolder()).string()] =
+                    zeltest::readFile(entry.path().string());
+            }
+        }
+        return found;
+    }
+    // The files of the earlier list that are gone or hold other bytes; the research log may
+    // have grown by whole lines at its end.
+    std::string changedSince(const Files& earlier) const {
+        const Files now = files();
+        std::string changed;
+        for (const auto& [name, content] : earlier) {
+            const auto found = now.find(name);
+            const bool same =
+                found != now.end() && (name == "log.txt" ? found->second.rfind(content, 0) == 0
+                                                         : found->second == content);
+            if (!same) {
+                changed += name + " ";
+            }
+        }
+        return changed;
+    }
+    // Whether datafile, as staff run it, reads the research log whole.
+    void expectTheLogDeciphersWhole() const {
+        const zeltest::ShellRun read =
+            zeltest::runShell(run.tree, std::string(ZEL_PROGRAM_DIR) + "/datafile --all decipher " +
+                                            (run.dataFolder() / "log.txt").string() + " -");
+        EXPECT_EQ(read.status, 0) << read.errors;
+        EXPECT_EQ(read.errors, "");
+    }
+
+    std::unique_ptr<zeltest::SmallDisk> disk;
+    Files before;
+};
+
+// The disk fills as the craft starts to rise: the goal's records (the world's and the main
+// milestone files, the pass code, the dump, the survey's) cannot be written; the student is told
+// why, the console names each file with the reason, and nothing written earlier changes. Room
+// comes back before Q, and the hub's entry writes everything that waited: the records are those
+// of the road on a disk with room.
+TEST(EventRoad, ADataFolderThatFillsUpLosesNothingOnceItHasRoomAgain) {
+    std::string why;
+    if (!zeltest::smallDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    RoadOnASmallDisk road;
+    road.run.at(kRiseFrom, [&road](Zelvane&) {
+        road.before = road.files();
+        road.disk->fill();
+    });
+    road.run.at(kPressQ - 5, [&road](Zelvane&) { road.disk->empty(); });
+    const zeltest::RunOutcome outcome = road.play();
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(road.run.kept("notice"),
+              "Your records could not be saved: No space left on device. Tell your course staff.");
+    EXPECT_EQ(road.run.kept("changed"), "");
+    for (const char* file : {"persistence/testWorld.zvp", "persistence/main.zvp",
+                             "passcodes/passTest.txt", "data/testDatA.txt"}) {
+        EXPECT_NE(outcome.console.find(std::string(": cannot write ../zelNoDelete/") + file +
+                                       ": No space left on device\n"),
+                  std::string::npos)
+            << file << "\n"
+            << outcome.tail(40);
+        EXPECT_NE(outcome.console.find(std::string(": wrote ../zelNoDelete/") + file +
+                                       ", which could not be written before\n"),
+                  std::string::npos)
+            << file;
+    }
+    checkRoad(road.run, testworld::parseFileText());
+    road.expectTheLogDeciphersWhole();
+}
+
+// The folder turns read-only as the craft starts to rise and stays so: every record of the
+// goal, the survey and the hub's entry waits to the end, where the console names each one and
+// the game ends with the status of records not saved; the files are as they were, the log whole.
+TEST(EventRoad, ADataFolderThatTurnsReadOnlyNamesWhatItCouldNotSaveAndEndsWithItsStatus) {
+    std::string why;
+    if (!zeltest::smallDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    RoadOnASmallDisk road;
+    road.run.at(kRiseFrom, [&road](Zelvane&) {
+        road.before = road.files();
+        road.disk->setReadOnly(true);
+    });
+    const zeltest::RunOutcome outcome = road.play();
+    ASSERT_TRUE(outcome.endedWith(kRecordsNotSavedStatus));
+    EXPECT_EQ(road.run.kept("notice"),
+              "Your records could not be saved: Read-only file system. Tell your course staff.");
+    EXPECT_EQ(road.run.kept("changedAtTheEnd"), "");
+    EXPECT_EQ(road.run.kept("filesAtTheEnd"), "0 more");
+    EXPECT_NE(outcome.console.find("MileStone::writeLocData: cannot write "
+                                   "../zelNoDelete/persistence/testWorld.zvp: Read-only file "
+                                   "system\n"),
+              std::string::npos)
+        << outcome.tail(40);
+    // The end: the notice, then every record not saved, the log with its waiting lines (the T
+    // key's and the goal's events, the survey's call and answers).
+    const std::string end = "Your records could not be saved: Read-only file system. Tell your "
+                            "course staff.\n"
+                            "  Not saved: ../zelNoDelete/persistence/testWorld.zvp\n"
+                            "  Not saved: ../zelNoDelete/persistence/main.zvp\n";
+    EXPECT_NE(outcome.console.find(end), std::string::npos) << outcome.tail(40);
+    for (const char* line : {"  Not saved: ../zelNoDelete/log.txt (4 lines)\n",
+                             "  Not saved: ../zelNoDelete/passcodes/passTest.txt\n",
+                             "  Not saved: ../zelNoDelete/data/testDatA.txt\n",
+                             "  Not saved: ../zelNoDelete/persistence/menu.zvp\n"}) {
+        EXPECT_NE(outcome.console.find(line), std::string::npos) << line << outcome.tail(40);
+    }
+    road.expectTheLogDeciphersWhole();
 }
 
 } // namespace

@@ -153,7 +153,7 @@ void update(Zelvane& game, State& s, double step) {
         game.keyManager.createLogEntryEvent(kEventCode, true, hullHeight(game));
         game.keyManager.genPassCode(game.dataFolder + kPassCode, kPassText,
                                     game.simpleItf.parsedText());
-        game.pilotItf.plots[0].saveRun(game.playClock.gameTime);
+        game.pilotItf.plots[0].saveRun(game.playClock.gameTime, game.keyManager.records());
         game.mileStone.surveyMinder(kGoalMilestone);
         return;
     }

@@ -740,14 +740,46 @@ TEST_F(MileStoneTest, FatalErrorWritesPendingEntriesAndAHandlerCanTakeIt) {
     EXPECT_EQ(plain(dir.file("log.txt")).size(), 2u);
 }
 
+// A world's file that cannot be written waits in the key manager's records: the entry does not
+// say it made the file, an entry meanwhile reads what waits rather than the older file, and the
+// next write that can puts it in place.
+TEST_F(MileStoneTest, AWorldFileThatCannotBeWrittenWaitsAndIsReadWhereItWaits) {
+    printed([&] { milestones.startUp(); });
+    const std::filesystem::path away = dir.path() / "away";
+    std::filesystem::rename(dir.path() / "persistence", away);
+    const std::string text = printed([&] {
+        enter(milestones);
+        milestones.addLocPlay();
+    });
+    EXPECT_EQ(text.find("Creating new local persistence data file"), std::string::npos) << text;
+    EXPECT_NE(text.find("MileStone::writeLocData: cannot write " + worldFile() +
+                        ": No such file or directory\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(keys.records().waitingFiles(), Lines{worldFile()});
+
+    // Left and entered again: the count goes on from what waits.
+    printed([&] {
+        enter(milestones);
+        milestones.addLocPlay();
+    });
+    EXPECT_EQ(milestones.getLocNPlay(), 2);
+
+    std::filesystem::rename(away, dir.path() / "persistence");
+    printed([&] { milestones.addEvComplete(24, 1); });
+    EXPECT_FALSE(keys.records().anyWaiting());
+    EXPECT_EQ(plain(worldFile()).at(1), "locNPlay:2");
+    EXPECT_EQ(plain(mainFile()).back(), "evComplete:24:1");
+}
+
 TEST_F(MileStoneTest, InterruptedWriteKeepsTheOldFile) {
     printed([&] { milestones.startUp(); });
     const std::string before = zeltest::readFile(mainFile());
     Tarn::setBeforeReplace([](const std::string&) { return false; });
     const std::string text = printed([&] { milestones.addEvComplete(1, 1); });
     Tarn::setBeforeReplace({});
-    EXPECT_EQ(text, "MileStone::writeMainPST: unable to open persistence file for writing.\n" +
-                        mainFile() + "\n");
+    EXPECT_EQ(text,
+              "MileStone::writeMainPST: cannot write " + mainFile() + ": Operation canceled\n");
     EXPECT_EQ(zeltest::readFile(mainFile()), before);
 
     // A per-world write that fails stays unsaved and is retried by the next one.
@@ -755,7 +787,8 @@ TEST_F(MileStoneTest, InterruptedWriteKeepsTheOldFile) {
     milestones.addLocAchievement(0);
     std::filesystem::rename(dir.path() / "persistence", dir.path() / "away");
     EXPECT_EQ(printed([&] { milestones.writeLocData(); }),
-              "MileStone::writeLocData: unable to open persistence file for writing.\n");
+              "MileStone::writeLocData: cannot write " + worldFile() +
+                  ": No such file or directory\n");
     EXPECT_TRUE(milestones.hasUnsavedChanges());
     std::filesystem::rename(dir.path() / "away", dir.path() / "persistence");
     milestones.writeLocData();

@@ -505,6 +505,9 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                     return std::make_shared<WindowRunDevice>(*this, counting);
                 };
             }
+            if (beforeRun) {
+                beforeRun();
+            }
             clock.held = true;
             drawFrames = drawHeadless;
             int code = run(frameBudget);

@@ -141,6 +141,9 @@ public:
     // Runs in the child after the game has ended normally (not after a fatal path), to keep
     // what the test wants to see of the child's memory (see keep).
     std::function<void()> afterRun;
+    // Runs in the child before the game starts, while the child has one thread: to put the
+    // run's folders on a disk of the test's own (zeltest::SmallDisk), say.
+    std::function<void()> beforeRun;
     // Checked after every frame: once true the window is closed, and the run ends.
     std::function<bool(Zelvane& game)> endWhen;
 

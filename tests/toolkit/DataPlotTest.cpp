@@ -8,6 +8,7 @@
 #include "support/RecordingGraphics.h"
 #include "support/TempDir.h"
 #include "support/TestFonts.h"
+#include "toolkit/RecordFiles.h"
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
 
@@ -107,6 +108,7 @@ TEST(DataPlot, EndSampleOpensARowPerFrameWithoutDrawsAndTheNextDrawShowsThemAll)
 
 TEST(DataPlot, TheRingWrapsAfter1001RowsAndAWrappedDumpGivesAllOfThemOldestFirst) {
     zeltest::TempDir folder;
+    RecordFiles records;
     auto plot = makePlot(true);
     for (int k = 0; k < 1001; ++k) {
         tick(*plot, static_cast<float>(k), {{2, static_cast<float>(k)}});
@@ -120,7 +122,7 @@ TEST(DataPlot, TheRingWrapsAfter1001RowsAndAWrappedDumpGivesAllOfThemOldestFirst
     EXPECT_TRUE(plot->run(0).wrapped);
     EXPECT_EQ(plot->run(0).rows[0].time, 1001.0f);
 
-    ASSERT_TRUE(plot->dump(folder.file("wrapped.txt"), false, 0));
+    ASSERT_TRUE(plot->dump(folder.file("wrapped.txt"), false, 0, records));
     std::string expected;
     for (int k = 2; k <= 1002; ++k) {
         expected += std::to_string(k) + ",  " + std::to_string(k) + "\n";
@@ -130,13 +132,14 @@ TEST(DataPlot, TheRingWrapsAfter1001RowsAndAWrappedDumpGivesAllOfThemOldestFirst
 
 TEST(DataPlot, AnUnwrappedDumpLeavesOutRowZeroAndTheNewestRow) {
     zeltest::TempDir folder;
+    RecordFiles records;
     auto plot = makePlot(true);
     // Rows 0 to 9 with traces 1 and 4.
     for (int k = 0; k < 10; ++k) {
         tick(*plot, 0.5f * static_cast<float>(k),
              {{1, 1.5f * static_cast<float>(k)}, {4, -static_cast<float>(k)}});
     }
-    ASSERT_TRUE(plot->dump(folder.file("run.txt"), false, 0));
+    ASSERT_TRUE(plot->dump(folder.file("run.txt"), false, 0, records));
     EXPECT_EQ(zeltest::readFile(folder.file("run.txt")), "0.5,  1.5,  -1\n"
                                                          "1,  3,  -2\n"
                                                          "1.5,  4.5,  -3\n"
@@ -146,20 +149,21 @@ TEST(DataPlot, AnUnwrappedDumpLeavesOutRowZeroAndTheNewestRow) {
                                                          "3.5,  10.5,  -7\n"
                                                          "4,  12,  -8\n");
     // The header: the newest index + 1, then the names of the columns.
-    ASSERT_TRUE(plot->dumpNamed(folder.file("header.txt"), true));
+    ASSERT_TRUE(plot->dumpNamed(folder.file("header.txt"), true, records));
     const std::string withHeader = zeltest::readFile(folder.file("header.txt"));
     EXPECT_EQ(withHeader.substr(0, withHeader.find("0.5,")), "10\ntime,  green,  magenta\n");
 }
 
 TEST(DataPlot, DumpsWriteSingleFloatsInTheStreamsDefaultFormat) {
     zeltest::TempDir folder;
+    RecordFiles records;
     auto plot = makePlot(true);
     const std::vector<std::pair<float, float>> rows = {
         {0.0f, 0.0f}, {0.02f, 1234567.0f}, {0.1f, 1e-7f}, {100.25f, -0.333333f}, {0.0f, 0.0f}};
     for (auto [time, value] : rows) {
         tick(*plot, time, {{0, value}});
     }
-    ASSERT_TRUE(plot->dump(folder.file("format.txt"), false, 0));
+    ASSERT_TRUE(plot->dump(folder.file("format.txt"), false, 0, records));
     EXPECT_EQ(zeltest::readFile(folder.file("format.txt")), "0.02,  1.23457e+06\n"
                                                             "0.1,  1e-07\n"
                                                             "100.25,  -0.333333\n");
@@ -331,6 +335,7 @@ TEST(DataPlot, AFullChartShowsTheLatest501RowsBeforeTheNewestEndingAtTheEndOfThe
 
 TEST(DataPlot, ATraceWithoutDataInTheRunIsNeitherDrawnNorDumped) {
     zeltest::TempDir folder;
+    RecordFiles records;
     auto plot = makePlot(true);
     for (int k = 0; k < 4; ++k) {
         tick(*plot, static_cast<float>(k), {{3, 1.0f}});
@@ -340,12 +345,13 @@ TEST(DataPlot, ATraceWithoutDataInTheRunIsNeitherDrawnNorDumped) {
     EXPECT_EQ(g.of(Kind::LineStrip).size(), 2u); // the frame and trace 3
     ASSERT_EQ(g.of(Kind::LineList).size(), 1u);
     EXPECT_EQ(g.of(Kind::LineList)[0].strip, plot->refStrip(3));
-    ASSERT_TRUE(plot->dump(folder.file("one.txt"), true, 0));
+    ASSERT_TRUE(plot->dump(folder.file("one.txt"), true, 0, records));
     EXPECT_EQ(zeltest::readFile(folder.file("one.txt")), "4\ntime,  cyan\n1,  1\n2,  1\n");
 }
 
 TEST(DataPlot, RestartRecordsARunOfItsOwnAndKeepsTheFirst) {
     zeltest::TempDir folder;
+    RecordFiles records;
     auto plot = makePlot(true);
     for (int k = 0; k < 5; ++k) {
         tick(*plot, static_cast<float>(k), {{0, static_cast<float>(k)}});
@@ -363,9 +369,9 @@ TEST(DataPlot, RestartRecordsARunOfItsOwnAndKeepsTheFirst) {
     EXPECT_EQ(plot->run(1).newest, 3);
     EXPECT_EQ(plot->run(1).rows[1].time, 10.0f);
     EXPECT_EQ(plot->run(0).newest, 5);
-    ASSERT_TRUE(plot->dumpNamed(folder.file("second.txt"), false));
+    ASSERT_TRUE(plot->dumpNamed(folder.file("second.txt"), false, records));
     EXPECT_EQ(zeltest::readFile(folder.file("second.txt")), "10,  7\n11,  7\n");
-    ASSERT_TRUE(plot->dump(folder.file("first.txt"), false, 0));
+    ASSERT_TRUE(plot->dump(folder.file("first.txt"), false, 0, records));
     EXPECT_EQ(zeltest::readFile(folder.file("first.txt")), "1,  1\n2,  2\n3,  3\n4,  4\n");
     // Row 0 of run 1 was never written: the partial chart starts from a row of zeros.
     EXPECT_EQ(plot->run(1).rows[0].time, 0.0f);
@@ -374,6 +380,7 @@ TEST(DataPlot, RestartRecordsARunOfItsOwnAndKeepsTheFirst) {
 
 TEST(DataPlot, RefusedCallsSayWhyAndChangeNothing) {
     zeltest::TempDir folder;
+    RecordFiles records;
     DataPlot unset;
     struct Case {
         std::function<void(DataPlot&)> call;
@@ -391,12 +398,13 @@ TEST(DataPlot, RefusedCallsSayWhyAndChangeNothing) {
         {[](DataPlot& p) { p.genRefLine(-2, 0); }, "DataPlot::genRefLine: index out of range.\n"},
         {[](DataPlot& p) { p.setAutoLimits(9, 0, 1, 0); },
          "DataPlot::setAutoLimits: index out of bounds\n"},
-        {[&](DataPlot& p) { p.dump(folder.file("x.txt"), false, 4); },
+        {[&](DataPlot& p) { p.dump(folder.file("x.txt"), false, 4, records); },
          "DataPlot::dump: dataset index (4) out of bounds.\n"},
-        {[&](DataPlot& p) { p.dump(folder.file("x.txt"), false, -1); },
+        {[&](DataPlot& p) { p.dump(folder.file("x.txt"), false, -1, records); },
          "DataPlot::dump: dataset index (-1) out of bounds.\n"},
-        {[&](DataPlot& p) { p.dump(folder.file("missing/x.txt"), false, 0); },
-         "DataPlot::dump: cannot open file for writing (" + folder.file("missing/x.txt") + ")\n"},
+        {[&](DataPlot& p) { p.dump(folder.file("missing/x.txt"), false, 0, records); },
+         "DataPlot::dump: cannot write " + folder.file("missing/x.txt") +
+             ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         auto plot = makePlot(true);
@@ -432,12 +440,13 @@ protected:
     std::string file(char letter) const { return base + letter + ".txt"; }
 
     zeltest::TempDir folder;
+    RecordFiles records;
     std::string base;
     std::unique_ptr<DataPlot> plot = makePlot(true);
 };
 
 TEST_F(DataPlotSaving, WithoutFilesNothingIsSaved) {
-    plot->saveRun(1.0);
+    plot->saveRun(1.0, records);
     EXPECT_FALSE(std::filesystem::exists(file('A')));
     EXPECT_TRUE(plot->saveArmed);
     EXPECT_FALSE(plot->labelShown);
@@ -449,15 +458,15 @@ TEST_F(DataPlotSaving, SuccessiveSavesTakeSuccessiveLettersAndShowTheirNames) {
     EXPECT_EQ(plot->letter, 'A');
     EXPECT_FALSE(plot->labelShown);
 
-    plot->saveRun(10.0);
+    plot->saveRun(10.0, records);
     EXPECT_EQ(zeltest::readFile(file('A')), "1,  1\n2,  2\n");
     EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datA.txt");
     EXPECT_TRUE(plot->labelShown);
     EXPECT_EQ(plot->labelUntil, 14.0);
     EXPECT_FALSE(plot->saveArmed);
     plot->saveArmed = true;
-    plot->saveRun(20.0);
-    plot->saveRun(21.0);
+    plot->saveRun(20.0, records);
+    plot->saveRun(21.0, records);
     EXPECT_TRUE(std::filesystem::exists(file('B')));
     EXPECT_TRUE(std::filesystem::exists(file('C')));
     EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datC.txt");
@@ -465,7 +474,7 @@ TEST_F(DataPlotSaving, SuccessiveSavesTakeSuccessiveLettersAndShowTheirNames) {
 
     // A negative label time leaves the label's end where it was.
     plot->setFiles(folder.file("data/other"), "other", -1.0);
-    plot->saveRun(30.0);
+    plot->saveRun(30.0, records);
     EXPECT_EQ(plot->labelUntil, 25.0);
     EXPECT_TRUE(plot->labelShown);
 }
@@ -476,9 +485,9 @@ TEST_F(DataPlotSaving, ASaveNeverOverwritesAnEarlierRun) {
         folder.write("data/zag2dat" + std::string(1, letter) + ".txt", "earlier\n");
     }
     plot->setFiles(base, "zag2dat", 4.0);
-    plot->saveRun(1.0);
+    plot->saveRun(1.0, records);
     EXPECT_EQ(plot->labelText, "Data File: zag2datC.txt");
-    plot->saveRun(2.0);
+    plot->saveRun(2.0, records);
     EXPECT_EQ(plot->labelText, "Data File: zag2datE.txt");
     for (char letter : {'A', 'B', 'D'}) {
         EXPECT_EQ(zeltest::readFile(file(letter)), "earlier\n") << letter;
@@ -491,11 +500,11 @@ TEST_F(DataPlotSaving, PastZNothingIsWrittenAndTheLabelSaysSo) {
         folder.write("data/zag2dat" + std::string(1, letter) + ".txt", "earlier\n");
     }
     plot->setFiles(base, "zag2dat", 4.0);
-    plot->saveRun(1.0);
+    plot->saveRun(1.0, records);
     EXPECT_EQ(plot->labelText, "Data File: zag2datZ.txt");
     plot->saveArmed = true;
     zeltest::StdoutCapture out;
-    plot->saveRun(2.0);
+    plot->saveRun(2.0, records);
     EXPECT_EQ(out.text(),
               "DataPlot::saveRun: no free file name left: " + base + "A.txt to Z.txt all exist\n");
     EXPECT_EQ(plot->labelText, "Data File: not saved, A to Z all exist");
@@ -507,21 +516,28 @@ TEST_F(DataPlotSaving, PastZNothingIsWrittenAndTheLabelSaysSo) {
               26);
 }
 
-TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndKeepsTheLetter) {
+// A dump the folder cannot take now waits in the records under its name, which the next save
+// passes over, and is written at the next save once the folder is there.
+TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndWaitsUnderItsName) {
     const std::string missing = folder.file("nowhere/zag2dat");
     plot->setFiles(missing, "zelNoDelete/data/zag2dat", 4.0);
     zeltest::StdoutCapture out;
-    plot->saveRun(3.0);
-    EXPECT_EQ(out.text(), "DataPlot::dump: cannot open file for writing (" + missing + "A.txt)\n");
+    plot->saveRun(3.0, records);
+    EXPECT_EQ(out.text(),
+              "DataPlot::dump: cannot write " + missing + "A.txt: No such file or directory\n");
     EXPECT_EQ(plot->labelText, "Data File: could not write zelNoDelete/data/zag2datA.txt");
     EXPECT_TRUE(plot->labelShown);
-    EXPECT_EQ(plot->letter, 'A');
+    EXPECT_EQ(plot->letter, 'B');
     EXPECT_FALSE(plot->saveArmed);
-    // Once the folder is there, the same letter is used.
+    EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{missing + "A.txt"});
+    // Once the folder is there, the waiting run is written and the next takes the next letter.
     std::filesystem::create_directories(folder.path() / "nowhere");
-    plot->saveRun(4.0);
-    EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datA.txt");
-    EXPECT_TRUE(std::filesystem::exists(missing + "A.txt"));
+    tick(*plot, 4.0f, {{0, 4.0f}});
+    plot->saveRun(4.0, records);
+    EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datB.txt");
+    EXPECT_EQ(zeltest::readFile(missing + "A.txt"), "1,  1\n2,  2\n");
+    EXPECT_EQ(zeltest::readFile(missing + "B.txt"), "1,  1\n2,  2\n3,  3\n");
+    EXPECT_FALSE(records.anyWaiting());
 }
 
 // The label drawn through the screen writer, over fonts made for the test.
@@ -551,6 +567,7 @@ protected:
 
     ViewManager view;
     ScreenWriter writer;
+    RecordFiles records;
     std::unique_ptr<DataPlot> plot = makePlot(true);
 };
 
@@ -558,7 +575,7 @@ TEST_F(DataPlotLabel, ShowsTheSavedFileUntilItsTimeHasPassed) {
     EXPECT_EQ(glyphsAt(0), 0u); // no files set
     plot->setFiles(folder.file("dat"), "Da", 4.0);
     EXPECT_EQ(glyphsAt(0), 0u); // nothing saved yet
-    plot->saveRun(10.0);
+    plot->saveRun(10.0, records);
     EXPECT_EQ(plot->labelText, "Data File: DaA.txt");
     const std::size_t shown = glyphsAt(10.0);
     EXPECT_GT(shown, 0u);
@@ -570,7 +587,7 @@ TEST_F(DataPlotLabel, ShowsTheSavedFileUntilItsTimeHasPassed) {
 
     // A negative time keeps the label up until the next save.
     plot->setFiles(folder.file("more"), "Da", -1.0);
-    plot->saveRun(20.0);
+    plot->saveRun(20.0, records);
     EXPECT_EQ(glyphsAt(1000.0), shown);
 }
 

@@ -3,6 +3,7 @@
 // Prodigy percentage, the whirl's volume and the equation values.
 #include "support/TempDir.h"
 #include "toolkit/DataPlot.h"
+#include "toolkit/RecordFiles.h"
 #include "worlds/wDrop.h"
 #include "worlds/wFFallS11.h"
 
@@ -265,14 +266,15 @@ TEST(DropRules, TheTwentyTwoValues) {
 TEST(DropRules, DumpLetterSkipsEveryFileAlreadyThere) {
     zeltest::TempDir dir;
     const std::string base = dir.file("dropDat");
-    EXPECT_EQ(DataPlot::firstFreeLetter(base, 'A'), 'A');
+    RecordFiles records;
+    EXPECT_EQ(DataPlot::firstFreeLetter(base, 'A', records), 'A');
     dir.write("dropDatA.txt", "x");
     dir.write("dropDatB.txt", "x");
-    EXPECT_EQ(DataPlot::firstFreeLetter(base, 'A'), 'C');
+    EXPECT_EQ(DataPlot::firstFreeLetter(base, 'A', records), 'C');
     for (char c = 'C'; c <= 'Z'; ++c) {
         dir.write(std::string("dropDat") + c + ".txt", "x");
     }
-    EXPECT_EQ(DataPlot::firstFreeLetter(base, 'A'), 0);
+    EXPECT_EQ(DataPlot::firstFreeLetter(base, 'A', records), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/ScriptedRandom.h"
 #include "support/TempDir.h"
 #include "toolkit/Random.h"
+#include "toolkit/RecordFiles.h"
 #include "worlds/wLift.h"
 #include "worlds/wLiftRules.h"
 
@@ -373,16 +374,17 @@ TEST(LiftMinder, FirstPlayCompletionsAndFailureBands) {
 TEST(LiftDumps, TheFirstFreeLetterFromTheCurrentOne) {
     zeltest::TempDir data;
     const std::string folder = data.path().string() + "/";
-    EXPECT_EQ(freeDumpPath(folder, 'A').value_or(""), "data/liftDatA.txt");
+    RecordFiles records;
+    EXPECT_EQ(freeDumpPath(folder, 'A', records).value_or(""), "data/liftDatA.txt");
     data.write("data/liftDatA.txt", "earlier\n");
-    EXPECT_EQ(freeDumpPath(folder, 'A').value_or(""), "data/liftDatB.txt");
+    EXPECT_EQ(freeDumpPath(folder, 'A', records).value_or(""), "data/liftDatB.txt");
     data.write("data/liftDatC.txt", "earlier\n");
-    EXPECT_EQ(freeDumpPath(folder, 'C').value_or(""), "data/liftDatD.txt");
+    EXPECT_EQ(freeDumpPath(folder, 'C', records).value_or(""), "data/liftDatD.txt");
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         data.write(std::string("data/liftDat") + letter + ".txt", "x\n");
     }
-    EXPECT_FALSE(freeDumpPath(folder, 'A').has_value());
-    EXPECT_FALSE(freeDumpPath(folder, '[').has_value());
+    EXPECT_FALSE(freeDumpPath(folder, 'A', records).has_value());
+    EXPECT_FALSE(freeDumpPath(folder, '[', records).has_value());
 }
 
 // The PNG's width from its header.

@@ -265,7 +265,9 @@ TEST_F(MissionServices, DumpsTakeTheNextFreeLetterOnEachPressAndNeverOverwrite) 
     // Names already there are passed over.
     std::ofstream(dumps + "frameTest2a.txt") << "kept\n";
     std::ofstream(dumps + "frameTest2b.txt") << "kept\n";
-    EXPECT_EQ(mission::freeDumpName(game.dataFolder, FrameTestWorld::kDumpPattern, 2, 'a')->path,
+    EXPECT_EQ(mission::freeDumpName(game.dataFolder, FrameTestWorld::kDumpPattern, 2, 'a',
+                                    game.keyManager.records())
+                  ->path,
               dumps + "frameTest2c.txt");
     for (char c = 'c'; c <= 'z'; ++c) {
         std::ofstream(dumps + "frameTest2" + c + ".txt") << "kept\n";

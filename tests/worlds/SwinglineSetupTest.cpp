@@ -291,9 +291,8 @@ TEST(SwinglineMilestones, TheParseTimeTagMovesOnlyForANewFileAndTheRecordIsWritt
     console.text();
     zeltest::StdoutCapture failing;
     EXPECT_TRUE(recordParseTimeTag(record, 700));
-    EXPECT_EQ(zeltest::countOf(failing.text(),
-                               "MileStone::writeLocData: unable to open persistence file for "
-                               "writing.\n"),
+    EXPECT_EQ(zeltest::countOf(failing.text(), "MileStone::writeLocData: cannot write " + file +
+                                                   ": No such file or directory\n"),
               2);
 }
 

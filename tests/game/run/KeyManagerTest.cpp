@@ -143,8 +143,8 @@ TEST_F(KeyManagerTest, InterruptedCreationLeavesNoLogAndTheNextStartCreatesItWho
     {
         zeltest::StdoutCapture capture;
         EXPECT_FALSE(keys.setLogFileName(folder()));
-        EXPECT_NE(capture.text().find(
-                      "KeyManager::setLogFileName: unable to create log file: " + logPath() + "\n"),
+        EXPECT_NE(capture.text().find("KeyManager::setLogFileName: cannot write " + logPath() +
+                                      ": Operation canceled\n"),
                   std::string::npos);
     }
     Tarn::setBeforeReplace({});
@@ -165,8 +165,8 @@ TEST_F(KeyManagerTest, LogThatCannotBeCreatedIsNotReady) {
     EXPECT_EQ(capture.text(), "Seconds of zel: 94694400\n"
                               "Log file not found. Creating a new one.\n"
                               "Log string: key42,94694400,ada@example.org\n"
-                              "KeyManager::setLogFileName: unable to create log file: " +
-                                  missing + "log.txt\n");
+                              "KeyManager::setLogFileName: cannot write " +
+                                  missing + "log.txt: No such file or directory\n");
     EXPECT_FALSE(keys.isReady());
 }
 
@@ -291,8 +291,8 @@ TEST_F(KeyManagerTest, EntriesStayPendingWhileTheLogCannotBeOpened) {
         }
         keys.writeLogEntries();
         const std::string text = capture.text();
-        const std::string report =
-            "KeyManager::writeLogEntries: unable to open log file\n  File = " + logPath() + "\n";
+        const std::string report = "KeyManager::writeLogEntries: cannot write " + logPath() +
+                                   ": No such file or directory\n";
         ASSERT_GE(text.size(), report.size());
         EXPECT_EQ(text.substr(text.size() - report.size()), report);
     }
@@ -306,6 +306,41 @@ TEST_F(KeyManagerTest, EntriesStayPendingWhileTheLogCannotBeOpened) {
         ASSERT_EQ(lines[static_cast<std::size_t>(1 + i)],
                   prefix(0, 0) + ",E," + std::to_string(i) + ",0,0");
     }
+}
+
+// The run's last write point writes what waits; what still cannot be written is named after the
+// notice a student sees, the log with its count of lines. Once the folder is back, all of it
+// arrives.
+TEST_F(KeyManagerTest, TheLastWritePointNamesWhatCannotBeWritten) {
+    openLog();
+    keys.createLogEntryEvent(1, false, 0);
+    keys.createLogEntryEvent(2, false, 0);
+    const std::filesystem::path away = dir.path().string() + "-away";
+    std::filesystem::rename(dir.path(), away);
+    const std::string pass = dir.file("passcodes/passTest.txt");
+    {
+        zeltest::StdoutCapture capture;
+        EXPECT_FALSE(keys.genPassCode(pass, "done", ""));
+        EXPECT_FALSE(keys.writeAllRecords());
+        EXPECT_EQ(capture.text(),
+                  "KeyManager::genPassCode(3): cannot write " + pass +
+                      ": No such file or directory\n"
+                      "KeyManager::writeLogEntries: cannot write " +
+                      logPath() +
+                      ": No such file or directory\n"
+                      "Your records could not be saved: No such file or directory. Tell your "
+                      "course staff.\n"
+                      "  Not saved: " +
+                      pass + "\n  Not saved: " + logPath() + " (2 lines)\n");
+    }
+    EXPECT_EQ(keys.pendingCount(), 2u);
+    std::filesystem::rename(away, dir.path());
+    std::filesystem::create_directory(dir.path() / "passcodes");
+    zeltest::StdoutCapture quiet;
+    EXPECT_TRUE(keys.writeAllRecords());
+    EXPECT_EQ(keys.pendingCount(), 0u);
+    EXPECT_EQ(log().size(), 3u);
+    EXPECT_EQ(plainLines(pass).size(), 1u);
 }
 
 TEST_F(KeyManagerTest, ParseFileFollowsItsEntryLineByLine) {
@@ -510,9 +545,9 @@ TEST_F(KeyManagerTest, PassCodesAnswerWhetherTheyWereWritten) {
     std::filesystem::create_directory("passcode.txt");
     EXPECT_FALSE(keys.genPassCodeDefault("x"));
     EXPECT_EQ(capture.text(),
-              "KeyManager::genPassCode(3): Unable to open file: " + unwritable +
-                  "\n"
-                  "KeyManager::genPassCodeDefault: Unable to open file: passcode.txt\n");
+              "KeyManager::genPassCode(3): cannot write " + unwritable +
+                  ": No such file or directory\n"
+                  "KeyManager::genPassCodeDefault: cannot write passcode.txt: Is a directory\n");
 }
 
 TEST_F(KeyManagerTest, CourseTableServesTheLogPassCodesAndCodedLines) {
@@ -645,9 +680,10 @@ TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {
     });
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, 1);
-    EXPECT_NE(child.output.find("KeyManager::setLogFileName: unable to create log file: "
-                                "../zelNoDelete/log.txt\nPress Enter to quit.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        child.output.find("KeyManager::setLogFileName: cannot write "
+                          "../zelNoDelete/log.txt: Operation canceled\nPress Enter to quit.\n"),
+        std::string::npos)
         << child.output;
     EXPECT_FALSE(std::filesystem::exists(run.logPath()));
 }

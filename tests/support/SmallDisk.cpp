@@ -1,0 +1,157 @@
+#include "support/SmallDisk.h"
+
+#include "support/TempDir.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zeltest {
+
+namespace {
+
+constexpr int kRefused = 97;
+constexpr const char* kFiller = "smallDiskFiller";
+
+bool writeProcFile(const char* path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+// The namespaces of the calling process, its user mapped to the namespace's root (what the
+// mounts need), and nothing it mounts seen outside them. Empty, or the step refused and why.
+std::string enterNamespaces() {
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return std::string("unshare: ") + std::strerror(errno);
+    }
+    if (!writeProcFile("/proc/self/setgroups", "deny") ||
+        !writeProcFile("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
+        !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(group) + " 1")) {
+        return "the namespace's user map cannot be written";
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return std::string("private mounts: ") + std::strerror(errno);
+    }
+    return {};
+}
+
+std::string mountTmpfs(const std::filesystem::path& at, std::size_t bytes, unsigned long flags) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (::mount("tmpfs", at.c_str(), "tmpfs", flags, options.c_str()) != 0) {
+        return std::string("mount tmpfs: ") + std::strerror(errno);
+    }
+    return {};
+}
+
+void refuse(const std::string& why) {
+    std::fprintf(stderr, "small disk refused: %s\n", why.c_str());
+    std::fflush(stderr);
+    ::_exit(kRefused);
+}
+
+void copyInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::copy_symlinks);
+}
+
+} // namespace
+
+bool smallDisksAllowed(std::string& why) {
+    TempDir dir;
+    const std::string reasonFile = dir.file("why.txt");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string refused = enterNamespaces();
+        const std::filesystem::path disk = dir.path() / "disk";
+        std::filesystem::create_directory(disk);
+        if (refused.empty()) {
+            refused = mountTmpfs(disk, 64 << 10, 0);
+        }
+        std::ofstream(reasonFile) << refused;
+        ::_exit(refused.empty() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        why = "no child process to try them in";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return true;
+    }
+    why = "this system refuses a user and mount namespace with a tmpfs (" + readFile(reasonFile) +
+          ")";
+    return false;
+}
+
+SmallDisk::SmallDisk(std::filesystem::path folder, std::size_t bytes)
+    : folder_(std::move(folder)), bytes_(bytes) {
+    std::string refused = enterNamespaces();
+    if (!refused.empty()) {
+        refuse(refused);
+    }
+    // The content goes aside, the disk over the folder, the content onto the disk.
+    const std::filesystem::path aside = folder_.string() + ".beforeDisk";
+    std::filesystem::rename(folder_, aside);
+    std::filesystem::create_directory(folder_);
+    refused = mountTmpfs(folder_, bytes_, 0);
+    if (!refused.empty()) {
+        refuse(refused);
+    }
+    copyInto(aside, folder_);
+    std::filesystem::remove_all(aside);
+}
+
+void SmallDisk::fill() {
+    const std::string path = (folder_ / kFiller).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    const std::vector<char> block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    // Part of a block may still fit.
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+}
+
+void SmallDisk::empty() {
+    std::error_code error;
+    std::filesystem::remove(folder_ / kFiller, error);
+}
+
+void SmallDisk::setReadOnly(bool readOnly) {
+    const std::string refused = mountTmpfs(
+        folder_, bytes_, MS_REMOUNT | (readOnly ? static_cast<unsigned long>(MS_RDONLY) : 0UL));
+    if (!refused.empty()) {
+        refuse(refused);
+    }
+}
+
+void SmallDisk::keepWhatItHolds() {
+    const std::filesystem::path held = folder_.string() + ".onDisk";
+    copyInto(folder_, held);
+    std::filesystem::remove(held / kFiller);
+    ::umount2(folder_.c_str(), MNT_DETACH);
+    copyInto(held, folder_);
+    std::filesystem::remove_all(held);
+}
+
+} // namespace zeltest

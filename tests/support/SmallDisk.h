@@ -1,0 +1,48 @@
+#pragma once
+
+// A small disk of the test's own under a folder, to fill up or make read-only while a game runs
+// on it: a tmpfs mounted over the folder in a user and mount namespace that the process makes for
+// itself (as `unshare -rm` does), which needs no privilege where the system allows such
+// namespaces, as root or as an ordinary user. Only the process that made it and its children see
+// it; the folder beneath keeps its content for everyone else.
+//
+//   std::string why;
+//   if (!zeltest::smallDisksAllowed(why)) GTEST_SKIP() << why;
+//   ... in the child that runs the game, before it starts a thread:
+//   zeltest::SmallDisk disk(folder, 256 << 10);
+//   disk.fill(); ... disk.empty(); ... disk.setReadOnly(true);
+//   disk.keepWhatItHolds();   // before the child ends: the folder gets the disk's content
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace zeltest {
+
+// Whether this system lets a process make the namespaces and mount a tmpfs in them (tried in a
+// child process); when not, why.
+bool smallDisksAllowed(std::string& why);
+
+class SmallDisk {
+public:
+    // In a child process only, while it has one thread: the folder's content moves onto a new
+    // tmpfs of the size given, mounted over it. A refusal ends the process with status 97,
+    // saying why on standard error (smallDisksAllowed tells beforehand).
+    SmallDisk(std::filesystem::path folder, std::size_t bytes);
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Takes every byte left with a file of its own at the folder's top; empty removes it.
+    void fill();
+    void empty();
+    // Remounts the disk read-only, or writable again.
+    void setReadOnly(bool readOnly);
+    // Copies what the disk holds onto the folder beneath it and unmounts it, so that the test
+    // reads afterwards what the run left.
+    void keepWhatItHolds();
+
+private:
+    std::filesystem::path folder_;
+    std::size_t bytes_;
+};
+
+} // namespace zeltest

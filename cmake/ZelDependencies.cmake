@@ -9,10 +9,11 @@ pkg_check_modules(ZEL_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(ZEL_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 find_package(OpenGL REQUIRED)
 find_package(Threads REQUIRED)
-# The display keep-awake goes through the X display of SDL's window. Through pkg-config: CMake's
+# The display keep-awake and the watch on the display's connection go through the X display of
+# SDL's window (the watch needs Xlib's exit handler, new in 1.7). Through pkg-config: CMake's
 # FindX11 test-compiles a dozen programs for libraries the game never uses, a third of the
 # configure time.
-pkg_check_modules(ZEL_X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(ZEL_X11 REQUIRED IMPORTED_TARGET x11>=1.7)
 
 find_library(FPARSER_LIBRARY fparser REQUIRED)
 find_path(FPARSER_INCLUDE_DIR fparser.hh REQUIRED)

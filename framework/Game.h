@@ -30,6 +30,9 @@ public:
     virtual void gamePadDisconnected(int pad) { (void)pad; }
     virtual void focusLost() {}
     virtual void focusGained() {}
+    // The connection to the display is gone (the X server ended, a remote session dropped): the
+    // frame loop ends after its current pass, as at a closed window.
+    virtual void displayLost() {}
 };
 
 } // namespace Tarn

@@ -175,9 +175,13 @@ void Zelvane::loadComplete() {
 }
 
 void Zelvane::shutdown() {
-    if (stopSignalled() && keyManager.isReady()) {
+    if ((stopSignalled() || displayLost_) && keyManager.isReady()) {
         keyManager.createLogEntryExit();
     }
+}
+
+void Zelvane::displayLost() {
+    displayLost_ = true;
 }
 
 void Zelvane::update(float seconds) {

@@ -90,9 +90,13 @@ public:
     void loadComplete() override;
     void update(float seconds) override;
     void draw(Tarn::Graphics& graphics) override;
-    // After the frame loop: a run ended by a stop signal gets the exit entry the hub's quit
-    // writes, once the research log is open (the pending entries follow with the game object).
+    // After the frame loop: a run ended by a stop signal, or by the loss of the display, gets the
+    // exit entry the hub's quit writes, once the research log is open (the program entry then
+    // writes every record that waits).
     void shutdown() override;
+    // The display's connection is gone: the framework ends the frame loop, and the run ends as
+    // one ended by a stop signal does.
+    void displayLost() override;
     void keyUp(int character, int keyCode, int modifiers) override;
     void keyDown(int character, int keyCode, int modifiers) override;
 
@@ -730,4 +734,5 @@ private:
     void moduleInit();
 
     bool loadCompleted_ = false;
+    bool displayLost_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/GlVideoDevice.h"
 
+#include "platform/DisplayConnection.h"
 #include "platform/GlCheck.h"
 
 #include <GL/gl.h>
@@ -141,6 +142,7 @@ VideoResult GlVideoDevice::open(const VideoMode& mode, const std::string& captio
             SDL_Delay(kFirstRetryDelayMs << (attempt - 1));
         }
         videoStarted_ = true;
+        forgetDisplayLoss();
     }
     SDL_WM_SetCaption(caption.c_str(), caption.c_str());
     // Typed characters arrive with their key presses, and held keys repeat.
@@ -176,6 +178,7 @@ VideoResult GlVideoDevice::applyMode(const VideoMode& mode) {
         return VideoResult::NotAvailable;
     }
     pinLoadedLibraries();
+    watchDisplayConnection();
     width_ = screen_->w;
     height_ = screen_->h;
     setUpContext();
@@ -260,6 +263,10 @@ bool GlVideoDevice::pollEvent(SDL_Event& event) {
         return false;
     }
     return SDL_PollEvent(&event) != 0;
+}
+
+bool GlVideoDevice::connectionLost() const {
+    return displayConnectionLost();
 }
 
 VideoResult GlVideoDevice::testCooperativeLevel() {

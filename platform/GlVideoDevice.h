@@ -32,6 +32,7 @@ public:
     VideoCaps caps() override;
     bool pollEvent(SDL_Event& event) override;
     VideoResult testCooperativeLevel() override;
+    bool connectionLost() const override;
     VideoResult clear(std::uint32_t argb, float depth) override;
     VideoResult present() override;
     VideoResult setTransform(Transform which, const Matrix& matrix) override;

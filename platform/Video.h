@@ -180,6 +180,9 @@ public:
     virtual bool pollEvent(SDL_Event& event) = 0;
     // Ok while the device can draw.
     virtual VideoResult testCooperativeLevel() = 0;
+    // Whether the connection to the display is gone (an X server that ended): nothing is shown
+    // any more, and no event will come. Every call goes on doing nothing harmful.
+    virtual bool connectionLost() const { return false; }
 
     virtual VideoResult clear(std::uint32_t argb, float depth) = 0;
     virtual VideoResult present() = 0;

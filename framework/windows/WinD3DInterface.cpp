@@ -599,6 +599,16 @@ void WinD3DInterface::pumpMessages() {
     while (video_->pollEvent(event)) {
         onMessage(event);
     }
+    // A lost display ends the run as a closed window does, the game told first so that it can
+    // record why.
+    if (video_->connectionLost() && !displayLostSaid_) {
+        displayLostSaid_ = true;
+        env().log("The connection to the display was lost: the run ends.\n");
+        if (game_ != nullptr) {
+            game_->displayLost();
+        }
+        env().stop();
+    }
 }
 
 void WinD3DInterface::onMessage(const SDL_Event& event) {

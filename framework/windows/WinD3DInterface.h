@@ -115,7 +115,8 @@ public:
     // Writes the device's capability listing.
     void dumpCaps(std::ostream& out);
 
-    // Handles every pending window event: focus, close, input and the Alt+Enter toggle.
+    // Handles every pending window event: focus, close, input and the Alt+Enter toggle. A lost
+    // display connection is taken once as a close, after the game's displayLost.
     void pumpMessages();
     void onMessage(const SDL_Event& event);
     // Window input, handed on to the keyboard and mouse 0 as the keyboard documents: every
@@ -180,6 +181,7 @@ private:
     bool resetFailing_ = false;
     bool togglePending_ = false;
     bool altEnterHeld_ = false;
+    bool displayLostSaid_ = false;
     // The modifiers of the last key message, for the character it types.
     int keyModifiers_ = 0;
     // The buttons as the last mouse event left them, and what was last reported to mouse 0.

@@ -1,6 +1,7 @@
 // Scripted runs of the whole game in the real window: the test world's craft in flight, saved
 // for a person to look at (artefacts/test-world-flight.png) and checked where the craft is; the
-// notice of records that cannot be saved over the world (artefacts/records-notice.png).
+// notice of records that cannot be saved over the world (artefacts/records-notice.png); and the
+// X server lost under a running game.
 #include "e2e/TestWorld.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
@@ -8,9 +9,12 @@
 #include "support/TempDir.h"
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +111,77 @@ TEST(ScriptedRunDisplay, TheNoticeOfUnsavedRecordsShowsOverTheWorldUntilTheyAreW
     EXPECT_EQ(run.kept("after"), "written");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEL_BINARY_DIR) / "artefacts" /
                                         "records-notice.png"));
+}
+
+// An X server of the test's own, on the first free display, which the test can end under a
+// running game.
+class OwnXServer {
+public:
+    OwnXServer() {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ends[0]);
+            const std::string fd = std::to_string(ends[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                     "1280x1024x24", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        char c = 0;
+        while (::read(ends[0], &c, 1) == 1 && c != '\n') {
+            display_ += c;
+        }
+        ::close(ends[0]);
+    }
+    ~OwnXServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // ":N", or empty when the server did not start.
+    std::string display() const { return display_.empty() ? "" : ":" + display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The X server ends while the test world runs (a remote session dropped): the game ends its run
+// as at a stop signal, the research log gets the entry left pending and the exit entry, and the
+// status is 0.
+TEST(ScriptedRunDisplay, LosingTheXServerEndsTheRunWithItsRecords) {
+    const OwnXServer server;
+    ASSERT_NE(server.display(), "") << "Xvfb did not start";
+    const zeltest::ScopedEnv display("DISPLAY", server.display().c_str());
+    zeltest::ScriptedRun run;
+    run.window = true;
+    run.fileWorld(testworld::kIndex, [](Zelvane& game) { return testworld::make(game); });
+    run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
+    run.enterWorld(1, testworld::kIndex);
+    run.tapKey(130, SDLK_t, 't'); // its event entry waits for a flush
+    const pid_t serverPid = server.pid();
+    run.at(150, [serverPid](Zelvane&) { ::kill(serverPid, SIGKILL); });
+    const zeltest::RunOutcome outcome = run.play(3000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_NE(outcome.console.find("The connection to the display was lost: the run ends.\n"),
+              std::string::npos)
+        << outcome.tail();
+    const zeltest::ResearchLog log = run.researchLog();
+    EXPECT_EQ(log.damaged, 0);
+    const std::string kinds = log.kinds();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), 'X') << kinds;
+    ASSERT_EQ(log.ofKind('E').size(), 1u) << kinds;
+    EXPECT_EQ(log.ofKind('E')[0].rest().at(0), std::to_string(testworld::kKeyEventCode));
 }
 
 } // namespace

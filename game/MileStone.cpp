@@ -444,8 +444,14 @@ void MileStone::readLocData(const std::string& path) {
         return;
     }
 
-    int* const header[] = {&locNPlay_, &locPlayTimeTag_, &locParseTimeTag_, &locPrevParseTimeTag_,
-                           &locLastSurvey_};
+    // What the file holds is kept only once the whole file has read, as startUp keeps the main
+    // file's: a file refused halfway leaves nothing of it in memory.
+    int nPlay = 0;
+    int playTimeTag = 0;
+    int parseTimeTag = 0;
+    int prevParseTimeTag = 0;
+    int lastSurvey = 0;
+    int* const header[] = {&nPlay, &playTimeTag, &parseTimeTag, &prevParseTimeTag, &lastSurvey};
     const char* const headerKeys[] = {"locNPlay", "locPlayTimeTag", "locParseTimeTag",
                                       "locPrevParseTimeTag", "locLastSurvey"};
     for (std::size_t i = 0; i < std::size(header); ++i) {
@@ -459,6 +465,7 @@ void MileStone::readLocData(const std::string& path) {
     }
     // Blocks beyond the world's milestones are read and checked, then dropped; a smaller
     // count leaves the later milestones out of range for this user.
+    std::vector<Milestone> milestones = milestones_;
     for (int i = 0; i < storedMilestones; ++i) {
         if (!skipLine(file, "locDescr")) {
             return;
@@ -470,55 +477,70 @@ void MileStone::readLocData(const std::string& path) {
                 return;
             }
         }
-        if (static_cast<std::size_t>(i) < milestones_.size()) {
-            Milestone& milestone = milestones_[static_cast<std::size_t>(i)];
+        if (static_cast<std::size_t>(i) < milestones.size()) {
+            Milestone& milestone = milestones[static_cast<std::size_t>(i)];
             milestone.achieved = counts[0];
             milestone.surveys = counts[1];
             milestone.surveyTime = counts[2];
         }
     }
-    if (static_cast<std::size_t>(storedMilestones) < milestones_.size()) {
-        milestones_.resize(static_cast<std::size_t>(storedMilestones));
+    if (static_cast<std::size_t>(storedMilestones) < milestones.size()) {
+        milestones.resize(static_cast<std::size_t>(storedMilestones));
     }
 
     // The score section is optional: without it the world's initial scores stay. Only the
     // file's end leaves it out; a damaged or cut-short line there fails the key check.
-    if (file.in.peek() == std::istringstream::traits_type::eof()) {
+    std::vector<double> realScores = realScores_;
+    std::vector<int> intScores = intScores_;
+    if (file.in.peek() != std::istringstream::traits_type::eof() &&
+        !readLocScores(file, realScores, intScores)) {
         return;
     }
+    locNPlay_ = nPlay;
+    locPlayTimeTag_ = playTimeTag;
+    locParseTimeTag_ = parseTimeTag;
+    locPrevParseTimeTag_ = prevParseTimeTag;
+    locLastSurvey_ = lastSurvey;
+    milestones_ = std::move(milestones);
+    realScores_ = std::move(realScores);
+    intScores_ = std::move(intScores);
+}
+
+bool MileStone::readLocScores(StoredLines& file, std::vector<double>& realScores,
+                              std::vector<int>& intScores) {
     int storedReals = 0;
     if (!expectCount(file, "nLocDScore", storedReals)) {
-        return;
+        return false;
     }
     for (int i = 0; i < storedReals; ++i) {
         double score = 0.0;
         if (!expectReal(file, "val", score)) {
-            return;
+            return false;
         }
-        if (static_cast<std::size_t>(i) < realScores_.size()) {
-            realScores_[static_cast<std::size_t>(i)] = score;
+        if (static_cast<std::size_t>(i) < realScores.size()) {
+            realScores[static_cast<std::size_t>(i)] = score;
         }
     }
-    if (static_cast<std::size_t>(storedReals) < realScores_.size()) {
-        realScores_.resize(static_cast<std::size_t>(storedReals));
+    if (static_cast<std::size_t>(storedReals) < realScores.size()) {
+        realScores.resize(static_cast<std::size_t>(storedReals));
     }
     int storedInts = 0;
     if (!expectCount(file, "nLocIScore", storedInts)) {
-        return;
+        return false;
     }
     for (int i = 0; i < storedInts; ++i) {
         int score = 0;
         if (!expectWhole(file, "val", score)) {
-            return;
+            return false;
         }
-        if (static_cast<std::size_t>(i) < intScores_.size()) {
-            intScores_[static_cast<std::size_t>(i)] = score;
+        if (static_cast<std::size_t>(i) < intScores.size()) {
+            intScores[static_cast<std::size_t>(i)] = score;
         }
     }
-    if (static_cast<std::size_t>(storedInts) < intScores_.size()) {
-        intScores_.resize(static_cast<std::size_t>(storedInts));
+    if (static_cast<std::size_t>(storedInts) < intScores.size()) {
+        intScores.resize(static_cast<std::size_t>(storedInts));
     }
-    expectEnd(file, "nLocIScore:" + std::to_string(storedInts));
+    return expectEnd(file, "nLocIScore:" + std::to_string(storedInts));
 }
 
 void MileStone::writeLocData() {

@@ -35,8 +35,9 @@ class Mouse;
 // A file that is there but cannot be read, or whose lines do not decipher, hold other keys than
 // the expected ones, values that are not numbers, or counts that do not match the lines that
 // follow, ends the program through fatalError, naming the file and the line, and is never
-// replaced. A missing file is made; a file of another user is moved aside (kept beside it as
-// "<file>.<user>.<date and time>.kept") before a fresh one replaces it, so no file is lost.
+// replaced; nothing of it is kept in memory. A missing file is made; a file of another user is
+// moved aside (kept beside it as "<file>.<user>.<date and time>.kept") before a fresh one
+// replaces it, so no file is lost.
 // Messages go to standard output. Main thread only.
 class MileStone {
 public:
@@ -244,6 +245,10 @@ private:
     bool expectReal(StoredLines& file, const char* key, double& number);
     // A line kept for the file's readers and not read back: any text, but it must decipher.
     bool skipLine(StoredLines& file, const char* key);
+    // The score section of a world's file, into the lists given (the world's initial scores),
+    // to the file's end; false after a fatal error.
+    bool readLocScores(StoredLines& file, std::vector<double>& realScores,
+                       std::vector<int>& intScores);
     // The file must end here; a further line means that the count line (its text given)
     // counts fewer lines than follow it.
     bool expectEnd(StoredLines& file, const std::string& countLine);

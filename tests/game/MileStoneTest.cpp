@@ -740,6 +740,85 @@ TEST_F(MileStoneTest, FatalErrorWritesPendingEntriesAndAHandlerCanTakeIt) {
     EXPECT_EQ(plain(dir.file("log.txt")).size(), 2u);
 }
 
+// A world's file refused partway, through a handler that returns (as the fuzzing's does), leaves
+// nothing of what was read before the refusal: the world's own set-up stays, whatever line the
+// damage is on.
+TEST_F(MileStoneTest, ARefusedWorldFileLeavesNothingHalfRead) {
+    const Lines good = {"Ada",
+                        "locNPlay:9",
+                        "locPlayTimeTag: 500",
+                        "locParseTimeTag:7",
+                        "locPrevParseTimeTag:6",
+                        "locLastSurvey:400",
+                        "nLocMS:3",
+                        "locDescr:0:FirstLanding",
+                        "locNAchieved:2",
+                        "locNSvy:1",
+                        "locSvyTime:300",
+                        "locDescr:1:Crash",
+                        "locNAchieved:5",
+                        "locNSvy:0",
+                        "locSvyTime:0",
+                        "locDescr:2:Complete",
+                        "locNAchieved:1",
+                        "locNSvy:0",
+                        "locSvyTime:0",
+                        "nLocDScore:2",
+                        "val:8.5",
+                        "val:9.5",
+                        "nLocIScore:3",
+                        "val:6",
+                        "val:7",
+                        "val:8"};
+    struct Case {
+        const char* where;
+        std::size_t line; // the line replaced, from 0; past the end: added
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the header", 5, "locLastSurvey:soon"},
+        {"a milestone's block", 16, "locNAchieved:once"},
+        {"the real scores", 21, "val:lots"},
+        {"after the integer scores", good.size(), "val:9"},
+    };
+    std::string reported;
+    MileStone::setFatalHandler([&](const std::string& text) { reported = text; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Lines damaged = good;
+        if (c.line < damaged.size()) {
+            damaged[c.line] = c.text;
+        } else {
+            damaged.push_back(c.text);
+        }
+        store(worldFile(), damaged);
+        reported.clear();
+        printed([&] { enter(milestones); });
+        EXPECT_NE(reported, "");
+        EXPECT_EQ(milestones.getLocNPlay(), 0);
+        EXPECT_EQ(milestones.getLocPlayTimeTag(), -1);
+        EXPECT_EQ(milestones.getLocParseTimeTag(), 0);
+        EXPECT_EQ(milestones.getLocPrevParseTimeTag(), 0);
+        EXPECT_EQ(milestones.getLocLastSurvey(), 0);
+        ASSERT_EQ(milestones.getMilestones().size(), 3u);
+        for (const MileStone::Milestone& milestone : milestones.getMilestones()) {
+            EXPECT_EQ(milestone.achieved, 0) << milestone.name;
+            EXPECT_EQ(milestone.surveys, 0) << milestone.name;
+        }
+        ASSERT_EQ(milestones.getLocNDScore(), 2);
+        EXPECT_EQ(milestones.getLocDScore(1), 2.5);
+        ASSERT_EQ(milestones.getLocNIScore(), 3);
+        EXPECT_EQ(milestones.getLocIScore(2), 5);
+    }
+    MileStone::setFatalHandler({});
+    // The same file whole reads every value.
+    store(worldFile(), good);
+    printed([&] { enter(milestones); });
+    EXPECT_EQ(milestones.getLocNPlay(), 9);
+    EXPECT_EQ(milestones.getMilestones()[1].achieved, 5);
+    EXPECT_EQ(milestones.getLocIScore(2), 8);
+}
+
 // A world's file that cannot be written waits in the key manager's records: the entry does not
 // say it made the file, an entry meanwhile reads what waits rather than the older file, and the
 // next write that can puts it in place.

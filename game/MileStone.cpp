@@ -4,6 +4,7 @@
 #include "game/Console.h"
 #include "game/KeyManager.h"
 #include "platform/Calendar.h"
+#include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
 #include "toolkit/ReplaceFile.h"
 
@@ -13,9 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -219,23 +218,6 @@ std::string fileNamePart(const std::string& name) {
     return part.empty() ? "_" : part;
 }
 
-// Renames the file without replacing one at the target: false with errno EEXIST when the
-// target is taken. A file system without the kernel's no-replace flag is asked first.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return false;
-    }
-    struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
 } // namespace
 
 bool MileStone::keepAside(const std::string& path, const std::string& storedName,
@@ -251,7 +233,7 @@ bool MileStone::keepAside(const std::string& path, const std::string& storedName
     int error = EEXIST;
     for (int n = 1; n <= 99 && error == EEXIST; ++n) {
         kept = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".kept";
-        error = renameNoReplace(path, kept) ? 0 : errno;
+        error = platform::renameNoReplace(path, kept) ? 0 : errno;
     }
     if (error != 0) {
         fatalError("Cannot set " + path + " of user \"" + storedName + "\" aside as " + kept +

@@ -65,4 +65,9 @@ bool writeAll(int fd, std::string_view content);
 // errno set.
 int createNewFile(const std::string& path, unsigned mode);
 
+// Renames the file without replacing one at the target: false with errno EEXIST when the target
+// is taken (by a file, a folder or a link), and then both stay as they were. On a file system
+// without the kernel's no-replace flag the target is looked at first.
+bool renameNoReplace(const std::string& from, const std::string& to);
+
 } // namespace platform

@@ -1,7 +1,9 @@
 #include "toolkit/ReplaceFile.h"
 
+#include "platform/RegularFile.h"
 #include "support/TempDir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -145,6 +147,28 @@ TEST(ReadWholeFile, RefusesAFileOverItsLimitByItsSize) {
               Tarn::WholeFile::Unreadable);
     EXPECT_EQ(reason, "it holds 4294967296 bytes, more than the 1048576 such a file may hold");
     EXPECT_EQ(content, "");
+}
+
+// A move that must not replace: a target taken by a file, a folder or a link that points nowhere
+// is refused with EEXIST, and both names keep what they held; a free target takes the file.
+TEST(RenameNoReplace, NeverReplacesWhatIsThere) {
+    zeltest::TempDir dir;
+    const std::string from = dir.write("from.txt", "moved\n");
+    dir.write("file.txt", "kept\n");
+    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("link"));
+    for (const char* taken : {"file.txt", "folder", "link"}) {
+        SCOPED_TRACE(taken);
+        errno = 0;
+        EXPECT_FALSE(platform::renameNoReplace(from, dir.file(taken)));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(zeltest::readFile(from), "moved\n");
+    }
+    EXPECT_EQ(zeltest::readFile(dir.file("file.txt")), "kept\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
+    EXPECT_TRUE(platform::renameNoReplace(from, dir.file("free.txt")));
+    EXPECT_EQ(zeltest::readFile(dir.file("free.txt")), "moved\n");
+    EXPECT_FALSE(std::filesystem::exists(from));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/SmallDisk.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -180,12 +182,17 @@ TEST(EventRoad, AParseFileWithoutItsLastLineFeedIsLoggedAndIncludedWhole) {
 
 // A data folder on a disk of the test's own, which the road's script fills up or makes
 // read-only as the craft starts to rise (before the goal's records), with every file it held
-// then kept for the comparison afterwards.
+// then kept for the comparisons afterwards.
 struct RoadOnASmallDisk : Road {
     static constexpr std::size_t kDiskBytes = 256 << 10;
     using Files = std::map<std::string, std::string>;
 
-    RoadOnASmallDisk() {
+    // What happens to the disk as the craft starts to rise.
+    explicit RoadOnASmallDisk(const std::function<void(zeltest::SmallDisk& disk)>& atTheRise) {
+        run.at(kRiseFrom, [this, atTheRise](Zelvane&) {
+            before = files();
+            atTheRise(*disk);
+        });
         run.drawHeadless = true;
         run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
         const std::filesystem::path data = run.dataFolder();
@@ -196,7 +203,8 @@ struct RoadOnASmallDisk : Road {
         run.afterRun = [this, keepObserved] {
             keepObserved();
             run.keep("changedAtTheEnd", changedSince(before));
-            run.keep("filesAtTheEnd", std::to_string(files().size() - before.size()) + " more");
+            const auto more = static_cast<long>(files().size()) - static_cast<long>(before.size());
+            run.keep("filesAtTheEnd", std::to_string(more) + " more");
             disk->keepWhatItHolds();
         };
         // Between the goal and the survey's answers: what the student is shown, and what of the
@@ -260,11 +268,7 @@ TEST(EventRoad, ADataFolderThatFillsUpLosesNothingOnceItHasRoomAgain) {
     if (!zeltest::smallDisksAllowed(why)) {
         GTEST_SKIP() << why;
     }
-    RoadOnASmallDisk road;
-    road.run.at(kRiseFrom, [&road](Zelvane&) {
-        road.before = road.files();
-        road.disk->fill();
-    });
+    RoadOnASmallDisk road([](zeltest::SmallDisk& disk) { disk.fill(); });
     road.run.at(kPressQ - 5, [&road](Zelvane&) { road.disk->empty(); });
     const zeltest::RunOutcome outcome = road.play();
     ASSERT_TRUE(outcome.endedWith(0));
@@ -295,13 +299,18 @@ TEST(EventRoad, ADataFolderThatTurnsReadOnlyNamesWhatItCouldNotSaveAndEndsWithIt
     if (!zeltest::smallDisksAllowed(why)) {
         GTEST_SKIP() << why;
     }
-    RoadOnASmallDisk road;
-    road.run.at(kRiseFrom, [&road](Zelvane&) {
-        road.before = road.files();
-        road.disk->setReadOnly(true);
-    });
+    RoadOnASmallDisk road([](zeltest::SmallDisk& disk) { disk.setReadOnly(true); });
     const zeltest::RunOutcome outcome = road.play();
     ASSERT_TRUE(outcome.endedWith(kRecordsNotSavedStatus));
+    // The status is the one the staff's page gives for it.
+    std::ifstream page(std::string(ZEL_SOURCE_DIR) + "/docs/staff.md");
+    const std::string row = "| " + std::to_string(kRecordsNotSavedStatus) +
+                            " | the run ended with records it could not write";
+    bool documented = false;
+    for (std::string line; std::getline(page, line);) {
+        documented = documented || line.rfind(row, 0) == 0;
+    }
+    EXPECT_TRUE(documented) << row;
     EXPECT_EQ(road.run.kept("notice"),
               "Your records could not be saved: Read-only file system. Tell your course staff.");
     EXPECT_EQ(road.run.kept("changedAtTheEnd"), "");

@@ -142,6 +142,17 @@ private:
             return false;
         }
         if (key_ != expected && key_ != alternative) {
+            // Blanks round the key cannot be seen in "got nScripts ; expected nScripts".
+            const std::size_t first = key_.find_first_not_of(" \t");
+            const std::size_t last = key_.find_last_not_of(" \t");
+            const std::string bare =
+                first == std::string::npos ? std::string() : key_.substr(first, last - first + 1);
+            if (bare != key_ && (bare == expected || bare == alternative)) {
+                log_ << "PARSE ERROR: " << where() << "the key " << shown(key_)
+                     << " holds blanks; nothing may stand before the key or between it and its "
+                        "colon.\n";
+                return false;
+            }
             internalError(key_, report);
             return false;
         }

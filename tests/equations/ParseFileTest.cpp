@@ -106,6 +106,12 @@ TEST_F(ParseTest, FailuresEndTheLogWithTheirReport) {
         {"one line ending with CR alone", replaced(kMinimal, "nInputs:1\n", "nInputs:1\r"),
          "PARSE ERROR: line 5, \"nInputs:1\", ends with a carriage return alone (CR); a parse "
          "file's lines end with a line feed (LF, or CR LF).\n"},
+        {"blank between a key and its colon", replaced(kMinimal, "nScripts:1", "nScripts :1"),
+         "PARSE ERROR: line 8: the key \"nScripts \" holds blanks; nothing may stand before the "
+         "key or between it and its colon.\n"},
+        {"blank before a key", replaced(kMinimal, "nScripts:1", "\tnScripts:1"),
+         "PARSE ERROR: line 8: the key \"\tnScripts\" holds blanks; nothing may stand before the "
+         "key or between it and its colon.\n"},
         {"wrong first keyword", replaced(kMinimal, "timeTag", "timetag"),
          "INTERNAL ERROR: line 1: got timetag; expected timeTag\n"},
         {"evaluation order against the world's", replaced(kMinimal, "ctxFirst:Y", "ctxFirst:N"),

@@ -1,5 +1,7 @@
 #include "platform/GlCheck.h"
 
+#include "platform/DisplayConnection.h"
+
 #include <GL/gl.h>
 #include <atomic>
 #include <cstdio>
@@ -41,6 +43,12 @@ void setGlErrorHandler(GlErrorHandler newHandler) {
 }
 
 void checkGlErrors(const char* expression, const char* file, int line) {
+    // Once the X display is gone every call fails (Mesa says GL_OUT_OF_MEMORY for a drawable it
+    // can no longer reach); the game says the loss once and ends the run.
+    if (displayConnectionLost()) {
+        discardGlErrors();
+        return;
+    }
     // A context keeps several error flags; glGetError answers and clears one at a time. The
     // bound stops a broken context that never clears its flags from looping here.
     for (int i = 0; i < 16; ++i) {

@@ -13,7 +13,8 @@ using GlErrorHandler = void (*)(const char* message);
 // the message to standard error.
 void setGlErrorHandler(GlErrorHandler handler);
 
-// Reports every pending GL error of the expression just run.
+// Reports every pending GL error of the expression just run; none once the display connection
+// is lost, when every call fails.
 void checkGlErrors(const char* expression, const char* file, int line);
 
 // Clears pending GL errors without reporting them, before a call whose failure is expected

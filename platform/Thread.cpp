@@ -2,20 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_thread.h>
-#include <atomic>
 #include <system_error>
 
 namespace platform {
-
-namespace {
-
-std::atomic<bool> startsRefused{false};
-
-} // namespace
-
-void refuseThreadStarts(bool refuse) {
-    startsRefused = refuse;
-}
 
 Thread::~Thread() {
     join();
@@ -23,9 +12,6 @@ Thread::~Thread() {
 
 bool Thread::start(std::function<void()> body) {
     join();
-    if (startsRefused) {
-        return false;
-    }
     try {
         thread_ = std::thread(std::move(body));
     } catch (const std::system_error&) {

@@ -18,6 +18,8 @@ public:
     Thread& operator=(const Thread&) = delete;
     ~Thread();
 
+    // Runs the body on a new thread, after joining one still running; false when the system
+    // gives no thread (its limit on processes reached, say).
     bool start(std::function<void()> body);
     void join();
     bool running() const { return thread_.joinable(); }
@@ -25,10 +27,6 @@ public:
 private:
     std::thread thread_;
 };
-
-// For tests: while refused, Thread::start starts nothing and answers false, as on a system
-// that has no thread left to give.
-void refuseThreadStarts(bool refuse);
 
 // A counting semaphore (SDL 1.2).
 class Semaphore {

@@ -3,11 +3,11 @@
 #include "framework/SoundPlayer.h"
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
-#include "platform/Thread.h"
 #include "support/Capture.h"
 #include "support/HeadlessTest.h"
 #include "support/IdleGame.h"
 #include "support/LeakCheck.h"
+#include "support/OrdinaryUser.h"
 #include "support/RecordingVideo.h"
 #include "support/TempDir.h"
 
@@ -216,7 +216,7 @@ TEST(WindowThatCannotOpen, AFailedLoaderThreadEndsTheProgram) {
             zeltest::IdleGame game;
             winEnv().init(&game, 968, 726, false, "caption", Tarn::WideString("zelvane.dat"),
                           nullptr);
-            platform::refuseThreadStarts(true);
+            zeltest::refuseNewThreads();
             winEnv().start();
         },
         testing::ExitedWithCode(1),

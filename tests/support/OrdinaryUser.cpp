@@ -1,9 +1,11 @@
 #include "support/OrdinaryUser.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -57,6 +59,23 @@ void becomeOrdinaryUser() {
     // A change of user makes the process undumpable, which would keep the leak checker from
     // inspecting its own threads at exit.
     ::prctl(PR_SET_DUMPABLE, 1);
+}
+
+void refuseNewThreads() {
+    // The superuser's threads pass any limit: the ordinary user's do not.
+    becomeOrdinaryUser();
+    static rlimit given{};
+    if (::getrlimit(RLIMIT_NPROC, &given) != 0) {
+        std::perror("zeltest::refuseNewThreads");
+        ::_exit(98);
+    }
+    rlimit none = given;
+    none.rlim_cur = 0;
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) {
+        std::perror("zeltest::refuseNewThreads");
+        ::_exit(98);
+    }
+    std::atexit([] { ::setrlimit(RLIMIT_NPROC, &given); });
 }
 
 } // namespace zeltest

@@ -23,4 +23,10 @@ void handToOrdinaryUser(const std::filesystem::path& tree);
 // standard error.
 void becomeOrdinaryUser();
 
+// In a child process only: becomes the ordinary user (as above) and lowers its limit on
+// processes to none, so that the system gives the process no new thread from then on, as a
+// system that has none left to give. The limit is raised again when the process exits, so that
+// the leak checker can start the thread it inspects the others with.
+void refuseNewThreads();
+
 } // namespace zeltest

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -74,8 +73,6 @@ bool pngChunksFit(const std::vector<std::uint8_t>& bytes) {
     }
     return false;
 }
-
-std::atomic<std::uint64_t> filesOpened{0};
 
 // What libpng found wrong, as the reason a picture is not read.
 std::string damagedPng(const std::string& message) {
@@ -280,7 +277,6 @@ bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, s
         ::close(regular.fd);
         return false;
     }
-    ++filesOpened;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         size = std::ftell(file);
@@ -312,10 +308,6 @@ bool pngImageSize(const std::vector<std::uint8_t>& bytes, int& width, int& heigh
     width = static_cast<int>(png.width);
     height = static_cast<int>(png.height);
     return true;
-}
-
-std::uint64_t imageFilesOpened() {
-    return filesOpened.load();
 }
 
 bool ImageReader::open(const std::string& path, std::string& error) {

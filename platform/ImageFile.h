@@ -80,9 +80,6 @@ bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, s
 // The pixel size a PNG file's header announces; false for bytes that are no PNG or announce
 // more than kMaxImageSide on a side.
 bool pngImageSize(const std::vector<std::uint8_t>& bytes, int& width, int& height);
-// The image files opened by this process so far (by readImageBytes, through which every image
-// read goes); for tests that check a file is read once.
-std::uint64_t imageFilesOpened();
 
 // Reads an image file in two steps, so that the caller can have the pixels written straight
 // into memory it lays out itself (a texture's padded rows, say): open learns the size, read

@@ -2,6 +2,7 @@
 // them, and damaged PNG files refused before decoding, with a reason.
 #include "platform/ImageFile.h"
 
+#include "support/FileOpens.h"
 #include "support/PngWriter.h"
 #include "support/TempDir.h"
 
@@ -99,13 +100,14 @@ TEST(ImageFile, RowsInTheCallersMemoryAreWhatSdlImageDecodes) {
 
         platform::ImageReader reader;
         std::string error;
-        const std::uint64_t opened = platform::imageFilesOpened();
+        zeltest::FileOpens opened(dir.path());
         ASSERT_TRUE(reader.open(file, error)) << error;
         ASSERT_EQ(reader.width(), kWidth);
         ASSERT_EQ(reader.height(), kHeight);
         std::vector<std::uint8_t> memory(kRowBytes * kHeight, 0xAB);
         ASSERT_TRUE(reader.read(memory.data(), kRowBytes, error)) << error;
-        EXPECT_EQ(platform::imageFilesOpened() - opened, 1u) << "header and pixels from one read";
+        EXPECT_EQ(opened.opens(std::string(c.what) + ".png"), 1)
+            << "header and pixels from one read";
 
         SDL_Surface* surface = IMG_Load(file.c_str());
         ASSERT_NE(surface, nullptr);

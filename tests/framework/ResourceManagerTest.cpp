@@ -12,9 +12,9 @@
 #include "framework/windows/WinSound.h"
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
-#include "platform/ImageFile.h"
 #include "support/Capture.h"
 #include "support/FakeSoundEngine.h"
+#include "support/FileOpens.h"
 #include "support/HeadlessTest.h"
 #include "support/HeldLoads.h"
 #include "support/PngWriter.h"
@@ -699,7 +699,6 @@ class DeferringGame : public Tarn::Game {
 public:
     void load() override {
         ResourceManager* rm = Tarn::env().getResourceManager();
-        opensBefore = platform::imageFilesOpened();
         loaded = rm->parseResourceFile("res/resources.xml", "", nullptr) &&
                  rm->loadResourceGroupDeferring("common");
         if (afterLoad) {
@@ -716,7 +715,6 @@ public:
     std::function<void()> afterLoad; // on the loader thread, after the start's group
     std::function<void()> atLoadComplete;
     bool loaded = false;
-    std::uint64_t opensBefore = 0;
 };
 
 // The hub's pictures (marked when="start") are ready at load complete; the others have their
@@ -741,6 +739,7 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
         SCOPED_TRACE(static_cast<int>(entry));
         stopEnvironment();
         zeltest::UseHeldLoads loads;
+        zeltest::FileOpens opens(folder.path() / "res");
         DeferringGame game;
         game.atLoadComplete = [&] {
             ResourceManager& rm = *Tarn::env().getResourceManager();
@@ -780,9 +779,10 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
                 ASSERT_NE(later->getTexture(), nullptr);
                 EXPECT_EQ(later->getTexture()->imageWidth(), 20 + i);
             }
-            EXPECT_EQ(platform::imageFilesOpened() - game.opensBefore,
-                      static_cast<std::uint64_t>(kLater + 1))
-                << "each file opened once";
+            EXPECT_EQ(opens.opens("hub.png"), 1) << "each file opened once";
+            for (int i = 0; i < kLater; ++i) {
+                EXPECT_EQ(opens.opens("w" + std::to_string(i) + ".png"), 1) << i;
+            }
             // Nothing is left for the background the environment starts after the next frame.
             rm.startDeferredDecode();
             EXPECT_TRUE(rm.finishDeferredDecode());

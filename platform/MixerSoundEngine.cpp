@@ -569,10 +569,6 @@ void MixerSoundEngine::decoderLoop() {
     }
 }
 
-bool MixerSoundEngine::isStreamed(const SoundSource* source) {
-    return source != nullptr && static_cast<const MixerSource*>(source)->streamed;
-}
-
 bool MixerSoundEngine::isDecoded(SoundSource* source) {
     if (source == nullptr) {
         return false;

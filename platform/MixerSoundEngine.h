@@ -90,13 +90,9 @@ public:
     float getMasterVolume() override { return masterVolume_; }
     void update() override;
 
-    // Mixing channels allocated so far (the music channel aside).
-    int channelCount() const { return static_cast<int>(channels_.size()); }
     // The mixer's volume (0 to 128) of the channel the instance plays on; -1 when the
     // instance no longer owns a channel.
     int mixerVolume(SoundInstance instance) const;
-    // Whether the source is streamed rather than decoded.
-    static bool isStreamed(const SoundSource* source);
     // Whether the source is decoded and ready to play now (a streamed one always is).
     bool isDecoded(SoundSource* source);
 
@@ -120,6 +116,8 @@ private:
     };
 
     explicit MixerSoundEngine(std::unique_ptr<MixerDecoder> decoder);
+    // Mixing channels allocated so far (the music channel aside).
+    int channelCount() const { return static_cast<int>(channels_.size()); }
     static void channelDone(int channel);
     static void musicDone();
     // The channel the instance still owns (kMusic for the music channel), or -1.

@@ -225,7 +225,7 @@ TEST_F(MixerSound, InstancesOnReusedChannelsStayApart) {
         instances.push_back(engine->play(source, true));
         ASSERT_TRUE(instances.back());
     }
-    EXPECT_GE(engine->channelCount(), 40);
+    EXPECT_GE(Mix_AllocateChannels(-1), 40);
     for (platform::SoundInstance instance : instances) {
         engine->stop(instance);
         EXPECT_TRUE(engine->isFinished(instance));
@@ -405,7 +405,8 @@ TEST_F(MixerSound, DecodedSoundsAreWhatTheMixersOwnLoaderMakes) {
         std::string why;
         platform::SoundSource* source = engine->addSource(file, why);
         ASSERT_NE(source, nullptr) << why;
-        EXPECT_FALSE(platform::MixerSoundEngine::isStreamed(source));
+        ASSERT_LE(source->seconds(), platform::MixerSoundEngine::kStreamSeconds)
+            << "decoded, not streamed";
         const std::vector<std::uint8_t> samples = decoder->samples(file);
         decoded(source);
         Mix_Chunk* own = Mix_LoadWAV(file.c_str());
@@ -479,7 +480,6 @@ TEST_F(MixerSound, SongsAreStreamedOneAtATime) {
     platform::SoundSource* second = engine->addSource(folder + "n2.ogg", why);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(platform::MixerSoundEngine::isStreamed(first));
     EXPECT_GT(first->seconds(), platform::MixerSoundEngine::kStreamSeconds);
     // The decoder takes its sources in the order they were added: a sound added after the songs
     // is decoded after them, had they been queued.
@@ -491,6 +491,9 @@ TEST_F(MixerSound, SongsAreStreamedOneAtATime) {
 
     const platform::SoundInstance a = engine->play(first, true);
     ASSERT_TRUE(a);
+    // It plays on the music channel, not on a mixing channel.
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
     engine->unpause(a);
     engine->setVolume(a, 0.5f);
     EXPECT_EQ(engine->mixerVolume(a), 64);
@@ -528,7 +531,7 @@ TEST_F(MixerSound, TheGamesSoundsDecodeOnTheDecoderThreadOnly) {
          std::filesystem::directory_iterator(std::string(ZEL_PROGRAM_DIR) + "/res/sounds")) {
         std::string why;
         if (platform::SoundSource* source = engine->addSource(entry.path().string(), why);
-            source != nullptr && !platform::MixerSoundEngine::isStreamed(source)) {
+            source != nullptr && source->seconds() <= platform::MixerSoundEngine::kStreamSeconds) {
             sources.push_back(source);
         }
     }
@@ -590,9 +593,7 @@ TEST_F(MixerSound, EveryDamagedSoundIsNamedWithItsFileAndWhy) {
             std::unique_ptr<Tarn::Sound> sound = loader.createSound(path);
             if (sound->acquire()) {
                 platform::SoundSource* source = static_cast<Tarn::WinSound&>(*sound).getSource();
-                if (!platform::MixerSoundEngine::isStreamed(source)) {
-                    decoded(source);
-                }
+                decoded(source);
             }
             const std::string said = zeltest::withoutTimePrefixes(output.text());
             EXPECT_NE(said.find(path + ".ogg"), std::string::npos) << said;

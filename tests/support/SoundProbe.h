@@ -56,7 +56,8 @@ ProbedMixer
 openProbedMixer(std::unique_ptr<platform::MixerDecoder> inner = platform::fileDecoder());
 
 // Waits until the engine has the source ready (decoded, or read whole by the mixer's own loader
-// when it was added), so that a play of it starts at once. Not while the decoder is held.
+// when it was added; a streamed one at once), so that a play of it starts at once. Not while the
+// decoder is held.
 void waitUntilDecoded(platform::MixerSoundEngine& engine, platform::SoundSource* source);
 
 // A sound engine of the tests' own over the mixer's: it passes every call on, and counts the

@@ -84,7 +84,8 @@ TEST(SoundManifest, EveryIdTheTablesFetchHasItsFile) {
         EXPECT_GT(source->seconds(), 0.1f) << id;
         // The songs, and only they, are long enough to be streamed: the mixer streams one sound
         // at a time, and the game plays one song at a time.
-        EXPECT_EQ(platform::MixerSoundEngine::isStreamed(source), id.rfind("MUSIC_", 0) == 0)
+        EXPECT_EQ(source->seconds() > platform::MixerSoundEngine::kStreamSeconds,
+                  id.rfind("MUSIC_", 0) == 0)
             << id << ", " << source->seconds() << " s";
         sound->release();
     }

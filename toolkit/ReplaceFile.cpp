@@ -16,11 +16,6 @@ namespace Tarn {
 
 namespace {
 
-BeforeReplace& installedHook() {
-    static BeforeReplace hook;
-    return hook;
-}
-
 // Pushes what the system holds for the file (or folder) down to the disk.
 bool syncToDisk(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -74,11 +69,11 @@ bool replaceWith(const std::string& path, std::string_view content, const Before
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, installedHook(), false, nullptr);
+    return replaceWith(path, content, {}, false, nullptr);
 }
 
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason) {
-    return replaceWith(path, content, installedHook(), false, &reason);
+    return replaceWith(path, content, {}, false, &reason);
 }
 
 bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook) {
@@ -86,7 +81,7 @@ bool replaceFile(const std::string& path, std::string_view content, const Before
 }
 
 bool replacePrivateFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, installedHook(), true, nullptr);
+    return replaceWith(path, content, {}, true, nullptr);
 }
 
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
@@ -110,10 +105,6 @@ bool readFileIfThere(const std::string& path, std::string& content, std::ostream
         break;
     }
     return false;
-}
-
-void setBeforeReplace(BeforeReplace hook) {
-    installedHook() = std::move(hook);
 }
 
 } // namespace Tarn

@@ -24,9 +24,9 @@ using BeforeReplace = std::function<bool(const std::string& target)>;
 // failure the old file is left as it was and the temporary file is removed.
 bool replaceFile(const std::string& path, std::string_view content);
 // The same, saying in reason why a write failed, in the system's words ("No space left on
-// device"); a write the hook ended counts as cancelled.
+// device").
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason);
-// The same with a hook of the caller's own in place of the installed one.
+// The same with a step of the caller's own before the rename.
 bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook);
 // The same for a file that only its user may read and write (mode 0600 from the start, so the
 // content is never readable by others on the way).
@@ -58,8 +58,5 @@ WholeFile readWholeFile(const std::string& path, std::string& content, std::stri
 // regular file.").
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
                      const std::string& kind, std::size_t limit);
-
-// For tests: a hook for every later replaceFile without one of its own; an empty one removes it.
-void setBeforeReplace(BeforeReplace hook);
 
 } // namespace Tarn

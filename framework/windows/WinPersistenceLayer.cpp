@@ -364,9 +364,6 @@ void WinPersistenceLayer::replaceFile(const std::vector<unsigned char>& content)
         std::remove(temporary.c_str());
         return;
     }
-    if (beforeReplace_ && !beforeReplace_()) {
-        return;
-    }
     errno = 0;
     if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
         failed("cannot replace the file", errno);

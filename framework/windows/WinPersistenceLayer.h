@@ -3,7 +3,6 @@
 #include "framework/PersistenceLayer.h"
 #include "framework/WideString.h"
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,10 +46,6 @@ public:
     // The full path of the file in UTF-8; empty when the store lives in memory only.
     const std::string& filePath() const { return path_; }
 
-    // For tests: called between writing the temporary file and renaming it; answering false
-    // ends the save there, as a process killed at that moment would.
-    void setBeforeReplace(std::function<bool()> hook) { beforeReplace_ = std::move(hook); }
-
 private:
     void load();
     // False when the data did not read cleanly to the end marker (the bad data is logged).
@@ -67,7 +62,6 @@ private:
     // their range.
     std::string path_;
     Storage& storage_;
-    std::function<bool()> beforeReplace_;
     // False after a save that failed, until one succeeds.
     bool savedAll_ = true;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -320,13 +321,50 @@ TEST_F(PersistenceLayerTest, TemporariesOfUnfinishedSavesAreRemovedAtLoad) {
     EXPECT_TRUE(std::filesystem::exists(notPid));
 }
 
+// The system's storage, except that while atFailedClose is set, closing a file made new (a
+// save's temporary file) runs it and then answers a failure: the save stops there, its new
+// content written whole beside the old file.
+class StorageFailingAtClose : public Tarn::Storage {
+public:
+    std::function<void()> atFailedClose;
+
+    int open(const char* path, int mode, int* handle) override {
+        const int result = storage_.open(path, mode, handle);
+        if (result == 0 && mode == Tarn::Storage::kCreate) {
+            made_.insert(*handle);
+        }
+        return result;
+    }
+    int read(int handle, void* buffer, int count) override {
+        return storage_.read(handle, buffer, count);
+    }
+    int write(int handle, const void* buffer, int count) override {
+        return storage_.write(handle, buffer, count);
+    }
+    int close(int handle) override {
+        const int result = storage_.close(handle);
+        if (made_.erase(handle) != 0 && atFailedClose) {
+            atFailedClose();
+            return 1;
+        }
+        return result;
+    }
+    int getSize(int handle) override { return storage_.getSize(handle); }
+
+private:
+    Tarn::WinStorage storage_;
+    std::set<int> made_;
+};
+
 TEST_F(PersistenceLayerTest, AnInterruptedSaveLeavesTheOldFile) {
-    auto layer = makeLayer();
+    StorageFailingAtClose failing;
+    auto layer = std::make_unique<Tarn::WinPersistenceLayer>(Tarn::WideString("zelvane.dat"),
+                                                             nullptr, failing);
     layer->setValue("fullscreen", "false", true);
     const std::string before = stored();
 
     bool reached = false;
-    layer->setBeforeReplace([&] {
+    failing.atFailedClose = [&] {
         reached = true;
         // The new content is complete on the disk beside the old file at this moment.
         for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
@@ -335,15 +373,21 @@ TEST_F(PersistenceLayerTest, AnInterruptedSaveLeavesTheOldFile) {
                           "10,fullscreen4,true,0.");
             }
         }
-        return false;
-    });
-    layer->setValue("fullscreen", "true", true);
+    };
+    {
+        zeltest::StdoutCapture capture;
+        layer->setValue("fullscreen", "true", true);
+        EXPECT_NE(capture.text().find("persisting data to " + storeFile() +
+                                      " failed: cannot write the new file"),
+                  std::string::npos)
+            << capture.text();
+    }
     ASSERT_TRUE(reached);
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(makeLayer()->getValue("fullscreen"), "false");
 
     // The next save goes through and replaces the file whole.
-    layer->setBeforeReplace(nullptr);
+    failing.atFailedClose = nullptr;
     layer->setValue("fullscreen", "maybe", true);
     EXPECT_EQ(makeLayer()->getValue("fullscreen"), "maybe");
 }

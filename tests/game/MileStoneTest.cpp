@@ -4,12 +4,12 @@
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
+#include "support/RefusedReplace.h"
 #include "support/RunRecords.h"
 #include "support/ScopedCalendar.h"
 #include "support/StoredFile.h"
 #include "support/TempDir.h"
 #include "toolkit/MxCrypt2.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -854,11 +854,11 @@ TEST_F(MileStoneTest, AWorldFileThatCannotBeWrittenWaitsAndIsReadWhereItWaits) {
 TEST_F(MileStoneTest, InterruptedWriteKeepsTheOldFile) {
     printed([&] { milestones.startUp(); });
     const std::string before = zeltest::readFile(mainFile());
-    Tarn::setBeforeReplace([](const std::string&) { return false; });
-    const std::string text = printed([&] { milestones.addEvComplete(1, 1); });
-    Tarn::setBeforeReplace({});
-    EXPECT_EQ(text,
-              "MileStone::writeMainPST: cannot write " + mainFile() + ": Operation canceled\n");
+    const std::string text = printed([&] {
+        zeltest::RefusedReplace refused(mainFile());
+        milestones.addEvComplete(1, 1);
+    });
+    EXPECT_EQ(text, "MileStone::writeMainPST: cannot write " + mainFile() + ": Is a directory\n");
     EXPECT_EQ(zeltest::readFile(mainFile()), before);
 
     // A per-world write that fails stays unsaved and is retried by the next one.

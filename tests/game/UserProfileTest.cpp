@@ -3,8 +3,8 @@
 #include "game/UserProfile.h"
 
 #include "support/Capture.h"
+#include "support/RefusedReplace.h"
 #include "support/TempDir.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -181,10 +181,11 @@ TEST_F(UserProfileTest, TypedNamesAreCleaned) {
 // leaves no file behind that a later start would take for the profile.
 TEST_F(UserProfileTest, ProfileThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
     const std::string path = profilePath(folder());
-    Tarn::setBeforeReplace([](const std::string&) { return false; });
     std::string failure;
-    const UserProfile profile = loadUserProfile(folder(), nullptr, failure);
-    Tarn::setBeforeReplace({});
+    const UserProfile profile = [&] {
+        zeltest::RefusedReplace refused(path);
+        return loadUserProfile(folder(), nullptr, failure);
+    }();
     EXPECT_EQ(failure, "The user profile " + path + " cannot be written.");
     EXPECT_EQ(profile.userKey, "");
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -1,6 +1,7 @@
 #include "toolkit/ReplaceFile.h"
 
 #include "platform/RegularFile.h"
+#include "support/RefusedReplace.h"
 #include "support/TempDir.h"
 
 #include <cerrno>
@@ -10,10 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string temporaryOf(const std::string& path) {
-    return path + "." + std::to_string(::getpid()) + ".tmp";
-}
 
 TEST(ReplaceFile, ReplacesTheWholeContentAndLeavesNothingBeside) {
     zeltest::TempDir dir;
@@ -40,16 +37,12 @@ TEST(ReplaceFile, InterruptedBeforeTheRenameKeepsTheOldFile) {
     }));
     EXPECT_EQ(seen, path);
     EXPECT_EQ(zeltest::readFile(path), "old\n");
-    EXPECT_EQ(zeltest::readFile(temporaryOf(path)), "new\n");
+    EXPECT_EQ(zeltest::readFile(zeltest::temporaryOf(path)), "new\n");
 
-    // The installed hook serves calls without one of their own, until it is removed.
-    Tarn::setBeforeReplace([](const std::string&) { return false; });
-    EXPECT_FALSE(Tarn::replaceFile(path, "newer\n"));
-    Tarn::setBeforeReplace({});
-    EXPECT_EQ(zeltest::readFile(path), "old\n");
+    // The temporary file left behind is no obstacle to the next write.
     EXPECT_TRUE(Tarn::replaceFile(path, "newest\n"));
     EXPECT_EQ(zeltest::readFile(path), "newest\n");
-    EXPECT_FALSE(std::filesystem::exists(temporaryOf(path)));
+    EXPECT_FALSE(std::filesystem::exists(zeltest::temporaryOf(path)));
 }
 
 TEST(ReplaceFile, FailureIsReportedAndLeavesTheTargetAlone) {
@@ -60,7 +53,15 @@ TEST(ReplaceFile, FailureIsReportedAndLeavesTheTargetAlone) {
     std::filesystem::create_directory(dir.file("folder"));
     EXPECT_FALSE(Tarn::replaceFile(dir.file("folder"), "x\n"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
-    EXPECT_FALSE(std::filesystem::exists(temporaryOf(dir.file("folder"))));
+    EXPECT_FALSE(std::filesystem::exists(zeltest::temporaryOf(dir.file("folder"))));
+    // Nor can a file whose temporary file can't be made.
+    const std::string kept = dir.write("kept.txt", "old\n");
+    {
+        zeltest::RefusedReplace refused(kept);
+        EXPECT_FALSE(Tarn::replaceFile(kept, "new\n"));
+        EXPECT_FALSE(Tarn::replacePrivateFile(kept, "new\n"));
+    }
+    EXPECT_EQ(zeltest::readFile(kept), "old\n");
 }
 
 TEST(ReplaceFile, PrivateFileIsTheUsersOnlyFromTheStart) {
@@ -68,7 +69,7 @@ TEST(ReplaceFile, PrivateFileIsTheUsersOnlyFromTheStart) {
     const std::string path = dir.file("profile.txt");
     // A temporary file left by a killed run, readable by all, does not lend its mode.
     dir.write("profile.txt." + std::to_string(::getpid()) + ".tmp", "old");
-    ::chmod(temporaryOf(path).c_str(), 0644);
+    ::chmod(zeltest::temporaryOf(path).c_str(), 0644);
     ASSERT_TRUE(Tarn::replacePrivateFile(path, "secret\n"));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -84,12 +85,13 @@ TEST(ReplaceFile, APlantedLinkIsNeverWrittenThrough) {
     for (const bool userOnly : {false, true}) {
         SCOPED_TRACE(userOnly ? "private" : "plain");
         const std::string path = dir.file(userOnly ? "profile.txt" : "data.txt");
-        std::filesystem::create_symlink(target, temporaryOf(path));
+        std::filesystem::create_symlink(target, zeltest::temporaryOf(path));
         EXPECT_TRUE(userOnly ? Tarn::replacePrivateFile(path, "new\n")
                              : Tarn::replaceFile(path, "new\n"));
         EXPECT_EQ(zeltest::readFile(path), "new\n");
         EXPECT_EQ(zeltest::readFile(target), "kept\n");
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporaryOf(path))));
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(zeltest::temporaryOf(path))));
     }
 }
 

@@ -4,9 +4,9 @@
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/GameRun.h"
+#include "support/RefusedReplace.h"
 #include "support/ScopedCalendar.h"
 #include "support/TempDir.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -139,15 +139,14 @@ TEST_F(KeyManagerTest, MalformedOrForeignHeaderIsRefusedAndTheFileKept) {
 }
 
 TEST_F(KeyManagerTest, InterruptedCreationLeavesNoLogAndTheNextStartCreatesItWhole) {
-    Tarn::setBeforeReplace([](const std::string&) { return false; });
     {
+        zeltest::RefusedReplace refused(logPath());
         zeltest::StdoutCapture capture;
         EXPECT_FALSE(keys.setLogFileName(folder()));
         EXPECT_NE(capture.text().find("KeyManager::setLogFileName: cannot write " + logPath() +
-                                      ": Operation canceled\n"),
+                                      ": Is a directory\n"),
                   std::string::npos);
     }
-    Tarn::setBeforeReplace({});
     EXPECT_FALSE(std::filesystem::exists(logPath()));
     EXPECT_FALSE(keys.isReady());
 
@@ -673,17 +672,15 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogBeforeAFatalError) {
 TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {
     LoggedRun run;
     const zeltest::ChildRun child = zeltest::runInChild([&] {
-        Tarn::setBeforeReplace(
-            [](const std::string& target) { return target.find("log.txt") == std::string::npos; });
+        zeltest::RefusedReplace refused(run.logPath());
         run.captureOutput = false;
         run.run(3);
     });
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, 1);
-    EXPECT_NE(
-        child.output.find("KeyManager::setLogFileName: cannot write "
-                          "../zelNoDelete/log.txt: Operation canceled\nPress Enter to quit.\n"),
-        std::string::npos)
+    EXPECT_NE(child.output.find("KeyManager::setLogFileName: cannot write "
+                                "../zelNoDelete/log.txt: Is a directory\nPress Enter to quit.\n"),
+              std::string::npos)
         << child.output;
     EXPECT_FALSE(std::filesystem::exists(run.logPath()));
 }

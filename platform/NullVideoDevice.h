@@ -19,7 +19,7 @@ public:
     void setCaption(const std::string& caption) override { caption_ = caption; }
     int width() const override { return mode_.width; }
     int height() const override { return mode_.height; }
-    VideoCaps caps() override { return caps_; }
+    VideoCaps caps() override { return {VideoCaps::Kind::Reference, 4096, 4096, false, {}, {}}; }
     bool pollEvent(SDL_Event& event) override;
     VideoResult testCooperativeLevel() override { return VideoResult::Ok; }
     VideoResult clear(std::uint32_t argb, float depth) override;
@@ -39,7 +39,6 @@ public:
 
     // Queues a window event for the pump.
     void post(const SDL_Event& event);
-    void setCaps(const VideoCaps& caps) { caps_ = caps; }
     const VideoMode& mode() const { return mode_; }
     const std::string& caption() const { return caption_; }
     bool isOpen() const { return open_; }
@@ -54,7 +53,6 @@ protected:
     std::uint32_t nextTexture_ = 0;
 
 private:
-    VideoCaps caps_{VideoCaps::Kind::Reference, 4096, 4096, false, {}, {}};
     std::mutex eventsMutex_;
     std::deque<SDL_Event> events_;
 };

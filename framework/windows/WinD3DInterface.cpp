@@ -432,15 +432,10 @@ TextureLimits WinD3DInterface::textureLimits() const {
     TextureLimits limits;
     {
         std::lock_guard<std::mutex> lock(limitsMutex_);
-        limits = injectedLimits_.value_or(limits_);
+        limits = limits_;
     }
     limits.pixels = video_->texturePixelsUsed();
     return limits;
-}
-
-void WinD3DInterface::overrideTextureLimits(std::optional<TextureLimits> limits) {
-    std::lock_guard<std::mutex> lock(limitsMutex_);
-    injectedLimits_ = limits;
 }
 
 void WinD3DInterface::setRenderState(RenderState state, std::uint32_t value) {

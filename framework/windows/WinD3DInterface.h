@@ -89,8 +89,6 @@ public:
     std::unique_ptr<WinTexture> uploadTexture(DecodedTexture&& decoded);
     // The cached device limits, and whether the device uses the pixels; safe on any thread.
     TextureLimits textureLimits() const;
-    // Replaces the device's limits until the override is cleared (tests).
-    void overrideTextureLimits(std::optional<TextureLimits> limits);
 
     // Sets a render state; a value the state doesn't take is ignored with a message.
     void setRenderState(platform::RenderState state, std::uint32_t value);
@@ -192,7 +190,6 @@ private:
 
     mutable std::mutex limitsMutex_;
     TextureLimits limits_;
-    std::optional<TextureLimits> injectedLimits_;
 };
 
 } // namespace Tarn

@@ -138,7 +138,8 @@ TEST_F(DeviceTest, NamesTheRendererOnceWhenTheWindowOpens) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.renderer);
         video.setUp = [&c](zeltest::RecordingVideoDevice& device) {
-            device.setCaps({c.kind, 4096, 4096, false, c.renderer, "4.5 Mesa 22.3.6"});
+            device.reportedCaps =
+                platform::VideoCaps{c.kind, 4096, 4096, false, c.renderer, "4.5 Mesa 22.3.6"};
         };
         zeltest::StdoutCapture capture;
         init();
@@ -374,7 +375,7 @@ TEST_F(DeviceTest, ImageQuadsAreCentredAndMapTheSourceRectangle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        d3d().overrideTextureLimits(c.limits);
+        limitTextures(c.limits);
         Tarn::ImageInfo info;
         bool scaled = false;
         std::uint32_t name = 0;
@@ -687,7 +688,7 @@ TEST_F(DeviceTest, TexturesDecodeOnAnyThreadAndUploadOnTheMainThread) {
     init();
     const std::string path = folder.file("loader.png");
     ASSERT_TRUE(zeltest::writeRgbaPng(path, 8, 8, std::vector<std::uint32_t>(64, 0xFF00FF00)));
-    d3d().overrideTextureLimits(Tarn::TextureLimits{4, 4, true});
+    limitTextures(Tarn::TextureLimits{4, 4, true});
 
     std::optional<Tarn::DecodedTexture> decoded;
     std::unique_ptr<Tarn::WinTexture> refused;

@@ -346,7 +346,7 @@ TEST_F(GraphicsTest, ImagePartsMapTheirSourceRectangleOverTheImageOrItsTexture) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        d3d().overrideTextureLimits(c.limits);
+        limitTextures(c.limits);
         const auto picture = image(c.width, c.height);
         EXPECT_EQ(picture->isScaled(), c.limits.has_value());
         g().setZ(0.25f);

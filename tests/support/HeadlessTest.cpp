@@ -1,6 +1,7 @@
 #include "support/HeadlessTest.h"
 
 #include "framework/WideString.h"
+#include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 
 namespace zeltest {
@@ -21,6 +22,19 @@ ChildRun HeadlessTest::inFreshChild(const std::function<void()>& body) {
         startEnvironment(width_, height_, caption_.c_str(), startedGame_);
         body();
     });
+}
+
+void HeadlessTest::limitTextures(std::optional<Tarn::TextureLimits> limits) {
+    RecordingVideoDevice& device = video.device();
+    device.reportedCaps.reset();
+    if (limits) {
+        platform::VideoCaps caps = device.caps();
+        caps.maxTextureWidth = limits->maxWidth;
+        caps.maxTextureHeight = limits->maxHeight;
+        caps.powerOfTwoTexturesOnly = limits->powerOfTwoOnly;
+        device.reportedCaps = caps;
+    }
+    Tarn::winEnv().d3d()->setupDevice();
 }
 
 void HeadlessTest::stopEnvironment() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/windows/WinTexture.h"
 #include "platform/Clock.h"
 #include "support/ChildProcess.h"
 #include "support/IdleGame.h"
@@ -7,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace zeltest {
 
@@ -30,6 +32,9 @@ protected:
     // so that the child is forked before any of its engines' threads exists. The body may end
     // the process; the environment here stays stopped.
     ChildRun inFreshChild(const std::function<void()>& body);
+    // The started environment's device reports these texture limits from now on (its own
+    // when none), and the environment sets the device up again, as after a reset, to take them.
+    void limitTextures(std::optional<Tarn::TextureLimits> limits);
 
     TempDir folder{true};
     ScopedEnv home{"HOME", folder.path().c_str()};

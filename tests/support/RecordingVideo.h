@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,7 @@ public:
     std::string lastError() const override { return lastError_; }
     bool texturePixelsUsed() const override { return keepTexturePixels; }
     platform::VideoResult testCooperativeLevel() override { return cooperativeLevel; }
+    platform::VideoCaps caps() override { return reportedCaps.value_or(NullVideoDevice::caps()); }
     platform::VideoResult clear(std::uint32_t argb, float depth) override;
     platform::VideoResult present() override;
     platform::VideoResult setTransform(platform::Transform which,
@@ -86,6 +88,9 @@ public:
     // reads its frames clears it: the draws are still checked as the device checks them, but
     // not copied.
     bool recording = true;
+    // What the device reports of itself while set (its texture limits); a headless device's
+    // otherwise. The layer above reads it when it sets the device up.
+    std::optional<platform::VideoCaps> reportedCaps;
     // Makes setMode fail with this result while it isn't Ok.
     platform::VideoResult modeResult = platform::VideoResult::Ok;
     // open refuses a mode wider or taller than this with NotAvailable and the error text

@@ -51,7 +51,6 @@ void WinGraphics::drawImagePart(Image* image, int srcX, int srcY, int srcW, int 
         return;
     }
     if (win->isDecodePending() && win->getTexture() == nullptr) {
-        ++drawsBeforeDecode_;
         if (namedBeforeDecode_.insert(win->getPath()).second) {
             std::printf("WinGraphics::drawImagePart: %s is drawn before its decode; the start "
                         "decodes only what the manifest marks when=\"start\".\n",

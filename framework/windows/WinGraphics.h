@@ -72,10 +72,6 @@ public:
     // The current colour and the top of the transform stack.
     std::uint32_t getColor() const { return colour_; }
     const platform::Matrix& top() const { return stack_.back(); }
-    // How many draws met an image whose decode was still to come (see Image::isDecodePending)
-    // and that had no texture: a picture drawn before anything waited for it. Each such image is
-    // named once in the log.
-    int drawsBeforeDecode() const { return drawsBeforeDecode_; }
 
 private:
     // The textured quad of an image: the source rectangle of the texture's image, centred on
@@ -102,7 +98,8 @@ private:
     // matrix changes is still the one seen at the upload.
     bool worldCurrent_ = false;
     std::uint64_t uploadedAt_ = 0;
-    int drawsBeforeDecode_ = 0;
+    // The images drawn before their decode (see Image::isDecodePending) without a texture, each
+    // named once in the log: a picture drawn before anything waited for it.
     std::set<std::string> namedBeforeDecode_;
 };
 

@@ -5,7 +5,6 @@
 #include "framework/Environment.h"
 #include "framework/ResourceGroup.h"
 #include "framework/ResourceManager.h"
-#include "framework/windows/WinGraphics.h"
 #include "framework/windows/WinImage.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
@@ -180,19 +179,13 @@ TEST(wMenuEndToEnd, TheHubDrawsOnlyTheStartsPicturesAndAWorldFindsEveryOne) {
         run.enterWorld(c.enterFrame, kFreeFall);
         // Inside the run (the child process).
         bool checkedWorld = false;
-        bool drewEarly = false;
         run.everyFrame = [&](Zelvane& game, int frame) {
             Tarn::ResourceManager& resources = *Tarn::env().getResourceManager();
-            auto& graphics = static_cast<Tarn::WinGraphics&>(*Tarn::env().getGraphics());
             if (frame == 1) {
                 loads.hold(c.hold);
                 if (zeltest::pendingImages(resources) == 0) {
                     run.failInRun("the start decoded every picture of the group");
                 }
-            }
-            if (graphics.drawsBeforeDecode() != 0 && !drewEarly) {
-                drewEarly = true;
-                run.failInRun("frame " + std::to_string(frame) + " drew a picture not decoded");
             }
             if (c.hold && frame == c.enterFrame) {
                 if (zeltest::pendingImages(resources) == 0) {

@@ -760,7 +760,6 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
             graphics->drawImage(hub);
             graphics->drawImage(rm.getImage("W0"));
             graphics->drawImage(rm.getImage("W0"));
-            EXPECT_EQ(graphics->drawsBeforeDecode(), 2);
 
             const std::size_t texturesBefore = device().textures.size();
             if (entry != Entry::AtOnce) {
@@ -796,6 +795,8 @@ TEST_F(ResourceTest, TheStartDecodesWhatTheHubDrawsAndTheRestBeforeAWorld) {
         EXPECT_TRUE(contains(out, "res/w0 is drawn before its decode")) << out;
         EXPECT_FALSE(contains(out, "res/hub is drawn")) << out;
         EXPECT_EQ(out.find("res/w0 is drawn"), out.rfind("res/w0 is drawn")) << "named once";
+        EXPECT_EQ(zeltest::countOf(out, "NULL texture (res/w0)"), 2) << out;
+        EXPECT_EQ(zeltest::countOf(out, "NULL texture (res/hub)"), 0) << out;
         stopEnvironment(); // before its loader's gate goes
     }
 }

@@ -27,8 +27,8 @@ bool syncToDisk(const std::string& path) {
     return synced;
 }
 
-bool replaceWith(const std::string& path, std::string_view content, const BeforeReplace& hook,
-                 bool userOnly, std::string* reason) {
+bool replaceWith(const std::string& path, std::string_view content, bool userOnly,
+                 std::string* reason) {
     // The system's reason of the step that failed, taken before any clean-up can change errno.
     auto fail = [&](int error) {
         if (reason != nullptr) {
@@ -53,9 +53,6 @@ bool replaceWith(const std::string& path, std::string_view content, const Before
         std::remove(temporary.c_str());
         return fail(error);
     }
-    if (hook && !hook(path)) {
-        return fail(ECANCELED);
-    }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
         std::remove(temporary.c_str());
@@ -69,19 +66,15 @@ bool replaceWith(const std::string& path, std::string_view content, const Before
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, {}, false, nullptr);
+    return replaceWith(path, content, false, nullptr);
 }
 
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason) {
-    return replaceWith(path, content, {}, false, &reason);
-}
-
-bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook) {
-    return replaceWith(path, content, hook, false, nullptr);
+    return replaceWith(path, content, false, &reason);
 }
 
 bool replacePrivateFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, {}, true, nullptr);
+    return replaceWith(path, content, true, nullptr);
 }
 
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,

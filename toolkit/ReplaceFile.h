@@ -3,17 +3,11 @@
 #include "platform/RegularFile.h"
 
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
 namespace Tarn {
-
-// Called between writing the temporary file and renaming it over the target; answering false
-// ends the write there, as a process killed at that moment would: the temporary file stays,
-// the target keeps its old content, and the write counts as failed.
-using BeforeReplace = std::function<bool(const std::string& target)>;
 
 // Replaces the file's whole content, so that the file is always the old one or the new one,
 // never a part: the content goes to a temporary file beside the target (named after the
@@ -26,8 +20,6 @@ bool replaceFile(const std::string& path, std::string_view content);
 // The same, saying in reason why a write failed, in the system's words ("No space left on
 // device").
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason);
-// The same with a step of the caller's own before the rename.
-bool replaceFile(const std::string& path, std::string_view content, const BeforeReplace& hook);
 // The same for a file that only its user may read and write (mode 0600 from the start, so the
 // content is never readable by others on the way).
 bool replacePrivateFile(const std::string& path, std::string_view content);

@@ -26,20 +26,12 @@ TEST(ReplaceFile, ReplacesTheWholeContentAndLeavesNothingBeside) {
     EXPECT_EQ(files, 2);
 }
 
-// A process killed between writing and renaming leaves the old file whole.
-TEST(ReplaceFile, InterruptedBeforeTheRenameKeepsTheOldFile) {
+// A process killed between writing and renaming leaves the old file and its temporary file; the
+// next write of a process that has the same number is not stopped by it.
+TEST(ReplaceFile, ATemporaryFileLeftByAKilledWriteIsNoObstacle) {
     zeltest::TempDir dir;
     const std::string path = dir.write("data.txt", "old\n");
-    std::string seen;
-    EXPECT_FALSE(Tarn::replaceFile(path, "new\n", [&](const std::string& target) {
-        seen = target;
-        return false;
-    }));
-    EXPECT_EQ(seen, path);
-    EXPECT_EQ(zeltest::readFile(path), "old\n");
-    EXPECT_EQ(zeltest::readFile(zeltest::temporaryOf(path)), "new\n");
-
-    // The temporary file left behind is no obstacle to the next write.
+    dir.write(std::filesystem::path(zeltest::temporaryOf(path)).filename().string(), "new\n");
     EXPECT_TRUE(Tarn::replaceFile(path, "newest\n"));
     EXPECT_EQ(zeltest::readFile(path), "newest\n");
     EXPECT_FALSE(std::filesystem::exists(zeltest::temporaryOf(path)));

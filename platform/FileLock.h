@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+// An exclusive lock on a file (flock) that one process holds while it uses what the file stands
+// for. The system releases it when the holder's descriptor closes, and so when the process ends
+// however it ends: a killed process leaves no lock behind, only the file. The holder writes its
+// process number into the file, so that a process that finds the lock taken can say whose it is.
+class FileLock {
+public:
+    enum class State {
+        Held,        // this process holds the lock
+        Taken,       // another process holds it (holder() says which, when it has written)
+        Unopened,    // the file could not be made or opened: reason() says why
+        Unsupported, // the file opened, but its file system takes no locks: reason() says why
+    };
+
+    // Opens the file (made when missing, never through a symbolic link, only a regular file)
+    // and takes the lock without waiting. Found taken, the holder's process number is read from
+    // the file; a holder that has only just taken it is given a moment to write it, and a lock
+    // freed meanwhile is taken.
+    static FileLock take(const std::string& path);
+
+    FileLock() = default;
+    ~FileLock();
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    State state() const { return state_; }
+    // The process that holds the lock when it is Taken; 0 when it has not said.
+    pid_t holder() const { return holder_; }
+    // Why the lock is Unopened or Unsupported.
+    const std::string& reason() const { return reason_; }
+
+private:
+    void release();
+
+    State state_ = State::Unopened;
+    int fd_ = -1; // open while Held
+    pid_t holder_ = 0;
+    std::string reason_;
+};
+
+} // namespace platform

@@ -1,5 +1,6 @@
 #include "game/DataFolder.h"
 
+#include "game/Console.h"
 #include "game/StopSignals.h"
 #include "platform/RegularFile.h"
 
@@ -148,6 +149,33 @@ std::string recordsUnwritableReason(const std::string& folder) {
         }
     }
     return {};
+}
+
+platform::FileLock lockDataFolder(const std::string& folder, std::string& refusal) {
+    refusal.clear();
+    const std::string path = folder + kDataFolderLockFile;
+    platform::FileLock lock = platform::FileLock::take(path);
+    switch (lock.state()) {
+    case platform::FileLock::State::Held:
+        break;
+    case platform::FileLock::State::Taken:
+        refusal = "Another copy of the game is using " + folder +
+                  (lock.holder() != 0 ? " (process " + std::to_string(lock.holder()) + ")" : "") +
+                  ". Close it first.";
+        break;
+    case platform::FileLock::State::Unopened:
+        // Most often the folder takes no new file: said as the records check says it.
+        refusal = recordsUnwritableReason(folder);
+        if (refusal.empty()) {
+            refusal = cannotWrite(path, lock.reason());
+        }
+        break;
+    case platform::FileLock::State::Unsupported:
+        consoleLine("The data folder " + folder + " cannot be locked (" + lock.reason() +
+                    "): start only one copy of the game on it.");
+        break;
+    }
+    return lock;
 }
 
 bool addMissingDataSubfolders(const std::string& folder) {

@@ -1,10 +1,28 @@
 #pragma once
 
+#include "platform/FileLock.h"
+
 #include <string>
 
-// The per-user data folder "zelNoDelete/": its label "dirLabel.txt", the settings
-// "persistence/settings.txt" (with the user profile "persistence/profile.txt" beside it), the
-// student's parse files "parseFiles/", pass codes "passcodes/" and data dumps "data/".
+// The per-user data folder "zelNoDelete/": its label "dirLabel.txt", the lock file "inUse.lock",
+// the settings "persistence/settings.txt" (with the user profile "persistence/profile.txt"
+// beside it), the student's parse files "parseFiles/", pass codes "passcodes/" and data dumps
+// "data/".
+
+// The file whose lock a running game holds: one copy of the game uses a data folder at a time,
+// since each keeps the folder's records in memory and writes them back whole. It holds the
+// process number of the copy that uses the folder. The game leaves it at its end, when it holds
+// no lock any more.
+inline constexpr const char* kDataFolderLockFile = "inUse.lock";
+
+// Takes the data folder (which ends in "/") for this process: the exclusive lock on its lock
+// file, held until the answer is destroyed or the process ends, however it ends. Called before
+// anything in the folder is read or written. When the start cannot go on, refusal holds the line
+// that says why: another copy holds the folder (the answer is Taken: "Another copy of the game is
+// using FOLDER (process N). Close it first."), or the lock file cannot be made, said as
+// recordsUnwritableReason says a place. A file system that takes no locks gets a console line,
+// and the game goes on.
+platform::FileLock lockDataFolder(const std::string& folder, std::string& refusal);
 
 // Creates whichever of "persistence/", "parseFiles/", "passcodes/" and "data/" is missing in the
 // folder (which ends in "/"); nothing that exists is touched. Answers false when one could not be

@@ -35,9 +35,21 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
         quitPrompt();
     }
 
+    // One copy of the game per data folder: a second copy ends here at once, before it writes
+    // or asks anything. The lock is held until the game ends.
+    std::string failure;
+    const platform::FileLock lock = lockDataFolder(dataFolder, failure);
+    if (lock.state() == platform::FileLock::State::Taken) {
+        consoleLine(failure);
+        restoreStopSignals();
+        return 1;
+    }
+
     // A run whose records cannot be kept, or whose profile does not read cleanly, ends here,
     // before the student plays it.
-    std::string failure = recordsUnwritableReason(dataFolder);
+    if (failure.empty()) {
+        failure = recordsUnwritableReason(dataFolder);
+    }
     const UserProfile profile =
         failure.empty()
             ? loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr, failure)

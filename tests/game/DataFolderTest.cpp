@@ -1,13 +1,20 @@
 // The program and data folders as the build, the installation and the layout routine leave them.
 #include "game/DataFolder.h"
 
+#include "support/ChildProcess.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -99,6 +106,99 @@ TEST(DataFolderRecords, WritableFolderTakesTheRecordsAndKeepsNoProbe) {
         fs::rename(folder + "away", folder + sub);
     }
     EXPECT_EQ(recordsUnwritableReason(folder), "");
+}
+
+using platform::FileLock;
+
+// One holder at a time: a second taker (a lock belongs to an open file, so one in the same
+// process counts as another copy) is told whose the folder is; the lock goes with its holder,
+// also with a holder that is killed, and leaves only its file.
+TEST(DataFolderLock, OneHolderAtATimeAndNoneLeftByAKilledOne) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.path().string() + "/";
+    const std::string lockFile = folder + "inUse.lock";
+    const std::string self = std::to_string(::getpid());
+    std::string refusal = "stale";
+    {
+        const FileLock held = lockDataFolder(folder, refusal);
+        EXPECT_EQ(held.state(), FileLock::State::Held);
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(readFile(lockFile), self + "\n");
+
+        const FileLock second = lockDataFolder(folder, refusal);
+        EXPECT_EQ(second.state(), FileLock::State::Taken);
+        EXPECT_EQ(second.holder(), ::getpid());
+        EXPECT_EQ(refusal, "Another copy of the game is using " + folder + " (process " + self +
+                               "). Close it first.");
+    }
+    {
+        const FileLock again = lockDataFolder(folder, refusal);
+        EXPECT_EQ(again.state(), FileLock::State::Held);
+        EXPECT_EQ(refusal, "");
+    }
+
+    // The child's number, longer than this process's, is replaced whole by the next holder.
+    dir.write("inUse.lock", "1234567890\n");
+    const zeltest::ChildRun killed = zeltest::runInChild([&] {
+        std::string childRefusal;
+        const FileLock lock = lockDataFolder(folder, childRefusal);
+        if (lock.state() == FileLock::State::Held) {
+            ::raise(SIGKILL);
+        }
+    });
+    EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_NE(readFile(lockFile), "1234567890\n");
+    const FileLock afterKill = lockDataFolder(folder, refusal);
+    EXPECT_EQ(afterKill.state(), FileLock::State::Held);
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(readFile(lockFile), self + "\n");
+}
+
+// A lock file the game cannot use ends the start like a place that takes no records, named:
+// nothing in its place is followed, waited on or changed. A folder that takes no new file is
+// named as the records check names it (permissions bind an ordinary user only).
+TEST(DataFolderLock, ALockFileThatCannotBeMadeIsNamed) {
+    zeltest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(layOutDataFolder(dir.file("zelNoDelete"), error)) << error;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    const std::string lockFile = folder + "inUse.lock";
+    const std::string elsewhere = dir.write("elsewhere.txt", "kept\n");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(lockFile); }, "it is a folder"},
+        {"a symbolic link", [&] { fs::create_symlink(elsewhere, lockFile); },
+         "it is a symbolic link"},
+        {"a named pipe", [&] { ::mkfifo(lockFile.c_str(), 0644); }, "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        std::string refusal;
+        const FileLock lock = lockDataFolder(folder, refusal);
+        EXPECT_EQ(lock.state(), FileLock::State::Unopened);
+        EXPECT_EQ(refusal,
+                  "Cannot write the game's records in " + lockFile + ": " + c.reason + ".");
+        fs::remove(lockFile);
+    }
+    EXPECT_EQ(readFile(elsewhere), "kept\n");
+
+    zeltest::handToOrdinaryUser(dir.path());
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const zeltest::ChildRun readOnly = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        std::string refusal;
+        lockDataFolder(folder, refusal);
+        std::printf("%s\n", refusal.c_str());
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(readOnly.output,
+              "Cannot write the game's records in " + folder + ": Permission denied.\n");
+    EXPECT_FALSE(fs::exists(lockFile));
 }
 
 TEST(StagedFolders, HoldTheirLabelsAndTheDefaultSettings) {

@@ -226,8 +226,11 @@ TEST_F(EntryExit, FullDataFolderEndsTheStart) {
                       "  Cannot write the game's records in ../zelNoDelete/: File too large.\n"
                       "  Press enter to quit.\n");
     EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
+    // The lock file is made before the check, and takes no byte either.
     for (const auto& entry : fs::recursive_directory_iterator(tree.path() / "zelNoDelete")) {
-        EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "dirLabel.txt")
+        const fs::path name = entry.path().filename();
+        EXPECT_TRUE(entry.is_directory() || name == "dirLabel.txt" ||
+                    (name == "inUse.lock" && entry.file_size() == 0))
             << entry.path();
     }
 }

@@ -51,22 +51,11 @@ bool isText(const std::string& line) {
     });
 }
 
-// A new profile, written whole (or not at all) before it is used.
-UserProfile createProfile(const std::string& path, std::istream* console, std::string& failure) {
-    UserProfile profile;
-    if (console != nullptr) {
-        profile.userName =
-            cleanProfileText(askConsole(*console, "User name: "), kMaxUserNameLength);
-        profile.email = cleanProfileText(askConsole(*console, "E-mail address: "), kMaxEmailLength);
-    }
-    profile.userName = nameOrFallback(profile.userName);
-    profile.userKey = makeUserKey();
-    if (!Tarn::replacePrivateFile(path, profileText(profile))) {
-        failure = "The user profile " + path + " cannot be written.";
-        return {};
-    }
-    consoleLine("Created user profile: " + path);
-    return profile;
+// A new profile's name and address from the console.
+void askNameAndEmail(std::istream& console, UserProfile& profile) {
+    profile.userName =
+        nameOrFallback(cleanProfileText(askConsole(console, "User name: "), kMaxUserNameLength));
+    profile.email = cleanProfileText(askConsole(console, "E-mail address: "), kMaxEmailLength);
 }
 
 // Reads the profile's lines; the reason of the first problem (its line named) in failure.
@@ -140,6 +129,25 @@ UserProfile readProfile(const std::string& path, const std::string& content, std
     return profile;
 }
 
+// The stored profile; missing when there is none (nothing else said), else on failure empty
+// with the reason.
+UserProfile readStoredProfile(const std::string& path, bool& missing, std::string& failure) {
+    std::string content;
+    std::string reason;
+    missing = false;
+    switch (Tarn::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
+    case Tarn::WholeFile::Missing:
+        missing = true;
+        return {};
+    case Tarn::WholeFile::Unreadable:
+        failure = "The user profile " + path + " cannot be read: " + reason + ".";
+        return {};
+    case Tarn::WholeFile::Read:
+        break;
+    }
+    return readProfile(path, content, failure);
+}
+
 } // namespace
 
 std::string profilePath(const std::string& dataFolder) {
@@ -189,16 +197,35 @@ UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console
                             std::string& failure) {
     failure.clear();
     const std::string path = profilePath(dataFolder);
-    std::string content;
+    bool missing = false;
+    UserProfile profile = readStoredProfile(path, missing, failure);
+    if (!missing) {
+        return profile;
+    }
+    if (console != nullptr) {
+        askNameAndEmail(*console, profile);
+    } else {
+        profile.userName = nameOrFallback({});
+    }
+    profile.userKey = makeUserKey();
+    // Made new, never over a profile another start made meanwhile: the research log and the
+    // milestones of that one stay tied to it, and it is read as any profile is.
     std::string reason;
-    switch (Tarn::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
-    case Tarn::WholeFile::Missing:
-        return createProfile(path, console, failure);
-    case Tarn::WholeFile::Unreadable:
-        failure = "The user profile " + path + " cannot be read: " + reason + ".";
-        return {};
-    case Tarn::WholeFile::Read:
+    switch (Tarn::makePrivateFile(path, profileText(profile), reason)) {
+    case Tarn::NewFile::Made:
+        consoleLine("Created user profile: " + path);
+        return profile;
+    case Tarn::NewFile::Exists:
+        consoleLine("The user profile " + path + " was made by another start meanwhile; it is " +
+                    "used as it stands.");
+        profile = readStoredProfile(path, missing, failure);
+        if (missing) {
+            failure = "The user profile " + path + " cannot be read: it is missing.";
+        }
+        return failure.empty() ? profile : UserProfile{};
+    case Tarn::NewFile::Failed:
         break;
     }
-    return readProfile(path, content, failure);
+    failure = "The user profile " + path + " cannot be written: " + reason + ".";
+    return {};
 }

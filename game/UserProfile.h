@@ -35,8 +35,9 @@ std::string loginName();
 
 // Reads the data folder's profile, or creates it when there is none. A new profile asks for the
 // user name and the e-mail address on the console when one is given (a terminal), and otherwise
-// takes the login name and no address; it gets a fresh key, is written whole or not at all
-// (beside the target, then renamed) and prints "Created user profile: " and the path.
+// takes the login name and no address. The profile gets a fresh key, is written whole or not at
+// all, and never over a profile that is there (one another start made meanwhile is read
+// instead), and prints "Created user profile: " and the path.
 //
 // An existing profile is only ever read: the research log and the milestones are tied to its key
 // and name, so one that does not read cleanly is refused, never mended. It must be text
@@ -44,6 +45,7 @@ std::string loginName();
 // (blank lines allowed, other keywords ignored) holding a "UserKey" and a "UserName" with a
 // value each, no keyword of the five twice, and whole numbers for "UserId" and "FeedbackCode". On
 // failure (also when the file cannot be read, or a new one cannot be written) the profile is empty
-// and failure holds the reason, naming the file and the line; the file is left as it was.
+// and failure holds the reason, naming the file and the line or the system's reason; the file is
+// left as it was.
 UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
                             std::string& failure);

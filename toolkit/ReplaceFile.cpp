@@ -27,8 +27,37 @@ bool syncToDisk(const std::string& path) {
     return synced;
 }
 
-bool replaceWith(const std::string& path, std::string_view content, bool userOnly,
-                 std::string* reason) {
+// The temporary file beside the target, named after the process, so that two running copies
+// never write into each other's.
+std::string temporaryFor(const std::string& path) {
+    return path + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+// Writes the content to the temporary file, made new (nothing planted under its name is written
+// through), and flushes it to the disk. Answers 0, or the system's error number, the temporary
+// file then removed.
+int writeTemporary(const std::string& temporary, std::string_view content, unsigned mode) {
+    const int fd = platform::createNewFile(temporary, mode);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = platform::writeAll(fd, content) && ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        std::remove(temporary.c_str());
+    }
+    return error;
+}
+
+// Flushes the folder that holds the file, so that its new name is on the disk too.
+void syncFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    syncToDisk(folder.empty() ? std::string(".") : folder);
+}
+
+bool replaceWith(const std::string& path, std::string_view content, std::string* reason) {
     // The system's reason of the step that failed, taken before any clean-up can change errno.
     auto fail = [&](int error) {
         if (reason != nullptr) {
@@ -36,45 +65,47 @@ bool replaceWith(const std::string& path, std::string_view content, bool userOnl
         }
         return false;
     };
-    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
-    // Made new: nothing planted under the temporary's name is written through.
-    const int fd = platform::createNewFile(temporary, userOnly ? 0600 : 0644);
-    if (fd < 0) {
-        return fail(errno);
-    }
-    int error = 0;
-    if (!platform::writeAll(fd, content) || ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        std::remove(temporary.c_str());
+    const std::string temporary = temporaryFor(path);
+    if (const int error = writeTemporary(temporary, content, 0644); error != 0) {
         return fail(error);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
+        const int error = errno;
         std::remove(temporary.c_str());
         return fail(error);
     }
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    syncToDisk(folder.empty() ? std::string(".") : folder);
+    syncFolderOf(path);
     return true;
 }
 
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, false, nullptr);
+    return replaceWith(path, content, nullptr);
 }
 
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason) {
-    return replaceWith(path, content, false, &reason);
+    return replaceWith(path, content, &reason);
 }
 
-bool replacePrivateFile(const std::string& path, std::string_view content) {
-    return replaceWith(path, content, true, nullptr);
+NewFile makePrivateFile(const std::string& path, std::string_view content, std::string& reason) {
+    reason.clear();
+    const std::string temporary = temporaryFor(path);
+    if (const int error = writeTemporary(temporary, content, 0600); error != 0) {
+        reason = std::strerror(error);
+        return NewFile::Failed;
+    }
+    if (!platform::renameNoReplace(temporary, path)) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        if (error == EEXIST) {
+            return NewFile::Exists;
+        }
+        reason = std::strerror(error);
+        return NewFile::Failed;
+    }
+    syncFolderOf(path);
+    return NewFile::Made;
 }
 
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,

@@ -20,9 +20,21 @@ bool replaceFile(const std::string& path, std::string_view content);
 // The same, saying in reason why a write failed, in the system's words ("No space left on
 // device").
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason);
-// The same for a file that only its user may read and write (mode 0600 from the start, so the
-// content is never readable by others on the way).
-bool replacePrivateFile(const std::string& path, std::string_view content);
+
+// What making a new file came to.
+enum class NewFile {
+    Made,
+    Exists, // something of that name was there already: it is left as it was
+    Failed,
+};
+// Makes a file that only its user may read and write (mode 0600 from the start, so the content
+// is never readable by others on the way), with the content, where nothing of that name exists:
+// never over a file that is there, even one that appears while it is written. The content is
+// written whole to a temporary file beside the target (as replaceFile's), flushed to the disk, and
+// renamed into place only where the target is still free (platform::renameNoReplace); the folder
+// is flushed after it. On Failed, reason holds the system's reason; on Exists and Failed the
+// temporary file is removed.
+NewFile makePrivateFile(const std::string& path, std::string_view content, std::string& reason);
 
 // What reading a whole file found.
 enum class WholeFile {

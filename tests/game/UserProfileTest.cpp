@@ -3,16 +3,22 @@
 #include "game/UserProfile.h"
 
 #include "support/Capture.h"
-#include "support/RefusedReplace.h"
+#include "support/ChildProcess.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <sstream>
+#include <streambuf>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -177,24 +183,75 @@ TEST_F(UserProfileTest, TypedNamesAreCleaned) {
     EXPECT_EQ(profile.email, "zoe@example.org");
 }
 
-// A new profile is written whole or not at all: one that cannot be written is a failure, and
-// leaves no file behind that a later start would take for the profile.
+// The console of a start that another start beats to the profile: the other's profile appears
+// while this one waits for the typed name.
+class AnotherStartMeanwhile : public std::streambuf {
+public:
+    AnotherStartMeanwhile(std::string typed, std::function<void()> meanwhile)
+        : typed_(std::move(typed)), meanwhile_(std::move(meanwhile)) {}
+
+protected:
+    int_type underflow() override {
+        if (meanwhile_) {
+            std::exchange(meanwhile_, {})();
+            setg(typed_.data(), typed_.data(), typed_.data() + typed_.size());
+        }
+        return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+    }
+
+private:
+    std::string typed_;
+    std::function<void()> meanwhile_;
+};
+
+// A profile that another start made meanwhile is never replaced: it is read, and its key and
+// name are the ones used, so the log and milestones it is tied to stay its own.
+TEST_F(UserProfileTest, AProfileMadeMeanwhileIsReadNotReplaced) {
+    const std::string other = "UserKey:AAAABBBBCCCCDDDD\nUserName:Bea\n";
+    AnotherStartMeanwhile console("Ann\nann@example.org\n",
+                                  [&] { dir.write("persistence/profile.txt", other); });
+    std::istream typed(&console);
+    zeltest::StdoutCapture capture;
+    std::string failure;
+    const UserProfile profile = loadUserProfile(folder(), &typed, failure);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(capture.text(),
+              "User name: E-mail address: The user profile " + profilePath(folder()) +
+                  " was made by another start meanwhile; it is used as it stands.\n");
+    EXPECT_EQ(profile.userKey, "AAAABBBBCCCCDDDD");
+    EXPECT_EQ(profile.userName, "Bea");
+    EXPECT_EQ(file(), other);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "persistence"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// A new profile is written whole or not at all: one that cannot be written is a failure, naming
+// the file and the system's reason, and leaves no file behind that a later start would take for
+// the profile. Permissions bind an ordinary user only.
 TEST_F(UserProfileTest, ProfileThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
     const std::string path = profilePath(folder());
-    std::string failure;
-    const UserProfile profile = [&] {
-        zeltest::RefusedReplace refused(path);
-        return loadUserProfile(folder(), nullptr, failure);
-    }();
-    EXPECT_EQ(failure, "The user profile " + path + " cannot be written.");
-    EXPECT_EQ(profile.userKey, "");
-    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::filesystem::path persistence = dir.path() / "persistence";
+    zeltest::handToOrdinaryUser(dir.path());
+    std::filesystem::permissions(persistence, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_exec);
+    const zeltest::ChildRun readOnly = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        std::string failure;
+        const UserProfile profile = loadUserProfile(folder(), nullptr, failure);
+        std::printf("%s|%s\n", failure.c_str(), profile.userKey.c_str());
+    });
+    std::filesystem::permissions(persistence, std::filesystem::perms::owner_all);
+    EXPECT_EQ(readOnly.output,
+              "The user profile " + path + " cannot be written: Permission denied.|\n");
+    EXPECT_TRUE(std::filesystem::is_empty(persistence));
 
-    std::filesystem::remove_all(dir.path() / "persistence");
+    std::filesystem::remove_all(persistence);
     dir.write("persistence", "a file where the folder should be");
     zeltest::StdoutCapture capture;
+    std::string failure;
     loadUserProfile(folder(), nullptr, failure);
-    EXPECT_EQ(failure, "The user profile " + path + " cannot be written.");
+    EXPECT_EQ(failure, "The user profile " + path + " cannot be written: Not a directory.");
     EXPECT_EQ(capture.text(), "");
 }
 

@@ -51,22 +51,60 @@ TEST(ReplaceFile, FailureIsReportedAndLeavesTheTargetAlone) {
     {
         zeltest::RefusedReplace refused(kept);
         EXPECT_FALSE(Tarn::replaceFile(kept, "new\n"));
-        EXPECT_FALSE(Tarn::replacePrivateFile(kept, "new\n"));
+        zeltest::RefusedReplace refusedNew(dir.file("made.txt"));
+        std::string reason;
+        EXPECT_EQ(Tarn::makePrivateFile(dir.file("made.txt"), "new\n", reason),
+                  Tarn::NewFile::Failed);
     }
     EXPECT_EQ(zeltest::readFile(kept), "old\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("made.txt")));
 }
 
-TEST(ReplaceFile, PrivateFileIsTheUsersOnlyFromTheStart) {
+TEST(MakePrivateFile, IsTheUsersOnlyFromTheStart) {
     zeltest::TempDir dir;
     const std::string path = dir.file("profile.txt");
     // A temporary file left by a killed run, readable by all, does not lend its mode.
     dir.write("profile.txt." + std::to_string(::getpid()) + ".tmp", "old");
     ::chmod(zeltest::temporaryOf(path).c_str(), 0644);
-    ASSERT_TRUE(Tarn::replacePrivateFile(path, "secret\n"));
+    std::string reason = "stale";
+    ASSERT_EQ(Tarn::makePrivateFile(path, "secret\n", reason), Tarn::NewFile::Made);
+    EXPECT_EQ(reason, "");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(zeltest::readFile(path), "secret\n");
+    EXPECT_FALSE(std::filesystem::exists(zeltest::temporaryOf(path)));
+}
+
+// Whatever is there under the name is never replaced, and what cannot be made gives the
+// system's reason; neither leaves a temporary file.
+TEST(MakePrivateFile, NeverReplacesAndSaysWhyItFails) {
+    zeltest::TempDir dir;
+    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("link"));
+    struct Case {
+        const char* name;
+        Tarn::NewFile result;
+        std::string reason;
+    };
+    dir.write("file", "kept\n");
+    const Case cases[] = {
+        {"file", Tarn::NewFile::Exists, ""},
+        {"folder", Tarn::NewFile::Exists, ""},
+        {"link", Tarn::NewFile::Exists, ""},
+        {"missing/file", Tarn::NewFile::Failed, "No such file or directory"},
+        {"file/below", Tarn::NewFile::Failed, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        EXPECT_EQ(Tarn::makePrivateFile(dir.file(c.name), "new\n", reason), c.result);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_FALSE(std::filesystem::exists(zeltest::temporaryOf(dir.file(c.name))));
+    }
+    EXPECT_EQ(zeltest::readFile(dir.file("file")), "kept\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }
 
 // The temporary file is made new: a symbolic link planted under its name (in a folder others
@@ -74,12 +112,13 @@ TEST(ReplaceFile, PrivateFileIsTheUsersOnlyFromTheStart) {
 TEST(ReplaceFile, APlantedLinkIsNeverWrittenThrough) {
     zeltest::TempDir dir;
     const std::string target = dir.write("elsewhere.txt", "kept\n");
-    for (const bool userOnly : {false, true}) {
-        SCOPED_TRACE(userOnly ? "private" : "plain");
-        const std::string path = dir.file(userOnly ? "profile.txt" : "data.txt");
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "made new" : "replaced");
+        const std::string path = dir.file(made ? "profile.txt" : "data.txt");
         std::filesystem::create_symlink(target, zeltest::temporaryOf(path));
-        EXPECT_TRUE(userOnly ? Tarn::replacePrivateFile(path, "new\n")
-                             : Tarn::replaceFile(path, "new\n"));
+        std::string reason;
+        EXPECT_TRUE(made ? Tarn::makePrivateFile(path, "new\n", reason) == Tarn::NewFile::Made
+                         : Tarn::replaceFile(path, "new\n"));
         EXPECT_EQ(zeltest::readFile(path), "new\n");
         EXPECT_EQ(zeltest::readFile(target), "kept\n");
         EXPECT_FALSE(

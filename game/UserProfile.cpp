@@ -51,11 +51,41 @@ bool isText(const std::string& line) {
     });
 }
 
-// A new profile's name and address from the console.
+// The text without the blanks and tabs at its ends, which the profile never keeps.
+std::string withoutEnds(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Why a typed text was stored otherwise than typed.
+std::string keptCharacters(std::size_t maxLength) {
+    return "the profile keeps only printable ASCII characters other than the comma, at most " +
+           std::to_string(maxLength);
+}
+
+// A new profile's name and address from the console. What the profile stores of a typed text
+// is said when it is not what was typed: a name as it is stored, and an address that lost
+// characters is asked for again (another, plausible address would reach nobody), until one
+// is kept whole or none is given.
 void askNameAndEmail(std::istream& console, UserProfile& profile) {
-    profile.userName =
-        nameOrFallback(cleanProfileText(askConsole(console, "User name: "), kMaxUserNameLength));
-    profile.email = cleanProfileText(askConsole(console, "E-mail address: "), kMaxEmailLength);
+    const std::string typedName = withoutEnds(askConsole(console, "User name: "));
+    profile.userName = nameOrFallback(cleanProfileText(typedName, kMaxUserNameLength));
+    if (profile.userName != typedName) {
+        consoleLine("The user name is stored as \"" + profile.userName + "\"" +
+                    (typedName.empty() ? "." : ": " + keptCharacters(kMaxUserNameLength) + "."));
+    }
+    while (true) {
+        const std::string typedEmail = withoutEnds(askConsole(console, "E-mail address: "));
+        profile.email = cleanProfileText(typedEmail, kMaxEmailLength);
+        if (profile.email == typedEmail) {
+            return;
+        }
+        consoleLine("That address would be stored as \"" + profile.email + "\": " +
+                    keptCharacters(kMaxEmailLength) + ". Type it again, or press Enter for none.");
+    }
 }
 
 // Reads the profile's lines; the reason of the first problem (its line named) in failure.
@@ -162,11 +192,7 @@ std::string cleanProfileText(const std::string& text, std::size_t maxLength) {
             kept.push_back(c);
         }
     }
-    const std::size_t first = kept.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    kept = kept.substr(first, kept.find_last_not_of(' ') - first + 1);
+    kept = withoutEnds(kept);
     if (kept.size() > maxLength) {
         kept.resize(maxLength);
         kept.erase(kept.find_last_not_of(' ') + 1);

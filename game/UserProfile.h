@@ -35,9 +35,11 @@ std::string loginName();
 
 // Reads the data folder's profile, or creates it when there is none. A new profile asks for the
 // user name and the e-mail address on the console when one is given (a terminal), and otherwise
-// takes the login name and no address. The profile gets a fresh key, is written whole or not at
-// all, and never over a profile that is there (one another start made meanwhile is read
-// instead), and prints "Created user profile: " and the path.
+// takes the login name and no address. A typed text the profile's rules change is said as it is
+// stored; an address that lost characters is asked for again, until one is kept whole or none
+// is given. The profile gets a fresh key, is written whole or not at all, and never over a
+// profile that is there (one another start made meanwhile is read instead), and prints "Created
+// user profile: " and the path.
 //
 // An existing profile is only ever read: the research log and the milestones are tied to its key
 // and name, so one that does not read cleanly is refused, never mended. It must be text

@@ -172,15 +172,56 @@ TEST_F(UserProfileTest, ProfileThatCannotBeReadIsRefusedAndKept) {
     EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
-TEST_F(UserProfileTest, TypedNamesAreCleaned) {
-    std::istringstream typed("  Zo\xc3\xab\tM\xc3\xbcller, PhD  \r\nzoe@exa,mple.org\n");
-    zeltest::StdoutCapture capture;
-    std::string failure;
-    const UserProfile profile = loadUserProfile(folder(), &typed, failure);
-    EXPECT_EQ(capture.text(),
-              "User name: E-mail address: Created user profile: " + profilePath(folder()) + "\n");
-    EXPECT_EQ(profile.userName, "ZoMller PhD");
-    EXPECT_EQ(profile.email, "zoe@example.org");
+// What the profile stores of a typed text is said when it is not what was typed: the name as
+// stored, and an address that lost characters is asked for again until one is kept whole or
+// none is given (or the console ends).
+TEST_F(UserProfileTest, TypedTextsTheProfileChangesAreSaidAndAChangedAddressIsAskedAgain) {
+    const std::string login = cleanProfileText(loginName(), kMaxUserNameLength);
+    const std::string fallback = login.empty() ? "user" : login;
+    const std::string name = "User name: ";
+    const std::string email = "E-mail address: ";
+    const std::string keeps = "the profile keeps only printable ASCII characters other than the "
+                              "comma, at most ";
+    const std::string again = "128. Type it again, or press Enter for none.\n";
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string userName;
+        std::string email;
+        std::string said; // before "Created user profile: "
+    };
+    const Case cases[] = {
+        {"kept as typed, blanks at the ends aside", " Ann Lee \t\nann@example.org  \n", "Ann Lee",
+         "ann@example.org", name + email},
+        {"letters beyond ASCII and commas",
+         "Zo\xc3\xab \xc3\x9cnal\r\nzoe,\xc3\xbcnal@example.org\r\nzoe.unal@example.org\r\n",
+         "Zo nal", "zoe.unal@example.org",
+         name + "The user name is stored as \"Zo nal\": " + keeps + "64.\n" + email +
+             "That address would be stored as \"zoenal@example.org\": " + keeps + again + email},
+        {"a tab inside, and an address given up", "Ann\tLee\nann@ex\tample.org\n\n", "AnnLee", "",
+         name + "The user name is stored as \"AnnLee\": " + keeps + "64.\n" + email +
+             "That address would be stored as \"ann@example.org\": " + keeps + again + email},
+        {"a name too long, and the console ending after a changed address",
+         std::string(70, 'n') + "\n" + std::string(129, 'e'), std::string(64, 'n'), "",
+         name + "The user name is stored as \"" + std::string(64, 'n') + "\": " + keeps + "64.\n" +
+             email + "That address would be stored as \"" + std::string(128, 'e') + "\": " + keeps +
+             again + email},
+        {"no name typed", "\n\n", fallback, "",
+         name + "The user name is stored as \"" + fallback + "\".\n" + email},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(profilePath(folder()));
+        std::istringstream typed(c.typed);
+        zeltest::StdoutCapture capture;
+        std::string failure;
+        const UserProfile profile = loadUserProfile(folder(), &typed, failure);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(capture.text(), c.said + "Created user profile: " + profilePath(folder()) + "\n");
+        EXPECT_EQ(profile.userName, c.userName);
+        EXPECT_EQ(profile.email, c.email);
+        EXPECT_NE(file().find("\nEmail:" + c.email + "\n"), std::string::npos) << file();
+    }
 }
 
 // The console of a start that another start beats to the profile: the other's profile appears

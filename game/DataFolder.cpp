@@ -64,11 +64,11 @@ std::string writeProbe(const std::string& folder) {
     return reason;
 }
 
-// Whether the research log, when it exists, takes lines at its end: opened for appending (and
-// closed again, nothing written), as the game opens it for every batch of entries. The reason
-// when it does not, or an empty text; a log that is not there yet is made in the folder, which
-// the probe has checked.
-std::string logUnappendableReason(const std::string& path) {
+// Whether a file the game writes, when it exists, opens for writing: opened for appending (and
+// closed again, nothing written), as the game opens the research log for every batch of
+// entries. The reason when it does not, or an empty text; a file that is not there yet is made
+// in its folder, which the probe has checked.
+std::string fileUnwritableReason(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
@@ -124,7 +124,7 @@ std::string recordsUnwritableReason(const std::string& folder) {
         }
     }
     const std::string log = folder + "log.txt";
-    if (const std::string reason = logUnappendableReason(log); !reason.empty()) {
+    if (const std::string reason = fileUnwritableReason(log); !reason.empty()) {
         return cannotWrite(log, reason);
     }
     // The milestone files, in name order, so the answer does not depend on the folder's order.
@@ -176,6 +176,18 @@ platform::FileLock lockDataFolder(const std::string& folder, std::string& refusa
         break;
     }
     return lock;
+}
+
+std::string programFilesUnwritableReason(const std::string& programFolder) {
+    const std::string folder = programFolder.empty() ? "./" : programFolder;
+    if (const std::string reason = writeProbe(folder); !reason.empty()) {
+        return "Cannot write in the program folder " + folder + ": " + reason + ".";
+    }
+    const std::string parseLog = folder + "parseLog.txt";
+    if (const std::string reason = fileUnwritableReason(parseLog); !reason.empty()) {
+        return "Cannot write " + parseLog + " in the program folder: " + reason + ".";
+    }
+    return {};
 }
 
 bool addMissingDataSubfolders(const std::string& folder) {

@@ -7,7 +7,7 @@
 // The per-user data folder "zelNoDelete/": its label "dirLabel.txt", the lock file "inUse.lock",
 // the settings "persistence/settings.txt" (with the user profile "persistence/profile.txt"
 // beside it), the student's parse files "parseFiles/", pass codes "passcodes/" and data dumps
-// "data/".
+// "data/". The game also writes in its program folder: the parse log and two pass codes.
 
 // The file whose lock a running game holds: one copy of the game uses a data folder at a time,
 // since each keeps the folder's records in memory and writes them back whole. It holds the
@@ -38,6 +38,14 @@ bool addMissingDataSubfolders(const std::string& folder);
 // a folder without write permission, a full disk, a log without write permission and a folder
 // in a record's place all refuse.
 std::string recordsUnwritableReason(const std::string& folder);
+
+// Whether the game can write its files in the program folder (which ends in "/"; empty for the
+// working folder): the parse log "parseLog.txt", and the pass codes of the docking mission and
+// Sling, "passcode.txt" in the working folder, which is the program folder when the game starts
+// from it. A small file is written, flushed to the disk and removed in the folder, and an existing
+// parse log must open for writing. Answers the reason ("Cannot write in the program folder
+// FOLDER: REASON." or "Cannot write FILE in the program folder: REASON."), or an empty text.
+std::string programFilesUnwritableReason(const std::string& programFolder);
 
 // Lays out a data folder as the build and the installation ship it: the folder, its label, the
 // default settings ("ResolutionWidth:968", "BkgdMusic:Y") and the empty subfolders. Each item is

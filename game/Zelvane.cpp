@@ -5,6 +5,7 @@
 #include "framework/Keyboard.h"
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
+#include "game/DataFolder.h"
 #include "game/FolderSearch.h"
 #include "game/KeyInput.h"
 #include "game/MissionText.h"
@@ -66,6 +67,12 @@ Zelvane::Zelvane(const std::vector<std::string>& volumeRoots) {
     }
     programFolder = folders.programFolder;
     dataFolder = folders.dataFolder;
+    // The parse log and two pass codes are written in the program folder: a folder that takes
+    // no file ends the start, before a student plays a run whose parse log and pass code would
+    // be lost.
+    if (const std::string failure = programFilesUnwritableReason(programFolder); !failure.empty()) {
+        fatalError(failure);
+    }
 
     random.seedFromClock();
     nextControlTick = kFirstControlTick;

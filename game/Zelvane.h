@@ -76,7 +76,8 @@ public:
 
     // Runs before the environment exists: finds the program and data folders (the working
     // folder and its sibling "../zelNoDelete/", else the removable volumes under the roots) and
-    // ends the program through fatalError when a label is wrong or a data folder is missing.
+    // ends the program through fatalError when a label is wrong, a data folder is missing or
+    // the program folder takes no file.
     Zelvane();
     explicit Zelvane(const std::vector<std::string>& volumeRoots);
     // Writes the research log's pending entries and leaves keyboard 0's listeners; runs no

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +200,46 @@ TEST(DataFolderLock, ALockFileThatCannotBeMadeIsNamed) {
     EXPECT_EQ(readOnly.output,
               "Cannot write the game's records in " + folder + ": Permission denied.\n");
     EXPECT_FALSE(fs::exists(lockFile));
+}
+
+// The program folder takes the parse log and two pass codes: a folder that takes no new file,
+// and a parse log that does not open for writing, are named (permissions bind an ordinary user
+// only).
+TEST(ProgramFolderFiles, AFolderOrParseLogThatCannotBeWrittenIsNamed) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.path().string() + "/";
+    EXPECT_EQ(programFilesUnwritableReason(folder), "");
+    fs::create_directory(folder + "parseLog.txt");
+    EXPECT_EQ(programFilesUnwritableReason(folder),
+              "Cannot write " + folder + "parseLog.txt in the program folder: it is a folder.");
+    fs::remove(folder + "parseLog.txt");
+
+    struct Case {
+        const char* what;
+        std::string locked;
+        std::string reason;
+    };
+    const std::string parseLog = dir.write("parseLog.txt", "an earlier parse\n");
+    const Case cases[] = {
+        {"a read-only parse log", parseLog,
+         "Cannot write " + parseLog + " in the program folder: Permission denied.\n"},
+        {"a read-only folder", folder,
+         "Cannot write in the program folder " + folder + ": Permission denied.\n"},
+    };
+    zeltest::handToOrdinaryUser(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::perms before = fs::status(c.locked).permissions();
+        fs::permissions(c.locked, fs::perms::owner_read | fs::perms::owner_exec);
+        const zeltest::ChildRun run = zeltest::runInChild([&] {
+            zeltest::becomeOrdinaryUser();
+            std::printf("%s\n", programFilesUnwritableReason(folder).c_str());
+        });
+        fs::permissions(c.locked, before);
+        EXPECT_EQ(run.output, c.reason);
+    }
+    EXPECT_EQ(readFile(parseLog), "an earlier parse\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST(StagedFolders, HoldTheirLabelsAndTheDefaultSettings) {

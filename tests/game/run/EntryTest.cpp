@@ -235,6 +235,23 @@ TEST_F(EntryExit, FullDataFolderEndsTheStart) {
     }
 }
 
+// The game writes its parse log and two pass codes in its program folder: one that takes no new
+// file ends the start, naming the folder, before the student plays a run whose parse log
+// nobody would find. Permissions bind an ordinary user only.
+TEST_F(EntryExit, AReadOnlyProgramFolderEndsTheStart) {
+    tree.write("zelNoDelete/dirLabel.txt", kData);
+    tree.write("zelNoDelete/persistence/profile.txt", kProfile);
+    tree.write("work/dirLabel.txt", "directory:zelvaneXXX\n");
+    zeltest::handToOrdinaryUser(tree.path());
+    fs::permissions(work(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
+                "^zelNoDelete dirLabel FOUND\nUsing resolution 968 x 726\nlocal dirLabel FOUND\n"
+                "zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  Cannot write in the program folder \\./: Permission denied\\.\n"
+                "  Press enter to quit\\.\n$");
+    fs::permissions(work(), fs::perms::owner_all);
+}
+
 // The built program, started from the folder with standard input at its end.
 zeltest::ShellRun zelvane(const zeltest::TempDir& folder, const std::string& arguments) {
     return zeltest::runShell(folder, "cd " + folder.path().string() + " && " + ZEL_PROGRAM_DIR +

@@ -14,9 +14,11 @@
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "physics/TinkerToy.h"
+#include "platform/RegularFile.h"
 #include "toolkit/DataPlot.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -117,7 +119,20 @@ void Zelvane::setUserProfile(const UserProfile& profile) {
 
 void Zelvane::load() {
     Tarn::ResourceManager* resources = Tarn::env().getResourceManager();
-    resources->parseResourceFile(programFolder + "res/resources.xml", programFolder, nullptr);
+    const std::string manifest = programFolder + "res/resources.xml";
+    if (!resources->parseResourceFile(manifest, programFolder, nullptr)) {
+        // Without its manifest the game has no picture, font or sound to play with: the start
+        // ends at load complete, on the main thread.
+        const platform::RegularFile file = platform::openRegularFile(manifest);
+        if (file.fd >= 0) {
+            ::close(file.fd);
+        }
+        const std::string why = file.missing  ? "it is missing"
+                                : file.fd < 0 ? file.reason
+                                              : "it does not read as a manifest (said above)";
+        loadFailure_ = "Unable to read the resource manifest " + manifest + ": " + why + ".";
+        return;
+    }
     // What the hub and the shell draw is decoded now; the group's other pictures are read now
     // and decoded in the background once the hub is up, or when a world is entered.
     resources->loadResourceGroupDeferring("common");
@@ -126,6 +141,9 @@ void Zelvane::load() {
 
 void Zelvane::loadComplete() {
     consoleLine("Entering loadComplete");
+    if (!loadFailure_.empty()) {
+        fatalError(loadFailure_);
+    }
 
     Tarn::env().getKeyboard(0)->addListener(this);
 

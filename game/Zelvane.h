@@ -86,7 +86,8 @@ public:
     Zelvane(const Zelvane&) = delete;
     Zelvane& operator=(const Zelvane&) = delete;
 
-    // Loader thread: touches only the resource manager and mustLoad.
+    // Loader thread: touches only the resource manager, mustLoad and the reason a manifest
+    // that cannot be read gives loadComplete, which ends the start with it.
     void load() override;
     void loadComplete() override;
     void update(float seconds) override;
@@ -736,4 +737,5 @@ private:
 
     bool loadCompleted_ = false;
     bool displayLost_ = false;
+    std::string loadFailure_; // why load could not read the manifest; empty when it could
 };

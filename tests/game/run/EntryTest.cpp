@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -323,6 +324,47 @@ TEST(EntryStart, APlantedProbeLinkIsNeverWrittenThrough) {
                       std::string::npos)
                 << entry.path();
         }
+    }
+}
+
+// Without its resource manifest the game has no picture, font or sound to play with: the start
+// ends at load complete, naming the file and why.
+TEST(EntryStart, AManifestThatCannotBeReadEndsTheStart) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& res)> arrange;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, "it is missing"},
+        {"a folder", [](const fs::path& res) { fs::create_directory(res / "resources.xml"); },
+         "it is a folder"},
+        {"not XML",
+         [](const fs::path& res) { std::ofstream(res / "resources.xml") << "<resources id="; },
+         "it does not read as a manifest \\(said above\\)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeltest::GameRun run;
+        const fs::path res = run.programFolder() / "res";
+        fs::remove(res);
+        fs::create_directory(res);
+        c.arrange(res);
+        // The frames count from load complete, which ends the start.
+        run.ready = [] {
+            return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
+        };
+        run.captureOutput = false;
+        EXPECT_EXIT(
+            {
+                childConsole();
+                run.run(1);
+            },
+            testing::ExitedWithCode(1),
+            "\nEntering loadComplete\nZelvane FAILURE!!!\n  Unable to read the resource manifest "
+            "\\./res/resources\\.xml: " +
+                c.said + "\\.\n  Press enter to quit\\.\n$");
     }
 }
 

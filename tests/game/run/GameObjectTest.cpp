@@ -113,11 +113,12 @@ TEST(GameLoad, TakesTheSettingsWidth) {
 // The game object made and deleted by hand, around an environment of the test's own.
 class GameObject : public zeltest::HeadlessTest {
 protected:
-    // A removable volume in the test's folder holding a program folder without a manifest
-    // (nothing to load) but with the hub's room and craft, which load complete enters, and a
-    // data folder with the settings.
+    // A removable volume in the test's folder holding a program folder with a manifest of no
+    // group (nothing to load) but with the hub's room and craft, which load complete enters,
+    // and a data folder with the settings.
     Zelvane* makeGameOnVolume(const std::string& settings) {
         folder.write("media/stick/zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
+        folder.write("media/stick/zelvane101/res/resources.xml", "<ResourceManifest/>\n");
         if (!std::filesystem::exists(folder.file("media/stick/zelvane101/res/menu"))) {
             std::filesystem::create_directories(folder.file("media/stick/zelvane101/res"));
             std::filesystem::create_directory_symlink(
@@ -187,7 +188,8 @@ TEST_F(GameObject, ConstructorValuesAndTheListenerLeavingWithTheObject) {
     std::filesystem::create_directory_symlink(std::string(ZEL_PROGRAM_DIR) + "/res/menu",
                                               folder.file("res/menu"));
     std::filesystem::create_directories(folder.file("persistence"));
-    // No manifest in the working folder: the resource manager says so and loading goes on.
+    // A manifest of no group: nothing to load.
+    folder.write("res/resources.xml", "<ResourceManifest/>\n");
     game->load();
     game->loadComplete();
     EXPECT_TRUE(game->isLoadComplete());

@@ -5,6 +5,7 @@
 #include "framework/Mouse.h"
 #include "framework/PersistenceLayer.h"
 #include "framework/ResourceManager.h"
+#include "framework/TextNumbers.h"
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/ImageFile.h"
@@ -112,9 +113,6 @@ WinD3DInterface::parseDeviceOptions(const std::vector<std::string>& args,
             std::fputs(line.c_str(), stdout);
         }
     };
-    auto isNumber = [](const std::string& text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-windowed") {
@@ -125,7 +123,7 @@ WinD3DInterface::parseDeviceOptions(const std::vector<std::string>& args,
             // The next argument is the value, whatever it is.
             const bool hasValue = i + 1 < args.size();
             const std::string value = hasValue ? args[++i] : std::string();
-            const int width = isNumber(value) && value.size() <= 5 ? std::atoi(value.c_str()) : 0;
+            const int width = Tarn::isWholeNumber(value) ? Tarn::toInt(value) : 0;
             if (width < kMinCommandLineWidth || width > kMaxCommandLineWidth) {
                 const std::string need = "-width needs a number from " +
                                          std::to_string(kMinCommandLineWidth) + " to " +
@@ -138,7 +136,7 @@ WinD3DInterface::parseDeviceOptions(const std::vector<std::string>& args,
                 options.width = width;
             }
         } else if (arg == "-height") {
-            if (i + 1 < args.size() && isNumber(args[i + 1])) {
+            if (i + 1 < args.size() && Tarn::isWholeNumber(args[i + 1])) {
                 ++i;
             }
             say("WinD3DInterface::parseDeviceOptions: -height is not accepted: the height is "

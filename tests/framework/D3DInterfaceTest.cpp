@@ -874,6 +874,11 @@ TEST(DeviceOptions, CommandLineWindowOptions) {
         {{"-width", "wide"}, std::nullopt, 0, badWidth, needs + ", not wide"},
         {{"-width", "20"}, std::nullopt, 0, badWidth, needs + ", not 20"},
         {{"-width", "99999999999"}, std::nullopt, 0, badWidth, needs + ", not 99999999999"},
+        // A width is a whole number as the game's files write one.
+        {{"-width", "+800"}, std::nullopt, 800, "", ""},
+        {{"-width", "800px"}, std::nullopt, 0, badWidth, needs + ", not 800px"},
+        {{"-width", "8e2"}, std::nullopt, 0, badWidth, needs + ", not 8e2"},
+        {{"-width", "-2147483649"}, std::nullopt, 0, badWidth, needs + ", not -2147483649"},
         {{"-width", "-fullscreen"}, std::nullopt, 0, badWidth, needs + ", not -fullscreen"},
         {{"-width", "9", "-width", "800"}, std::nullopt, 800, badWidth, needs + ", not 9"},
         {{"-height", "600"},

@@ -21,12 +21,14 @@ namespace {
 constexpr int kHolderWaits = 100;
 constexpr auto kHolderWait = std::chrono::milliseconds(10);
 
-// Opens the lock file for reading and writing, made when missing. Only a regular file is taken,
+// Opens the lock file for reading, made when missing: the descriptor held for the lock's life
+// does not write, so the data folder's file system can still be remounted read-only under a
+// running game (it then says what it could not save). Only a regular file is taken,
 // and never through a symbolic link; the open does not wait (a named pipe in its place), and a
 // lock file another run left is used as it is. Answers the descriptor, or -1 with the reason.
 int openLockFile(const std::string& path, std::string& reason) {
-    const int fd = ::open(path.c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = ::open(
+        path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
         reason = errno == EISDIR  ? "it is a folder"
                  : errno == ELOOP ? "it is a symbolic link"
@@ -61,6 +63,21 @@ pid_t readHolder(int fd) {
     return static_cast<pid_t>(number);
 }
 
+// Writes this process's number in place of a former holder's, through a descriptor of its own
+// that is closed at once. Should the disk take no byte, the lock holds all the same; a process
+// that finds it taken cannot name this one.
+void writeHolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const std::string number = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, number.data(), number.size(), 0);
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 FileLock FileLock::take(const std::string& path) {
@@ -72,12 +89,7 @@ FileLock FileLock::take(const std::string& path) {
     }
     for (int wait = 0;; ++wait) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // This process's number in place of a former holder's. Should the disk take no byte,
-            // the lock holds all the same; a process that finds it taken cannot name this one.
-            const std::string number = std::to_string(::getpid()) + "\n";
-            [[maybe_unused]] const bool written =
-                ::ftruncate(fd, 0) == 0 && ::pwrite(fd, number.data(), number.size(), 0) ==
-                                               static_cast<ssize_t>(number.size());
+            writeHolder(path);
             lock.state_ = State::Held;
             lock.fd_ = fd;
             return lock;

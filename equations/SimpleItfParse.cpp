@@ -4,6 +4,7 @@
 // are added as their lines are read, so a damaged count fails at the next line that is not
 // there, in bounded memory.
 #include "equations/SimpleItf.h"
+#include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "platform/Calendar.h"
 #include "toolkit/FieldList.h"
@@ -143,10 +144,7 @@ private:
         }
         if (key_ != expected && key_ != alternative) {
             // Blanks round the key cannot be seen in "got nScripts ; expected nScripts".
-            const std::size_t first = key_.find_first_not_of(" \t");
-            const std::size_t last = key_.find_last_not_of(" \t");
-            const std::string bare =
-                first == std::string::npos ? std::string() : key_.substr(first, last - first + 1);
+            const std::string_view bare = Tarn::withoutBlankEnds(key_);
             if (bare != key_ && (bare == expected || bare == alternative)) {
                 log_ << "PARSE ERROR: " << where() << "the key " << shown(key_)
                      << " holds blanks; nothing may stand before the key or between it and its "

@@ -1,5 +1,6 @@
 #include "game/KeyManager.h"
 
+#include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/UserProfile.h"
@@ -11,30 +12,6 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
-
-namespace {
-
-// Every line of a text, a carriage return before its line feed dropped; a last line without a
-// line feed counts, and a text ending in a line feed has no empty line after it.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t feed = text.find('\n', from);
-        std::size_t end = feed == std::string::npos ? text.size() : feed;
-        if (end > from && text[end - 1] == '\r') {
-            --end;
-        }
-        lines.push_back(text.substr(from, end - from));
-        if (feed == std::string::npos) {
-            break;
-        }
-        from = feed + 1;
-    }
-    return lines;
-}
-
-} // namespace
 
 void KeyManager::setProfile(const std::string& userKey, const std::string& userName,
                             const std::string& email, int userId, int feedbackCode) {
@@ -194,7 +171,7 @@ void KeyManager::createLogEntryParseCode(int tag, const std::string& text, int v
         consoleLine("KeyManager::createLogEntryParseCode: Log file not initialized.");
         return;
     }
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = Tarn::linesOf(text);
     const std::string ofLines = "/" + std::to_string(lines.size()) + ":";
     const int count = values == nullptr ? 0 : std::max(valueCount, 0);
     std::string tail = ",P," + std::to_string(tag) + "," + std::to_string(lines.size()) + "," +
@@ -316,7 +293,7 @@ bool KeyManager::writeAllRecords() {
 
 int KeyManager::checkFileToLog(const std::string& text, int& mask) {
     mask = 0;
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = Tarn::linesOf(text);
     struct Stick {
         const char* name;
         const char* other;
@@ -343,7 +320,7 @@ void KeyManager::addFileToLog(const std::string& text, const std::string& tag) {
         consoleLine("KeyManager::addFileToLog: Log file not initialized.");
         return;
     }
-    for (const std::string& line : linesOf(text)) {
+    for (const std::string& line : Tarn::linesOf(text)) {
         pending_.push_back(encode(tag + ":" + line));
     }
     writeLogEntries();
@@ -395,7 +372,7 @@ bool KeyManager::genPassCodeDefault(const std::string& text) {
 bool KeyManager::genPassCode(const std::string& file, const std::string& text,
                              const std::string& included) {
     std::string content = encode(passCodeLine(text)) + "\n";
-    for (const std::string& line : linesOf(included)) {
+    for (const std::string& line : Tarn::linesOf(included)) {
         content += encode(line) + "\n";
     }
     // The file holds one whole code, the latest, or keeps the one before.

@@ -1,5 +1,6 @@
 #include "game/UserProfile.h"
 
+#include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/Settings.h"
@@ -51,15 +52,6 @@ bool isText(const std::string& line) {
     });
 }
 
-// The text without the blanks and tabs at its ends, which the profile never keeps.
-std::string withoutEnds(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Why a typed text was stored otherwise than typed.
 std::string keptCharacters(std::size_t maxLength) {
     return "the profile keeps only printable ASCII characters other than the comma, at most " +
@@ -71,14 +63,15 @@ std::string keptCharacters(std::size_t maxLength) {
 // characters is asked for again (another, plausible address would reach nobody), until one
 // is kept whole or none is given.
 void askNameAndEmail(std::istream& console, UserProfile& profile) {
-    const std::string typedName = withoutEnds(askConsole(console, "User name: "));
+    const std::string typedName(Tarn::withoutBlankEnds(askConsole(console, "User name: ")));
     profile.userName = nameOrFallback(cleanProfileText(typedName, kMaxUserNameLength));
     if (profile.userName != typedName) {
         consoleLine("The user name is stored as \"" + profile.userName + "\"" +
                     (typedName.empty() ? "." : ": " + keptCharacters(kMaxUserNameLength) + "."));
     }
     while (true) {
-        const std::string typedEmail = withoutEnds(askConsole(console, "E-mail address: "));
+        const std::string typedEmail(
+            Tarn::withoutBlankEnds(askConsole(console, "E-mail address: ")));
         profile.email = cleanProfileText(typedEmail, kMaxEmailLength);
         if (profile.email == typedEmail) {
             return;
@@ -192,7 +185,7 @@ std::string cleanProfileText(const std::string& text, std::size_t maxLength) {
             kept.push_back(c);
         }
     }
-    kept = withoutEnds(kept);
+    kept = std::string(Tarn::withoutBlankEnds(kept));
     if (kept.size() > maxLength) {
         kept.resize(maxLength);
         kept.erase(kept.find_last_not_of(' ') + 1);

@@ -1,5 +1,6 @@
 #include "physics/StoredLines.h"
 
+#include "framework/PlainText.h"
 #include "platform/RegularFile.h"
 #include "toolkit/ReplaceFile.h"
 
@@ -14,18 +15,10 @@ bool readStoredLines(const std::string& path, const std::string& kind, StoredLin
     if (!Tarn::readFileIfThere(path, content, std::cout, kind, platform::kResourceFileLimit)) {
         return false;
     }
-    std::size_t start = 0;
+    std::size_t at = 0;
     bool first = true;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) {
-            end = content.size();
-        }
-        std::string line = content.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+    while (at < content.size()) {
+        std::string line(Tarn::nextLine(content, at));
         const bool cut = line.size() > StoredLines::kMaxLength;
         if (cut) {
             line.resize(StoredLines::kMaxLength);
@@ -50,10 +43,8 @@ bool finiteNumbers(const std::string& value, std::string& bad) {
         if (end == std::string::npos) {
             end = value.size();
         }
-        std::string field = value.substr(start, end - start);
-        const std::size_t first = field.find_first_not_of(" \t");
-        const std::size_t last = field.find_last_not_of(" \t");
-        field = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
+        const std::string field(
+            Tarn::withoutBlankEnds(std::string_view(value).substr(start, end - start)));
         if (!field.empty()) {
             char* after = nullptr;
             const double number = std::strtod(field.c_str(), &after);

@@ -1,5 +1,6 @@
 #include "toolkit/PowderPath.h"
 
+#include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "platform/RegularFile.h"
 #include "toolkit/Random.h"
@@ -41,15 +42,7 @@ public:
             failed_ = true;
             return {};
         }
-        std::size_t end = content_.find('\n', at_);
-        if (end == std::string::npos) {
-            end = content_.size();
-        }
-        std::string line = content_.substr(at_, end - at_);
-        at_ = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
+        std::string line(Tarn::nextLine(content_, at_));
         if (line.size() > static_cast<std::size_t>(PowderPath::kLineLength)) {
             failed_ = true;
             line.resize(PowderPath::kLineLength);

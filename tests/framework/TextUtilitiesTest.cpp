@@ -1,4 +1,5 @@
 #include "framework/Md5.h"
+#include "framework/PlainText.h"
 #include "framework/Rect.h"
 #include "framework/WideString.h"
 
@@ -129,6 +130,31 @@ TEST(WideStringReader, CharacterOperations) {
     delimiter = 0;
     EXPECT_TRUE(any.nextTokenUntilAny(WideString("=;"), &delimiter).equals("rest"));
     EXPECT_EQ(delimiter, 0);
+}
+
+// Lines end at a line feed, a carriage return before it (or at the text's end) is dropped, and
+// a final line feed leaves no empty line behind it.
+TEST(PlainText, LinesOfATextAndBlanksAtItsEnds) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty", "", {}},
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"no last line feed", "a\nb", {"a", "b"}},
+        {"last line's carriage return", "a\r", {"a"}},
+        {"empty lines kept", "\n\r\nx\n", {"", "", "x"}},
+        {"carriage return inside a line", "a\rb\n", {"a\rb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tarn::linesOf(c.text), c.lines);
+    }
+    EXPECT_EQ(Tarn::withoutBlankEnds(" \t a b\t "), "a b");
+    EXPECT_EQ(Tarn::withoutBlankEnds(" \t "), "");
+    EXPECT_EQ(Tarn::withoutBlankEnds("\na\n"), "\na\n");
 }
 
 TEST(Rect, EdgesIntersectionsAndUnion) {

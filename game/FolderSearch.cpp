@@ -53,7 +53,7 @@ LabelCheck checkLabel(const std::string& path, const std::string& expected) {
     // characters, ending at a zero byte), its line ends dropped.
     std::string line = content.substr(0, std::min(content.find('\n'), kLabelLineMax));
     line = line.substr(0, line.find('\0'));
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    while (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
     if (line.size() < kComparedCharacters || expected.size() < kComparedCharacters) {

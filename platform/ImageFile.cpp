@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include <mutex>
 #include <png.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -266,38 +264,13 @@ bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, s
     bytes.clear();
     // Only a regular file is read: a folder in an image's place has no content, and a named pipe
     // would hold the loader forever.
-    const RegularFile regular = openRegularFile(path);
-    if (regular.fd < 0) {
-        error = regular.missing ? "there is no such file" : regular.reason;
+    const FileContent file = readRegularFile(path, kMaxImageFileBytes);
+    if (!file.read) {
+        error = file.missing ? "there is no such file" : file.reason;
         return false;
     }
-    std::FILE* file = ::fdopen(regular.fd, "rb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        ::close(regular.fd);
-        return false;
-    }
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        size = std::ftell(file);
-    }
-    bool read = false;
-    if (size > static_cast<long>(kMaxImageFileBytes)) {
-        error = "the image file is too large to read (" + std::to_string(size) + " bytes)";
-    } else if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (!read) {
-            error = std::ferror(file) != 0 ? std::strerror(errno) : "it ends before its size";
-        }
-    } else {
-        error = std::strerror(errno);
-    }
-    std::fclose(file);
-    if (!read) {
-        bytes.clear();
-    }
-    return read;
+    bytes.assign(file.content.begin(), file.content.end());
+    return true;
 }
 
 bool pngImageSize(const std::vector<std::uint8_t>& bytes, int& width, int& height) {

@@ -18,12 +18,18 @@
 
 namespace {
 
-TEST(ScriptedRunDisplay, TheTestWorldsCraftRisesInTheRealWindow) {
-    constexpr int kShot = 330;
-    zeltest::ScriptedRun run;
+// The test world filed under its index, its parse file in the data folder, and the world
+// entered as a hub door enters it, after frame 1.
+void enterTheTestWorld(zeltest::ScriptedRun& run) {
     run.fileWorld(testworld::kIndex, [](Zelvane& game) { return testworld::make(game); });
     run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
     run.enterWorld(1, testworld::kIndex);
+}
+
+TEST(ScriptedRunDisplay, TheTestWorldsCraftRisesInTheRealWindow) {
+    constexpr int kShot = 330;
+    zeltest::ScriptedRun run;
+    enterTheTestWorld(run);
     run.holdKey(160, 200, SDLK_UP);
     run.drawFrom = kShot;
     // The centre of a foot's picture (mass 1: the hull carries eyes and markers, the foot
@@ -61,9 +67,7 @@ TEST(ScriptedRunDisplay, TheTestWorldsCraftRisesInTheRealWindow) {
 TEST(ScriptedRunDisplay, TheNoticeOfUnsavedRecordsShowsOverTheWorldUntilTheyAreWritten) {
     constexpr int kShot = 160;
     zeltest::ScriptedRun run;
-    run.fileWorld(testworld::kIndex, [](Zelvane& game) { return testworld::make(game); });
-    run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
-    run.enterWorld(1, testworld::kIndex);
+    enterTheTestWorld(run);
     const std::filesystem::path persistence = run.dataFolder() / "persistence";
     const std::filesystem::path away = run.dataFolder() / "away";
     run.at(120, [&](Zelvane&) { std::filesystem::rename(persistence, away); });
@@ -164,9 +168,7 @@ TEST(ScriptedRunDisplay, LosingTheXServerEndsTheRunWithItsRecords) {
     const zeltest::ScopedEnv display("DISPLAY", server.display().c_str());
     zeltest::ScriptedRun run;
     run.window = true;
-    run.fileWorld(testworld::kIndex, [](Zelvane& game) { return testworld::make(game); });
-    run.writeData("parseFiles/testWorld.txt", testworld::parseFileText());
-    run.enterWorld(1, testworld::kIndex);
+    enterTheTestWorld(run);
     run.tapKey(130, SDLK_t, 't'); // its event entry waits for a flush
     const pid_t serverPid = server.pid();
     run.at(150, [serverPid](Zelvane&) { ::kill(serverPid, SIGKILL); });

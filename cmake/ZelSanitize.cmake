@@ -28,6 +28,14 @@ if(ZEL_SANITIZE OR ZEL_FUZZ)
     endif()
 endif()
 
+# The leak checker's suppressions (tests/LeakSuppressions.c), built into a program of this build
+# that the tests run, so that no file needs naming in LSAN_OPTIONS. Nothing in other builds.
+function(zel_leak_suppressions target)
+    if(ZEL_SANITIZE OR ZEL_FUZZ)
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.c)
+    endif()
+endfunction()
+
 # The options of a test program's own files in this build: no coverage instrumentation, and no
 # optimisation (a test file costs several times a library file to compile, and the time the
 # tests take is spent in the libraries, which keep -O1).

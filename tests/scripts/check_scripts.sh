@@ -21,7 +21,7 @@ done
 # The copy: the real scripts and the fuzz target list, a deps that installs nothing.
 tree=$work/tree
 mkdir -p "$tree/scripts" "$tree/fuzz" "$work/bin"
-cp "$source_folder"/scripts/{play,test,fuzz,bench,xdisplays,sanitizer-build} "$tree/scripts/"
+cp "$source_folder"/scripts/{play,test,fuzz,bench,xdisplays,sanitizer-build,folder-check} "$tree/scripts/"
 cp "$source_folder/fuzz/CMakeLists.txt" "$tree/fuzz/"
 printf '#!/usr/bin/env bash\necho "deps ran"\n' >"$tree/scripts/deps"
 chmod +x "$tree/scripts/deps"
@@ -93,6 +93,24 @@ run env ZEL_JOBS=3 "$tree/scripts/fuzz" 1 field_list nosuch
 grep -qx 'scripts/fuzz: no such target: nosuch' "$work/err" || fail "fuzz nosuch: $(cat "$work/err")"
 grep -q '^targets: .*field_list.*craft_model' "$work/err" || fail "fuzz nosuch: no target list"
 [[ -z "$(headers)" && ! -s "$calls" ]] || fail "fuzz nosuch: a stage ran"
+
+# A copy in a folder whose path CMake cannot carry: each build script refuses it by name, status
+# 2, before any stage; a path with a space is built.
+odd="$work/odd;folder"
+mkdir -p "$odd"
+cp -r "$tree/scripts" "$tree/fuzz" "$odd/"
+for script in play test fuzz bench; do
+    run "$odd/scripts/$script"
+    [[ $status == 2 ]] || fail "$script in $odd: status $status"
+    grep -qF "scripts/$script: cannot build in the folder \"$odd\":" "$work/err" ||
+        fail "$script in $odd: $(cat "$work/err")"
+    [[ -z "$(headers)" && ! -s "$calls" ]] || fail "$script in $odd: a stage ran"
+done
+spaced="$work/with space"
+mkdir -p "$spaced"
+cp -r "$tree/scripts" "$tree/fuzz" "$spaced/"
+run env ZEL_JOBS=3 "$spaced/scripts/test" -R Nothing
+[[ $status == 0 ]] || fail "test in $spaced: status $status: $(cat "$work/err")"
 
 # scripts/test with a job limit: every stage and every build at 3 jobs, the tests at 2; the
 # sanitizer build (clang, with the fuzz targets) runs every test and serves the fuzz stage; the

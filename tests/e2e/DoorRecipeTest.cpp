@@ -106,8 +106,8 @@ TEST(wMenuEndToEnd, TheStaffPageDoorRecipeLeadsDoorOneToDrop) {
     ownHubRoom(run);
     const zeltest::TempDir streams;
     for (const std::string& command : commands) {
-        const zeltest::ShellRun done =
-            zeltest::runShell(streams, "cd '" + run.programFolder().string() + "' && " + command);
+        const zeltest::ShellRun done = zeltest::runShell(
+            streams, "cd " + zeltest::shellWord(run.programFolder().string()) + " && " + command);
         ASSERT_EQ(done.status, 0) << command << "\n" << done.errors;
     }
 

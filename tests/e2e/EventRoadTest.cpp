@@ -247,9 +247,9 @@ struct RoadOnASmallDisk : Road {
     }
     // Whether datafile, as staff run it, reads the research log whole.
     void expectTheLogDeciphersWhole() const {
-        const zeltest::ShellRun read =
-            zeltest::runShell(run.tree, std::string(ZEL_PROGRAM_DIR) + "/datafile --all decipher " +
-                                            (run.dataFolder() / "log.txt").string() + " -");
+        const zeltest::ShellRun read = zeltest::runShell(
+            run.tree, zeltest::shellWord(ZEL_PROGRAM_DIR "/datafile") + " --all decipher " +
+                          zeltest::shellWord((run.dataFolder() / "log.txt").string()) + " -");
         EXPECT_EQ(read.status, 0) << read.errors;
         EXPECT_EQ(read.errors, "");
     }

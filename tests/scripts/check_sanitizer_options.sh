@@ -8,8 +8,8 @@
 # the options are pointed at the copy, as they would read for a checkout there. The leak probe
 # (leak_probe.c) then runs from inside that folder, becomes the ordinary user and leaks blocks
 # that the suite's suppressions cover: the options must parse and the suppressions apply
-# (status 0, no report). A second run leaks blocks that no suppression covers, and the leak
-# checker must report them, so the first run's silence means something.
+# (status 0, no sanitizer's report). A second run leaks blocks that no suppression covers, and
+# the leak checker must report them, so the first run's silence means something.
 #
 #   check_sanitizer_options.sh PROBE SOURCE_FOLDER NAME=VALUE...
 # A NAME given more than once (the headless and the display suites' LSAN_OPTIONS) is tried with
@@ -74,7 +74,9 @@ for place in "$work/clone" "$work/a clone/with space"; do
         [[ -z "$run" ]] || env+=("$run")
         output=$(cd "$place" && env "${env[@]}" "$probe" 2>&1)
         status=$?
-        if ((status != 0)) || [[ -n "$output" ]]; then
+        # The symbolizer, run as that user, may say that it cannot read the probe; only a
+        # sanitizer's own report counts.
+        if ((status != 0)) || [[ "$output" == *Sanitizer* ]]; then
             fail "with ${env[*]}, the probe in '$place' ended with status $status: $output"
         fi
         output=$(cd "$place" && env "${env[@]}" "$probe" unsuppressed 2>&1)

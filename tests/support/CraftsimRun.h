@@ -2,6 +2,7 @@
 
 // craftsim run from the built program folder (ZEL_PROGRAM_DIR) with the given arguments, its
 // CSV read back as rows of numbers by column name.
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -37,8 +38,8 @@ inline CraftsimRun craftsim(const std::string& arguments) {
     TempDir dir;
     const std::string out = dir.file("out.csv");
     const std::string errors = dir.file("errors.txt");
-    const std::string command = "cd " + std::string(ZEL_PROGRAM_DIR) + " && ./craftsim " +
-                                arguments + " </dev/null >" + out + " 2>" + errors;
+    const std::string command = "cd " + shellWord(ZEL_PROGRAM_DIR) + " && ./craftsim " + arguments +
+                                " </dev/null >" + shellWord(out) + " 2>" + shellWord(errors);
     const int result = std::system(command.c_str());
     CraftsimRun run;
     run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;

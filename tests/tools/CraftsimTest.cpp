@@ -1,4 +1,5 @@
 // craftsim: flies the fixture crafts headless; its CSV against closed forms, and its failures.
+#include "support/ShellRun.h"
 #include "support/StoredFile.h"
 #include "support/TempDir.h"
 
@@ -31,8 +32,9 @@ Flight craftsim(const zeltest::TempDir& dir, const std::string& arguments) {
     const std::string errors = dir.file("errors.txt");
     // Standard input holds a key: a tool that waited for one would take it, and say so.
     const std::string keys = dir.write("keys.txt", "q\n");
-    const std::string command =
-        program + "/craftsim " + arguments + " <" + keys + " >" + out + " 2>" + errors;
+    const std::string command = zeltest::shellWord(program + "/craftsim") + " " + arguments + " <" +
+                                zeltest::shellWord(keys) + " >" + zeltest::shellWord(out) + " 2>" +
+                                zeltest::shellWord(errors);
     const int result = std::system(command.c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(out),
             zeltest::readFile(errors)};
@@ -127,11 +129,12 @@ TEST(Craftsim, HubCraftRestsAndAcceleratesAlongItsCommandedAxis) {
         double ay;
     } cases[] = {{"", 0.0, 0.0}, {" --set 0=1", a, 0.0}, {" --set 1=-1", 0.0, -a}};
     for (const auto& c : cases) {
-        const Flight run =
-            craftsim(dir, "--craft " + program + "/res/menu/craft.ttm --boundary " + program +
-                              "/res/menu/boundary.bnd --gravity 0 --place 8,7 "
-                              "--time 3 --every 0.5" +
-                              c.command);
+        const Flight run = craftsim(
+            dir, "--craft " + zeltest::shellWord(program + "/res/menu/craft.ttm") + " --boundary " +
+                     zeltest::shellWord(program + "/res/menu/boundary.bnd") +
+                     " --gravity 0 --place 8,7 "
+                     "--time 3 --every 0.5" +
+                     c.command);
         ASSERT_EQ(run.status, 0) << c.command << run.errors;
         EXPECT_EQ(run.errors.find("every mass is gone"), std::string::npos) << c.command;
         std::string header;
@@ -152,8 +155,10 @@ TEST(Craftsim, HubCraftRestsAndAcceleratesAlongItsCommandedAxis) {
 // under the game's gravity; without byte 1 the right wheel leaves the track.
 TEST(Craftsim, ZigCartRunsAlongItsTrackHeldByBothSwitchedSlots) {
     zeltest::TempDir dir;
-    const std::string base = "--craft " + program + "/res/zig/craftZig.ttm --boundary " + program +
-                             "/res/zig/boundaryZig.bnd --gravity -2 --set 0=1 --time 1 "
+    const std::string base = "--craft " + zeltest::shellWord(program + "/res/zig/craftZig.ttm") +
+                             " --boundary " +
+                             zeltest::shellWord(program + "/res/zig/boundaryZig.bnd") +
+                             " --gravity -2 --set 0=1 --time 1 "
                              "--every 0.25 --switch 0=1";
     const double a = 90.0 / 6.0;
     const Flight held = craftsim(dir, base + " --switch 1=1");
@@ -483,7 +488,8 @@ TEST(Craftsim, TheStaffPageRecipeMakesTheFixturesForABuildWithoutTests) {
         recipe.replace(at, 13, build.path().string());
     }
     const std::string script = build.write("recipe.sh", recipe);
-    const std::string command = "cd " ZEL_SOURCE_DIR " && bash -e '" + script + "' 2>&1";
+    const std::string command = "cd " + zeltest::shellWord(ZEL_SOURCE_DIR) + " && bash -e " +
+                                zeltest::shellWord(script) + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << recipe;
     expectTheExamplesFly(build.path().string());
 }

@@ -1,6 +1,7 @@
 #include "game/KeyManager.h"
 #include "support/Capture.h"
 #include "support/ScopedCalendar.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -20,8 +21,8 @@ struct ToolRun {
 
 ToolRun datafile(const zeltest::TempDir& dir, const std::string& arguments) {
     const std::string errors = dir.file("stderr.txt");
-    const std::string command =
-        std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments + " >/dev/null 2>" + errors;
+    const std::string command = zeltest::shellWord(std::string(ZEL_PROGRAM_DIR) + "/datafile") +
+                                " " + arguments + " >/dev/null 2>" + zeltest::shellWord(errors);
     const int result = std::system(command.c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(errors)};
 }

@@ -14,7 +14,8 @@ using ToolRun = zeltest::ShellRun;
 
 // Runs the installed tool, keeping what it wrote on both streams.
 ToolRun datafile(const zeltest::TempDir& dir, const std::string& arguments) {
-    return zeltest::runShell(dir, std::string(ZEL_PROGRAM_DIR) + "/datafile " + arguments);
+    return zeltest::runShell(dir, zeltest::shellWord(std::string(ZEL_PROGRAM_DIR) + "/datafile") +
+                                      " " + arguments);
 }
 
 using zeltest::linesOf;
@@ -183,8 +184,10 @@ TEST(Datafile, AnOutputThatIsALinkIsWrittenThroughNotReplaced) {
 
 // A shell command line run in the folder; `$datafile` there is the installed tool.
 ToolRun shell(const zeltest::TempDir& dir, const std::string& commands) {
-    return zeltest::runShell(dir, "cd " + dir.path().string() +
-                                      " && datafile=" ZEL_PROGRAM_DIR "/datafile && " + commands);
+    return zeltest::runShell(dir,
+                             "cd " + zeltest::shellWord(dir.path().string()) +
+                                 " && datafile=" + zeltest::shellWord(ZEL_PROGRAM_DIR "/datafile") +
+                                 " && " + commands);
 }
 
 // "-" is standard input and standard output; /dev/stdout (or another name of the file standard

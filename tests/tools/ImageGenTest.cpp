@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 #include "tools/imagegen/Canvas.h"
 #include "tools/imagegen/ImageDescription.h"
@@ -26,7 +27,8 @@ struct ToolRun {
 ToolRun imagegenRun(const zeltest::TempDir& dir, const std::string& arguments) {
     const std::string errors = dir.file("stderr.txt");
     const std::string command =
-        std::string(ZEL_BINARY_DIR) + "/tools/imagegen/imagegen " + arguments + " 2>" + errors;
+        zeltest::shellWord(std::string(ZEL_BINARY_DIR) + "/tools/imagegen/imagegen") + " " +
+        arguments + " 2>" + zeltest::shellWord(errors);
     const int result = std::system(command.c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(errors)};
 }

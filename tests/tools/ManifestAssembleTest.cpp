@@ -1,3 +1,4 @@
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -9,7 +10,8 @@ namespace {
 
 int runAssembler(const std::string& arguments) {
     const std::string command =
-        std::string(ZEL_BINARY_DIR) + "/tools/manifest_assemble " + arguments + " 2>/dev/null";
+        zeltest::shellWord(std::string(ZEL_BINARY_DIR) + "/tools/manifest_assemble") + " " +
+        arguments + " 2>/dev/null";
     return std::system(command.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "scenes/CraftScenes.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <cctype>
@@ -186,8 +187,9 @@ struct Flight {
 Flight craftsim(const std::string& arguments) {
     zeltest::TempDir dir;
     const std::string out = dir.file("out.csv");
-    const std::string command =
-        "cd " + program + " && ./craftsim " + arguments + " </dev/null >" + out + " 2>/dev/null";
+    const std::string command = "cd " + zeltest::shellWord(program) + " && ./craftsim " +
+                                arguments + " </dev/null >" + zeltest::shellWord(out) +
+                                " 2>/dev/null";
     const int result = std::system(command.c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(out)};
 }

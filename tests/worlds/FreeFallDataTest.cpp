@@ -4,6 +4,7 @@
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "scenes/CraftScenes.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <cmath>
@@ -156,10 +157,11 @@ Flight craftsim(const std::string& arguments) {
     zeltest::TempDir dir;
     const std::string out = dir.file("out.csv");
     const std::string err = dir.file("err.txt");
-    const std::string command = "cd " + program +
+    const std::string command = "cd " + zeltest::shellWord(program) +
                                 " && ./craftsim --craft res/freeFall/craftFF.ttm --boundary "
                                 "res/freeFall/boundaryFF.bnd --gravity -2 " +
-                                arguments + " </dev/null >" + out + " 2>" + err;
+                                arguments + " </dev/null >" + zeltest::shellWord(out) + " 2>" +
+                                zeltest::shellWord(err);
     const int result = std::system(command.c_str());
     Flight flight{WIFEXITED(result) ? WEXITSTATUS(result) : -1, {}, zeltest::readFile(err)};
     std::istringstream in(zeltest::readFile(out));

@@ -1191,7 +1191,7 @@ TEST_F(ParseFileGuideLanding, AKeyboardFlightCompletesUnmeasured) {
     std::filesystem::copy_file(std::string(ZEL_PROGRAM_DIR) + "/datafile", program + "datafile");
     EXPECT_TRUE(std::filesystem::equivalent(program + "../zelNoDelete", game().dataFolder));
     const zeltest::ShellRun read =
-        zeltest::runShell(folder, "cd " + program + " && " + command->lines[0]);
+        zeltest::runShell(folder, "cd " + zeltest::shellWord(program) + " && " + command->lines[0]);
     ASSERT_EQ(read.status, 0) << read.errors;
     const std::vector<std::string> lines = linesOf(read.output);
     ASSERT_FALSE(lines.empty());

@@ -8,6 +8,7 @@
 #include "physics/TinkerToy.h"
 #include "scenes/CraftScenes.h"
 #include "support/Capture.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -105,8 +106,8 @@ struct Flight {
 Flight craftsim(const std::string& arguments) {
     zeltest::TempDir dir;
     const std::string out = dir.file("out.csv");
-    const std::string command =
-        "cd " + program + " && ./craftsim " + arguments + " </dev/null >" + out + " 2>&1";
+    const std::string command = "cd " + zeltest::shellWord(program) + " && ./craftsim " +
+                                arguments + " </dev/null >" + zeltest::shellWord(out) + " 2>&1";
     const int result = std::system(command.c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(out)};
 }

@@ -6,6 +6,7 @@
 #include "physics/TinkerToy.h"
 #include "scenes/CraftScenes.h"
 #include "support/Capture.h"
+#include "support/ShellRun.h"
 #include "support/StoredFile.h"
 #include "support/TempDir.h"
 #include "worlds/wPump.h"
@@ -241,8 +242,9 @@ Flight craftsim(const std::string& arguments) {
     zeltest::TempDir dir;
     const std::string out = dir.file("out.csv");
     const std::string errors = dir.file("errors.txt");
-    const std::string command =
-        "cd " + program + " && ./craftsim " + arguments + " </dev/null >" + out + " 2>" + errors;
+    const std::string command = "cd " + zeltest::shellWord(program) + " && ./craftsim " +
+                                arguments + " </dev/null >" + zeltest::shellWord(out) + " 2>" +
+                                zeltest::shellWord(errors);
     const int result = std::system(command.c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, zeltest::readFile(out),
             zeltest::readFile(errors)};

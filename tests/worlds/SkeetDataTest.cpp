@@ -2,6 +2,7 @@
 // in the process and by craftsim) and every picture at the width the world draws it with.
 #include "physics/BoundaryDef.h"
 #include "support/Capture.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -37,10 +38,10 @@ TEST(SkeetData, CraftsimPlacesTheGunnerBesideTheGun) {
     zeltest::TempDir dir;
     const std::string out = dir.file("out.csv");
     const std::string err = dir.file("err.txt");
-    const std::string command = "cd " + program +
+    const std::string command = "cd " + zeltest::shellWord(program) +
                                 " && ./craftsim --craft res/skeet/craftSkeet.ttm --boundary "
                                 "res/skeet/boundarySkeet.bnd --place 10,10 --time 0 </dev/null >" +
-                                out + " 2>" + err;
+                                zeltest::shellWord(out) + " 2>" + zeltest::shellWord(err);
     const int result = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(result));
     EXPECT_EQ(WEXITSTATUS(result), 0);

@@ -255,8 +255,9 @@ TEST_F(EntryExit, AReadOnlyProgramFolderEndsTheStart) {
 
 // The built program, started from the folder with standard input at its end.
 zeltest::ShellRun zelvane(const zeltest::TempDir& folder, const std::string& arguments) {
-    return zeltest::runShell(folder, "cd " + folder.path().string() + " && " + ZEL_PROGRAM_DIR +
-                                         "/zelvane " + arguments + " </dev/null");
+    return zeltest::runShell(folder, "cd " + zeltest::shellWord(folder.path().string()) + " && " +
+                                         zeltest::shellWord(ZEL_PROGRAM_DIR "/zelvane") + " " +
+                                         arguments + " </dev/null");
 }
 
 // --help prints the window options and ends; an argument that is no option, or a width that is

@@ -64,7 +64,8 @@ zeltest::ShellRun staff(const zeltest::ScriptedRun& run, const std::string& comm
     if (!fs::exists(tool)) {
         fs::create_symlink(std::string(ZEL_PROGRAM_DIR) + "/datafile", tool);
     }
-    return zeltest::runShell(run.tree, "cd " + run.programFolder().string() + " && " + commands);
+    return zeltest::runShell(run.tree, "cd " + zeltest::shellWord(run.programFolder().string()) +
+                                           " && " + commands);
 }
 
 Lines linesOf(const std::string& text) {

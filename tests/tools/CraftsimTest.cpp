@@ -27,6 +27,11 @@ struct Flight {
 const std::string program = ZEL_PROGRAM_DIR;
 const std::string fixtures = ZEL_FIXTURE_DIR;
 
+// A fixture file as one word of craftsim's command line.
+std::string fixture(const std::string& name) {
+    return zeltest::shellWord(fixtures + "/" + name);
+}
+
 Flight craftsim(const zeltest::TempDir& dir, const std::string& arguments) {
     const std::string out = dir.file("out.csv");
     const std::string errors = dir.file("errors.txt");
@@ -66,8 +71,8 @@ TEST(Craftsim, PendulumSwingsWithItsClosedFormPeriod) {
     const double pivot = 1.0;
     const double energy0 = (bob + pivot) * g * 60.0; // both at rest, 60 m up
     const Flight run =
-        craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --boundary " + fixtures +
-                          "/arena.bnd --gravity -7.5 --dt 0.005 "
+        craftsim(dir, "--craft " + fixture("pendulum.ttm") + " --boundary " + fixture("arena.bnd") +
+                          " --gravity -7.5 --dt 0.005 "
                           "--time 12 --every 0.005 --switch 0=1 --switch 1=1");
     ASSERT_EQ(run.status, 0) << run.errors;
     std::string header;
@@ -100,8 +105,8 @@ TEST(Craftsim, PendulumSwingsWithItsClosedFormPeriod) {
 // body, from where --place put its centre of mass, along y = y0 - g t^2 / 2.
 TEST(Craftsim, PlacedCraftFallsFreely) {
     zeltest::TempDir dir;
-    const Flight run = craftsim(dir, "--craft " + fixtures +
-                                         "/balloon.ttm --place 20,50 --gravity -4 "
+    const Flight run = craftsim(dir, "--craft " + fixture("balloon.ttm") +
+                                         " --place 20,50 --gravity -4 "
                                          "--dt 0.01 --time 2 --every 0.5");
     ASSERT_EQ(run.status, 0) << run.errors;
     std::string header;
@@ -199,7 +204,7 @@ TEST(Craftsim, BadFilesAndArgumentsFailWithoutWaiting) {
     EXPECT_EQ(told.errors.find("Press q to quit"), std::string::npos);
 
     // A file that cannot be flown from is named with the cause.
-    const std::string pendulumFile = fixtures + "/pendulum.ttm";
+    const std::string pendulumFile = fixture("pendulum.ttm");
     const std::string empty = dir.write("empty.ttm", "");
     struct Unreadable {
         std::string arguments;
@@ -257,8 +262,8 @@ TEST(Craftsim, HelpVerboseAndAFlightThatStopsBeingFinite) {
     EXPECT_EQ(help.errors, "");
 
     // The game's diagnostics reach standard error only when asked for; the CSV is the same.
-    const std::string flight = "--craft " + fixtures + "/pendulum.ttm --boundary " + fixtures +
-                               "/arena.bnd --time 0.5 --switch 0=1";
+    const std::string flight = "--craft " + fixture("pendulum.ttm") + " --boundary " +
+                               fixture("arena.bnd") + " --time 0.5 --switch 0=1";
     const Flight quiet = craftsim(dir, flight);
     const Flight verbose = craftsim(dir, flight + " --verbose");
     ASSERT_EQ(quiet.status, 0) << quiet.errors;
@@ -269,7 +274,8 @@ TEST(Craftsim, HelpVerboseAndAFlightThatStopsBeingFinite) {
 
     // Gravity past what a double can hold overflows the first step: the flight stops there,
     // naming the time and the mass, with no row of values that are not finite.
-    const Flight overflow = craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --gravity -1e308");
+    const Flight overflow =
+        craftsim(dir, "--craft " + fixture("pendulum.ttm") + " --gravity -1e308");
     EXPECT_EQ(overflow.status, 2);
     EXPECT_EQ(overflow.errors,
               "craftsim: the flight stops at t = 0.005 s: mass 0 is no longer finite\n");
@@ -402,7 +408,7 @@ TEST(Craftsim, UnflyableBoundaryFilesAreRefusedWithTheirLine) {
         SCOPED_TRACE(c.name);
         const Changed boundary = changedFixture(dir, "arena.bnd.txt", c.changes, c.failing);
         ASSERT_GT(boundary.at, 0);
-        const Flight flight = craftsim(dir, "--craft " + fixtures + "/pendulum.ttm --boundary " +
+        const Flight flight = craftsim(dir, "--craft " + fixture("pendulum.ttm") + " --boundary " +
                                                 boundary.path + " --time 0.1");
         EXPECT_EQ(flight.status, 1);
         EXPECT_NE(flight.errors.find("craftsim: " + boundary.path + ": line " +

@@ -182,7 +182,7 @@ TEST(Datafile, AnOutputThatIsALinkIsWrittenThroughNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
-// A shell command line run in the folder; `$datafile` there is the installed tool.
+// A shell command line run in the folder; `"$datafile"` there is the installed tool.
 ToolRun shell(const zeltest::TempDir& dir, const std::string& commands) {
     return zeltest::runShell(dir,
                              "cd " + zeltest::shellWord(dir.path().string()) +
@@ -207,11 +207,11 @@ TEST(Datafile, StandardStreamsAndStandardOutputByName) {
     };
     const Case cases[] = {
         {"through a pipe both ways",
-         "$datafile encipher - - <plain.txt | $datafile decipher - - | cat", plain},
-        {"the log shown through a pager", "$datafile --all decipher log.txt - | cat", plain},
-        {"/dev/stdout", "$datafile --all decipher log.txt /dev/stdout", plain},
+         "\"$datafile\" encipher - - <plain.txt | \"$datafile\" decipher - - | cat", plain},
+        {"the log shown through a pager", "\"$datafile\" --all decipher log.txt - | cat", plain},
+        {"/dev/stdout", "\"$datafile\" --all decipher log.txt /dev/stdout", plain},
         {"/dev/stdout appended to",
-         "echo before >kept.txt && $datafile --all decipher log.txt /dev/stdout >>kept.txt && "
+         "echo before >kept.txt && \"$datafile\" --all decipher log.txt /dev/stdout >>kept.txt && "
          "cat kept.txt",
          "before\n" + plain},
     };

@@ -12,12 +12,19 @@
 
 namespace zeltest {
 
-void refuseMemoryFiles() {
-    // The filter reads the call's number: memfd_create answers ENOSYS, every other call runs.
+void refuseMemoryFiles(MemoryFiles refused) {
+    constexpr unsigned kExecFlag = 0x10; // MFD_EXEC
+    // The filter reads the call's number and, for memfd_create, the low word of its flags
+    // (little-endian): every other call runs.
+    const bool all = refused == MemoryFiles::None;
+    const sock_filter anyFlags = BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0, 0, 1);
+    const sock_filter execFlag = BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kExecFlag, 0, 1);
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_memfd_create, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        all ? anyFlags : execFlag,
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ((all ? ENOSYS : EINVAL) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};

@@ -8,9 +8,14 @@
 
 namespace zeltest {
 
-// In a child process only: from now on the kernel answers memfd_create with ENOSYS in this
-// process and the processes it starts (a system-call filter, which cannot be lifted). A child
-// that cannot install it ends with status 96, saying why on standard error.
-void refuseMemoryFiles();
+// What the kernel refuses: every memory file, as a kernel without them (ENOSYS); or only the
+// flag that asks for an executable one (MFD_EXEC, EINVAL), as a kernel before Linux 6.3, whose
+// memory files are all executable.
+enum class MemoryFiles { None, NoExecFlag };
+
+// In a child process only: from now on the kernel refuses memfd_create so in this process and
+// the processes it starts (a system-call filter, which cannot be lifted). A child that cannot
+// install it ends with status 96, saying why on standard error.
+void refuseMemoryFiles(MemoryFiles refused = MemoryFiles::None);
 
 } // namespace zeltest

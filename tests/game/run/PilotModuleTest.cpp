@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -329,8 +330,9 @@ TEST_F(PilotModuleTest, WhereItsFolderCannotBeWrittenTheCopyGoesToAPrivateTempor
 // Hardened systems mount the temporary folder noexec, and sticks and shares may mount the program
 // folder so: no file there may be mapped for execution, so a copy made there cannot be loaded,
 // and the loader's line named the module file, which is whole. The copy is a memory file, which
-// lies on no file system and loads under any mount option, /dev/shm's too. Where the kernel makes
-// no memory file, the line names the folders mounted noexec.
+// lies on no file system and loads under any mount option, /dev/shm's too, also from a kernel
+// that knows no flag for an executable one (before Linux 6.3). Where the kernel makes no memory
+// file, the line names the folders mounted noexec.
 TEST_F(PilotModuleTest, TheCopyLoadsWhereNothingMayExecute) {
     std::string why;
     if (!zeltest::smallDisksAllowed(why)) {
@@ -340,8 +342,19 @@ TEST_F(PilotModuleTest, TheCopyLoadsWhereNothingMayExecute) {
     const fs::path temporary = folder.path() / "tmp";
     place(kRecording, "dynPilot.so");
     fs::create_directories(temporary);
-    for (const bool memoryFiles : {true, false}) {
-        SCOPED_TRACE(memoryFiles ? "memory files" : "no memory files");
+    using zeltest::MemoryFiles;
+    struct Case {
+        const char* name;
+        std::optional<MemoryFiles> refused; // what the kernel refuses, if anything
+    };
+    const Case cases[] = {
+        {"memory files", std::nullopt},
+        {"no flag for an executable memory file", MemoryFiles::NoExecFlag},
+        {"no memory files", MemoryFiles::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool memoryFiles = c.refused != MemoryFiles::None;
         const zeltest::ChildRun run = zeltest::runInChild(
             [&] {
                 zeltest::SmallDisk lib(root / "lib", 4 << 20);
@@ -353,8 +366,8 @@ TEST_F(PilotModuleTest, TheCopyLoadsWhereNothingMayExecute) {
                     std::perror("/dev/shm");
                     ::_exit(4);
                 }
-                if (!memoryFiles) {
-                    zeltest::refuseMemoryFiles();
+                if (c.refused) {
+                    zeltest::refuseMemoryFiles(*c.refused);
                 }
                 const zeltest::ScopedEnv tmpdir("TMPDIR", temporary.c_str());
                 loadInChild();

@@ -10,8 +10,8 @@
 // "lib/cdsPilotF17.so" that loads is used and never closed. The game runs a private copy of the
 // file (platform::openLibrary), so a student may rebuild or replace the module while the game
 // runs: the new build flies from the next start. The copy is a memory file, which goes with the
-// game; the file copies that earlier games killed in their start left where no memory file could
-// be loaded are removed first (the game holds its data folder by then).
+// game; where none loads it is a file, and the file copies that killed games left behind are
+// removed first (the game holds its data folder by then).
 
 // Where the game looks, in order, and what it prints when the file is used.
 struct PilotModuleFile {

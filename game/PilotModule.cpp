@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 const PilotModuleFile pilotModuleFiles[3] = {
     {"lib/dynPilot.so", "Pilot module (DYN) loaded!!!!", false},
@@ -70,8 +71,14 @@ bool tryFile(PilotItf& pilot, const std::string& path, const PilotModuleFile& fi
 
 bool loadPilotModule(PilotItf& pilot, const std::string& programFolder,
                      const std::function<void(const std::string&)>& fatalError) {
+    std::vector<std::string> paths;
     for (const PilotModuleFile& file : pilotModuleFiles) {
-        if (tryFile(pilot, modulePath(programFolder, file.name), file)) {
+        paths.push_back(modulePath(programFolder, file.name));
+    }
+    platform::removeCopiesLeftBehind(paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const PilotModuleFile& file = pilotModuleFiles[i];
+        if (tryFile(pilot, paths[i], file)) {
             std::cout << file.loadedLine << std::endl;
             pilot.initItf(&pilot.callbacks);
             return true;

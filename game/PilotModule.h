@@ -9,7 +9,9 @@
 // through the callback table. The first of "lib/dynPilot.so", "lib/cpuPilotF17.so" and
 // "lib/cdsPilotF17.so" that loads is used and never closed. The game runs a private copy of the
 // file (platform::openLibrary), so a student may rebuild or replace the module while the game
-// runs: the new build flies from the next start.
+// runs: the new build flies from the next start. The copy is a memory file, which goes with the
+// game; where none loads it is a file, and the file copies that killed games left behind are
+// removed first (the game holds its data folder by then).
 
 // Where the game looks, in order, and what it prints when the file is used.
 struct PilotModuleFile {
@@ -20,10 +22,11 @@ struct PilotModuleFile {
 extern const PilotModuleFile pilotModuleFiles[3];
 
 // Loads the module from the program folder (the working folder when empty) and calls its
-// initItf with the pilot record's table; stores the handle and the entry points in the pilot
-// record. A file counts as loaded only when it exports initItf, updateItf and destroyItf; a
-// file that is not there is passed over in silence, one that fails to load or lacks an export
-// gets a console line saying why. When none loads, calls fatalError with "Pilot module failed
-// to load." and, should that return, answers false.
+// initItf with the pilot record's table, after removing the copies of the three files that
+// earlier runs left behind (platform::removeCopiesLeftBehind); stores the handle and the entry
+// points in the pilot record. A file counts as loaded only when it exports initItf, updateItf and
+// destroyItf; a file that is not there is passed over in silence, one that fails to load or lacks
+// an export gets a console line saying why. When none loads, calls fatalError with "Pilot module
+// failed to load." and, should that return, answers false.
 bool loadPilotModule(PilotItf& pilot, const std::string& programFolder,
                      const std::function<void(const std::string&)>& fatalError);

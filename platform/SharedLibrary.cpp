@@ -6,18 +6,36 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
+
+// The kernel's flag for a memory file that may be mapped for execution (Linux 6.3); older
+// kernels refuse it as unknown (EINVAL), and their memory files are executable anyway.
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
 
 namespace platform {
 
 namespace {
 
 constexpr unsigned char kElfClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
+
+// The name of the private folder a file copy goes to in the temporary folder, before its six
+// letters.
+constexpr std::string_view kPrivateFolderPrefix = "zelvane-module-";
 
 // Whether a part of the file, at the offset and of the size the file's headers give, lies
 // within its size (without overflow).
@@ -63,70 +81,6 @@ std::string libraryFault(std::string_view bytes) {
     return {};
 }
 
-// The process's own copy of a library: a new file (O_EXCL), which no one else has open, and
-// the private folder made for it (empty when the copy lies beside the library).
-struct LibraryCopy {
-    std::string path;
-    std::string folder;
-    std::string reason; // why no copy was made, when path is empty
-};
-
-// Writes the bytes to a new file, which mkostemp or createNewFile made; false (the file
-// removed) when they could not all be written.
-bool fill(int fd, const std::string& path, std::string_view bytes, std::string& reason) {
-    const bool written = writeAll(fd, bytes);
-    if (!written) {
-        reason = std::strerror(errno);
-    }
-    if (::close(fd) != 0 && written) {
-        reason = std::strerror(errno);
-    }
-    if (!reason.empty()) {
-        ::unlink(path.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Beside the library: ".NAME.XXXXXX" in its folder, so the copy's folder is the library's. Where
-// that folder cannot be written (or the copy does not fit there): NAME in a new folder of mode
-// 0700 under the temporary folder ($TMPDIR, else /tmp).
-LibraryCopy copyLibrary(const std::string& path, std::string_view bytes) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    LibraryCopy copy;
-    std::string beside = folder + "." + name + ".XXXXXX";
-    int fd = ::mkostemp(beside.data(), O_CLOEXEC);
-    if (fd >= 0 && fill(fd, beside, bytes, copy.reason)) {
-        copy.path = beside;
-        return copy;
-    }
-    const std::string besideReason = fd < 0 ? std::strerror(errno) : copy.reason;
-    const char* temporary = std::getenv("TMPDIR");
-    std::string privateFolder = (temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp");
-    privateFolder += "/zelvane-module-XXXXXX";
-    if (::mkdtemp(privateFolder.data()) == nullptr) {
-        copy.reason = "cannot make a copy to load: " + besideReason + " beside it, " +
-                      std::strerror(errno) + " in the temporary folder";
-        return copy;
-    }
-    const std::string inside = privateFolder + "/" + name;
-    fd = createNewFile(inside, 0600);
-    std::string insideReason = fd < 0 ? std::strerror(errno) : std::string();
-    if (fd >= 0 && fill(fd, inside, bytes, insideReason)) {
-        copy.path = inside;
-        copy.folder = privateFolder;
-        copy.reason.clear();
-        return copy;
-    }
-    ::rmdir(privateFolder.c_str());
-    copy.reason = "cannot make a copy to load: " + besideReason + " beside it, " + insideReason +
-                  " in " + privateFolder;
-    return copy;
-}
-
 // The text with every occurrence of one path put as another: the loader names the file it
 // opened, the copy, where the reader knows the library's own path.
 std::string renamed(std::string text, const std::string& from, const std::string& to) {
@@ -134,6 +88,252 @@ std::string renamed(std::string text, const std::string& from, const std::string
         text.replace(at, from.size(), to);
     }
     return text;
+}
+
+// The folder part of a path, with its slash ("/a/lib/"), and the name after it.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// A folder as a message names it: without its last slash, "." for the working folder.
+std::string shown(const std::string& folder) {
+    if (folder.empty()) {
+        return ".";
+    }
+    return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+// $TMPDIR when it is an absolute path, else /tmp.
+std::string temporaryFolder() {
+    const char* temporary = std::getenv("TMPDIR");
+    return temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
+}
+
+// Whether the file system that holds the folder is mounted noexec: no file on it may be mapped
+// for execution, so a library copied there cannot be loaded.
+bool mountedNoExec(const std::string& folder) {
+    struct statvfs system {};
+    return ::statvfs(folder.empty() ? "." : folder.c_str(), &system) == 0 &&
+           (system.f_flag & ST_NOEXEC) != 0;
+}
+
+// ---- The loaded copies ----
+
+// A library loaded from a copy. The loader knows it by the path it was opened by, and gives that
+// name to dladdr (through which a module finds the files beside it, as the modules' level-file
+// reader does), to a debugger and to the sanitizers' symbolizer: a memory file's
+// "/proc/self/fd/N" names no folder, and a file copy's name is gone once it is loaded. So the
+// loader's record names the library's own file, and gets its own name back before the library
+// is closed (the loader frees it then). The loader also matches a later dlopen of a path it
+// knows to the library: a memory file stays open, and its number taken, as long as the library
+// is loaded.
+struct LoadedCopy {
+    void* library = nullptr;
+    int fd = -1;                // the memory file, or -1
+    char* loaderName = nullptr; // the name the loader gave
+    std::string path;           // the library's own file, the name the record gives
+};
+
+// Every copy loaded, held for the process's life: the loader's records point at their names
+// until the library is closed, and a module is never closed.
+struct LoadedCopies {
+    std::mutex lock;
+    std::vector<std::unique_ptr<LoadedCopy>> copies;
+};
+LoadedCopies& loadedCopies() {
+    static auto* copies = new LoadedCopies;
+    return *copies;
+}
+
+// Records the library loaded from a copy, its record named after its own file.
+void keep(void* library, int fd, const std::string& path) {
+    auto copy = std::make_unique<LoadedCopy>();
+    copy->library = library;
+    copy->fd = fd;
+    copy->path = path;
+    LoadedCopies& copies = loadedCopies();
+    const std::lock_guard<std::mutex> held(copies.lock);
+    link_map* record = nullptr;
+    if (::dlinfo(library, RTLD_DI_LINKMAP, &record) == 0 && record != nullptr) {
+        copy->loaderName = record->l_name;
+        record->l_name = copy->path.data();
+    }
+    copies.copies.push_back(std::move(copy));
+}
+
+// Where a memory copy loaded, the library; else why not: the loader refused it, or no memory
+// file could be made to load.
+struct MemoryLoad {
+    void* library = nullptr;
+    std::string refused;
+    std::string noMemoryFile;
+};
+
+// Loads the bytes from an anonymous memory file: it lies on no file system, so no mount option
+// (noexec, read-only, a full disk) stops it, and it is gone with the process however the process
+// ends. None is made where the kernel makes no such file, or none that may be mapped for
+// execution, or where /proc is not mounted.
+MemoryLoad loadFromMemory(const std::string& path, std::string_view bytes) {
+    MemoryLoad load;
+    const std::string name = nameOf(path);
+    int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC | MFD_EXEC);
+    if (fd < 0 && errno == EINVAL) {
+        fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+    }
+    if (fd < 0) {
+        load.noMemoryFile = std::string("no memory file (") + std::strerror(errno) + ")";
+        return load;
+    }
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    if (!writeAll(fd, bytes)) {
+        load.noMemoryFile = std::string("no memory file (") + std::strerror(errno) + ")";
+    } else if (::access(opened.c_str(), R_OK) != 0) {
+        load.noMemoryFile = "no memory file (" + opened + ": " + std::strerror(errno) + ")";
+    }
+    if (!load.noMemoryFile.empty()) {
+        ::close(fd);
+        return load;
+    }
+    dlerror(); // forget an earlier failure
+    load.library = ::dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (load.library == nullptr) {
+        const char* reason = dlerror();
+        load.refused = renamed(reason != nullptr ? reason : "unknown error", opened, path);
+        ::close(fd);
+        return load;
+    }
+    keep(load.library, fd, path);
+    return load;
+}
+
+// ---- The file copy, where no memory copy loads ----
+
+// The process's own copy of a library in a file: a new file (O_EXCL), which no one else has
+// open, locked (flock) as long as it has its name, so that a later process tells a copy in use
+// from one a killed process left (removeCopiesLeftBehind); and the private folder made for it
+// (empty when the copy lies beside the library).
+struct FileCopy {
+    std::string path;
+    std::string folder;
+    int fd = -1;
+};
+
+// Locks the new file and writes the bytes to it; false (the file removed and closed) with the
+// reason when they could not all be written.
+bool fill(int fd, const std::string& path, std::string_view bytes, std::string& reason) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, bytes)) {
+        reason = std::strerror(errno);
+        ::unlink(path.c_str());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Beside the library: ".NAME.XXXXXX" in its folder, so the copy's folder is the library's. Where
+// that folder is mounted noexec or cannot be written (or the copy does not fit there): NAME in a
+// new folder of mode 0700 under the temporary folder, unless it is mounted noexec. An empty path
+// and the reason for each place when neither takes it.
+FileCopy copyToFile(const std::string& path, std::string_view bytes, std::string& reason) {
+    const std::string folder = folderOf(path);
+    const std::string name = nameOf(path);
+    FileCopy copy;
+    std::string besideReason;
+    if (mountedNoExec(folder)) {
+        besideReason = shown(folder) + " is mounted noexec";
+    } else {
+        std::string beside = folder + "." + name + ".XXXXXX";
+        const int fd = ::mkostemp(beside.data(), O_CLOEXEC);
+        std::string why = fd < 0 ? std::strerror(errno) : std::string();
+        if (fd >= 0 && fill(fd, beside, bytes, why)) {
+            copy.path = beside;
+            copy.fd = fd;
+            return copy;
+        }
+        besideReason = "cannot write in " + shown(folder) + " (" + why + ")";
+    }
+    const std::string temporary = temporaryFolder();
+    std::string temporaryReason;
+    std::string privateFolder = temporary + "/" + std::string(kPrivateFolderPrefix) + "XXXXXX";
+    if (mountedNoExec(temporary)) {
+        temporaryReason = temporary + " is mounted noexec";
+    } else if (::mkdtemp(privateFolder.data()) == nullptr) {
+        temporaryReason = "cannot write in " + temporary + " (" + std::strerror(errno) + ")";
+    } else {
+        const std::string inside = privateFolder + "/" + name;
+        const int fd = createNewFile(inside, 0600);
+        std::string why = fd < 0 ? std::strerror(errno) : std::string();
+        if (fd >= 0 && fill(fd, inside, bytes, why)) {
+            copy.path = inside;
+            copy.folder = privateFolder;
+            copy.fd = fd;
+            return copy;
+        }
+        ::rmdir(privateFolder.c_str());
+        temporaryReason = "cannot write in " + privateFolder + " (" + why + ")";
+    }
+    reason = besideReason + ", " + temporaryReason;
+    return copy;
+}
+
+// ---- Copies left behind ----
+
+// Whether the name is the prefix followed by the six letters and digits mkostemp and mkdtemp put.
+bool madeName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) {
+        return false;
+    }
+    for (const char c : name.substr(prefix.size())) {
+        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes a copy in the folder when no process holds its lock: its maker was killed before it
+// removed its name (or made it before copies were locked). Only a regular file of this user that
+// no one else may read, as a copy is made; a copy in use, or one on a file system that takes no
+// locks, stays.
+void removeWhenUnlocked(int folder, const char* name) {
+    struct stat info {};
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        return;
+    }
+    const int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::unlinkat(folder, name, 0);
+    }
+    ::close(fd);
+}
+
+// Calls the function with each name in the folder (an open descriptor of it, kept by the caller).
+template <typename Each> void eachName(int folder, Each each) {
+    const int listed = ::dup(folder);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries)) {
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : names) {
+        each(name);
+    }
 }
 
 } // namespace
@@ -149,23 +349,85 @@ void* openLibrary(const std::string& path, std::string& error) {
         error = path + ": " + error;
         return nullptr;
     }
-    const LibraryCopy copy = copyLibrary(path, file.content);
+    const MemoryLoad memory = loadFromMemory(path, file.content);
+    if (memory.library != nullptr) {
+        return memory.library;
+    }
+    // A file copy where no memory copy loads: no memory file could be made, or the loader refused
+    // it (a library the module needs found through $ORIGIN, which names no folder for a memory
+    // file; a security module that lets no memory file execute). Its failure is told by the
+    // memory copy's refusal where there was one: the loader's own reason.
+    std::string reason;
+    const FileCopy copy = copyToFile(path, file.content, reason);
     if (copy.path.empty()) {
-        error = path + ": " + copy.reason;
+        error = !memory.refused.empty()
+                    ? memory.refused
+                    : path + ": cannot make a copy to load: " + memory.noMemoryFile + ", " + reason;
         return nullptr;
     }
-    dlerror(); // forget an earlier failure
-    void* library = dlopen(copy.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    dlerror();
+    void* library = ::dlopen(copy.path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        const char* reason = dlerror();
-        error = renamed(reason != nullptr ? reason : "unknown error", copy.path, path);
+        const char* why = dlerror();
+        error = !memory.refused.empty()
+                    ? memory.refused
+                    : renamed(why != nullptr ? why : "unknown error", copy.path, path);
+    } else {
+        keep(library, -1, path);
     }
-    // The mapping holds the file; its name is no longer needed.
+    // The mapping holds the file; its name is no longer needed, nor then its lock.
     ::unlink(copy.path.c_str());
     if (!copy.folder.empty()) {
         ::rmdir(copy.folder.c_str());
     }
+    ::close(copy.fd);
     return library;
+}
+
+void removeCopiesLeftBehind(const std::vector<std::string>& paths) {
+    // Beside each library: ".NAME.XXXXXX".
+    for (const std::string& path : paths) {
+        const std::string folder = folderOf(path);
+        const int listed =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listed < 0) {
+            continue;
+        }
+        const std::string prefix = "." + nameOf(path) + ".";
+        eachName(listed, [&](const std::string& name) {
+            if (madeName(name, prefix)) {
+                removeWhenUnlocked(listed, name.c_str());
+            }
+        });
+        ::close(listed);
+    }
+    // The private folders of this user in the temporary folder, with what they hold.
+    const std::string temporary = temporaryFolder();
+    const int top = ::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+        return;
+    }
+    eachName(top, [&](const std::string& name) {
+        struct stat info {};
+        if (!madeName(name, kPrivateFolderPrefix) ||
+            ::fstatat(top, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+            return;
+        }
+        const int inside =
+            ::openat(top, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inside < 0) {
+            return;
+        }
+        eachName(inside, [&](const std::string& held) {
+            if (held != "." && held != "..") {
+                removeWhenUnlocked(inside, held.c_str());
+            }
+        });
+        ::close(inside);
+        ::unlinkat(top, name.c_str(), AT_REMOVEDIR); // only when nothing is left in it
+    });
+    ::close(top);
 }
 
 LibraryFunction libraryFunction(void* library, const char* name) {
@@ -181,8 +443,29 @@ LibraryFunction libraryFunction(void* library, const char* name) {
 }
 
 void closeLibrary(void* library) {
-    if (library != nullptr) {
-        dlclose(library);
+    if (library == nullptr) {
+        return;
+    }
+    LoadedCopies& copies = loadedCopies();
+    std::unique_ptr<LoadedCopy> copy;
+    {
+        const std::lock_guard<std::mutex> held(copies.lock);
+        for (auto at = copies.copies.begin(); at != copies.copies.end(); ++at) {
+            if ((*at)->library == library) {
+                copy = std::move(*at);
+                copies.copies.erase(at);
+                break;
+            }
+        }
+        link_map* record = nullptr;
+        if (copy != nullptr && copy->loaderName != nullptr &&
+            ::dlinfo(library, RTLD_DI_LINKMAP, &record) == 0 && record != nullptr) {
+            record->l_name = copy->loaderName;
+        }
+    }
+    ::dlclose(library);
+    if (copy != nullptr && copy->fd >= 0) {
+        ::close(copy->fd);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,17 +18,31 @@ using LibraryFunction = void (*)();
 // The system's loader maps the file it opens, so a library replaced, rebuilt or cut short on
 // disk while it is loaded (a student copying a new build over it) would change the running code
 // under the process or end it with SIGBUS. So the file is read once (a regular file of at most
-// kLibraryLimit bytes: a named pipe would hold the start forever) into a new file of the
-// process's own, made beside it (so that a library that finds its own files from its folder
-// still does) or, where that folder cannot be written, in a private temporary folder. The copy
-// is checked (an ELF header, program headers and segments within its size: a file cut short
-// would end the process with SIGBUS inside the loader), loaded, and its name removed at once.
-// What the check read is what the loader loads, and nothing done to the library's file after
-// the read changes the running copy.
+// kLibraryLimit bytes: a named pipe would hold the start forever), the bytes are checked (an ELF
+// header, program headers and segments within its size: a file cut short would end the process
+// with SIGBUS inside the loader), and what was checked is what the loader loads, from a copy of
+// the process's own; nothing done to the library's file after the read changes it.
+//
+// The copy is an anonymous memory file (memfd_create) loaded through /proc/self/fd: it lies on
+// no file system, so it loads whatever the library's folder and the temporary folder are mounted
+// with (noexec, read-only, full), and it goes with the process however the process ends. Where
+// the kernel makes no memory file that may be executed, /proc is not mounted or the loader
+// refuses the memory copy, the copy is a new file instead: beside the library (".NAME.XXXXXX"),
+// else in a private folder in the temporary folder, in neither where that folder is mounted
+// noexec (which the reason then says). A file copy is locked while it has a name, and its name
+// is removed once it is loaded. Either way the loader's record of the library names the
+// library's own file, so a library that finds its own files from its folder through dladdr (the
+// modules' level file) still does.
 void* openLibrary(const std::string& path, std::string& error);
 // The exported function of that name, or null.
 LibraryFunction libraryFunction(void* library, const char* name);
 // Closes a library that openLibrary opened.
 void closeLibrary(void* library);
+
+// Removes the file copies of these libraries that earlier processes left behind: a process
+// killed while its copy had a name left it for good, beside the library or in a private folder
+// in the temporary folder. A copy goes only when no process holds its lock (its maker is gone)
+// and it is this user's; one that is in use, or on a file system that takes no locks, stays.
+void removeCopiesLeftBehind(const std::vector<std::string>& paths);
 
 } // namespace platform

@@ -1,13 +1,23 @@
 /*
  * A pilot module for the tests: it records every call the game makes and what the callback
  * table answered, and the test reads the record back through recordingPilotRecord. Built twice:
- * as it is, and with RECORDING_PILOT_WITHOUT_UPDATE, a module the game must refuse.
+ * as it is, and with RECORDING_PILOT_WITHOUT_UPDATE, a module the game must refuse. With
+ * RECORDING_PILOT_KILLED_AT_LOAD in the environment it kills its process as the system's loader
+ * loads it: a start killed after its copy of the module was made and before it was loaded.
  */
 #include "pilots/PilotItfCallbacks.h"
 
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+__attribute__((constructor)) static void killedAtLoad(void) {
+    if (getenv("RECORDING_PILOT_KILLED_AT_LOAD") != NULL) {
+        raise(SIGKILL);
+    }
+}
 
 static PilotItfCallbacks* table;
 static char record[1 << 16];

@@ -101,10 +101,14 @@ bool smallDisksAllowed(std::string& why) {
 
 SmallDisk::SmallDisk(std::filesystem::path folder, std::size_t bytes)
     : folder_(std::move(folder)), bytes_(bytes) {
-    std::string refused = enterNamespaces();
+    // The namespaces are made once: a second disk is mounted beside the first, where the process
+    // sees both and may still remount either.
+    static bool entered = false;
+    std::string refused = entered ? std::string() : enterNamespaces();
     if (!refused.empty()) {
         refuse(refused);
     }
+    entered = true;
     // The content goes aside, the disk over the folder, the content onto the disk.
     const std::filesystem::path aside = folder_.string() + ".beforeDisk";
     std::filesystem::rename(folder_, aside);
@@ -138,8 +142,16 @@ void SmallDisk::empty() {
 }
 
 void SmallDisk::setReadOnly(bool readOnly) {
-    const std::string refused = mountTmpfs(
-        folder_, bytes_, MS_REMOUNT | (readOnly ? static_cast<unsigned long>(MS_RDONLY) : 0UL));
+    flags_ = readOnly ? flags_ | MS_RDONLY : flags_ & ~static_cast<unsigned long>(MS_RDONLY);
+    const std::string refused = mountTmpfs(folder_, bytes_, MS_REMOUNT | flags_);
+    if (!refused.empty()) {
+        refuse(refused);
+    }
+}
+
+void SmallDisk::setNoExec(bool noExec) {
+    flags_ = noExec ? flags_ | MS_NOEXEC : flags_ & ~static_cast<unsigned long>(MS_NOEXEC);
+    const std::string refused = mountTmpfs(folder_, bytes_, MS_REMOUNT | flags_);
     if (!refused.empty()) {
         refuse(refused);
     }

@@ -25,8 +25,9 @@ bool smallDisksAllowed(std::string& why);
 class SmallDisk {
 public:
     // In a child process only, while it has one thread: the folder's content moves onto a new
-    // tmpfs of the size given, mounted over it. A refusal ends the process with status 97,
-    // saying why on standard error (smallDisksAllowed tells beforehand).
+    // tmpfs of the size given, mounted over it. A process's disks share its namespaces. A refusal
+    // ends the process with status 97, saying why on standard error (smallDisksAllowed tells
+    // beforehand).
     SmallDisk(std::filesystem::path folder, std::size_t bytes);
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -36,6 +37,8 @@ public:
     void empty();
     // Remounts the disk read-only, or writable again.
     void setReadOnly(bool readOnly);
+    // Remounts the disk noexec (no file on it may be mapped for execution), or without.
+    void setNoExec(bool noExec);
     // Copies what the disk holds onto the folder beneath it and unmounts it, so that the test
     // reads afterwards what the run left.
     void keepWhatItHolds();
@@ -43,6 +46,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::size_t bytes_;
+    unsigned long flags_ = 0; // the mount flags it has now
 };
 
 } // namespace zeltest

@@ -9,10 +9,13 @@
 #include "support/FakeJoysticks.h"
 #include "support/Fifo.h"
 #include "support/GameRun.h"
+#include "support/NoMemoryFiles.h"
 #include "support/OrdinaryUser.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -20,9 +23,12 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +69,14 @@ protected:
         return capture.text();
     }
     std::string load() { return load(root.string() + "/"); }
+    // Loads from the program folder without capturing what the loader prints, in a child process
+    // whose standard output the test reads already (and whose kernel may make no memory file, which
+    // the capture needs).
+    void loadInChild() {
+        loaded = loadPilotModule(pilot, root.string() + "/",
+                                 [this](const std::string& reason) { fatal.push_back(reason); });
+        std::fflush(stdout);
+    }
 
     // What the loaded recording module has recorded.
     std::string record() const {
@@ -227,8 +241,8 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 // A student copied a new build over the loaded module while the game ran: the loader had mapped
 // the very file, so its code changed under the game (SIGSEGV) or was cut away (SIGBUS). The game
 // runs a copy of its own: the file is opened once, by the one read that is checked and copied,
-// and what happens to it afterwards changes nothing. The copy lies beside the module, so the
-// module's own folder is still where it finds its files, and its name is gone once it is loaded.
+// and what happens to it afterwards changes nothing. The copy leaves no name in the module's
+// folder, and the loader still names the module's own file, where it finds its files.
 TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns) {
     place(kRecording, "dynPilot.so");
     const fs::path module = root / "lib" / "dynPilot.so";
@@ -250,7 +264,7 @@ TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns)
     EXPECT_EQ(namesIn(root / "lib"), std::vector<std::string>{"dynPilot.so"});
     Dl_info info{};
     ASSERT_NE(::dladdr(reinterpret_cast<void*>(pilot.updateItf), &info), 0);
-    EXPECT_EQ(fs::path(info.dli_fname).parent_path(), root / "lib") << info.dli_fname;
+    EXPECT_EQ(info.dli_fname, module.string());
 
     // Another build copied over it, then the file cut short: the loaded module runs on.
     const std::string other = zeltest::readFile(kNoUpdate);
@@ -267,9 +281,10 @@ TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns)
                         "initItf names=2 menu Menu sensor255=4.5 mode=-99\n");
 }
 
-// Where the module's folder cannot be written, the copy is made in a folder of its own in the
-// temporary folder, which is gone again once the module is loaded; where neither can be
-// written, the module is not loaded, and the line says why.
+// Where the kernel makes no memory file, the copy is a file. Where the module's folder cannot be
+// written, it is made in a folder of its own in the temporary folder, which is gone again once
+// the module is loaded; where neither can be written, the module is not loaded, and the line
+// says why.
 TEST_F(PilotModuleTest, WhereItsFolderCannotBeWrittenTheCopyGoesToAPrivateTemporaryFolder) {
     struct Case {
         const char* name;
@@ -281,8 +296,10 @@ TEST_F(PilotModuleTest, WhereItsFolderCannotBeWrittenTheCopyGoesToAPrivateTempor
         {"a writable temporary folder", true, "Pilot module (DYN) loaded!!!!\n"},
         {"nowhere to write", false,
          "Pilot module " + dyn + " did not load: " + dyn +
-             ": cannot make a copy to load: Permission denied beside it, Permission denied in "
-             "the temporary folder\n"},
+             ": cannot make a copy to load: no memory file (Function not implemented), cannot "
+             "write in " +
+             (root / "lib").string() + " (Permission denied), cannot write in " +
+             (folder.path() / "tmp").string() + " (Permission denied)\n"},
     };
     place(kRecording, "dynPilot.so");
     const fs::path temporary = folder.path() / "tmp";
@@ -295,9 +312,10 @@ TEST_F(PilotModuleTest, WhereItsFolderCannotBeWrittenTheCopyGoesToAPrivateTempor
                                        ? fs::perms::owner_all
                                        : fs::perms::owner_read | fs::perms::owner_exec);
         const zeltest::ChildRun run = zeltest::runInChild([&] {
+            zeltest::refuseMemoryFiles();
             zeltest::becomeOrdinaryUser();
             const zeltest::ScopedEnv tmpdir("TMPDIR", temporary.c_str());
-            std::cout << load() << std::flush;
+            loadInChild();
             std::exit(loaded && pilot.initItf != nullptr ? 0 : 3);
         });
         fs::permissions(root / "lib", fs::perms::owner_all);
@@ -307,6 +325,112 @@ TEST_F(PilotModuleTest, WhereItsFolderCannotBeWrittenTheCopyGoesToAPrivateTempor
         EXPECT_EQ(namesIn(root / "lib"), std::vector<std::string>{"dynPilot.so"});
         EXPECT_TRUE(fs::is_empty(temporary));
     }
+}
+
+// Hardened systems mount the temporary folder noexec, and sticks and shares may mount the program
+// folder so: no file there may be mapped for execution, so a copy made there cannot be loaded,
+// and the loader's line named the module file, which is whole. The copy is a memory file, which
+// lies on no file system and loads under any mount option, /dev/shm's too, also from a kernel
+// that knows no flag for an executable one (before Linux 6.3). Where the kernel makes no memory
+// file, the line names the folders mounted noexec.
+TEST_F(PilotModuleTest, TheCopyLoadsWhereNothingMayExecute) {
+    std::string why;
+    if (!zeltest::smallDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    const std::string dyn = (root / "lib" / "dynPilot.so").string();
+    const fs::path temporary = folder.path() / "tmp";
+    place(kRecording, "dynPilot.so");
+    fs::create_directories(temporary);
+    using zeltest::MemoryFiles;
+    struct Case {
+        const char* name;
+        std::optional<MemoryFiles> refused; // what the kernel refuses, if anything
+    };
+    const Case cases[] = {
+        {"memory files", std::nullopt},
+        {"no flag for an executable memory file", MemoryFiles::NoExecFlag},
+        {"no memory files", MemoryFiles::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool memoryFiles = c.refused != MemoryFiles::None;
+        const zeltest::ChildRun run = zeltest::runInChild(
+            [&] {
+                zeltest::SmallDisk lib(root / "lib", 4 << 20);
+                zeltest::SmallDisk tmp(temporary, 4 << 20);
+                lib.setReadOnly(true);
+                lib.setNoExec(true);
+                tmp.setNoExec(true);
+                if (::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOEXEC, "size=4m") != 0) {
+                    std::perror("/dev/shm");
+                    ::_exit(4);
+                }
+                if (c.refused) {
+                    zeltest::refuseMemoryFiles(*c.refused);
+                }
+                const zeltest::ScopedEnv tmpdir("TMPDIR", temporary.c_str());
+                loadInChild();
+                lib.keepWhatItHolds();
+                tmp.keepWhatItHolds();
+                // Without the leak check at the end: the test process checks this code's leaks.
+                ::_exit(loaded && pilot.initItf != nullptr ? 0 : 3);
+            },
+            true);
+        EXPECT_EQ(run.output,
+                  memoryFiles ? "Pilot module (DYN) loaded!!!!\n"
+                              : "Pilot module " + dyn + " did not load: " + dyn +
+                                    ": cannot make a copy to load: no memory file (Function not "
+                                    "implemented), " +
+                                    (root / "lib").string() + " is mounted noexec, " +
+                                    temporary.string() + " is mounted noexec\n")
+            << run.errors;
+        EXPECT_EQ(run.status, memoryFiles ? 0 : 3);
+        EXPECT_EQ(namesIn(root / "lib"), std::vector<std::string>{"dynPilot.so"});
+        EXPECT_TRUE(fs::is_empty(temporary));
+    }
+}
+
+// A start killed while the loader loads its copy of the module (the module's own start-up code
+// runs then) left the copy in the module's folder for good, one a start: a large module with its
+// debugging information soon filled the disk. A memory copy goes with its process. A file copy,
+// where no memory file can be made, is locked while it has a name, and the next start removes
+// every copy that nothing holds, beside the module and in the temporary folder; one that another
+// start is loading stays, and so do the student's own files.
+TEST_F(PilotModuleTest, AStartKilledWhileItsCopyLoadsLeavesNothingBehind) {
+    place(kRecording, "dynPilot.so");
+    const fs::path temporary = folder.path() / "tmp";
+    fs::create_directories(temporary);
+    const zeltest::ScopedEnv tmpdir("TMPDIR", temporary.c_str());
+    for (const bool memoryFiles : {true, false}) {
+        SCOPED_TRACE(memoryFiles ? "a memory copy" : "a file copy");
+        const zeltest::ChildRun run = zeltest::runInChild([&] {
+            if (!memoryFiles) {
+                zeltest::refuseMemoryFiles();
+            }
+            const zeltest::ScopedEnv killed("RECORDING_PILOT_KILLED_AT_LOAD", "1");
+            loadInChild();
+        });
+        EXPECT_EQ(run.signal, SIGKILL);
+        EXPECT_EQ(namesIn(temporary), std::vector<std::string>{});
+        EXPECT_EQ(namesIn(root / "lib").size(), memoryFiles ? 1u : 2u);
+    }
+
+    // Left by earlier starts: a copy in a private folder; a copy in use; files of the student's.
+    const std::string left = folder.write("tmp/zelvane-module-Ab12Cd/cpuPilotF17.so", "copy");
+    fs::permissions(left, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string inUse = folder.write("lib/.dynPilot.so.Xy34Zw", "copy");
+    fs::permissions(inUse, fs::perms::owner_read | fs::perms::owner_write);
+    const int held = ::open(inUse.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    folder.write("lib/.dynPilot.so.backup", "the student's, readable by all");
+    folder.write("lib/.dynPilot.so.old", "the student's");
+    EXPECT_EQ(load(), "Pilot module (DYN) loaded!!!!\n");
+    ::close(held);
+    EXPECT_EQ(namesIn(root / "lib"),
+              (std::vector<std::string>{".dynPilot.so.Xy34Zw", ".dynPilot.so.backup",
+                                        ".dynPilot.so.old", "dynPilot.so"}));
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // A module is read whole before it is loaded, so a file far larger than any module (a disk

@@ -684,7 +684,8 @@ TEST_F(ParseFileGuide, TheParseErrorEndsTheLogAsShown) {
 }
 
 // Rules of the reader that the guide states, over the landing mission's set-up: a blank line,
-// even at the end, is an error; "ctxFirst:N" is refused; a trigger condition with ">=" is split
+// even at the end, is an error, after the settings as after the parabola section, and so is any
+// line after the settings; "ctxFirst:N" is refused; a trigger condition with ">=" is split
 // at its "="; "nBoolInputs" and "nParabolas" stand for "nCatInputs" and "defParabola"; a closing
 // line takes nothing after its colon; a count is read from its first digits.
 TEST_F(ParseFileGuide, TheReadersRulesHold) {
@@ -703,6 +704,11 @@ TEST_F(ParseFileGuide, TheReadersRulesHold) {
     };
     EXPECT_TRUE(parses(plain));
     EXPECT_FALSE(parses(plain + "\n"));
+    const std::string settings = plain + "nCtsSettings:0\nnDiscSettings:1\ndiscSetting0:1\n";
+    EXPECT_TRUE(parses(settings));
+    EXPECT_FALSE(parses(settings + "\n"));
+    EXPECT_FALSE(parses(settings + "discSetting1:1\n"));
+    EXPECT_TRUE(parses(plain + "anything"));
     EXPECT_FALSE(parses(swapped("ctxFirst:Y", "ctxFirst:N")));
     int direction = 9;
     EXPECT_EQ(SimpleItf::convertTriggerCondition("y>=20", direction), "y> - (20)");

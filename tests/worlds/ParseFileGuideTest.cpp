@@ -1266,6 +1266,55 @@ TEST_F(ParseFileGuideLanding, ACrashReadsTheFileAgain) {
     EXPECT_NE(game().landingMission.totalMass, before);
 }
 
+// When a world reads its parse file, as the guide and the README say it: at every entry (every
+// test here enters so), at a crash's restart (ACrashReadsTheFileAgain), when Esc ends a run and
+// enters the world again with its menu, and when a choice is taken in the menu, so that the file
+// saved while the menu shows is the one that flies; in each world with a menu. The file read is
+// told by its time tag.
+TEST_F(ParseFileGuide, EscAndAChoiceInTheMenuReadTheFileAgain) {
+    const auto tagged = [](const std::string& file, int tag) {
+        return applied(shippedDefault(file),
+                       {"-" + linesOf(shippedDefault(file))[0], "+timeTag:" + std::to_string(tag)});
+    };
+    const auto save = [&](const std::string& file, int tag) {
+        std::ofstream(game().dataFolder + "parseFiles/" + file) << tagged(file, tag);
+    };
+    const std::string reading = "when a choice is taken in it, so a file saved while the menu "
+                                "shows is the one that flies";
+    EXPECT_NE(guideText().find(reading), std::string::npos);
+    std::string readme;
+    for (const std::string& line :
+         linesOf(zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/README.md"))) {
+        readme += line + " ";
+    }
+    EXPECT_NE(readme.find(reading), std::string::npos);
+
+    // Esc in a running world.
+    enter(lift::kWorld, "lift.txt", tagged("lift.txt", 1));
+    untilRunning();
+    EXPECT_EQ(itf().timeTag, 1);
+    save("lift.txt", 2);
+    pressKey(Tarn::Keyboard::kEscape);
+    runUntil([&] { return game().liftMission.menuShowing && game().worldState == 2; }, 4000);
+    EXPECT_EQ(itf().timeTag, 2);
+
+    // A choice taken in each world's menu.
+    for (const int index : {13, 12, 23, 24, 26}) {
+        const std::string& file = partOf(index)->file;
+        SCOPED_TRACE(file);
+        save(file, 3);
+        game().selectOnEntry = true;
+        enterWorld(index);
+        EXPECT_EQ(itf().timeTag, 3);
+        runUntil([&] { return game().worldState == 2; });
+        EXPECT_EQ(game().crafts, nullptr) << "no menu";
+        save(file, 4);
+        pressKey(Tarn::Keyboard::kEnter);
+        EXPECT_NE(game().crafts, nullptr) << "the menu's choice was not taken";
+        EXPECT_EQ(itf().timeTag, 4);
+    }
+}
+
 // How tight the roof is, on the keyboard pilot from the bridge, which holds still while Down is
 // not held and, with Down, brakes as late as the share of full thrust lets it, to touch down at
 // 0.5 m/s: a craft gets under the roof just below the mass the guide gives for full and for 95 %

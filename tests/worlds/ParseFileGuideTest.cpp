@@ -916,6 +916,90 @@ TEST_F(ParseFileGuide, DropOpensOnNewbieAndItsPanelMassLeavesOutTheFeet) {
     EXPECT_NEAR(panel, m - feet, 0.005);
 }
 
+// Where things are in the drop shaft, on the panel's y, the pokey's height above the piers' line
+// (Practice): the two starts, as the panel shows them; the piers' line from Trainee on; the band
+// of y where the centre of every mass is inside the spark patch, from the boundary's patch and
+// the craft's masses, with nothing to draw; the bridge's top from the boundary's bridge, and the
+// panel standing on it; y against d1 while the craft is level. Hovering at the guide's height
+// (reckoned from d1), the arm closes; hovering a little below the band, it never does.
+TEST_F(ParseFileGuide, DropWhereThingsAre) {
+    const auto enterDrop = [&](const std::string& text, drop::StartPoint start) {
+        enter(drop::kWorld, "drop.txt", shippedDefault("drop.txt"));
+        {
+            std::ofstream out(game().dataFolder + "persistence/drop.zvp", std::ios::binary);
+            for (const std::string& line :
+                 zeltest::dropMilestoneLines(game().keyManager.getUserName(), {drop::LandOnBridge},
+                                             drop::Practice, start)) {
+                game().keyManager.writeCodedLine(line, out);
+            }
+        }
+        enter(drop::kWorld, "drop.txt", text);
+        EXPECT_TRUE(game().parseOk) << console;
+        EXPECT_EQ(game().dropMission->level, drop::Practice);
+        EXPECT_EQ(game().dropMission->start, start);
+        untilRunning();
+        frame();
+    };
+    const auto panelY = [&] {
+        double y = 0.0;
+        EXPECT_EQ(std::sscanf(game().dropMission->hudY.c_str(), "y: %lf", &y), 1);
+        return y;
+    };
+    const auto d1 = [&] { return evaluate("d1", game().dropMission->values.dispVals); };
+    const Figure aboveD1 = figure("the panel's y is d1 +");
+    const auto hoverAt = [&](double y) {
+        return applied(shippedDefault("drop.txt"),
+                       {"-inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))",
+                        "+inp0:m*(g+2*(max(-5,min(5,0.5*(" + Tarn::realText(y) + "-d1-" +
+                            Tarn::realText(aboveD1.value) + ")))-vy))"});
+    };
+
+    expectFigure(drop::pierHeight(drop::Practice) - drop::pierHeight(drop::Trainee),
+                 figure("the piers stand on, which lies"), "the piers' line from Trainee on");
+    EXPECT_EQ(drop::pierHeight(drop::Newbie), drop::pierHeight(drop::Practice));
+    const std::vector<Figure> starts = figures("At the start from the top the panel's y reads", 2);
+    const Figure hover = figure("(hover at about");
+    enterDrop(hoverAt(hover.value), drop::Top);
+    const double pierY = game().dropMission->pierY;
+    expectFigure(panelY(), starts[0], "the start from the top");
+    expectFigure(panelY() - d1(), aboveD1, "y against d1");
+    double lowest = 1e9;
+    double highest = -1e9;
+    for (int m = 0; m < craft().nMasses; ++m) {
+        lowest = std::min(lowest, mass(m).y - mass(0).y);
+        highest = std::max(highest, mass(m).y - mass(0).y);
+    }
+    const BdyPatch& patch = game().boundary.patches[0];
+    expectFigure(patch.rectWidth, figure("The spark patch, not drawn, is a"), "the patch's width");
+    EXPECT_EQ(patch.rectHeight, patch.rectWidth);
+    EXPECT_EQ(patch.shownImage(), -1);
+    const std::vector<Figure> band = figures("while the panel's y is between", 2);
+    expectFigure(patch.centerY - patch.rectHeight / 2.0 - lowest - pierY, band[0], "band's bottom");
+    expectFigure(patch.centerY + patch.rectHeight / 2.0 - highest - pierY, band[1], "band's top");
+    const BdyChainClosed& bridge = game().boundary.chains[1];
+    expectFigure(*std::max_element(bridge.y.begin(), bridge.y.end()) - pierY,
+                 figure("The bridge's top is at"), "the bridge's top");
+
+    // The arm closes at the guide's height, and not a little below the band.
+    const int kClosed = 3;
+    const auto stage = [&] { return game().dropMission->stage; };
+    for (int f = 0; f < 8000 && stage() < kClosed; ++f) {
+        frame();
+    }
+    EXPECT_GE(stage(), kClosed) << panelY();
+    EXPECT_NEAR(panelY() - d1(), aboveD1.value, 0.01);
+    const double below = band[0].value - 0.3;
+    enterDrop(hoverAt(below), drop::Top);
+    fly(40.0);
+    EXPECT_EQ(stage(), 0);
+    EXPECT_NEAR(panelY(), below, 0.05);
+
+    enterDrop(shippedDefault("drop.txt"), drop::Bridge);
+    expectFigure(panelY(), starts[1], "the start on the bridge");
+    fly(3.0);
+    expectFigure(panelY(), figure("as at the start there, the panel's y reads"), "standing");
+}
+
 // Parked on 80, the lift's platform rises from 55 m and waits at 74 m. On its way it moves at
 // 8 m/s while it is more than 3 m short of its place, then slows and comes within 1 cm of it
 // about 2 s later; at rest, the platform's top is 5.8 m and the pad's centre 4.802 m below the

@@ -1300,7 +1300,8 @@ TEST_F(ParseFileGuideLift, TheFileForAStudentWithoutAGamePadCompletesRookie) {
 // same masses does (free fall from rest at 160 m, momentum kept, then slowing at a); the lowest
 // point the file computes lies above the highest the pad can be under it, from the lift's law
 // and the pad's rest; the file does not dock; the pokey rises past the gate ("Missing
-// something?") and above 170 m, and the world starts again, with new masses.
+// something?") and above 170 m, and the world starts again, with new masses, reading the file
+// again.
 TEST_F(ParseFileGuideLift, ALopsidedPickUp) {
     const Figure doubling = figure("the least rocking grows, doubling about every");
     enterLift(meetFile(), lift::Rookie, 0.5f);
@@ -1347,6 +1348,9 @@ TEST_F(ParseFileGuideLift, ALopsidedPickUp) {
         if (before == 2 && phase() == 16) {
             std::copy_n(readings(), lift::kVariableCount, atTheTurn.begin());
             lowestComputed = itf().getDisplayVal(0);
+            // A version saved now is the one the new start reads.
+            std::ofstream(game().dataFolder + "parseFiles/lift.txt")
+                << applied(meetFile(), {"-timeTag:1", "+timeTag:2"});
         }
         if (phase() == 16) {
             highest = std::max(highest, pokey.y);
@@ -1373,6 +1377,7 @@ TEST_F(ParseFileGuideLift, ALopsidedPickUp) {
     EXPECT_EQ(board, "Missing something?");
     EXPECT_GT(highest, 170.0);
     EXPECT_EQ(game().mileStone.getLocNPlay(), entries + 1) << "the world did not start again";
+    EXPECT_EQ(itf().timeTag, 2);
     EXPECT_NE(w.draws.payload1, payload);
 }
 

@@ -607,7 +607,24 @@ private:
         if (!keyed("nDiscSettings")) {
             return false;
         }
-        return settingGroup("discrete", "discSetting", itf_.discSettings, itf_.nDiscSettings);
+        return settingGroup("discrete", "discSetting", itf_.discSettings, itf_.nDiscSettings) &&
+               fileEnds();
+    }
+
+    // After the settings the file ends. A further line is checked as a line anywhere else is:
+    // an empty one is reported as empty, any other as a line the reader did not expect.
+    bool fileEnds() {
+        if (!next()) {
+            return false;
+        }
+        if (pastEnd_) {
+            return true;
+        }
+        const std::string expected = "the end of the file";
+        if (split(expected)) {
+            internalError(key_, expected);
+        }
+        return false;
     }
 
     SimpleItf& itf_;

@@ -519,6 +519,8 @@ void Zelvane::wDropLevelSelect(double step) {
     mission::runLevelStep(*this, w.menu, w.menuDescription, step, [this, &w] {
         w.level = drop::levelFrom(mileStone.getLocIScore(drop::kLevelScore));
         w.start = w.menu.menu.getSelectedIdx(1) == drop::Bridge ? drop::Bridge : drop::Top;
+        // The file as it is now: it may have been saved while the menu showed.
+        wDropLoadItf();
         wDropInit2();
     });
 }

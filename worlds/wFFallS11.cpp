@@ -320,6 +320,8 @@ void Zelvane::wFFallS11LevelSelect(double step) {
             mileStone.setLocIScore(0, w.start);
             mileStone.writeLocData();
             w.menuShowing = false;
+            // The file as it is now: it may have been saved while the menu showed.
+            wFFallS11LoadItf();
             wFFallS11Init2();
             return;
         }

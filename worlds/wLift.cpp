@@ -541,6 +541,8 @@ void Zelvane::wLiftLevelSelect(double step) {
     if (mission::runLevelStep(*this, *w.menu, lift::levelMenu({}), step, [this, &w] {
             w.level = lift::levelFrom(w.menu->menu.getSelectedIdx(0));
             w.menuShowing = false;
+            // The file as it is now: it may have been saved while the menu showed.
+            wLiftLoadItf();
             wLiftInit2();
         })) {
         return;

@@ -469,6 +469,8 @@ void Zelvane::wSwing2LevelSelect(double step) {
             mileStone.writeLocData();
             w.menuActive = false;
             w.menu->active = false;
+            // The file as it is now: it may have been saved while the menu showed.
+            wSwing2LoadItf();
             wSwing2Init2();
             return;
         }

@@ -735,6 +735,8 @@ void Zelvane::wTarzanLevelSelect(double step) {
             mileStone.writeLocData();
             w.levelMenu->active = false;
             w.tarzanMenuActive = false;
+            // The file as it is now: it may have been saved while the menu showed.
+            wTarzanLoadItf();
             wTarzanInit2();
             return;
         }

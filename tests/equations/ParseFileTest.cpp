@@ -168,6 +168,14 @@ TEST_F(ParseTest, FailuresEndTheLogWithTheirReport) {
          "1: Parse success. \nINTERNAL ERROR: line 19: got pblaCoeff1; expected pblaCoeff01\n"},
         {"settings keyword", kMinimal + "nSettings:1\n",
          "INTERNAL ERROR: line 18: got nSettings; expected nCtsSettings\n"},
+        // After the settings as after the parabola section: the file ends there.
+        {"empty line at the end after the settings",
+         kMinimal + "nCtsSettings:0\nnDiscSettings:1\ndiscSetting0:1\n\n",
+         "PARSE ERROR: line 21 is empty: a parse file has no empty lines.\n"},
+        {"a line after the settings", kMinimal + "nCtsSettings:0\nnDiscSettings:0\nnPlots:0\n",
+         "INTERNAL ERROR: line 20: got nPlots; expected the end of the file\n"},
+        {"a colon-less line after the settings", kMinimal + "nCtsSettings:0\nnDiscSettings:0\nend",
+         "PARSE ERROR: line 20 has no colon: \"end\"; expected the end of the file\n"},
         // The expression reader would stop at the NUL byte and run "stickVR" alone.
         {"a NUL byte in a line", withScript(std::string("stickVR\0+1", 10)),
          "Script0: Plain\nPARSE ERROR: line 10 holds a NUL byte; a parse file is plain text.\n"},

@@ -23,6 +23,7 @@
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
+#include "support/ScopedCalendar.h"
 #include "support/ScriptedRandom.h"
 #include "support/ShellRun.h"
 #include "support/TempDir.h"
@@ -30,6 +31,7 @@
 #include "worlds/wDrop.h"
 #include "worlds/wFFallS11.h"
 #include "worlds/wLift.h"
+#include "worlds/wLiftRules.h"
 #include "worlds/wPump.h"
 #include "worlds/wSpiro.h"
 #include "worlds/wTarzan.h"
@@ -684,7 +686,8 @@ TEST_F(ParseFileGuide, TheParseErrorEndsTheLogAsShown) {
 }
 
 // Rules of the reader that the guide states, over the landing mission's set-up: a blank line,
-// even at the end, is an error; "ctxFirst:N" is refused; a trigger condition with ">=" is split
+// even at the end, is an error, after the settings as after the parabola section, and so is any
+// line after the settings; "ctxFirst:N" is refused; a trigger condition with ">=" is split
 // at its "="; "nBoolInputs" and "nParabolas" stand for "nCatInputs" and "defParabola"; a closing
 // line takes nothing after its colon; a count is read from its first digits.
 TEST_F(ParseFileGuide, TheReadersRulesHold) {
@@ -703,6 +706,11 @@ TEST_F(ParseFileGuide, TheReadersRulesHold) {
     };
     EXPECT_TRUE(parses(plain));
     EXPECT_FALSE(parses(plain + "\n"));
+    const std::string settings = plain + "nCtsSettings:0\nnDiscSettings:1\ndiscSetting0:1\n";
+    EXPECT_TRUE(parses(settings));
+    EXPECT_FALSE(parses(settings + "\n"));
+    EXPECT_FALSE(parses(settings + "discSetting1:1\n"));
+    EXPECT_TRUE(parses(plain + "anything"));
     EXPECT_FALSE(parses(swapped("ctxFirst:Y", "ctxFirst:N")));
     int direction = 9;
     EXPECT_EQ(SimpleItf::convertTriggerCondition("y>=20", direction), "y> - (20)");
@@ -908,6 +916,90 @@ TEST_F(ParseFileGuide, DropOpensOnNewbieAndItsPanelMassLeavesOutTheFeet) {
     EXPECT_NEAR(panel, m - feet, 0.005);
 }
 
+// Where things are in the drop shaft, on the panel's y, the pokey's height above the piers' line
+// (Practice): the two starts, as the panel shows them; the piers' line from Trainee on; the band
+// of y where the centre of every mass is inside the spark patch, from the boundary's patch and
+// the craft's masses, with nothing to draw; the bridge's top from the boundary's bridge, and the
+// panel standing on it; y against d1 while the craft is level. Hovering at the guide's height
+// (reckoned from d1), the arm closes; hovering a little below the band, it never does.
+TEST_F(ParseFileGuide, DropWhereThingsAre) {
+    const auto enterDrop = [&](const std::string& text, drop::StartPoint start) {
+        enter(drop::kWorld, "drop.txt", shippedDefault("drop.txt"));
+        {
+            std::ofstream out(game().dataFolder + "persistence/drop.zvp", std::ios::binary);
+            for (const std::string& line :
+                 zeltest::dropMilestoneLines(game().keyManager.getUserName(), {drop::LandOnBridge},
+                                             drop::Practice, start)) {
+                game().keyManager.writeCodedLine(line, out);
+            }
+        }
+        enter(drop::kWorld, "drop.txt", text);
+        EXPECT_TRUE(game().parseOk) << console;
+        EXPECT_EQ(game().dropMission->level, drop::Practice);
+        EXPECT_EQ(game().dropMission->start, start);
+        untilRunning();
+        frame();
+    };
+    const auto panelY = [&] {
+        double y = 0.0;
+        EXPECT_EQ(std::sscanf(game().dropMission->hudY.c_str(), "y: %lf", &y), 1);
+        return y;
+    };
+    const auto d1 = [&] { return evaluate("d1", game().dropMission->values.dispVals); };
+    const Figure aboveD1 = figure("the panel's y is d1 +");
+    const auto hoverAt = [&](double y) {
+        return applied(shippedDefault("drop.txt"),
+                       {"-inp0:m*g*(1+stickVR+0.5*(arrowUp-arrowDown))",
+                        "+inp0:m*(g+2*(max(-5,min(5,0.5*(" + Tarn::realText(y) + "-d1-" +
+                            Tarn::realText(aboveD1.value) + ")))-vy))"});
+    };
+
+    expectFigure(drop::pierHeight(drop::Practice) - drop::pierHeight(drop::Trainee),
+                 figure("the piers stand on, which lies"), "the piers' line from Trainee on");
+    EXPECT_EQ(drop::pierHeight(drop::Newbie), drop::pierHeight(drop::Practice));
+    const std::vector<Figure> starts = figures("At the start from the top the panel's y reads", 2);
+    const Figure hover = figure("(hover at about");
+    enterDrop(hoverAt(hover.value), drop::Top);
+    const double pierY = game().dropMission->pierY;
+    expectFigure(panelY(), starts[0], "the start from the top");
+    expectFigure(panelY() - d1(), aboveD1, "y against d1");
+    double lowest = 1e9;
+    double highest = -1e9;
+    for (int m = 0; m < craft().nMasses; ++m) {
+        lowest = std::min(lowest, mass(m).y - mass(0).y);
+        highest = std::max(highest, mass(m).y - mass(0).y);
+    }
+    const BdyPatch& patch = game().boundary.patches[0];
+    expectFigure(patch.rectWidth, figure("The spark patch, not drawn, is a"), "the patch's width");
+    EXPECT_EQ(patch.rectHeight, patch.rectWidth);
+    EXPECT_EQ(patch.shownImage(), -1);
+    const std::vector<Figure> band = figures("while the panel's y is between", 2);
+    expectFigure(patch.centerY - patch.rectHeight / 2.0 - lowest - pierY, band[0], "band's bottom");
+    expectFigure(patch.centerY + patch.rectHeight / 2.0 - highest - pierY, band[1], "band's top");
+    const BdyChainClosed& bridge = game().boundary.chains[1];
+    expectFigure(*std::max_element(bridge.y.begin(), bridge.y.end()) - pierY,
+                 figure("The bridge's top is at"), "the bridge's top");
+
+    // The arm closes at the guide's height, and not a little below the band.
+    const int kClosed = 3;
+    const auto stage = [&] { return game().dropMission->stage; };
+    for (int f = 0; f < 8000 && stage() < kClosed; ++f) {
+        frame();
+    }
+    EXPECT_GE(stage(), kClosed) << panelY();
+    EXPECT_NEAR(panelY() - d1(), aboveD1.value, 0.01);
+    const double below = band[0].value - 0.3;
+    enterDrop(hoverAt(below), drop::Top);
+    fly(40.0);
+    EXPECT_EQ(stage(), 0);
+    EXPECT_NEAR(panelY(), below, 0.05);
+
+    enterDrop(shippedDefault("drop.txt"), drop::Bridge);
+    expectFigure(panelY(), starts[1], "the start on the bridge");
+    fly(3.0);
+    expectFigure(panelY(), figure("as at the start there, the panel's y reads"), "standing");
+}
+
 // Parked on 80, the lift's platform rises from 55 m and waits at 74 m. On its way it moves at
 // 8 m/s while it is more than 3 m short of its place, then slows and comes within 1 cm of it
 // about 2 s later; at rest, the platform's top is 5.8 m and the pad's centre 4.802 m below the
@@ -977,7 +1069,9 @@ TEST_F(ParseFileGuide, EspooSpeedDisplay) {
 
 // The docking tolerances as the guide gives them, on |d^2 - 25| and in mm of d, and the speeds:
 // the pokey placed over the pad 0.9 times as far from 5 m as the guide allows docks, 1.1 times
-// does not, and likewise for the speed difference.
+// does not, and likewise for the speed difference. In the second shaft a side offset takes its
+// share of the 8 mm, as the guide reckons it: 5 m above the pad, the pokey docks at the largest
+// offset the guide names and not 2 cm further out.
 TEST_F(ParseFileGuide, LiftDocksWithinTheGuidesTolerances) {
     enter(24, "lift.txt", shippedDefault("lift.txt"));
     ASSERT_TRUE(game().parseOk) << console;
@@ -1030,72 +1124,335 @@ TEST_F(ParseFileGuide, LiftDocksWithinTheGuidesTolerances) {
                 << attempt.off << " m, " << attempt.dv << " m/s";
         }
     }
+
+    const std::vector<Figure> offsets = figures("an offset of", 4);
+    for (int k = 0; k < 2; ++k) {
+        const double side = offsets[2 * static_cast<std::size_t>(k)].value / 100.0;
+        expectFigure(1000.0 * (std::hypot(side, 5.0) - 5.0), offsets[2 * k + 1], "its share");
+    }
+    for (const double side : {offsets[2].value / 100.0, offsets[2].value / 100.0 + 0.02}) {
+        SCOPED_TRACE(std::to_string(side) + " m to the side");
+        game().playClock.phase = 21;
+        craft().deactivateConstraint(lift::kLiftLink);
+        const TTMass& pad = craft().masses[lift::kLiftPad2];
+        craft().shiftMassTo(lift::kPokey, pad.x + side, pad.y + 5.0);
+        craft().masses[lift::kLiftPad2].vy = -0.5;
+        craft().masses[lift::kPokey].vy = -0.5;
+        zeltest::StdoutCapture quiet;
+        game().wLiftDocking(0.005, craft().masses[lift::kPokey].vy);
+        EXPECT_EQ(game().playClock.phase != 21, side < 0.29);
+    }
 }
 
-// The guide's file for a student without a game pad, flown with no key touched. Before the gate
-// its readings hold 0 but for the times; after it, the loaded pokey slows at Fb/(mP+mC) - g and
-// turns back at the lowest point the file's pilot function gives, where it docks on script 0,
-// the file's only one (held to 1 mm). It then rises with the pad while the platform stays where
-// the file put it, docks in the second shaft and reaches the rail's end: Rookie is complete.
-class ParseFileGuideLift : public ParseFileGuide {};
-TEST_F(ParseFileGuideLift, TheFileForAStudentWithoutAGamePadCompletesRookie) {
-    const WorldPart* part = partOf(24);
-    ASSERT_NE(part, nullptr);
-    const Block* meet = example(*part, "lift-meet", "parse");
-    ASSERT_NE(meet, nullptr);
-    enter(24, "lift.txt", joined(meet->lines));
-    ASSERT_TRUE(game().parseOk) << console;
-    ASSERT_EQ(itf().getDisplayName(0), "lowest");
-    EXPECT_EQ(game().liftMission.level, lift::Rookie);
-    untilRunning();
-    frame();
-    const lift::WorldValues& w = game().liftMission;
-    const double* values = w.variables.data();
-    const std::vector<Figure> unset = figures("Until its gate is passed, a reading holds", 3);
-    for (const char* name : {"yA", "vA", "yB", "vB"}) {
-        expectFigure(evaluate(name, values), unset[0], name);
-    }
-    expectFigure(evaluate("tA", values), unset[1], "tA");
-    expectFigure(evaluate("tB", values), unset[2], "tB");
+// ---- Lift's flights ----
 
+class ParseFileGuideLift : public ParseFileGuide {
+protected:
+    // The sound player's generator is seeded from the calendar and shares its sequence with the
+    // game's: a fixed calendar keeps the game's draws the same from run to run.
+    zeltest::ScopedCalendar calendar{2026, 3, 5, 9, 7, 3};
+
+    // Lift entered on the file at the level, with both payloads' masses drawn at the same place
+    // u of their ranges (0 the lightest, 1 the heaviest), within 1 % of it.
+    Zelvane& enterLift(const std::string& text, lift::Level level, float u) {
+        enter(lift::kWorld, "lift.txt", text);
+        game().mileStone.setLocIScore(0, level);
+        game().mileStone.writeLocData();
+        game().random.reseed(zeltest::scriptedRandom([u](Random& r) {
+                                 const bool first = std::fabs(r.uniform() - u) < 0.01f;
+                                 return first && std::fabs(r.uniform() - u) < 0.01f;
+                             }).seed);
+        Zelvane& entered = enter(lift::kWorld, "lift.txt", text);
+        EXPECT_TRUE(entered.parseOk) << console;
+        EXPECT_EQ(entered.liftMission.level, level);
+        const lift::Draws& draws = entered.liftMission.draws;
+        EXPECT_NEAR(static_cast<double>(draws.payload1), 3.15 + 0.35 * u, 0.0036);
+        EXPECT_NEAR(static_cast<double>(draws.payload2), 2.95 + 0.55 * u, 0.0056);
+        return entered;
+    }
+    static std::string meetFile() {
+        const Block* meet = example(*partOf(lift::kWorld), "lift-meet", "parse");
+        EXPECT_NE(meet, nullptr);
+        return meet == nullptr ? "" : joined(meet->lines);
+    }
+    // The values the world hands the equations at its next step.
+    const double* readings() {
+        const lift::WorldValues& w = game().liftMission;
+        lift::fillVariables(w.readings, w.level, handed_.data());
+        return handed_.data();
+    }
+    int phase() { return game().playClock.phase; }
+    double tilt(int left, int right) { return mass(left).y - mass(right).y; }
+
+private:
+    std::array<double, lift::kVariableCount> handed_{};
+};
+
+// The guide's file for a student without a game pad, flown with no key touched, with both
+// payloads at the lightest and with both at the heaviest. Before the gate its readings hold 0
+// but for the times. The pokey starts at rest and picks the first payload up about 7 s after the
+// start; after the gate the loaded pokey slows at Fb/(mP+mC) - g and turns back at the lowest
+// point the file's pilot function gives, where it docks on script 0, the file's only one (held
+// to 1 mm), and the console's row of the docking holds the pokey's and the pad's places. It then
+// rises with the pad while the platform stays where the file put it; the second payload is
+// picked up more than a minute after the start; the pokey docks in the second shaft, to the
+// side of the pad by less than the guide's most, and reaches the rail's end: Rookie is complete.
+TEST_F(ParseFileGuideLift, TheFileForAStudentWithoutAGamePadCompletesRookie) {
+    const std::vector<Figure> unset = figures("Until its gate is passed, a reading holds", 3);
+    const Figure firstPickUp = figure("The first payload is picked up about");
+    const Figure sideMost = figure("a little to the side of it, by up to about");
+    const Figure secondWait = figure("the second, more than");
     const int kFirstShaft = 2;
     const int kDocked = 3;
-    double gateTime = -1.0;
-    double gateSpeed = 0.0;
-    bool slowing = false;
+    for (const float u : {0.0f, 1.0f}) {
+        SCOPED_TRACE(u == 0.0f ? "the lightest payloads" : "the heaviest payloads");
+        enterLift(meetFile(), lift::Rookie, u);
+        ASSERT_EQ(itf().getDisplayName(0), "lowest");
+        untilRunning();
+        EXPECT_EQ(mass(lift::kPokey).vy, 0.0);
+        frame();
+        const double start = game().playClock.playTime;
+        const double* values = game().liftMission.variables.data(); // as the last step handed them
+        for (const char* name : {"yA", "vA", "yB", "vB"}) {
+            expectFigure(evaluate(name, values), unset[0], name);
+        }
+        expectFigure(evaluate("tA", values), unset[1], "tA");
+        expectFigure(evaluate("tB", values), unset[2], "tB");
+
+        double pickUp = -1.0;
+        double gateTime = -1.0;
+        double gateSpeed = 0.0;
+        bool slowing = false;
+        double lowest = 1e9;
+        std::string label;
+        for (int f = 0; f < 12000 && phase() < kDocked && game().worldState == 2; ++f) {
+            label = game().liftMission.liftLabel[0];
+            console.clear();
+            frame();
+            const MassMotion pokey = mass(lift::kPokey);
+            if (phase() == kFirstShaft) {
+                lowest = std::min(lowest, pokey.y);
+                if (pickUp < 0.0) {
+                    pickUp = game().playClock.playTime - start;
+                }
+            }
+            const double sinceGate = game().playClock.playTime - gateTime;
+            if (gateTime < 0.0 && evaluate("vA", values) < 0.0) {
+                gateTime = game().playClock.playTime;
+                gateSpeed = pokey.vy;
+            } else if (gateTime >= 0.0 && !slowing && sinceGate >= 1.0) {
+                slowing = true;
+                EXPECT_NEAR((pokey.vy - gateSpeed) / sinceGate, evaluate("Fb/(mP+mC)-g", values),
+                            1e-3);
+            }
+        }
+        expectFigure(pickUp, firstPickUp, "the first pick-up");
+        EXPECT_TRUE(slowing);
+        ASSERT_EQ(phase(), kDocked) << "no docking in the first shaft";
+        EXPECT_EQ(itf().getScriptIdx(0), 0);
+        EXPECT_NEAR(lowest, itf().getDisplayVal(0), 1e-3);
+        // The lift's label gives its value, the file's pf1 - 5 + 4.802.
+        EXPECT_NEAR(std::stod(label), itf().getDisplayVal(0) - 5.0 + 4.802, 0.01) << label;
+        // The row of the docking: the pokey's x and y, then the pad's.
+        const std::size_t row = console.rfind("###########");
+        ASSERT_NE(row, std::string::npos) << console;
+        double at[4] = {};
+        ASSERT_EQ(std::sscanf(console.c_str() + row, "########### %lf %lf %lf %lf", &at[0], &at[1],
+                              &at[2], &at[3]),
+                  4);
+        const MassMotion docked[2] = {mass(lift::kPokey), mass(lift::kLiftPad1)};
+        for (int m = 0; m < 2; ++m) {
+            EXPECT_NEAR(at[2 * m], docked[m].x, 5e-4);
+            EXPECT_NEAR(at[2 * m + 1], docked[m].y, 5e-4);
+        }
+
+        const lift::WorldValues& w = game().liftMission;
+        const double platform = w.lift1;
+        for (int f = 0; f < 12000 && phase() == kDocked; ++f) {
+            frame();
+        }
+        EXPECT_NEAR(w.lift1, platform, 1e-6);
+        EXPECT_GT(mass(lift::kLiftPad1).y - platform, 10.0);
+
+        const int completions = game().mileStone.getMilestones()[lift::CompleteNovice].achieved;
+        double secondPickUp = -1.0;
+        double side = -1.0;
+        for (int f = 0; f < 40000 && phase() < 27 && game().worldState == 2; ++f) {
+            const int before = phase();
+            frame();
+            if (before == 20 && phase() == 21) {
+                secondPickUp = game().playClock.playTime - start;
+            } else if (before == 21 && phase() == 22) {
+                side = std::fabs(mass(lift::kPokey).x - mass(lift::kLiftPad2).x);
+            }
+        }
+        EXPECT_GT(secondPickUp, secondWait.value);
+        EXPECT_GE(side, 0.0) << "no docking in the second shaft";
+        EXPECT_LT(side, sideMost.value / 100.0);
+        EXPECT_EQ(phase(), 27);
+        EXPECT_EQ(game().mileStone.getMilestones()[lift::CompleteNovice].achieved, completions + 1);
+    }
+}
+
+// A payload resting on its pegs, set rocking by a micrometre, rocks more and more, doubling in
+// about the time the guide gives. A lopsided pick-up, of a first payload set rocking by 4 cm: the
+// pokey drifts off the centre line and passes the gate slower than a straight pick-up of the
+// same masses does (free fall from rest at 160 m, momentum kept, then slowing at a); the lowest
+// point the file computes lies above the highest the pad can be under it, from the lift's law
+// and the pad's rest; the file does not dock; the pokey rises past the gate ("Missing
+// something?") and above 170 m, and the world starts again, with new masses, reading the file
+// again.
+TEST_F(ParseFileGuideLift, ALopsidedPickUp) {
+    const Figure doubling = figure("the least rocking grows, doubling about every");
+    enterLift(meetFile(), lift::Rookie, 0.5f);
+    untilRunning();
+    const MassMotion left = mass(lift::kPad1L);
+    craft().shiftMassTo(lift::kPad1L, left.x, left.y - 1e-6);
+    fly(2.0);
+    const double early = std::fabs(tilt(lift::kPad1L, lift::kPad1R));
+    fly(4.0);
+    const double late = std::fabs(tilt(lift::kPad1L, lift::kPad1R));
+    ASSERT_EQ(phase(), 1) << "picked up already";
+    expectFigure(4.0 * std::log(2.0) / std::log(late / early), doubling, "the doubling time");
+
+    enterLift(meetFile(), lift::Rookie, 0.5f);
+    untilRunning();
+    const lift::WorldValues& w = game().liftMission;
+    const float payload = w.draws.payload1;
+    const int entries = game().mileStone.getLocNPlay();
+    const MassMotion rocked = mass(lift::kPad1L);
+    craft().shiftMassTo(lift::kPad1L, rocked.x, rocked.y - 0.04);
+    double pickUp = 0.0;
     double lowest = 1e9;
-    for (int f = 0; f < 12000 && game().playClock.phase < kDocked && game().worldState == 2; ++f) {
+    double lowestX = 0.0;
+    double highest = -1e9;
+    bool docked = false;
+    std::string board;
+    std::array<double, lift::kVariableCount> atTheTurn{};
+    double lowestComputed = 0.0;
+    for (int f = 0; f < 12000 && game().mileStone.getLocNPlay() == entries; ++f) {
+        const int before = phase();
         frame();
+        if (game().mileStone.getLocNPlay() != entries) {
+            break;
+        }
         const MassMotion pokey = mass(lift::kPokey);
-        if (game().playClock.phase == kFirstShaft) {
-            lowest = std::min(lowest, pokey.y);
+        docked = docked || phase() == 3;
+        if (before == 1 && phase() == 2) {
+            pickUp = pokey.y;
         }
-        const double sinceGate = game().playClock.playTime - gateTime;
-        if (gateTime < 0.0 && evaluate("vA", values) < 0.0) {
-            gateTime = game().playClock.playTime;
-            gateSpeed = pokey.vy;
-        } else if (gateTime >= 0.0 && !slowing && sinceGate >= 1.0) {
-            slowing = true;
-            EXPECT_NEAR((pokey.vy - gateSpeed) / sinceGate, evaluate("Fb/(mP+mC)-g", values), 1e-3);
+        if (phase() == 2 && pokey.y < lowest) {
+            lowest = pokey.y;
+            lowestX = pokey.x;
+        }
+        if (before == 2 && phase() == 16) {
+            std::copy_n(readings(), lift::kVariableCount, atTheTurn.begin());
+            lowestComputed = itf().getDisplayVal(0);
+            // A version saved now is the one the new start reads.
+            std::ofstream(game().dataFolder + "parseFiles/lift.txt")
+                << applied(meetFile(), {"-timeTag:1", "+timeTag:2"});
+        }
+        if (phase() == 16) {
+            highest = std::max(highest, pokey.y);
+            board =
+                game().billboards[1].strings[0].text + " " + game().billboards[1].strings[1].text;
         }
     }
-    EXPECT_TRUE(slowing);
-    ASSERT_EQ(game().playClock.phase, kDocked) << "no docking in the first shaft";
-    EXPECT_EQ(itf().getScriptIdx(0), 0);
-    EXPECT_NEAR(lowest, itf().getDisplayVal(0), 1e-3);
+    EXPECT_FALSE(docked);
+    EXPECT_GT(std::fabs(lowestX - lift::kShaft1X), 0.1) << "no drift";
+    const double* values = atTheTurn.data();
+    const double mP = evaluate("mP", values);
+    const double mC = evaluate("mC", values);
+    const double a = evaluate("Fb/(mP+mC)-g", values);
+    const double fall = -std::sqrt(2.0 * lift::kGravity * (160.0 - pickUp));
+    const double carried = mP / (mP + mC) * fall;
+    const double straight =
+        -std::sqrt(carried * carried - 2.0 * a * (pickUp - evaluate("yA", values)));
+    EXPECT_GT(evaluate("vA", values), straight + 1.0) << "not slower at the gate";
+    const double padMost = lift::liftTarget(1e9, 2) + 6.0 - 4.802;
+    expectFigure(padMost, figure("so the pad's centre is at most"), "the pad's highest");
+    const Figure above = figure("yA - vA²/(2a) lies above");
+    expectFigure(padMost + 5.0, above, "the lowest point a docking can have");
+    EXPECT_GT(lowestComputed, above.value);
+    EXPECT_EQ(board, "Missing something?");
+    EXPECT_GT(highest, 170.0);
+    EXPECT_EQ(game().mileStone.getLocNPlay(), entries + 1) << "the world did not start again";
+    EXPECT_EQ(itf().timeTag, 2);
+    EXPECT_NE(w.draws.payload1, payload);
+}
 
-    const double platform = w.lift1;
-    for (int f = 0; f < 12000 && game().playClock.phase == kDocked; ++f) {
+// Smarty: yA is the pokey's start height from the start, drawn between the guide's heights, and
+// yB reads 0 until the pick-up. The pokey starts at rest and reaches the payload at the speed of a
+// free fall from yA to yB; the pick-up keeps the momentum: on the next step the pokey moves at
+// mP/(mP+mC) of that speed, and slows at a = Fb/(mP+mC) - g from there.
+TEST_F(ParseFileGuideLift, SmartysReadingsAndThePickUp) {
+    const std::vector<Figure> drawn = figures("drawn anew at every entry, between", 2);
+    enterLift(meetFile(), lift::Smarty, 0.5f);
+    untilRunning();
+    const MassMotion start = mass(lift::kPokey);
+    const double* values = readings();
+    EXPECT_EQ(start.vy, 0.0);
+    EXPECT_NEAR(evaluate("yA", values), start.y, 1e-6);
+    EXPECT_GE(start.y, drawn[0].value);
+    EXPECT_LE(start.y, drawn[1].value);
+    for (const char* name : {"yB", "vA", "vB"}) {
+        EXPECT_EQ(evaluate(name, values), 0.0) << name;
+    }
+    while (phase() < 2 && game().playClock.playTime < 20.0) {
+        EXPECT_EQ(evaluate("yB", readings()), 0.0);
+        console.clear();
         frame();
     }
-    EXPECT_NEAR(w.lift1, platform, 1e-6);
-    EXPECT_GT(mass(lift::kLiftPad1).y - platform, 10.0);
-
-    for (int f = 0; f < 40000 && game().playClock.phase < 27 && game().worldState == 2; ++f) {
-        frame();
+    ASSERT_EQ(phase(), 2);
+    // The pick-up's rows: the pokey's x and y, then each payload pad's.
+    std::istringstream rows(console);
+    int joined = 0;
+    for (std::string line; std::getline(rows, line);) {
+        double at[4] = {};
+        if (std::sscanf(line.c_str(), "########### %lf %lf %lf %lf", &at[0], &at[1], &at[2],
+                        &at[3]) == 4) {
+            const MassMotion pad = mass(joined == 0 ? lift::kPad1L : lift::kPad1R);
+            EXPECT_NEAR(at[2], pad.x, 5e-4);
+            EXPECT_NEAR(at[3], pad.y, 5e-4);
+            ++joined;
+        }
     }
-    EXPECT_EQ(game().playClock.phase, 27);
-    EXPECT_EQ(game().mileStone.getMilestones()[lift::CompleteNovice].achieved, 1);
+    EXPECT_EQ(joined, 2) << console;
+    values = readings();
+    const MassMotion reached = mass(lift::kPokey);
+    const double yA = evaluate("yA", values);
+    const double yB = evaluate("yB", values);
+    EXPECT_NEAR(yB, reached.y, 1e-6);
+    EXPECT_NEAR(reached.vy, -std::sqrt(2.0 * lift::kGravity * (yA - yB)), 0.02);
+    const double a = evaluate("Fb/(mP+mC)-g", values);
+    frame();
+    EXPECT_NEAR(mass(lift::kPokey).vy, evaluate("mP/(mP+mC)", values) * reached.vy + a * 0.005,
+                1e-4);
+}
+
+// The levels the menu opens: Rookie from the start, Wily once Rookie is complete, Crony and
+// Smarty once Wily is complete.
+TEST(ParseFileGuideParts, TheLiftLevelsOpenAsTheGuideSays) {
+    EXPECT_NE(guideText().find("Rookie is open from the start, Wily once Rookie is complete, and "
+                               "Crony and Smarty once Wily is complete."),
+              std::string::npos);
+    const auto open = [](std::vector<int> achieved) {
+        achieved.resize(lift::EventCount, 0);
+        std::string names;
+        const mission::LevelMenu menu = lift::levelMenu(achieved);
+        for (const mission::LevelChoice& choice : menu.categories[0].choices) {
+            names += choice.enabled ? choice.text + " " : "";
+        }
+        return names;
+    };
+    std::vector<int> achieved(lift::EventCount, 0);
+    EXPECT_EQ(open(achieved), "Rookie ");
+    achieved[lift::CompleteNovice] = 1;
+    EXPECT_EQ(open(achieved), "Rookie Wily ");
+    achieved[lift::CompleteIntermediate] = 1;
+    EXPECT_EQ(open(achieved), "Rookie Wily Crony Smarty ");
+    achieved[lift::CompleteNovice] = 0;
+    EXPECT_EQ(open(achieved), "Rookie Crony Smarty ");
 }
 
 // Where things are in the landing shaft: the two starts; the spark patch, a square whose band of
@@ -1258,6 +1615,55 @@ TEST_F(ParseFileGuideLanding, ACrashReadsTheFileAgain) {
     EXPECT_EQ(game().currentWorld, landing::kWorld);
     EXPECT_EQ(itf().getDisplayName(0), "second");
     EXPECT_NE(game().landingMission.totalMass, before);
+}
+
+// When a world reads its parse file, as the guide and the README say it: at every entry (every
+// test here enters so), at a crash's restart (ACrashReadsTheFileAgain), when Esc ends a run and
+// enters the world again with its menu, and when a choice is taken in the menu, so that the file
+// saved while the menu shows is the one that flies; in each world with a menu. The file read is
+// told by its time tag.
+TEST_F(ParseFileGuide, EscAndAChoiceInTheMenuReadTheFileAgain) {
+    const auto tagged = [](const std::string& file, int tag) {
+        return applied(shippedDefault(file),
+                       {"-" + linesOf(shippedDefault(file))[0], "+timeTag:" + std::to_string(tag)});
+    };
+    const auto save = [&](const std::string& file, int tag) {
+        std::ofstream(game().dataFolder + "parseFiles/" + file) << tagged(file, tag);
+    };
+    const std::string reading = "when a choice is taken in it, so a file saved while the menu "
+                                "shows is the one that flies";
+    EXPECT_NE(guideText().find(reading), std::string::npos);
+    std::string readme;
+    for (const std::string& line :
+         linesOf(zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/README.md"))) {
+        readme += line + " ";
+    }
+    EXPECT_NE(readme.find(reading), std::string::npos);
+
+    // Esc in a running world.
+    enter(lift::kWorld, "lift.txt", tagged("lift.txt", 1));
+    untilRunning();
+    EXPECT_EQ(itf().timeTag, 1);
+    save("lift.txt", 2);
+    pressKey(Tarn::Keyboard::kEscape);
+    runUntil([&] { return game().liftMission.menuShowing && game().worldState == 2; }, 4000);
+    EXPECT_EQ(itf().timeTag, 2);
+
+    // A choice taken in each world's menu.
+    for (const int index : {13, 12, 23, 24, 26}) {
+        const std::string& file = partOf(index)->file;
+        SCOPED_TRACE(file);
+        save(file, 3);
+        game().selectOnEntry = true;
+        enterWorld(index);
+        EXPECT_EQ(itf().timeTag, 3);
+        runUntil([&] { return game().worldState == 2; });
+        EXPECT_EQ(game().crafts, nullptr) << "no menu";
+        save(file, 4);
+        pressKey(Tarn::Keyboard::kEnter);
+        EXPECT_NE(game().crafts, nullptr) << "the menu's choice was not taken";
+        EXPECT_EQ(itf().timeTag, 4);
+    }
 }
 
 // How tight the roof is, on the keyboard pilot from the bridge, which holds still while Down is

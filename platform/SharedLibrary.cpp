@@ -139,17 +139,19 @@ std::string renamed(std::string text, const std::string& from, const std::string
 } // namespace
 
 void* openLibrary(const std::string& path, std::string& error) {
-    FileContent file = readRegularFile(path, kLibraryLimit);
-    if (!file.read) {
-        error = path + ": " + (file.missing ? std::string("no such file") : file.reason);
+    std::string content;
+    std::string unread;
+    const WholeFile read = readWholeFile(path, content, unread, kLibraryLimit);
+    if (read != WholeFile::Read) {
+        error = path + ": " + (read == WholeFile::Missing ? std::string("no such file") : unread);
         return nullptr;
     }
-    error = libraryFault(file.content);
+    error = libraryFault(content);
     if (!error.empty()) {
         error = path + ": " + error;
         return nullptr;
     }
-    const LibraryCopy copy = copyLibrary(path, file.content);
+    const LibraryCopy copy = copyLibrary(path, content);
     if (copy.path.empty()) {
         error = path + ": " + copy.reason;
         return nullptr;

@@ -116,7 +116,7 @@ void WinPersistenceLayer::load() {
     // The store holds a few short values: a file far larger is refused unread, its size asked
     // of the open file.
     const int size = storage_.getSize(handle);
-    std::string reason = platform::sizeRefusal(size, platform::kRecordFileLimit);
+    std::string reason = platform::sizeRefusal(size, kRecordFileLimit);
     std::vector<unsigned char> bytes(reason.empty() ? static_cast<std::size_t>(size) : 0);
     errno = 0;
     const bool read =
@@ -219,10 +219,12 @@ void WinPersistenceLayer::keepDamaged(const std::vector<unsigned char>* bytes) {
             kept = name;
             break;
         }
-        const platform::FileContent earlier =
-            bytes != nullptr ? platform::readRegularFile(name, platform::kRecordFileLimit)
-                             : platform::FileContent{};
-        if (earlier.read && earlier.content == content) {
+        std::string earlier;
+        std::string unread;
+        if (bytes != nullptr &&
+            platform::readWholeFile(name, earlier, unread, kRecordFileLimit) ==
+                platform::WholeFile::Read &&
+            earlier == content) {
             env().log("the damaged file is kept as %s\n", name.c_str());
             return;
         }

@@ -148,6 +148,12 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         return false;
     }
+    if (renameByLink(from, to)) {
+        return true;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP) {
+        return false;
+    }
     struct stat info {};
     if (::lstat(to.c_str(), &info) == 0) {
         errno = EEXIST;
@@ -233,6 +239,19 @@ bool replaceFile(const std::string& path, std::string_view content, std::string&
     syncFolderOf(path);
     if (failedStep != nullptr) {
         *failedStep = WriteStep::None;
+    }
+    return true;
+}
+
+bool renameByLink(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
     }
     return true;
 }

@@ -47,8 +47,18 @@ int createNewFile(const std::string& path, unsigned mode);
 
 // Renames the file without replacing one at the target: false with errno EEXIST when the target
 // is taken (by a file, a folder or a link), and then both stay as they were. On a file system
-// without the kernel's no-replace flag the target is looked at first.
+// without the kernel's no-replace flag (a network one) the file is moved by a link
+// (renameByLink), just as new-only; where it makes no hard links either (FAT through a FUSE
+// driver: a local disk, where the data folder's lock keeps other copies of the game out), the
+// target is looked at first.
 bool renameNoReplace(const std::string& from, const std::string& to);
+
+// Moves the file to a name that must be free by a second name made for it (a hard link), which
+// the file system makes only where nothing has that name, and on a network file system decides
+// on the server: false with errno EEXIST when the target is taken, both left as they were. The
+// old name is removed afterwards; where it cannot be, the new one is removed again and the
+// system's reason answered.
+bool renameByLink(const std::string& from, const std::string& to);
 
 // What reading a whole file found.
 enum class WholeFile {

@@ -1,9 +1,13 @@
 #include "platform/RegularFile.h"
 
+#include "support/ChildProcess.h"
+#include "support/OrdinaryUser.h"
 #include "support/RefusedReplace.h"
 #include "support/TempDir.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -184,25 +188,59 @@ TEST(ReadWholeFile, RefusesAFileOverItsLimitByItsSize) {
 }
 
 // A move that must not replace: a target taken by a file, a folder or a link that points nowhere
-// is refused with EEXIST, and both names keep what they held; a free target takes the file.
+// is refused with EEXIST, and both names keep what they held; a free target takes the file. So
+// too the move by a link, which a file system without the kernel's no-replace rename (a network
+// one) takes in its place.
 TEST(RenameNoReplace, NeverReplacesWhatIsThere) {
-    zeltest::TempDir dir;
-    const std::string from = dir.write("from.txt", "moved\n");
-    dir.write("file.txt", "kept\n");
-    std::filesystem::create_directory(dir.file("folder"));
-    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("link"));
-    for (const char* taken : {"file.txt", "folder", "link"}) {
-        SCOPED_TRACE(taken);
-        errno = 0;
-        EXPECT_FALSE(platform::renameNoReplace(from, dir.file(taken)));
-        EXPECT_EQ(errno, EEXIST);
-        EXPECT_EQ(zeltest::readFile(from), "moved\n");
+    struct Way {
+        const char* name;
+        bool (*move)(const std::string&, const std::string&);
+    };
+    for (const Way& way : {Way{"renameNoReplace", platform::renameNoReplace},
+                           Way{"renameByLink", platform::renameByLink}}) {
+        SCOPED_TRACE(way.name);
+        zeltest::TempDir dir;
+        const std::string from = dir.write("from.txt", "moved\n");
+        dir.write("file.txt", "kept\n");
+        std::filesystem::create_directory(dir.file("folder"));
+        std::filesystem::create_symlink(dir.file("nowhere"), dir.file("link"));
+        for (const char* taken : {"file.txt", "folder", "link"}) {
+            SCOPED_TRACE(taken);
+            errno = 0;
+            EXPECT_FALSE(way.move(from, dir.file(taken)));
+            EXPECT_EQ(errno, EEXIST);
+            EXPECT_EQ(zeltest::readFile(from), "moved\n");
+        }
+        EXPECT_EQ(zeltest::readFile(dir.file("file.txt")), "kept\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+        EXPECT_TRUE(way.move(from, dir.file("free.txt")));
+        EXPECT_EQ(zeltest::readFile(dir.file("free.txt")), "moved\n");
+        EXPECT_FALSE(std::filesystem::exists(from));
+        EXPECT_EQ(std::filesystem::hard_link_count(dir.file("free.txt")), 1u);
     }
-    EXPECT_EQ(zeltest::readFile(dir.file("file.txt")), "kept\n");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
-    EXPECT_TRUE(platform::renameNoReplace(from, dir.file("free.txt")));
-    EXPECT_EQ(zeltest::readFile(dir.file("free.txt")), "moved\n");
-    EXPECT_FALSE(std::filesystem::exists(from));
+}
+
+// A move by a link whose old name cannot be removed (its folder takes no change) takes the new
+// name back: the file keeps the one name it had (permissions bind an ordinary user only).
+TEST(RenameNoReplace, AMoveByALinkThatCannotRemoveTheOldNameUndoesItself) {
+    zeltest::TempDir dir;
+    const std::string from = dir.write("fixed/from.txt", "moved\n");
+    std::filesystem::create_directory(dir.file("open"));
+    zeltest::handToOrdinaryUser(dir.path());
+    std::filesystem::permissions(dir.file("fixed"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const zeltest::ChildRun run = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        errno = 0;
+        const bool moved = platform::renameByLink(from, dir.file("open/to.txt"));
+        std::printf("%d %s\n", moved, std::strerror(errno));
+    });
+    std::filesystem::permissions(dir.file("fixed"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(run.output, "0 Permission denied\n");
+    EXPECT_EQ(zeltest::readFile(from), "moved\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("open/to.txt")));
 }
 
 } // namespace

@@ -138,14 +138,28 @@ void SmallDisk::empty() {
 }
 
 void SmallDisk::setReadOnly(bool readOnly) {
-    const std::string refused = mountTmpfs(
-        folder_, bytes_, MS_REMOUNT | (readOnly ? static_cast<unsigned long>(MS_RDONLY) : 0UL));
-    if (!refused.empty()) {
-        refuse(refused);
+    if (readOnly == readOnlyView_) {
+        return;
     }
+    if (!readOnly) {
+        if (::umount2(folder_.c_str(), MNT_DETACH) != 0) {
+            refuse(std::string("unmount the read-only view: ") + std::strerror(errno));
+        }
+        readOnlyView_ = false;
+        return;
+    }
+    // The disk bound over itself, then that mount alone made read-only: nothing is open for
+    // writing through it.
+    if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+        refuse(std::string("mount a read-only view: ") + std::strerror(errno));
+    }
+    readOnlyView_ = true;
 }
 
 void SmallDisk::keepWhatItHolds() {
+    setReadOnly(false);
     const std::filesystem::path held = folder_.string() + ".onDisk";
     copyInto(folder_, held);
     std::filesystem::remove(held / kFiller);

@@ -34,7 +34,10 @@ public:
     // Takes every byte left with a file of its own at the folder's top; empty removes it.
     void fill();
     void empty();
-    // Remounts the disk read-only, or writable again.
+    // Makes the folder read-only for whatever is opened in it from then on, or writable again:
+    // a read-only view of the disk is mounted over it, and taken away again. So the kernel turns
+    // a disk read-only after an error, whatever it holds open for writing; a remount of the disk
+    // itself would refuse while a file on it is open for writing (the game's lock file).
     void setReadOnly(bool readOnly);
     // Copies what the disk holds onto the folder beneath it and unmounts it, so that the test
     // reads afterwards what the run left.
@@ -43,6 +46,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::size_t bytes_;
+    bool readOnlyView_ = false; // mounted over the disk
 };
 
 } // namespace zeltest

@@ -19,9 +19,9 @@ inline constexpr const char* kDataFolderLockFile = "inUse.lock";
 // file, held until the answer is destroyed or the process ends, however it ends. Called before
 // anything in the folder is read or written. When the start cannot go on, refusal holds the line
 // that says why: another copy holds the folder (the answer is Taken: "Another copy of the game is
-// using FOLDER (process N). Close it first."), or the lock file cannot be made, said as
-// recordsUnwritableReason says a place. A file system that takes no locks gets a console line,
-// and the game goes on.
+// using FOLDER (process N). Close it first.", the process named while it runs), or the lock file
+// cannot be made, opened or locked, said as recordsUnwritableReason says a place. Only a file
+// system that takes no locks at all gets a console line, and the game goes on.
 platform::FileLock lockDataFolder(const std::string& folder, std::string& refusal);
 
 // Creates whichever of "persistence/", "parseFiles/", "passcodes/" and "data/" is missing in the

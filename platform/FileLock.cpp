@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -21,14 +22,18 @@ namespace {
 constexpr int kHolderWaits = 100;
 constexpr auto kHolderWait = std::chrono::milliseconds(10);
 
-// Opens the lock file for reading, made when missing: the descriptor held for the lock's life
-// does not write, so the data folder's file system can still be remounted read-only under a
-// running game (it then says what it could not save). Only a regular file is taken,
-// and never through a symbolic link; the open does not wait (a named pipe in its place), and a
-// lock file another run left is used as it is. Answers the descriptor, or -1 with the reason.
-int openLockFile(const std::string& path, std::string& reason) {
-    const int fd = ::open(
-        path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+// Opens the lock file, made when missing. It opens for reading and writing; where
+// writing is refused (a file of another user, a read-only disk) it opens for reading alone, and
+// writeRefusal says why writing was refused. Only a regular file is taken, and never through a
+// symbolic link; the open does not wait (a named pipe in its place), and a lock file another run
+// left is used as it is. Answers the descriptor, or -1 with the reason.
+int openLockFile(const std::string& path, std::string& writeRefusal, std::string& reason) {
+    constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | kFlags, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        writeRefusal = std::strerror(errno);
+        fd = ::open(path.c_str(), O_RDONLY | kFlags, 0644);
+    }
     if (fd < 0) {
         reason = errno == EISDIR  ? "it is a folder"
                  : errno == ELOOP ? "it is a symbolic link"
@@ -48,7 +53,18 @@ int openLockFile(const std::string& path, std::string& reason) {
     return fd;
 }
 
-// The process number the holder wrote ("N\n"), or 0 when there is none yet.
+// Takes the lock of the descriptor without waiting: 0, or -1 with errno set.
+int lockAtOnce(int fd) {
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// The process number the holder wrote ("N\n"), while a process of that number runs; 0 when
+// there is none yet, or it names a process that has ended (a holder that could not write its
+// own left a former holder's).
 pid_t readHolder(int fd) {
     char text[24] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
@@ -60,46 +76,54 @@ pid_t readHolder(int fd) {
     if (end == text || *end != '\n' || number <= 0 || number > INT_MAX) {
         return 0;
     }
-    return static_cast<pid_t>(number);
+    const auto pid = static_cast<pid_t>(number);
+    // A process of another user runs too, though this one may not signal it.
+    return ::kill(pid, 0) == 0 || errno == EPERM ? pid : 0;
 }
 
-// Writes this process's number in place of a former holder's, through a descriptor of its own
-// that is closed at once. Should the disk take no byte, the lock holds all the same; a process
-// that finds it taken cannot name this one.
-void writeHolder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
+// Writes this process's number in place of a former holder's, through the held descriptor.
+// Should the disk take no byte, the lock holds all the same; a process that finds it taken
+// cannot name this one.
+void writeHolder(int fd) {
     const std::string number = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const ssize_t written = ::pwrite(fd, number.data(), number.size(), 0);
     }
-    ::close(fd);
+}
+
+// The state of a lock the file system refused with the error. Only a file system that takes no
+// locks at all lets the game go on without one (Unsupported); any other refusal is said, since
+// the lock would hold there once the fault is mended. A lock refused on a descriptor open for
+// reading alone (a network file system locks only what is open for writing) says why writing was
+// refused, which is what keeps it from holding.
+FileLock::State refusedLock(int error, const std::string& writeRefusal, std::string& reason) {
+    // ENOTSUP is EOPNOTSUPP on Linux.
+    if (error == ENOLCK || error == ENOTSUP || error == ENOSYS || error == EINVAL) {
+        reason = std::strerror(error);
+        return FileLock::State::Unsupported;
+    }
+    if (error == EBADF && !writeRefusal.empty()) {
+        reason = "it opens only for reading (" + writeRefusal +
+                 "), and its file system locks only a file open for writing";
+    } else {
+        reason = std::strerror(error);
+    }
+    return FileLock::State::Unopened;
 }
 
 } // namespace
 
 FileLock FileLock::take(const std::string& path) {
     FileLock lock;
-    const int fd = openLockFile(path, lock.reason_);
+    std::string writeRefusal;
+    const int fd = openLockFile(path, writeRefusal, lock.reason_);
     if (fd < 0) {
         lock.state_ = State::Unopened;
         return lock;
     }
-    for (int wait = 0;; ++wait) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            writeHolder(path);
-            lock.state_ = State::Held;
-            lock.fd_ = fd;
-            return lock;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
+    for (int wait = 0; lockAtOnce(fd) != 0; ++wait) {
         if (errno != EWOULDBLOCK) {
-            lock.state_ = State::Unsupported;
-            lock.reason_ = std::strerror(errno);
+            lock.state_ = refusedLock(errno, writeRefusal, lock.reason_);
             ::close(fd);
             return lock;
         }
@@ -111,6 +135,12 @@ FileLock FileLock::take(const std::string& path) {
         }
         std::this_thread::sleep_for(kHolderWait);
     }
+    if (writeRefusal.empty()) {
+        writeHolder(fd);
+    }
+    lock.state_ = State::Held;
+    lock.fd_ = fd;
+    return lock;
 }
 
 FileLock::~FileLock() {

@@ -9,10 +9,11 @@
 // beside it), the student's parse files "parseFiles/", pass codes "passcodes/" and data dumps
 // "data/". The game also writes in its program folder: the parse log and two pass codes.
 
-// The file whose lock a running game holds: one copy of the game uses a data folder at a time,
-// since each keeps the folder's records in memory and writes them back whole. It holds the
-// process number of the copy that uses the folder. The game leaves it at its end, when it holds
-// no lock any more.
+// The file whose lock a running game holds, with the folder's own where its file system locks
+// folders: one copy of the game uses a data folder at a time, since each keeps the folder's
+// records in memory and writes them back whole. It holds the process number of the copy that
+// uses the folder. The game leaves it at its end, when it holds no lock any more; removed by hand
+// while a copy runs, the folder's lock still keeps a second copy out.
 inline constexpr const char* kDataFolderLockFile = "inUse.lock";
 
 // Takes the data folder (which ends in "/") for this process: the exclusive lock on its lock

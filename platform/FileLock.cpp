@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -22,17 +23,30 @@ namespace {
 constexpr int kHolderWaits = 100;
 constexpr auto kHolderWait = std::chrono::milliseconds(10);
 
-// Opens the lock file, made when missing. It opens for reading and writing; where
+// The folder that holds the file, opened to be locked with it; -1 where it cannot be opened
+// (no read permission), and the file's lock then stands alone.
+int openFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return ::open(folder.empty() ? "." : folder.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+}
+
+// Opens the lock file, made when missing, in the folder opened for its lock when there is one
+// (so the file locked is the one that folder holds). It opens for reading and writing; where
 // writing is refused (a file of another user, a read-only disk) it opens for reading alone, and
 // writeRefusal says why writing was refused. Only a regular file is taken, and never through a
 // symbolic link; the open does not wait (a named pipe in its place), and a lock file another run
 // left is used as it is. Answers the descriptor, or -1 with the reason.
-int openLockFile(const std::string& path, std::string& writeRefusal, std::string& reason) {
+int openLockFile(int folderFd, const std::string& path, std::string& writeRefusal,
+                 std::string& reason) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const int at = folderFd >= 0 ? folderFd : AT_FDCWD;
+    const char* opened = folderFd >= 0 ? name.c_str() : path.c_str();
     constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.c_str(), O_RDWR | kFlags, 0644);
+    int fd = ::openat(at, opened, O_RDWR | kFlags, 0644);
     if (fd < 0 && (errno == EACCES || errno == EROFS)) {
         writeRefusal = std::strerror(errno);
-        fd = ::open(path.c_str(), O_RDONLY | kFlags, 0644);
+        fd = ::openat(at, opened, O_RDONLY | kFlags, 0644);
     }
     if (fd < 0) {
         reason = errno == EISDIR  ? "it is a folder"
@@ -115,31 +129,55 @@ FileLock::State refusedLock(int error, const std::string& writeRefusal, std::str
 
 FileLock FileLock::take(const std::string& path) {
     FileLock lock;
+    int folderFd = openFolderOf(path);
     std::string writeRefusal;
-    const int fd = openLockFile(path, writeRefusal, lock.reason_);
+    const int fd = openLockFile(folderFd, path, writeRefusal, lock.reason_);
+    auto closeAll = [&] {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (folderFd >= 0) {
+            ::close(folderFd);
+        }
+    };
     if (fd < 0) {
         lock.state_ = State::Unopened;
+        closeAll();
         return lock;
     }
     for (int wait = 0; lockAtOnce(fd) != 0; ++wait) {
         if (errno != EWOULDBLOCK) {
             lock.state_ = refusedLock(errno, writeRefusal, lock.reason_);
-            ::close(fd);
+            closeAll();
             return lock;
         }
         lock.holder_ = readHolder(fd);
         if (lock.holder_ != 0 || wait == kHolderWaits) {
             lock.state_ = State::Taken;
-            ::close(fd);
+            closeAll();
             return lock;
         }
         std::this_thread::sleep_for(kHolderWait);
+    }
+    // The file's lock is held: the folder's says whether another process holds a file of that
+    // name that has since been removed. Its holder's number went with that file.
+    if (folderFd >= 0 && lockAtOnce(folderFd) != 0) {
+        if (errno == EWOULDBLOCK) {
+            lock.state_ = State::Taken;
+            closeAll();
+            return lock;
+        }
+        // A file system that locks no folder (NFS locks only what is open for writing): the
+        // file's lock stands alone.
+        ::close(folderFd);
+        folderFd = -1;
     }
     if (writeRefusal.empty()) {
         writeHolder(fd);
     }
     lock.state_ = State::Held;
     lock.fd_ = fd;
+    lock.folderFd_ = folderFd;
     return lock;
 }
 
@@ -148,7 +186,8 @@ FileLock::~FileLock() {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : state_(other.state_), fd_(std::exchange(other.fd_, -1)), holder_(other.holder_),
+    : state_(other.state_), fd_(std::exchange(other.fd_, -1)),
+      folderFd_(std::exchange(other.folderFd_, -1)), holder_(other.holder_),
       reason_(std::move(other.reason_)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -156,18 +195,21 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
         release();
         state_ = other.state_;
         fd_ = std::exchange(other.fd_, -1);
+        folderFd_ = std::exchange(other.folderFd_, -1);
         holder_ = other.holder_;
         reason_ = std::move(other.reason_);
     }
     return *this;
 }
 
-// Closing the descriptor releases the lock. The file stays: removed, it could be removed just as
-// another process has opened it to lock it, and a third would then lock a new file beside it.
+// Closing the descriptors releases the locks. The file stays: removed, it could be removed just
+// as another process has opened it to lock it, and a third would then lock a new file beside it.
 void FileLock::release() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    for (int* fd : {&fd_, &folderFd_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
 }
 

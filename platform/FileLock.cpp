@@ -167,8 +167,7 @@ FileLock FileLock::take(const std::string& path) {
             closeAll();
             return lock;
         }
-        // A file system that locks no folder (NFS locks only what is open for writing): the
-        // file's lock stands alone.
+        // A file system that refuses a folder's lock: the file's lock stands alone.
         ::close(folderFd);
         folderFd = -1;
     }

@@ -13,9 +13,11 @@ class LockProbe {
 public:
     enum class Refused {
         Every,          // every lock asked for (a file system that takes none: ENOLCK)
-        WithoutWriting, // a lock asked on a descriptor not open for writing, a folder's too:
-                        // NFS version 4 takes flock as a lock of the whole file on the server,
-                        // which needs the file open for writing, and answers EBADF otherwise
+        WithoutWriting, // a lock asked on a descriptor not open for writing: NFS version 4
+                        // takes flock as a lock of the whole file on the server, which needs the
+                        // file open for writing, and answers EBADF otherwise (a folder's lock,
+                        // which NFS takes on the client alone, is refused too, so that the lock
+                        // is seen to hold on its file alone)
     };
 
     // For its life, the locks given are refused with errno error; the others go to the system.

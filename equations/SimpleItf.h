@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -43,6 +44,11 @@ public:
     static constexpr int maxSettings = 16;
     static constexpr int buttonSlots = 17;
     static constexpr int defaultMaxDisplays = 8;
+    // The most a parse file may hold: a larger one is refused unread, like an unreadable one, so
+    // that a file a student replaced or let grow can neither exhaust the memory nor stall a
+    // frame. A parse file holds a few kilobytes. The worlds that read a parse file of their own
+    // take the same limit.
+    static constexpr std::size_t kParseFileLimit = 1 << 20;
     // The stick axes and arrow keys every expression knows, right after its own variables.
     static constexpr int pilotVarCount = 16;
     static const char* const stickVarNames;
@@ -99,7 +105,7 @@ public:
     bool isParsed() const { return parsed_; }
     // The text the last parse read, as the reader took it (a leading byte-order mark passed
     // over): the student's own file or the default, whichever flew, parsed or not; empty when
-    // no file could be read. At most Tarn::kParseFileLimit bytes. What the records copy of the
+    // no file could be read. At most kParseFileLimit bytes. What the records copy of the
     // parse file, so that they hold what flew and never read the file a second time.
     const std::string& parsedText() const { return parsedText_; }
     // One line for the screen when the last parse flew the default because the student's own

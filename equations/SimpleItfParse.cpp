@@ -7,8 +7,8 @@
 #include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "platform/Calendar.h"
+#include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -696,31 +696,31 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     bool found = false;
     if (tryCustom) {
         const std::string custom = dataFolder_ + "parseFiles/" + fileName;
-        switch (Tarn::readWholeFile(custom, text, reason, Tarn::kParseFileLimit)) {
-        case Tarn::WholeFile::Read:
+        switch (platform::readWholeFile(custom, text, reason, kParseFileLimit)) {
+        case platform::WholeFile::Read:
             found = true;
             log_ << "Custom parse file found: " << custom << "\n";
             log_ << "It is a computer-generated file. Do not edit it directly.\n";
             break;
-        case Tarn::WholeFile::Unreadable:
+        case platform::WholeFile::Unreadable:
             log_ << "Custom parse file " << custom << " cannot be read: " << reason << ".\n";
             unreadable = reason;
             [[fallthrough]];
-        case Tarn::WholeFile::Missing:
+        case platform::WholeFile::Missing:
             log_ << "No custom parse file found.  Looking for default\n";
             break;
         }
     }
     if (!found) {
         const std::string fallback = defaultFolder_ + "parseDefaults/" + fileName;
-        switch (Tarn::readWholeFile(fallback, text, reason, Tarn::kParseFileLimit)) {
-        case Tarn::WholeFile::Read:
+        switch (platform::readWholeFile(fallback, text, reason, kParseFileLimit)) {
+        case platform::WholeFile::Read:
             break;
-        case Tarn::WholeFile::Unreadable:
+        case platform::WholeFile::Unreadable:
             log_ << "Unable to read default parse file: " << fallback << ": " << reason << "\n";
             log_.close();
             return false;
-        case Tarn::WholeFile::Missing:
+        case platform::WholeFile::Missing:
             log_ << "Unable to find default parse file: " << fallback << "\n";
             log_.close();
             return false;

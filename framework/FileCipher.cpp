@@ -303,16 +303,15 @@ bool readFileDecrypted(const char* path, const char* key, std::size_t limit,
     if (path == nullptr) {
         return false;
     }
-    platform::FileContent file = platform::readRegularFile(path, limit);
-    if (!file.read) {
-        reason = std::move(file.reason);
+    std::string content;
+    if (platform::readWholeFile(path, content, reason, limit) != platform::WholeFile::Read) {
         return false;
     }
     if (key == nullptr) {
-        out.assign(file.content.begin(), file.content.end());
+        out.assign(content.begin(), content.end());
         return true;
     }
-    return decryptBuffer(file.content.data(), file.content.size(), key, out);
+    return decryptBuffer(content.data(), content.size(), key, out);
 }
 
 } // namespace Tarn

@@ -24,7 +24,7 @@ bool encryptBuffer(const void* data, std::size_t length, const char* key,
 // Pads the data and, with a key, deciphers it into out; false as encryptBuffer.
 bool decryptBuffer(const void* data, std::size_t length, const char* key,
                    std::vector<unsigned char>& out);
-// Reads a whole file (bypassing the storage; platform::readRegularFile, at most limit bytes)
+// Reads a whole file (bypassing the storage; platform::readWholeFile, at most limit bytes)
 // into out: with a key, deciphered and padded; without one, the bytes exactly as read. False
 // when it can't be read or the key is refused; reason then says why the file was not read (empty
 // when it is missing or the key was refused).

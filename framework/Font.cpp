@@ -4,10 +4,10 @@
 #include "framework/Graphics.h"
 #include "framework/Image.h"
 #include "framework/ResourceLoader.h"
+#include "framework/ResourceManager.h"
 #include "framework/Storage.h"
 #include "framework/TextNumbers.h"
 #include "platform/ImageFile.h"
-#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -367,8 +367,8 @@ bool Font::readDescriptionFile() {
     const std::string file = getPath() + ".txt";
     std::string text;
     std::string reason;
-    const HookedRead read = readHookedFile(storageXmlFileHooks(), file.c_str(),
-                                           platform::kResourceFileLimit, text, reason);
+    const HookedRead read =
+        readHookedFile(storageXmlFileHooks(), file.c_str(), kResourceFileLimit, text, reason);
     if (read == HookedRead::TooLarge) {
         env().log("Font::readDescriptionFile: %s not read: %s.\n", file.c_str(), reason.c_str());
     }

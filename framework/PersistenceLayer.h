@@ -1,8 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Tarn {
+
+// The most a file of records or settings may hold: this store, config.txt, the cipher table, and
+// the game's profile, settings, milestone files and folder labels. A larger one is refused
+// unread, like an unreadable one, so that a file a student replaced or let grow can neither
+// exhaust the memory nor stall a frame. Each holds a few hundred bytes.
+inline constexpr std::size_t kRecordFileLimit = 64 << 10;
 
 // A key/value store of byte strings that survives between runs. Values are kept in key order
 // (byte-wise); they reach the disk only through save, or a change made with saveNow.

@@ -8,7 +8,6 @@
 #include "framework/ResourceLoader.h"
 #include "framework/Sound.h"
 #include "framework/XmlFile.h"
-#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,12 +63,11 @@ bool readXml(TiXmlDocument& document, const std::string& path, const char* ciphe
     std::string reason;
     XmlRead read = XmlRead::Unopened;
     if (cipherKey == nullptr) {
-        read = loadXmlFile(document, path.c_str(), platform::kResourceFileLimit, reason);
+        read = loadXmlFile(document, path.c_str(), kResourceFileLimit, reason);
     } else {
         shown = path + ".bin";
         std::vector<unsigned char> bytes;
-        if (!readFileDecrypted(shown.c_str(), cipherKey, platform::kResourceFileLimit, bytes,
-                               reason)) {
+        if (!readFileDecrypted(shown.c_str(), cipherKey, kResourceFileLimit, bytes, reason)) {
             if (!reason.empty()) {
                 std::printf("%s: %s not read: %s.\n", who, shown.c_str(), reason.c_str());
                 std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include "framework/WideString.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,12 @@ class Resource;
 class ResourceGroup;
 class ResourceLoader;
 class Sound;
+
+// The most a resource file read whole may hold (a manifest, a string table, a font description, a
+// boundary, craft model or path file): a larger one is refused unread, like an unreadable one, so
+// that a file replaced by mistake can neither exhaust the memory nor stall a frame. The largest
+// of them holds some tens of kilobytes.
+inline constexpr std::size_t kResourceFileLimit = 4 << 20;
 
 // Owns every image, sound and font the manifests declare, and the groups that name them.
 //

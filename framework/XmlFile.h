@@ -36,7 +36,7 @@ enum class HookedRead {
 };
 
 // Reads a whole file through the hooks: opens it, asks the open file its size, and reads it
-// when it holds at most limit bytes (platform::kRecordFileLimit and the others); closes it after
+// when it holds at most limit bytes (kRecordFileLimit and the others); closes it after
 // any successful open. On TooLarge, reason names the size ("it holds 70000 bytes, more than the
 // 65536 such a file may hold"). A size the hooks cannot tell (-1: more than they can count) is
 // too large as well.

@@ -9,19 +9,20 @@
 // beside it), the student's parse files "parseFiles/", pass codes "passcodes/" and data dumps
 // "data/". The game also writes in its program folder: the parse log and two pass codes.
 
-// The file whose lock a running game holds: one copy of the game uses a data folder at a time,
-// since each keeps the folder's records in memory and writes them back whole. It holds the
-// process number of the copy that uses the folder. The game leaves it at its end, when it holds
-// no lock any more.
+// The file whose lock a running game holds, with the folder's own where its file system locks
+// folders: one copy of the game uses a data folder at a time, since each keeps the folder's
+// records in memory and writes them back whole. It holds the process number of the copy that
+// uses the folder. The game leaves it at its end, when it holds no lock any more; removed by hand
+// while a copy runs, the folder's lock still keeps a second copy out.
 inline constexpr const char* kDataFolderLockFile = "inUse.lock";
 
 // Takes the data folder (which ends in "/") for this process: the exclusive lock on its lock
 // file, held until the answer is destroyed or the process ends, however it ends. Called before
 // anything in the folder is read or written. When the start cannot go on, refusal holds the line
 // that says why: another copy holds the folder (the answer is Taken: "Another copy of the game is
-// using FOLDER (process N). Close it first."), or the lock file cannot be made, said as
-// recordsUnwritableReason says a place. A file system that takes no locks gets a console line,
-// and the game goes on.
+// using FOLDER (process N). Close it first.", the process named while it runs), or the lock file
+// cannot be made, opened or locked, said as recordsUnwritableReason says a place. Only a file
+// system that takes no locks at all gets a console line, and the game goes on.
 platform::FileLock lockDataFolder(const std::string& folder, std::string& refusal);
 
 // Creates whichever of "persistence/", "parseFiles/", "passcodes/" and "data/" is missing in the

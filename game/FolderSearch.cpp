@@ -1,9 +1,9 @@
 #include "game/FolderSearch.h"
 
+#include "framework/PersistenceLayer.h"
 #include "game/Console.h"
 #include "game/DataFolder.h"
 #include "platform/RegularFile.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -45,8 +45,8 @@ LabelCheck checkLabel(const std::string& path, const std::string& expected) {
     // pipe would block the read, a file of gigabytes fill the memory) counts as no label, as an
     // unreadable file does, with a console line saying why.
     std::string content;
-    if (!Tarn::readFileIfThere(path, content, std::cout, "Folder label",
-                               platform::kRecordFileLimit)) {
+    if (!platform::readFileIfThere(path, content, std::cout, "Folder label",
+                                   Tarn::kRecordFileLimit)) {
         return LabelCheck::Missing;
     }
     // The first line as the C library's line reader gives it (at most kLabelLineMax

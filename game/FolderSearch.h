@@ -13,7 +13,7 @@ inline constexpr const char* kProgramFolderLabel = "directory:zelvaneXXX";
 
 enum class LabelCheck {
     Missing, // the label file is not there, or cannot be read (it is no regular file, or larger
-             // than platform::kRecordFileLimit), which gets a console line
+             // than Tarn::kRecordFileLimit), which gets a console line
     Wrong,
     Right,
 };

@@ -5,7 +5,7 @@
 #include "game/Console.h"
 #include "game/UserProfile.h"
 #include "platform/Calendar.h"
-#include "toolkit/ReplaceFile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -65,7 +65,7 @@ bool KeyManager::setLogFileName(const std::string& folder) {
         consoleLine("Log string: " + header);
         // Written whole or not at all: a half header would end every later start.
         std::string reason;
-        if (!Tarn::replaceFile(logPath_, encode(header) + "\n", reason)) {
+        if (!platform::replaceFile(logPath_, encode(header) + "\n", reason)) {
             consoleLine("KeyManager::setLogFileName: cannot write " + logPath_ + ": " + reason);
             return false;
         }

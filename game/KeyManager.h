@@ -75,7 +75,7 @@ public:
     void createLogEntryCoords(int code, bool writeNow, double a, double b, double c);
     // The P entry, written at once, then the N lines of the parse file's text, each as
     // "PARSE_i/N:" and the line, right after it in the same batch. The text is what the reader
-    // parsed (SimpleItf::parsedText, at most Tarn::kParseFileLimit bytes), never the file read
+    // parsed (SimpleItf::parsedText, at most SimpleItf::kParseFileLimit bytes), never the file read
     // again: the log holds what flew.
     void createLogEntryParseCode(int tag, const std::string& text, int valueCount,
                                  const int* values);

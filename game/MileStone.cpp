@@ -1,12 +1,12 @@
 #include "game/MileStone.h"
 
+#include "framework/PersistenceLayer.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/KeyManager.h"
 #include "platform/Calendar.h"
 #include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,15 +78,15 @@ bool MileStone::openStored(const std::string& path, StoredLines& file, bool& mis
         file.in.str(*waiting);
         return true;
     }
-    switch (Tarn::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
-    case Tarn::WholeFile::Missing:
+    switch (platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
+    case platform::WholeFile::Missing:
         missing = true;
         return false;
-    case Tarn::WholeFile::Unreadable:
+    case platform::WholeFile::Unreadable:
         // Progress that cannot be read now may be read later: the file is never replaced.
         fatalError("Cannot read " + path + ": " + reason, true);
         return false;
-    case Tarn::WholeFile::Read:
+    case platform::WholeFile::Read:
         break;
     }
     file.in.str(content);

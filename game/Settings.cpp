@@ -1,20 +1,21 @@
 #include "game/Settings.h"
 
+#include "framework/PersistenceLayer.h"
 #include "framework/TextNumbers.h"
+#include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <sstream>
 
 namespace {
 
 // The settings file's text; empty when it is missing or unreadable, or is no regular file
-// (Tarn::readWholeFile), all of which leave every setting at its default.
+// (platform::readWholeFile), all of which leave every setting at its default.
 std::istringstream settingsText(const std::string& dataFolder) {
     std::string content;
     std::string reason;
-    if (Tarn::readWholeFile(dataFolder + "persistence/settings.txt", content, reason,
-                            Tarn::kRecordFileLimit) != Tarn::WholeFile::Read) {
+    if (platform::readWholeFile(dataFolder + "persistence/settings.txt", content, reason,
+                                Tarn::kRecordFileLimit) != platform::WholeFile::Read) {
         content.clear();
     }
     return std::istringstream(content);

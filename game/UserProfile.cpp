@@ -1,11 +1,12 @@
 #include "game/UserProfile.h"
 
+#include "framework/PersistenceLayer.h"
 #include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
 #include "game/Settings.h"
+#include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -158,14 +159,14 @@ UserProfile readStoredProfile(const std::string& path, bool& missing, std::strin
     std::string content;
     std::string reason;
     missing = false;
-    switch (Tarn::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
-    case Tarn::WholeFile::Missing:
+    switch (platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
+    case platform::WholeFile::Missing:
         missing = true;
         return {};
-    case Tarn::WholeFile::Unreadable:
+    case platform::WholeFile::Unreadable:
         failure = "The user profile " + path + " cannot be read: " + reason + ".";
         return {};
-    case Tarn::WholeFile::Read:
+    case platform::WholeFile::Read:
         break;
     }
     return readProfile(path, content, failure);
@@ -230,11 +231,11 @@ UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console
     // Made new, never over a profile another start made meanwhile: the research log and the
     // milestones of that one stay tied to it, and it is read as any profile is.
     std::string reason;
-    switch (Tarn::makePrivateFile(path, profileText(profile), reason)) {
-    case Tarn::NewFile::Made:
+    switch (platform::makePrivateFile(path, profileText(profile), reason)) {
+    case platform::NewFile::Made:
         consoleLine("Created user profile: " + path);
         return profile;
-    case Tarn::NewFile::Exists:
+    case platform::NewFile::Exists:
         consoleLine("The user profile " + path + " was made by another start meanwhile; it is " +
                     "used as it stands.");
         profile = readStoredProfile(path, missing, failure);
@@ -242,7 +243,7 @@ UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console
             failure = "The user profile " + path + " cannot be read: it is missing.";
         }
         return failure.empty() ? profile : UserProfile{};
-    case Tarn::NewFile::Failed:
+    case platform::NewFile::Failed:
         break;
     }
     failure = "The user profile " + path + " cannot be written: " + reason + ".";

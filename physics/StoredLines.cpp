@@ -1,8 +1,8 @@
 #include "physics/StoredLines.h"
 
 #include "framework/PlainText.h"
+#include "framework/ResourceManager.h"
 #include "platform/RegularFile.h"
-#include "toolkit/ReplaceFile.h"
 
 #include <cctype>
 #include <cmath>
@@ -12,7 +12,7 @@
 bool readStoredLines(const std::string& path, const std::string& kind, StoredLines& stored) {
     stored = {};
     std::string content;
-    if (!Tarn::readFileIfThere(path, content, std::cout, kind, platform::kResourceFileLimit)) {
+    if (!platform::readFileIfThere(path, content, std::cout, kind, Tarn::kResourceFileLimit)) {
         return false;
     }
     std::size_t at = 0;

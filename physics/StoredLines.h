@@ -5,7 +5,7 @@
 #include <vector>
 
 // The stored lines of one of the game's enciphered data files (a boundary, a craft model), not
-// deciphered yet. The file is read whole (at most platform::kResourceFileLimit bytes, the
+// deciphered yet. The file is read whole (at most Tarn::kResourceFileLimit bytes, the
 // largest of the game's holding some kilobytes) and split into lines; a line ends at its
 // newline, and a carriage return before the newline is not part of the line. The first line,
 // kept in the clear for people, is skipped. A line holds at most kMaxLength characters: a longer

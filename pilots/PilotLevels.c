@@ -49,7 +49,7 @@ static char* trimmed(char* from, char* to) {
  * line).
  *
  * The game's own libraries have the same reader (platform::openRegularFile and
- * platform::readRegularFile), but this file is compiled into every pilot module, and a course
+ * platform::readWholeFile), but this file is compiled into every pilot module, and a course
  * builds its module alone, from the module sources and PilotItfCallbacks.h, without the game's
  * libraries: so it keeps this small copy in C of its own. */
 static FILE* openRegular(const char* path) {

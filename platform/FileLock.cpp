@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -21,14 +23,31 @@ namespace {
 constexpr int kHolderWaits = 100;
 constexpr auto kHolderWait = std::chrono::milliseconds(10);
 
-// Opens the lock file for reading, made when missing: the descriptor held for the lock's life
-// does not write, so the data folder's file system can still be remounted read-only under a
-// running game (it then says what it could not save). Only a regular file is taken,
-// and never through a symbolic link; the open does not wait (a named pipe in its place), and a
-// lock file another run left is used as it is. Answers the descriptor, or -1 with the reason.
-int openLockFile(const std::string& path, std::string& reason) {
-    const int fd = ::open(
-        path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+// The folder that holds the file, opened to be locked with it; -1 where it cannot be opened
+// (no read permission), and the file's lock then stands alone.
+int openFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return ::open(folder.empty() ? "." : folder.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+}
+
+// Opens the lock file, made when missing, in the folder opened for its lock when there is one
+// (so the file locked is the one that folder holds). It opens for reading and writing; where
+// writing is refused (a file of another user, a read-only disk) it opens for reading alone, and
+// writeRefusal says why writing was refused. Only a regular file is taken, and never through a
+// symbolic link; the open does not wait (a named pipe in its place), and a lock file another run
+// left is used as it is. Answers the descriptor, or -1 with the reason.
+int openLockFile(int folderFd, const std::string& path, std::string& writeRefusal,
+                 std::string& reason) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const int at = folderFd >= 0 ? folderFd : AT_FDCWD;
+    const char* opened = folderFd >= 0 ? name.c_str() : path.c_str();
+    constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(at, opened, O_RDWR | kFlags, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        writeRefusal = std::strerror(errno);
+        fd = ::openat(at, opened, O_RDONLY | kFlags, 0644);
+    }
     if (fd < 0) {
         reason = errno == EISDIR  ? "it is a folder"
                  : errno == ELOOP ? "it is a symbolic link"
@@ -48,7 +67,18 @@ int openLockFile(const std::string& path, std::string& reason) {
     return fd;
 }
 
-// The process number the holder wrote ("N\n"), or 0 when there is none yet.
+// Takes the lock of the descriptor without waiting: 0, or -1 with errno set.
+int lockAtOnce(int fd) {
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// The process number the holder wrote ("N\n"), while a process of that number runs; 0 when
+// there is none yet, or it names a process that has ended (a holder that could not write its
+// own left a former holder's).
 pid_t readHolder(int fd) {
     char text[24] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
@@ -60,57 +90,94 @@ pid_t readHolder(int fd) {
     if (end == text || *end != '\n' || number <= 0 || number > INT_MAX) {
         return 0;
     }
-    return static_cast<pid_t>(number);
+    const auto pid = static_cast<pid_t>(number);
+    // A process of another user runs too, though this one may not signal it.
+    return ::kill(pid, 0) == 0 || errno == EPERM ? pid : 0;
 }
 
-// Writes this process's number in place of a former holder's, through a descriptor of its own
-// that is closed at once. Should the disk take no byte, the lock holds all the same; a process
-// that finds it taken cannot name this one.
-void writeHolder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
+// Writes this process's number in place of a former holder's, through the held descriptor.
+// Should the disk take no byte, the lock holds all the same; a process that finds it taken
+// cannot name this one.
+void writeHolder(int fd) {
     const std::string number = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const ssize_t written = ::pwrite(fd, number.data(), number.size(), 0);
     }
-    ::close(fd);
+}
+
+// The state of a lock the file system refused with the error. Only a file system that takes no
+// locks at all lets the game go on without one (Unsupported); any other refusal is said, since
+// the lock would hold there once the fault is mended. A lock refused on a descriptor open for
+// reading alone (a network file system locks only what is open for writing) says why writing was
+// refused, which is what keeps it from holding.
+FileLock::State refusedLock(int error, const std::string& writeRefusal, std::string& reason) {
+    // ENOTSUP is EOPNOTSUPP on Linux.
+    if (error == ENOLCK || error == ENOTSUP || error == ENOSYS || error == EINVAL) {
+        reason = std::strerror(error);
+        return FileLock::State::Unsupported;
+    }
+    if (error == EBADF && !writeRefusal.empty()) {
+        reason = "it opens only for reading (" + writeRefusal +
+                 "), and its file system locks only a file open for writing";
+    } else {
+        reason = std::strerror(error);
+    }
+    return FileLock::State::Unopened;
 }
 
 } // namespace
 
 FileLock FileLock::take(const std::string& path) {
     FileLock lock;
-    const int fd = openLockFile(path, lock.reason_);
+    int folderFd = openFolderOf(path);
+    std::string writeRefusal;
+    const int fd = openLockFile(folderFd, path, writeRefusal, lock.reason_);
+    auto closeAll = [&] {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (folderFd >= 0) {
+            ::close(folderFd);
+        }
+    };
     if (fd < 0) {
         lock.state_ = State::Unopened;
+        closeAll();
         return lock;
     }
-    for (int wait = 0;; ++wait) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            writeHolder(path);
-            lock.state_ = State::Held;
-            lock.fd_ = fd;
-            return lock;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
+    for (int wait = 0; lockAtOnce(fd) != 0; ++wait) {
         if (errno != EWOULDBLOCK) {
-            lock.state_ = State::Unsupported;
-            lock.reason_ = std::strerror(errno);
-            ::close(fd);
+            lock.state_ = refusedLock(errno, writeRefusal, lock.reason_);
+            closeAll();
             return lock;
         }
         lock.holder_ = readHolder(fd);
         if (lock.holder_ != 0 || wait == kHolderWaits) {
             lock.state_ = State::Taken;
-            ::close(fd);
+            closeAll();
             return lock;
         }
         std::this_thread::sleep_for(kHolderWait);
     }
+    // The file's lock is held: the folder's says whether another process holds a file of that
+    // name that has since been removed. Its holder's number went with that file.
+    if (folderFd >= 0 && lockAtOnce(folderFd) != 0) {
+        if (errno == EWOULDBLOCK) {
+            lock.state_ = State::Taken;
+            closeAll();
+            return lock;
+        }
+        // A file system that refuses a folder's lock: the file's lock stands alone.
+        ::close(folderFd);
+        folderFd = -1;
+    }
+    if (writeRefusal.empty()) {
+        writeHolder(fd);
+    }
+    lock.state_ = State::Held;
+    lock.fd_ = fd;
+    lock.folderFd_ = folderFd;
+    return lock;
 }
 
 FileLock::~FileLock() {
@@ -118,7 +185,8 @@ FileLock::~FileLock() {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : state_(other.state_), fd_(std::exchange(other.fd_, -1)), holder_(other.holder_),
+    : state_(other.state_), fd_(std::exchange(other.fd_, -1)),
+      folderFd_(std::exchange(other.folderFd_, -1)), holder_(other.holder_),
       reason_(std::move(other.reason_)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -126,18 +194,21 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
         release();
         state_ = other.state_;
         fd_ = std::exchange(other.fd_, -1);
+        folderFd_ = std::exchange(other.folderFd_, -1);
         holder_ = other.holder_;
         reason_ = std::move(other.reason_);
     }
     return *this;
 }
 
-// Closing the descriptor releases the lock. The file stays: removed, it could be removed just as
-// another process has opened it to lock it, and a third would then lock a new file beside it.
+// Closing the descriptors releases the locks. The file stays: removed, it could be removed just
+// as another process has opened it to lock it, and a third would then lock a new file beside it.
 void FileLock::release() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    for (int* fd : {&fd_, &folderFd_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
 }
 

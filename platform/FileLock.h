@@ -6,22 +6,30 @@
 namespace platform {
 
 // An exclusive lock on a file (flock) that one process holds while it uses what the file stands
-// for. The system releases it when the holder's descriptor closes, and so when the process ends
-// however it ends: a killed process leaves no lock behind, only the file. The holder writes its
-// process number into the file, so that a process that finds the lock taken can say whose it is.
+// for, and on the folder that holds the file, where its file system locks folders: the file's
+// name may be removed by hand while the lock is held, and another process that makes the file
+// anew then finds the folder taken. The system releases both when the holder's descriptors close,
+// and so when the process ends however it ends: a killed process leaves no lock behind, only the
+// file. The holder writes its process number into the file, so that a process that finds the
+// lock taken can say whose it is.
+//
+// A lock belongs to the open file, not to the process: a second take in a process that holds
+// the lock finds it Taken, with its own process number.
 class FileLock {
 public:
     enum class State {
         Held,        // this process holds the lock
-        Taken,       // another process holds it (holder() says which, when it has written)
-        Unopened,    // the file could not be made or opened: reason() says why
+        Taken,       // another holds it (holder() says which, when it is known to run)
+        Unopened,    // the file could not be made, opened or locked: reason() says why
         Unsupported, // the file opened, but its file system takes no locks: reason() says why
     };
 
-    // Opens the file (made when missing, never through a symbolic link, only a regular file)
-    // and takes the lock without waiting. Found taken, the holder's process number is read from
-    // the file; a holder that has only just taken it is given a moment to write it, and a lock
-    // freed meanwhile is taken.
+    // Opens the file (made when missing, never through a symbolic link, only a regular file) for
+    // reading and writing, as a lock on a network file system needs (NFS takes the lock on the
+    // server only for a file open for writing); for reading alone only where writing is refused
+    // (a file of another user, a read-only disk). Takes the lock without waiting, then the
+    // folder's. Found taken, the holder's process number is read from the file; a holder that
+    // has only just taken it is given a moment to write it, and a lock freed meanwhile is taken.
     static FileLock take(const std::string& path);
 
     FileLock() = default;
@@ -32,7 +40,9 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     State state() const { return state_; }
-    // The process that holds the lock when it is Taken; 0 when it has not said.
+    // The process that holds the lock when it is Taken: the number its file holds, while a
+    // process of that number runs; 0 when it has not said (it could not write the file, or the
+    // file's name was removed and made anew).
     pid_t holder() const { return holder_; }
     // Why the lock is Unopened or Unsupported.
     const std::string& reason() const { return reason_; }
@@ -41,7 +51,8 @@ private:
     void release();
 
     State state_ = State::Unopened;
-    int fd_ = -1; // open while Held
+    int fd_ = -1;       // the file, open while Held
+    int folderFd_ = -1; // its folder, open while Held where the folder's lock is taken
     pid_t holder_ = 0;
     std::string reason_;
 };

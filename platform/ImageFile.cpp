@@ -264,12 +264,14 @@ bool readImageBytes(const std::string& path, std::vector<std::uint8_t>& bytes, s
     bytes.clear();
     // Only a regular file is read: a folder in an image's place has no content, and a named pipe
     // would hold the loader forever.
-    const FileContent file = readRegularFile(path, kMaxImageFileBytes);
-    if (!file.read) {
-        error = file.missing ? "there is no such file" : file.reason;
+    std::string content;
+    std::string reason;
+    const WholeFile read = readWholeFile(path, content, reason, kMaxImageFileBytes);
+    if (read != WholeFile::Read) {
+        error = read == WholeFile::Missing ? "there is no such file" : reason;
         return false;
     }
-    bytes.assign(file.content.begin(), file.content.end());
+    bytes.assign(content.begin(), content.end());
     return true;
 }
 

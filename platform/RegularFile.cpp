@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,51 +53,69 @@ std::string sizeRefusal(std::int64_t size, std::size_t limit) {
            " such a file may hold";
 }
 
-FileContent readRegularFile(const std::string& path, std::size_t limit) {
-    FileContent file;
+WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
+                        std::size_t limit) {
+    content.clear();
+    reason.clear();
     const RegularFile regular = openRegularFile(path);
     if (regular.fd < 0) {
-        file.missing = regular.missing;
-        file.reason = regular.reason;
-        return file;
+        reason = regular.reason;
+        return regular.missing ? WholeFile::Missing : WholeFile::Unreadable;
     }
     struct stat info {};
     if (::fstat(regular.fd, &info) != 0) {
-        file.reason = std::strerror(errno);
+        reason = std::strerror(errno);
     } else {
-        file.reason = sizeRefusal(info.st_size, limit);
+        reason = sizeRefusal(info.st_size, limit);
     }
-    if (file.reason.empty()) {
-        file.content.reserve(static_cast<std::size_t>(info.st_size));
+    bool read = false;
+    if (reason.empty()) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
         char buffer[16384];
         while (true) {
-            const std::size_t room = limit + 1 - file.content.size();
+            const std::size_t room = limit + 1 - content.size();
             const ssize_t n =
                 ::read(regular.fd, buffer, room < sizeof buffer ? room : sizeof buffer);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n < 0) {
-                file.reason = std::strerror(errno);
+                reason = std::strerror(errno);
                 break;
             }
             if (n == 0) {
-                file.read = true;
+                read = true;
                 break;
             }
-            file.content.append(buffer, static_cast<std::size_t>(n));
-            if (file.content.size() > limit) {
-                file.reason = "it grew past the " + std::to_string(limit) +
-                              " bytes such a file may hold while it was read";
+            content.append(buffer, static_cast<std::size_t>(n));
+            if (content.size() > limit) {
+                reason = "it grew past the " + std::to_string(limit) +
+                         " bytes such a file may hold while it was read";
                 break;
             }
         }
     }
     ::close(regular.fd);
-    if (!file.read) {
-        file.content.clear();
+    if (!read) {
+        content.clear();
+        return WholeFile::Unreadable;
     }
-    return file;
+    return WholeFile::Read;
+}
+
+bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
+                     const std::string& kind, std::size_t limit) {
+    std::string reason;
+    switch (readWholeFile(path, content, reason, limit)) {
+    case WholeFile::Read:
+        return true;
+    case WholeFile::Unreadable:
+        console << kind << " " << path << " not read: " << reason << "." << std::endl;
+        break;
+    case WholeFile::Missing:
+        break;
+    }
+    return false;
 }
 
 bool writeAll(int fd, std::string_view content) {
@@ -128,12 +148,133 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         return false;
     }
+    if (renameByLink(from, to)) {
+        return true;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP) {
+        return false;
+    }
     struct stat info {};
     if (::lstat(to.c_str(), &info) == 0) {
         errno = EEXIST;
         return false;
     }
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+namespace {
+
+// Pushes what the system holds for the file (or folder) down to the disk.
+bool syncToDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// The temporary file beside the target, named after the process, so that two running copies
+// never write into each other's.
+std::string temporaryFor(const std::string& path) {
+    return path + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+// Writes the content to the temporary file, made new (nothing planted under its name is written
+// through), and flushes it to the disk. Answers 0, or the system's error number with the step
+// that failed, the temporary file then removed.
+int writeTemporary(const std::string& temporary, std::string_view content, unsigned mode,
+                   WriteStep& step) {
+    step = WriteStep::Create;
+    const int fd = createNewFile(temporary, mode);
+    if (fd < 0) {
+        return errno;
+    }
+    step = WriteStep::Write;
+    int error = writeAll(fd, content) && ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        std::remove(temporary.c_str());
+    }
+    return error;
+}
+
+// Flushes the folder that holds the file, so that its new name is on the disk too.
+void syncFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    syncToDisk(folder.empty() ? std::string(".") : folder);
+}
+
+} // namespace
+
+bool replaceFile(const std::string& path, std::string_view content) {
+    std::string reason;
+    return replaceFile(path, content, reason);
+}
+
+bool replaceFile(const std::string& path, std::string_view content, std::string& reason,
+                 WriteStep* failedStep) {
+    // The system's reason of the step that failed, taken before any clean-up can change errno.
+    WriteStep step = WriteStep::None;
+    auto fail = [&](int error) {
+        reason = std::strerror(error);
+        if (failedStep != nullptr) {
+            *failedStep = step;
+        }
+        return false;
+    };
+    const std::string temporary = temporaryFor(path);
+    if (const int error = writeTemporary(temporary, content, 0644, step); error != 0) {
+        return fail(error);
+    }
+    step = WriteStep::Rename;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        return fail(error);
+    }
+    syncFolderOf(path);
+    if (failedStep != nullptr) {
+        *failedStep = WriteStep::None;
+    }
+    return true;
+}
+
+bool renameByLink(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+NewFile makePrivateFile(const std::string& path, std::string_view content, std::string& reason) {
+    reason.clear();
+    const std::string temporary = temporaryFor(path);
+    WriteStep step = WriteStep::None;
+    if (const int error = writeTemporary(temporary, content, 0600, step); error != 0) {
+        reason = std::strerror(error);
+        return NewFile::Failed;
+    }
+    if (!renameNoReplace(temporary, path)) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        if (error == EEXIST) {
+            return NewFile::Exists;
+        }
+        reason = std::strerror(error);
+        return NewFile::Failed;
+    }
+    syncFolderOf(path);
+    return NewFile::Made;
 }
 
 } // namespace platform

@@ -2,23 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
-namespace platform {
+// The game's files, read and written whole, in one place below every layer that uses them: the
+// framework's store, the records, the profile, the readers of outside input. Each kind of file
+// has its size limit beside its own reader (a record file's beside the persistence layer, a
+// parse file's in SimpleItf, a resource file's beside the resource manager, a library's beside
+// the loader).
 
-// The most a file of outside input may hold, by what it holds: a larger one is refused unread,
-// like an unreadable one, so that a file a student replaced or let grow can neither exhaust the
-// memory nor stall a frame. Each is far above what the files of its kind hold: the profile, the
-// settings, the milestone files, the labels and the small settings files (config.txt, the
-// cipher table, the framework's store, the modules' level file) a few hundred bytes; a parse
-// file a few kilobytes; the largest resource file (the manifest, a font description, a
-// boundary, craft or path file) some tens of kilobytes; a pilot module some tens of kilobytes,
-// a few megabytes with its debugging information.
-inline constexpr std::size_t kRecordFileLimit = 64 << 10;
-inline constexpr std::size_t kParseFileLimit = 1 << 20;
-inline constexpr std::size_t kResourceFileLimit = 4 << 20;
-inline constexpr std::size_t kLibraryLimit = 64 << 20;
+namespace platform {
 
 // A file of outside input opened for reading. Only a regular file is opened: a named pipe, a
 // device or a socket in a file's place would block the open or the reads, or never end, and no
@@ -40,20 +34,6 @@ RegularFile openRegularFile(const std::string& path);
 // may hold").
 std::string sizeRefusal(std::int64_t size, std::size_t limit);
 
-// The whole content of a file of outside input, or why it was not read.
-struct FileContent {
-    bool read = false;    // content holds the file
-    bool missing = false; // nothing of that name exists
-    std::string content;
-    std::string reason; // why it was not read, when something is there
-};
-
-// Reads a regular file (openRegularFile) whole. A file of more than limit bytes is refused
-// (sizeRefusal), its size checked on the open descriptor before anything is read; one that
-// grows past the limit while it is read is refused all the same, since one byte more than the
-// limit is all that is ever asked for.
-FileContent readRegularFile(const std::string& path, std::size_t limit);
-
 // Writes all of content to the descriptor, going on after interruptions and short writes;
 // false with errno set when the system refuses.
 bool writeAll(int fd, std::string_view content);
@@ -67,7 +47,76 @@ int createNewFile(const std::string& path, unsigned mode);
 
 // Renames the file without replacing one at the target: false with errno EEXIST when the target
 // is taken (by a file, a folder or a link), and then both stay as they were. On a file system
-// without the kernel's no-replace flag the target is looked at first.
+// without the kernel's no-replace flag (a network one) the file is moved by a link
+// (renameByLink), just as new-only; where it makes no hard links either (FAT through a FUSE
+// driver: a local disk, where the data folder's lock keeps other copies of the game out), the
+// target is looked at first.
 bool renameNoReplace(const std::string& from, const std::string& to);
+
+// Moves the file to a name that must be free by a second name made for it (a hard link), which
+// the file system makes only where nothing has that name, and on a network file system decides
+// on the server: false with errno EEXIST when the target is taken, both left as they were. The
+// old name is removed afterwards; where it cannot be, the new one is removed again and the
+// system's reason answered.
+bool renameByLink(const std::string& from, const std::string& to);
+
+// What reading a whole file found.
+enum class WholeFile {
+    Read,
+    Missing,    // nothing of that name exists (or a folder on its way is missing)
+    Unreadable, // something does but cannot be read: a folder or other non-file in its place,
+                // no permission, an I/O error, more than the limit
+};
+
+// Reads a regular file (openRegularFile) whole; on Unreadable, reason says why, and content is
+// empty unless Read. A file of more than limit bytes is refused
+// (sizeRefusal), its size checked on the open descriptor before anything is read; one that grows
+// past the limit while it is read is refused all the same, since one byte more than the limit is
+// all that is ever asked for.
+WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
+                        std::size_t limit);
+
+// For a reader that passes over a missing file in silence: reads the file whole (at most limit
+// bytes, as readWholeFile) and answers true with its content; false when nothing of that name
+// exists (nothing said) or when it cannot be read, which gets one console line: the kind of
+// file, its path and why ("Parse file ../zelNoDelete/parseSling.txt not read: it is not a
+// regular file.").
+bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
+                     const std::string& kind, std::size_t limit);
+
+// The step of a whole-file write that failed.
+enum class WriteStep {
+    None,   // nothing failed
+    Create, // the temporary file could not be made
+    Write,  // its content could not be written whole and flushed to the disk
+    Rename, // it could not be renamed into the file's place
+};
+
+// Replaces the file's whole content, so that the file is always the old one or the new one,
+// never a part: the content goes to a temporary file beside the target (named after the
+// process, so two running copies never write into each other's), is flushed to the disk and
+// renamed over the target, and the folder is flushed after it. The temporary file is always
+// made new (createNewFile), so nothing planted under its name is written through. Answers
+// whether the new content is in place; on failure the old file is left as it was, the temporary
+// file is removed, reason says why in the system's words ("No space left on device") and
+// failedStep, when given, which step failed.
+bool replaceFile(const std::string& path, std::string_view content);
+bool replaceFile(const std::string& path, std::string_view content, std::string& reason,
+                 WriteStep* failedStep = nullptr);
+
+// What making a new file came to.
+enum class NewFile {
+    Made,
+    Exists, // something of that name was there already: it is left as it was
+    Failed,
+};
+// Makes a file that only its user may read and write (mode 0600 from the start, so the content
+// is never readable by others on the way), with the content, where nothing of that name exists:
+// never over a file that is there, even one that appears while it is written. The content is
+// written whole to a temporary file beside the target (as replaceFile's), flushed to the disk, and
+// renamed into place only where the target is still free (renameNoReplace); the folder is flushed
+// after it. On Failed, reason holds the system's reason; on Exists and Failed the temporary file
+// is removed.
+NewFile makePrivateFile(const std::string& path, std::string_view content, std::string& reason);
 
 } // namespace platform

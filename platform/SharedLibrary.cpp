@@ -339,17 +339,19 @@ template <typename Each> void eachName(int folder, Each each) {
 } // namespace
 
 void* openLibrary(const std::string& path, std::string& error) {
-    FileContent file = readRegularFile(path, kLibraryLimit);
-    if (!file.read) {
-        error = path + ": " + (file.missing ? std::string("no such file") : file.reason);
+    std::string content;
+    std::string unread;
+    const WholeFile read = readWholeFile(path, content, unread, kLibraryLimit);
+    if (read != WholeFile::Read) {
+        error = path + ": " + (read == WholeFile::Missing ? std::string("no such file") : unread);
         return nullptr;
     }
-    error = libraryFault(file.content);
+    error = libraryFault(content);
     if (!error.empty()) {
         error = path + ": " + error;
         return nullptr;
     }
-    const MemoryLoad memory = loadFromMemory(path, file.content);
+    const MemoryLoad memory = loadFromMemory(path, content);
     if (memory.library != nullptr) {
         return memory.library;
     }
@@ -358,7 +360,7 @@ void* openLibrary(const std::string& path, std::string& error) {
     // file; a security module that lets no memory file execute). Its failure is told by the
     // memory copy's refusal where there was one: the loader's own reason.
     std::string reason;
-    const FileCopy copy = copyToFile(path, file.content, reason);
+    const FileCopy copy = copyToFile(path, content, reason);
     if (copy.path.empty()) {
         error = !memory.refused.empty()
                     ? memory.refused

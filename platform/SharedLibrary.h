@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@ namespace platform {
 // Shared libraries opened at run time (the pilot modules). A library is opened by the path
 // given, never through the library search path when the path is absolute; every symbol is
 // bound at once, and the library's own symbols stay out of the global namespace.
+
+// The most a library file may hold: a larger one is refused unread. A pilot module holds some
+// tens of kilobytes, a few megabytes with its debugging information.
+inline constexpr std::size_t kLibraryLimit = 64 << 20;
 
 // A function of a library, as found; callers convert it to its real type.
 using LibraryFunction = void (*)();

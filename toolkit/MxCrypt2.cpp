@@ -1,5 +1,6 @@
 #include "toolkit/MxCrypt2.h"
 
+#include "framework/PersistenceLayer.h"
 #include "platform/RegularFile.h"
 
 #include <array>
@@ -138,12 +139,16 @@ bool MxCrypt2::parseTable(std::string_view line, Table& table) {
 
 MxCrypt2::TableFile MxCrypt2::readTableFile(const std::string& path, Table& table,
                                             std::string& reason) {
-    platform::FileContent file = platform::readRegularFile(path, platform::kRecordFileLimit);
-    reason = std::move(file.reason);
-    if (!file.read) {
-        return file.missing ? TableFile::Missing : TableFile::Unreadable;
+    std::string content;
+    switch (platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
+    case platform::WholeFile::Missing:
+        return TableFile::Missing;
+    case platform::WholeFile::Unreadable:
+        return TableFile::Unreadable;
+    case platform::WholeFile::Read:
+        break;
     }
-    const std::string_view line = std::string_view(file.content).substr(0, file.content.find('\n'));
+    const std::string_view line = std::string_view(content).substr(0, content.find('\n'));
     return parseTable(line, table) ? TableFile::Read : TableFile::Invalid;
 }
 

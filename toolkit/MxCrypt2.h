@@ -62,7 +62,7 @@ public:
     // commas, blanks around a number allowed and a trailing carriage return dropped. Anything
     // else (fewer or more numbers, a number outside 0 to 94 or twice, other text) is refused.
     static bool parseTable(std::string_view line, Table& table);
-    // Reads the setting file (whole, at most platform::kRecordFileLimit bytes; its line holds a
+    // Reads the setting file (whole, at most Tarn::kRecordFileLimit bytes; its line holds a
     // few hundred): Missing when there is no such file, Read with the table from its first line
     // (later lines are not read), Unreadable with the reason when it cannot be read (a folder in
     // its place, a file too large), Invalid when its first line is refused.

@@ -1,10 +1,10 @@
 #include "toolkit/PowderPath.h"
 
 #include "framework/PlainText.h"
+#include "framework/ResourceManager.h"
 #include "framework/TextNumbers.h"
 #include "platform/RegularFile.h"
 #include "toolkit/Random.h"
-#include "toolkit/ReplaceFile.h"
 #include "toolkit/ViewManager.h"
 
 #include <algorithm>
@@ -24,15 +24,15 @@ constexpr int kMaxLevels = 20;
 constexpr int kFirstTestedLevel = 6;
 constexpr double kTolerance = 1e-6;
 
-// Reads the path file (whole, at most platform::kResourceFileLimit bytes: a path file holds a few
+// Reads the path file (whole, at most Tarn::kResourceFileLimit bytes: a path file holds a few
 // hundred) a line at a time. A line longer than the limit is cut there and ends the reading: it
 // and every later line past it read as they would from a failed stream.
 class LineReader {
 public:
-    // A file that is there but cannot be read gets its console line (Tarn::readFileIfThere).
+    // A file that is there but cannot be read gets its console line (platform::readFileIfThere).
     explicit LineReader(const std::string& fileName)
-        : open_(Tarn::readFileIfThere(fileName, content_, std::cout, "Bezier curve data file",
-                                      platform::kResourceFileLimit)) {}
+        : open_(platform::readFileIfThere(fileName, content_, std::cout, "Bezier curve data file",
+                                          Tarn::kResourceFileLimit)) {}
 
     bool isOpen() const { return open_; }
 

@@ -1,6 +1,6 @@
 #include "toolkit/RecordFiles.h"
 
-#include "toolkit/ReplaceFile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -90,7 +90,7 @@ bool appendLines(const std::string& path, const std::vector<std::string>& lines,
 } // namespace
 
 bool RecordFiles::tryWrite(const Record& record, std::string& reason) {
-    return record.whole ? Tarn::replaceFile(record.path, record.content, reason)
+    return record.whole ? platform::replaceFile(record.path, record.content, reason)
                         : appendLines(record.path, record.lines, reason);
 }
 

@@ -3,6 +3,7 @@
 #include "worlds/wBrachiate.h"
 
 #include "equations/ExpressionBounds.h"
+#include "equations/SimpleItf.h"
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
@@ -12,8 +13,8 @@
 #include "game/Zelvane.h"
 #include "physics/BdyPatch.h"
 #include "physics/TinkerToy.h"
+#include "platform/RegularFile.h"
 #include "toolkit/DataPlot.h"
-#include "toolkit/ReplaceFile.h"
 #include "toolkit/WorldImage.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void ParseFile::clear() {
 bool ParseFile::read(const std::string& path, std::ostream& console) {
     clear();
     std::string text;
-    if (!Tarn::readFileIfThere(path, text, console, "Parse file", Tarn::kParseFileLimit)) {
+    if (!platform::readFileIfThere(path, text, console, "Parse file", SimpleItf::kParseFileLimit)) {
         return false;
     }
     console << "Parse file found." << std::endl;

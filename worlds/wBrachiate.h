@@ -76,7 +76,7 @@ struct ParseFile {
     void clear();
     // Clears, then reads the file when it opens ("Parse file found."), writing every message
     // to the console; one that is there but cannot be read (no regular file, no permission) is
-    // named on the console (Tarn::readFileIfThere). Answers whether the file was read.
+    // named on the console (platform::readFileIfThere). Answers whether the file was read.
     bool read(const std::string& path, std::ostream& console);
     // Reads one line of the file.
     void readLine(const std::string& line, std::ostream& console);

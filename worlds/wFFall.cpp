@@ -3,6 +3,7 @@
 #include "worlds/wFFall.h"
 
 #include "equations/ExpressionBounds.h"
+#include "equations/SimpleItf.h"
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
@@ -13,8 +14,8 @@
 #include "game/Zelvane.h"
 #include "physics/BdyPatch.h"
 #include "physics/TinkerToy.h"
+#include "platform/RegularFile.h"
 #include "toolkit/DataPlot.h"
-#include "toolkit/ReplaceFile.h"
 #include "toolkit/WorldImage.h"
 #include "worlds/missionServices.h"
 
@@ -35,7 +36,7 @@ DisplayTable::DisplayTable() {
 
 bool DisplayTable::read(const std::string& path, std::ostream& console) {
     std::string text;
-    if (!Tarn::readFileIfThere(path, text, console, "Parse file", Tarn::kParseFileLimit)) {
+    if (!platform::readFileIfThere(path, text, console, "Parse file", SimpleItf::kParseFileLimit)) {
         return false;
     }
     console << "Parse file found." << std::endl;
@@ -383,7 +384,7 @@ void Zelvane::wFFallInit() {
     worldLive = true;
 
     // The pass code of an earlier landing is not this entry's.
-    if (!Tarn::replaceFile("passcode.txt", "None\n")) {
+    if (!platform::replaceFile("passcode.txt", "None\n")) {
         consoleLine("wFFallInit: Unable to reset passcode.txt");
     }
 

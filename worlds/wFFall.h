@@ -63,7 +63,7 @@ struct DisplayTable {
     // Reads the file when it opens ("Parse file found."), writing every message to the console;
     // a missing file changes nothing and prints nothing, and one that is there but cannot be
     // read (no regular file, no permission) changes nothing and says so on the console
-    // (Tarn::readFileIfThere). Answers whether it opened.
+    // (platform::readFileIfThere). Answers whether it opened.
     bool read(const std::string& path, std::ostream& console);
     // Reads the whole text as the file's lines; a last line without a line end counts.
     void readText(std::istream& in, std::ostream& console);

@@ -6,6 +6,7 @@
 #include "framework/Keyboard.h"
 #include "framework/Md5.h"
 #include "framework/Mouse.h"
+#include "framework/PersistenceLayer.h"
 #include "framework/ResourceManager.h"
 #include "framework/Storage.h"
 #include "framework/XmlFile.h"
@@ -18,7 +19,6 @@
 #include "framework/windows/WinStorage.h"
 #include "framework/windows/WinTriStrip.h"
 #include "platform/Clock.h"
-#include "platform/RegularFile.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -221,7 +221,7 @@ void WinEnvironment::readConfig() {
     configuration_.clear();
     TiXmlDocument document;
     std::string reason;
-    const XmlRead read = loadXmlFile(document, "config.txt", platform::kRecordFileLimit, reason);
+    const XmlRead read = loadXmlFile(document, "config.txt", kRecordFileLimit, reason);
     if (read == XmlRead::TooDeep) {
         log("config.txt nests its elements deeper than %d levels; not read.\n", kMaxXmlDepth);
     } else if (read == XmlRead::TooLarge) {

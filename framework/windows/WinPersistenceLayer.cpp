@@ -10,10 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <signal.h>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -47,17 +46,6 @@ std::string systemReason(int error) {
 // Whether the process is running (or exists under another user).
 bool processRunning(long pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-// Pushes what the system holds for the file (or folder) down to the disk.
-bool syncToDisk(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 } // namespace
@@ -116,7 +104,7 @@ void WinPersistenceLayer::load() {
     // The store holds a few short values: a file far larger is refused unread, its size asked
     // of the open file.
     const int size = storage_.getSize(handle);
-    std::string reason = platform::sizeRefusal(size, platform::kRecordFileLimit);
+    std::string reason = platform::sizeRefusal(size, kRecordFileLimit);
     std::vector<unsigned char> bytes(reason.empty() ? static_cast<std::size_t>(size) : 0);
     errno = 0;
     const bool read =
@@ -219,10 +207,12 @@ void WinPersistenceLayer::keepDamaged(const std::vector<unsigned char>* bytes) {
             kept = name;
             break;
         }
-        const platform::FileContent earlier =
-            bytes != nullptr ? platform::readRegularFile(name, platform::kRecordFileLimit)
-                             : platform::FileContent{};
-        if (earlier.read && earlier.content == content) {
+        std::string earlier;
+        std::string unread;
+        if (bytes != nullptr &&
+            platform::readWholeFile(name, earlier, unread, kRecordFileLimit) ==
+                platform::WholeFile::Read &&
+            earlier == content) {
             env().log("the damaged file is kept as %s\n", name.c_str());
             return;
         }
@@ -231,21 +221,24 @@ void WinPersistenceLayer::keepDamaged(const std::vector<unsigned char>* bytes) {
         env().log("the damaged file cannot be kept: too many damaged copies beside it\n");
         return;
     }
-    errno = 0;
+    std::string reason;
     bool done = false;
     if (bytes == nullptr) {
         // Unreadable as it is: it is moved aside whole, so no save replaces it.
+        errno = 0;
         done = std::rename(path_.c_str(), kept.c_str()) == 0;
+        reason = done ? std::string() : systemReason(errno);
     } else {
-        std::ofstream out(kept, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        done = !out.fail();
+        // A copy made new, never through what another process has put under its name since.
+        const platform::NewFile made = platform::makePrivateFile(kept, content, reason);
+        done = made == platform::NewFile::Made;
+        if (made == platform::NewFile::Exists) {
+            reason = systemReason(EEXIST);
+        }
     }
     if (done) {
         env().log("the damaged file is kept as %s\n", kept.c_str());
     } else {
-        const std::string reason = systemReason(errno);
         env().log("the damaged file cannot be kept as %s (%s)\n", kept.c_str(), reason.c_str());
     }
 }
@@ -339,39 +332,21 @@ void WinPersistenceLayer::save() {
 }
 
 void WinPersistenceLayer::replaceFile(const std::vector<unsigned char>& content) {
-    savedAll_ = false;
-    // Named after the process, so two running copies never write into each other's file.
-    const std::string temporary = path_ + "." + std::to_string(::getpid()) + ".tmp";
-    auto failed = [&](const char* step, int error) {
-        const std::string reason = systemReason(error);
+    // The platform's replacement writes <file>.<process id>.tmp, the temporary that load removes
+    // when its process is gone.
+    std::string reason;
+    platform::WriteStep failedStep = platform::WriteStep::None;
+    savedAll_ = platform::replaceFile(
+        path_, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()),
+        reason, &failedStep);
+    if (!savedAll_) {
+        const char* step = failedStep == platform::WriteStep::Create  ? "cannot create the new file"
+                           : failedStep == platform::WriteStep::Write ? "cannot write the new file"
+                                                                      : "cannot replace the file";
         env().log("persisting data to %s failed: %s (%s); the values are kept for the next "
                   "save\n",
                   path_.c_str(), step, reason.c_str());
-    };
-    int handle = 0;
-    errno = 0;
-    if (storage_.open(temporary.c_str(), Storage::kCreate, &handle) != 0) {
-        failed("cannot create the new file", errno);
-        return;
     }
-    errno = 0;
-    const bool written =
-        storage_.write(handle, content.data(), static_cast<int>(content.size())) == 0;
-    const bool closed = storage_.close(handle) == 0;
-    const bool synced = written && closed && syncToDisk(temporary);
-    if (!synced) {
-        failed("cannot write the new file", errno);
-        std::remove(temporary.c_str());
-        return;
-    }
-    errno = 0;
-    if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        failed("cannot replace the file", errno);
-        std::remove(temporary.c_str());
-        return;
-    }
-    syncToDisk(std::filesystem::path(path_).parent_path().string());
-    savedAll_ = true;
 }
 
 } // namespace Tarn

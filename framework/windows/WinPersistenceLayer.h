@@ -38,7 +38,8 @@ public:
     int getNumValues() override { return static_cast<int>(values_.size()); }
     std::string getKeyAt(int index) override;
     // Writes a temporary file beside the store's file, flushes it to the disk and renames it
-    // over the old one, so that the file is always the old or the new one, never a part.
+    // over the old one (platform::replaceFile), so that the file is always the old or the new
+    // one, never a part, and nothing planted under the temporary file's name is written through.
     // A failure is logged with the system's reason; it leaves the old file, and the values in
     // memory, which the next save writes (an unchanged value set with saveNow saves again).
     void save() override;

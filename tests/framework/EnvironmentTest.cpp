@@ -1,9 +1,9 @@
 #include "framework/Game.h"
 #include "framework/Keyboard.h"
+#include "framework/PersistenceLayer.h"
 #include "framework/SoundPlayer.h"
 #include "framework/windows/WinEnvironment.h"
 #include "platform/Clock.h"
-#include "platform/RegularFile.h"
 #include "support/Capture.h"
 #include "support/Fifo.h"
 #include "support/TempDir.h"
@@ -481,7 +481,7 @@ TEST_F(EnvironmentTest, AConfigurationNestedTooDeepOrNoFileIsPassedOver) {
     for (int i = 0; i < 20000; ++i) {
         deep += "<c>";
     }
-    ASSERT_LE(deep.size(), platform::kRecordFileLimit);
+    ASSERT_LE(deep.size(), Tarn::kRecordFileLimit);
     folder.write("config.txt", deep);
     RecordingGame game;
     {

@@ -5,7 +5,6 @@
 #include "framework/TextNumbers.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinGraphics.h"
-#include "platform/RegularFile.h"
 #include "support/Capture.h"
 #include "support/HeadlessTest.h"
 #include "support/RecordingVideo.h"
@@ -395,13 +394,13 @@ TEST_F(FontFileTest, ReadsTheDescriptionOnceAndRetriesAMissingFile) {
 TEST_F(FontFileTest, ADescriptionLargerThanItsLimitIsRefusedWithItsSize) {
     Font font(folder.file("fonts/Test"));
     const std::string path = folder.write("fonts/Test.txt", kTwoLetters);
-    std::filesystem::resize_file(path, platform::kResourceFileLimit + 1);
+    std::filesystem::resize_file(path, Tarn::kResourceFileLimit + 1);
     zeltest::StdoutCapture capture;
     EXPECT_FALSE(font.readDescriptionFile());
     EXPECT_NE(capture.text().find(
                   "Font::readDescriptionFile: " + path + " not read: it holds " +
-                  std::to_string(platform::kResourceFileLimit + 1) + " bytes, more than the " +
-                  std::to_string(platform::kResourceFileLimit) + " such a file may hold.\n"),
+                  std::to_string(Tarn::kResourceFileLimit + 1) + " bytes, more than the " +
+                  std::to_string(Tarn::kResourceFileLimit) + " such a file may hold.\n"),
               std::string::npos)
         << capture.text();
     EXPECT_EQ(font.getGlyphCount(), 0);

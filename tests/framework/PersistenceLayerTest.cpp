@@ -7,14 +7,15 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <set>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -321,73 +322,66 @@ TEST_F(PersistenceLayerTest, TemporariesOfUnfinishedSavesAreRemovedAtLoad) {
     EXPECT_TRUE(std::filesystem::exists(notPid));
 }
 
-// The system's storage, except that while atFailedClose is set, closing a file made new (a
-// save's temporary file) runs it and then answers a failure: the save stops there, its new
-// content written whole beside the old file.
-class StorageFailingAtClose : public Tarn::Storage {
-public:
-    std::function<void()> atFailedClose;
+// A save's temporary file is made new: a symbolic link planted under its name (where another
+// user could put one) is removed as a link, and the file it points to is never written.
+TEST_F(PersistenceLayerTest, ASaveNeverWritesThroughALinkPlantedAsItsTemporaryFile) {
+    auto layer = makeLayer();
+    const std::string elsewhere = home.write("elsewhere.txt", "kept\n");
+    const std::string temporary = storeFile() + "." + std::to_string(::getpid()) + ".tmp";
+    std::filesystem::create_symlink(elsewhere, temporary);
+    layer->setValue("fullscreen", "false", true);
+    EXPECT_EQ(zeltest::readFile(elsewhere), "kept\n");
+    EXPECT_EQ(makeLayer()->getValue("fullscreen"), "false");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+}
 
-    int open(const char* path, int mode, int* handle) override {
-        const int result = storage_.open(path, mode, handle);
-        if (result == 0 && mode == Tarn::Storage::kCreate) {
-            made_.insert(*handle);
-        }
-        return result;
-    }
-    int read(int handle, void* buffer, int count) override {
-        return storage_.read(handle, buffer, count);
-    }
-    int write(int handle, const void* buffer, int count) override {
-        return storage_.write(handle, buffer, count);
-    }
-    int close(int handle) override {
-        const int result = storage_.close(handle);
-        if (made_.erase(handle) != 0 && atFailedClose) {
-            atFailedClose();
-            return 1;
-        }
-        return result;
-    }
-    int getSize(int handle) override { return storage_.getSize(handle); }
-
-private:
-    Tarn::WinStorage storage_;
-    std::set<int> made_;
-};
-
+// A save cut short: the system takes only the first 16 bytes of the new file (a limit on the size
+// of the files the process writes, as a full disk would stop it), and the old file stays whole.
 TEST_F(PersistenceLayerTest, AnInterruptedSaveLeavesTheOldFile) {
-    StorageFailingAtClose failing;
-    auto layer = std::make_unique<Tarn::WinPersistenceLayer>(Tarn::WideString("zelvane.dat"),
-                                                             nullptr, failing);
+    auto layer = makeLayer();
     layer->setValue("fullscreen", "false", true);
     const std::string before = stored();
 
-    bool reached = false;
-    failing.atFailedClose = [&] {
-        reached = true;
-        // The new content is complete on the disk beside the old file at this moment.
-        for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
-            if (entry.path() != storeFile()) {
-                EXPECT_EQ(zeltest::readFile(entry.path().string()).substr(0, 22),
-                          "10,fullscreen4,true,0.");
-            }
+    // The limit binds every file the child writes, its captured output too: the save logs into
+    // a pipe meanwhile, copied to the output once the limit is lifted.
+    const zeltest::ChildRun cut = zeltest::runInChild([&] {
+        int logged[2];
+        const int output = ::dup(STDOUT_FILENO);
+        if (::pipe(logged) != 0 || output < 0 || ::dup2(logged[1], STDOUT_FILENO) < 0) {
+            ::_exit(99);
         }
-    };
-    {
-        zeltest::StdoutCapture capture;
+        ::close(logged[1]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         layer->setValue("fullscreen", "true", true);
-        EXPECT_NE(capture.text().find("persisting data to " + storeFile() +
-                                      " failed: cannot write the new file"),
-                  std::string::npos)
-            << capture.text();
-    }
-    ASSERT_TRUE(reached);
+        limit.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::fflush(stdout);
+        ::dup2(output, STDOUT_FILENO);
+        char text[4096];
+        for (ssize_t n; (n = ::read(logged[0], text, sizeof text)) > 0;) {
+            [[maybe_unused]] const ssize_t written =
+                ::write(STDOUT_FILENO, text, static_cast<std::size_t>(n));
+        }
+    });
+    EXPECT_TRUE(cut.exited);
+    EXPECT_NE(zeltest::withoutTimePrefixes(cut.output)
+                  .find("persisting data to " + storeFile() +
+                        " failed: cannot write the new file (File too large)"),
+              std::string::npos)
+        << cut.output;
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(makeLayer()->getValue("fullscreen"), "false");
+    // Nothing of the cut save is left beside the file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataFolder()),
+                            std::filesystem::directory_iterator()),
+              1);
 
     // The next save goes through and replaces the file whole.
-    failing.atFailedClose = nullptr;
     layer->setValue("fullscreen", "maybe", true);
     EXPECT_EQ(makeLayer()->getValue("fullscreen"), "maybe");
 }

@@ -2,11 +2,11 @@
 
 #include "framework/Game.h"
 #include "framework/PersistenceLayer.h"
+#include "framework/ResourceManager.h"
 #include "framework/XmlFile.h"
 #include "framework/windows/WinEnvironment.h"
 #include "framework/windows/WinStorage.h"
 #include "platform/Clock.h"
-#include "platform/RegularFile.h"
 #include "support/Fifo.h"
 #include "support/IdleGame.h"
 #include "support/TempDir.h"
@@ -26,7 +26,7 @@ using Tarn::Storage;
 // Reads a document through the installed hooks as the resource manager reads its files.
 Tarn::XmlRead loadXml(TiXmlDocument& document, const std::string& path) {
     std::string reason;
-    return Tarn::loadXmlFile(document, path.c_str(), platform::kResourceFileLimit, reason);
+    return Tarn::loadXmlFile(document, path.c_str(), Tarn::kResourceFileLimit, reason);
 }
 
 class StorageTest : public testing::Test {

@@ -1,14 +1,19 @@
 // The program and data folders as the build, the installation and the layout routine leave them.
 #include "game/DataFolder.h"
 
+#include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/FileOpens.h"
+#include "support/LockProbe.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -153,6 +158,105 @@ TEST(DataFolderLock, OneHolderAtATimeAndNoneLeftByAKilledOne) {
     EXPECT_EQ(afterKill.state(), FileLock::State::Held);
     EXPECT_EQ(refusal, "");
     EXPECT_EQ(readFile(lockFile), self + "\n");
+}
+
+// On a network file system that locks only a file open for writing (NFS version 4, the probe
+// standing in for it) the lock holds, and the holder's number goes through the descriptor that
+// holds it: the file is opened once. A lock file that opens there for reading alone (another
+// user's, or read-only) cannot be locked, and the start is refused saying why (permissions bind
+// an ordinary user only).
+TEST(DataFolderLock, HoldsWhereOnlyAFileOpenForWritingIsLocked) {
+    zeltest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(layOutDataFolder(dir.file("zelNoDelete"), error)) << error;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    const std::string lockFile = folder + "inUse.lock";
+    const std::string self = std::to_string(::getpid());
+    {
+        const zeltest::LockProbe nfs(EBADF, zeltest::LockProbe::Refused::WithoutWriting);
+        zeltest::FileOpens opens(folder);
+        std::string refusal = "stale";
+        const FileLock held = lockDataFolder(folder, refusal);
+        EXPECT_EQ(held.state(), FileLock::State::Held) << held.reason();
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(opens.opens("inUse.lock"), 1);
+        EXPECT_EQ(readFile(lockFile), self + "\n");
+        const FileLock second = lockDataFolder(folder, refusal);
+        EXPECT_EQ(second.state(), FileLock::State::Taken);
+        EXPECT_EQ(second.holder(), ::getpid());
+    }
+
+    ::chmod(lockFile.c_str(), 0444);
+    zeltest::handToOrdinaryUser(dir.path());
+    const zeltest::ChildRun readOnly = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        const zeltest::LockProbe nfs(EBADF, zeltest::LockProbe::Refused::WithoutWriting);
+        std::string refusal;
+        const FileLock lock = lockDataFolder(folder, refusal);
+        std::printf("%d %s\n", static_cast<int>(lock.state()), refusal.c_str());
+    });
+    EXPECT_EQ(readOnly.output,
+              std::to_string(static_cast<int>(FileLock::State::Unopened)) +
+                  " Cannot write the game's records in " + lockFile +
+                  ": it opens only for reading (Permission denied), and its file system locks "
+                  "only a file open for writing.\n");
+}
+
+// Only a file system that takes no locks at all lets the game go on unlocked, with a console
+// line; any other refusal of the lock ends the start, said as a record that cannot be written.
+TEST(DataFolderLock, OnlyAFileSystemWithoutLocksPlaysOnUnlocked) {
+    zeltest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(layOutDataFolder(dir.file("zelNoDelete"), error)) << error;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    struct Case {
+        int error;
+        FileLock::State state;
+        std::string refusal;
+        std::string console;
+    };
+    const auto unlocked = [&](const std::string& reason) {
+        return "The data folder " + folder + " cannot be locked (" + reason +
+               "): start only one copy of the game on it.\n";
+    };
+    const Case cases[] = {
+        {ENOLCK, FileLock::State::Unsupported, "", unlocked("No locks available")},
+        {EOPNOTSUPP, FileLock::State::Unsupported, "", unlocked("Operation not supported")},
+        {EIO, FileLock::State::Unopened,
+         "Cannot write the game's records in " + folder + "inUse.lock: Input/output error.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        const zeltest::LockProbe refusing(c.error, zeltest::LockProbe::Refused::Every);
+        zeltest::StdoutCapture capture;
+        std::string refusal;
+        const FileLock lock = lockDataFolder(folder, refusal);
+        EXPECT_EQ(lock.state(), c.state);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(capture.text(), c.console);
+    }
+}
+
+// A holder that could not write its number (its lock file opens for it only for reading) leaves
+// a former holder's, of a process that has ended: a second taker names no process (permissions
+// bind an ordinary user only).
+TEST(DataFolderLock, AHolderIsNamedOnlyWhileItRuns) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.path().string() + "/";
+    const std::string lockFile = dir.write("inUse.lock", "1234567890\n");
+    ::chmod(lockFile.c_str(), 0444);
+    zeltest::handToOrdinaryUser(dir.path());
+    const zeltest::ChildRun run = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        std::string refusal;
+        const FileLock held = lockDataFolder(folder, refusal);
+        const FileLock second = lockDataFolder(folder, refusal);
+        std::printf("%d %d %s\n", held.state() == FileLock::State::Held,
+                    static_cast<int>(second.holder()), refusal.c_str());
+    });
+    EXPECT_EQ(run.output,
+              "1 0 Another copy of the game is using " + folder + ". Close it first.\n");
+    EXPECT_EQ(readFile(lockFile), "1234567890\n");
 }
 
 // A lock file the game cannot use ends the start like a place that takes no records, named:

@@ -142,15 +142,37 @@ void SmallDisk::empty() {
 }
 
 void SmallDisk::setReadOnly(bool readOnly) {
-    flags_ = readOnly ? flags_ | MS_RDONLY : flags_ & ~static_cast<unsigned long>(MS_RDONLY);
-    const std::string refused = mountTmpfs(folder_, bytes_, MS_REMOUNT | flags_);
-    if (!refused.empty()) {
-        refuse(refused);
+    if (readOnly == readOnlyView_) {
+        return;
     }
+    if (!readOnly) {
+        if (::umount2(folder_.c_str(), MNT_DETACH) != 0) {
+            refuse(std::string("unmount the read-only view: ") + std::strerror(errno));
+        }
+        readOnlyView_ = false;
+        return;
+    }
+    // The disk bound over itself, then that mount alone made read-only (keeping the disk's
+    // noexec): nothing is open for writing through it.
+    if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | flags_,
+                nullptr) != 0) {
+        refuse(std::string("mount a read-only view: ") + std::strerror(errno));
+    }
+    readOnlyView_ = true;
 }
 
 void SmallDisk::setNoExec(bool noExec) {
     flags_ = noExec ? flags_ | MS_NOEXEC : flags_ & ~static_cast<unsigned long>(MS_NOEXEC);
+    // The mount the folder shows: the read-only view where there is one (a remount of it that
+    // named no MS_BIND and MS_RDONLY would make it writable), else the disk.
+    if (readOnlyView_) {
+        if (::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | flags_,
+                    nullptr) != 0) {
+            refuse(std::string("remount the read-only view: ") + std::strerror(errno));
+        }
+        return;
+    }
     const std::string refused = mountTmpfs(folder_, bytes_, MS_REMOUNT | flags_);
     if (!refused.empty()) {
         refuse(refused);
@@ -158,6 +180,7 @@ void SmallDisk::setNoExec(bool noExec) {
 }
 
 void SmallDisk::keepWhatItHolds() {
+    setReadOnly(false);
     const std::filesystem::path held = folder_.string() + ".onDisk";
     copyInto(folder_, held);
     std::filesystem::remove(held / kFiller);

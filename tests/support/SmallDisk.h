@@ -35,7 +35,10 @@ public:
     // Takes every byte left with a file of its own at the folder's top; empty removes it.
     void fill();
     void empty();
-    // Remounts the disk read-only, or writable again.
+    // Makes the folder read-only for whatever is opened in it from then on, or writable again:
+    // a read-only view of the disk is mounted over it, and taken away again. So the kernel turns
+    // a disk read-only after an error, whatever it holds open for writing; a remount of the disk
+    // itself would refuse while a file on it is open for writing (the game's lock file).
     void setReadOnly(bool readOnly);
     // Remounts the disk noexec (no file on it may be mapped for execution), or without.
     void setNoExec(bool noExec);
@@ -46,7 +49,8 @@ public:
 private:
     std::filesystem::path folder_;
     std::size_t bytes_;
-    unsigned long flags_ = 0; // the mount flags it has now
+    unsigned long flags_ = 0;   // MS_NOEXEC when the disk is mounted so
+    bool readOnlyView_ = false; // a read-only view mounted over the disk
 };
 
 } // namespace zeltest

@@ -1,9 +1,9 @@
 // One copy of the game per data folder: the built program started a second time on a folder
 // while the first copy uses it, on a fresh folder (the first copy asking for the user name) and
-// on one in use (the first copy playing). The second copy ends at once with status 1, saying
-// whose the folder is, and changes nothing in it; a start after the first copy has ended, even
-// killed, finds no lock left. The records then agree: the research log's key is the profile's,
-// and every run's play of the hub is counted.
+// on one in use (the first copy playing), also once its lock file has been removed by hand. The
+// second copy ends at once with status 1, saying whose the folder is, and changes nothing in it;
+// a start after the first copy has ended, even killed, finds no lock left. The records then
+// agree: the research log's key is the profile's, and every run's play of the hub is counted.
 #include "game/KeyManager.h"
 #include "game/UserProfile.h"
 #include "support/GameRun.h"
@@ -123,6 +123,32 @@ TEST(OneCopyPerDataFolder, ASecondCopyIsRefusedAtOnceAndTheRecordsAgree) {
         EXPECT_NE(std::find(hub.begin(), hub.end(), "locNPlay:" + std::to_string(plays)),
                   hub.end());
     }
+}
+
+// The lock file removed by hand while a copy plays: a second copy, which makes the file anew,
+// still finds the data folder taken, ends at once and changes nothing but that new, empty file.
+// Once the first copy has ended, a start plays.
+TEST(OneCopyPerDataFolder, TheLockHoldsWhenItsFileIsRemoved) {
+    zeltest::GameRun tree;
+    zeltest::ProgramRun first(tree.programFolder(), tree.tree.path());
+    ASSERT_TRUE(first.waitFor(kPlaying)) << first.output;
+    const fs::path lockFile = tree.dataFolder() / "inUse.lock";
+    ASSERT_TRUE(fs::remove(lockFile));
+    const auto before = filesBelow(tree.dataFolder());
+
+    zeltest::ProgramRun second(tree.programFolder(), tree.tree.path());
+    ASSERT_TRUE(second.waitForEnd(zeltest::ProgramRun::kReach)) << second.output;
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.output,
+              "zelNoDelete dirLabel FOUND\n"
+              "Another copy of the game is using ../zelNoDelete/. Close it first.\n");
+    auto after = filesBelow(tree.dataFolder());
+    EXPECT_EQ(after[lockFile.string()], "");
+    after.erase(lockFile.string());
+    EXPECT_EQ(after, before);
+
+    end(first, SIGTERM);
+    playOnce(tree);
 }
 
 } // namespace

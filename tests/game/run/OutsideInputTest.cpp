@@ -4,13 +4,15 @@
 // file larger than its kind may hold. (The parse files, the configuration, the XML and font
 // files, the framework's store and the pilot modules have their own tests beside their
 // readers.)
+#include "equations/SimpleItf.h"
+#include "framework/PersistenceLayer.h"
+#include "framework/ResourceManager.h"
 #include "game/FolderSearch.h"
 #include "game/KeyManager.h"
 #include "game/Settings.h"
 #include "game/UserProfile.h"
 #include "physics/BoundaryDef.h"
 #include "pilots/PilotLevels.h"
-#include "platform/RegularFile.h"
 #include "support/Capture.h"
 #include "support/Fifo.h"
 #include "support/TempDir.h"
@@ -61,7 +63,7 @@ const Reader kReaders[] = {
          return std::to_string(readResolutionWidth(folder)) + " " +
                 (readMusicOn(folder) ? "music" : "silence");
      },
-     "968 music", platform::kRecordFileLimit, "968 music"},
+     "968 music", Tarn::kRecordFileLimit, "968 music"},
     {"dirLabel.txt",
      [](const std::string& folder) {
          LabelCheck check = LabelCheck::Right;
@@ -70,7 +72,7 @@ const Reader kReaders[] = {
          return (check == LabelCheck::Missing ? "no label" : "a label") + said;
      },
      "no label: Folder label {folder}dirLabel.txt not read: it is not a regular file.\n",
-     platform::kRecordFileLimit,
+     Tarn::kRecordFileLimit,
      "no label: Folder label {folder}dirLabel.txt not read: " + kTooLarge + ".\n"},
     {"persistence/profile.txt",
      [](const std::string& folder) {
@@ -80,7 +82,7 @@ const Reader kReaders[] = {
      },
      "The user profile {folder}persistence/profile.txt cannot be read: it is not a regular "
      "file.",
-     platform::kRecordFileLimit,
+     Tarn::kRecordFileLimit,
      "The user profile {folder}persistence/profile.txt cannot be read: " + kTooLarge + "."},
     {"lib/pilotLevels.txt",
      [](const std::string& folder) {
@@ -100,14 +102,14 @@ const Reader kReaders[] = {
          return readWorldFile<brachiate::ParseFile>(folder + "parseSling.txt");
      },
      "not read: Parse file {folder}parseSling.txt not read: it is not a regular file.\n",
-     platform::kParseFileLimit,
+     SimpleItf::kParseFileLimit,
      "not read: Parse file {folder}parseSling.txt not read: " + kTooLarge + ".\n"},
     {"parseFreeFall.txt",
      [](const std::string& folder) {
          return readWorldFile<freefall::DisplayTable>(folder + "parseFreeFall.txt");
      },
      "not read: Parse file {folder}parseFreeFall.txt not read: it is not a regular file.\n",
-     platform::kParseFileLimit,
+     SimpleItf::kParseFileLimit,
      "not read: Parse file {folder}parseFreeFall.txt not read: " + kTooLarge + ".\n"},
     {"res/cipher.txt",
      [](const std::string& folder) {
@@ -118,7 +120,7 @@ const Reader kReaders[] = {
      },
      "refused: KeyManager::readCipherTable: cipher table {folder}res/cipher.txt not read: it is "
      "not a regular file.\n",
-     platform::kRecordFileLimit,
+     Tarn::kRecordFileLimit,
      "refused: KeyManager::readCipherTable: cipher table {folder}res/cipher.txt not read: " +
          kTooLarge + ".\n"},
     {"res/boundary.bnd",
@@ -131,7 +133,7 @@ const Reader kReaders[] = {
      },
      "refused, the file cannot be opened: Boundary file {folder}res/boundary.bnd not read: it is "
      "not a regular file.\n",
-     platform::kResourceFileLimit,
+     Tarn::kResourceFileLimit,
      "refused, the file cannot be opened: Boundary file {folder}res/boundary.bnd not read: " +
          kTooLarge + ".\n"},
     {"res/bezier.txt",
@@ -145,7 +147,7 @@ const Reader kReaders[] = {
      },
      "path: Bezier curve data file {folder}res/bezier.txt not read: it is not a regular file.\n"
      "PowderPath::init: Unable to open Bezier curve data file: {folder}res/bezier.txt\n",
-     platform::kResourceFileLimit,
+     Tarn::kResourceFileLimit,
      "path: Bezier curve data file {folder}res/bezier.txt not read: " + kTooLarge +
          ".\nPowderPath::init: Unable to open Bezier curve data file: {folder}res/bezier.txt\n"},
 };

@@ -2,7 +2,6 @@
 
 #include "game/PilotCallbacks.h"
 #include "game/Zelvane.h"
-#include "platform/RegularFile.h"
 #include "platform/SharedLibrary.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"

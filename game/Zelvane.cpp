@@ -275,8 +275,9 @@ void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {
     if (!keyManager.records().anyWaiting()) {
         return;
     }
-    // A band across the top of the window, nearer than anything a world draws.
-    constexpr float kNearest = 0.0f;
+    // A band across the top of the window, nearer than anything a world draws: depth grows
+    // toward the viewer, and a world's pictures fill the window at depths up to 1.
+    constexpr float kNearest = 1.0f;
     constexpr std::uint32_t kBand = 0xE0700000;
     constexpr std::uint32_t kWhite = 0xFFFFFFFF;
     constexpr float kBandHeight = 0.05f; // of the window's height

@@ -14,6 +14,7 @@
 
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,7 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     // One copy of the game per data folder: a second copy ends here at once, before it writes
     // or asks anything. The lock is held until the game ends.
     std::string failure;
-    const platform::FileLock lock = lockDataFolder(dataFolder, failure);
+    platform::FileLock lock = lockDataFolder(dataFolder, failure);
     if (lock.state() == platform::FileLock::State::Taken) {
         consoleLine(failure);
         restoreStopSignals();
@@ -65,6 +66,8 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
 
     Zelvane* game = Zelvane::instance(volumeRoots);
     game->setUserProfile(profile);
+    // The game holds the lock from here on, and takes it again on a data folder put back.
+    game->dataFolderPresence.hold(std::move(lock));
 
     Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
     Tarn::env().setTargetFps(kTargetFps);

@@ -287,7 +287,7 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
 namespace {
 
 // What a student is told while a world entry waits for the data folder.
-constexpr const char* kPutItBack = "Put it back to go on: the game waits for it.";
+constexpr const char* kPutItBack = "Plug its drive in again to go on: the game waits for it.";
 
 } // namespace
 

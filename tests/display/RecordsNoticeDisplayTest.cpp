@@ -1,6 +1,8 @@
-// The notice of records that cannot be saved, in the hub and in a real world, as a student sees
-// them: a band across the top of the window, over everything the world draws
-// (artefacts/records-notice-world.png, artefacts/records-notice-hub.png).
+// What a student is told of the records on the screen: the notice of records that cannot be
+// saved, in the hub and in a real world, a band across the top of the window over everything the
+// world draws (artefacts/records-notice-world.png, artefacts/records-notice-hub.png); and the
+// notice of a world entry that waits for a data folder that is gone
+// (artefacts/data-folder-gone.png).
 #include "game/Entry.h"
 #include "game/Zelvane.h"
 #include "support/ScriptedRun.h"
@@ -84,6 +86,48 @@ TEST(RecordsNoticeDisplay, TheBandShowsOverARealWorldAndTheHub) {
     const std::string hub = run.kept("hub");
     ASSERT_EQ(hub.rfind("0 ", 0), 0u) << hub;
     expectTheBand(hub.substr(2));
+}
+
+// The data folder gone (its drive pulled) as the hub asks for Zag Balance: the entry waits, the
+// hub standing still under a strip that says so and asks for the folder back; once it is back,
+// the world is entered.
+TEST(RecordsNoticeDisplay, AWorldEntryWaitsForTheDataFolderWithItsNoticeOnTheScreen) {
+    constexpr int kShot = 150;
+    zeltest::ScriptedRun run;
+    const std::filesystem::path data = run.dataFolder();
+    const std::filesystem::path away = data.string() + ".away";
+    run.at(100, [data, away](Zelvane&) { std::filesystem::rename(data, away); });
+    run.enterWorld(101, 20);
+    run.drawFrom = kShot;
+    run.screenshot(
+        kShot, "data-folder-gone", [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
+            // The strip's light pixels (its text) in the window's middle fifth.
+            int light = 0;
+            for (int y = 2 * shot.height / 5; y < 3 * shot.height / 5; ++y) {
+                for (int x = 0; x < shot.width; ++x) {
+                    const std::uint32_t rgb = shot.rgb(x, y);
+                    light += (rgb & 0xFF) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0 &&
+                                     ((rgb >> 16) & 0xFF) > 0xB0
+                                 ? 1
+                                 : 0;
+                }
+            }
+            run.keep("waiting", std::to_string(game.currentWorld) + " " + std::to_string(light));
+        });
+    run.at(kShot + 1, [data, away](Zelvane&) { std::filesystem::rename(away, data); });
+    run.endWhen = [](Zelvane& game) { return game.currentWorld == 20; };
+    const zeltest::RunOutcome outcome = run.play(kShot + 200);
+    ASSERT_TRUE(outcome.endedWith(0));
+    std::istringstream waiting(run.kept("waiting"));
+    int world = -1;
+    int light = 0;
+    waiting >> world >> light;
+    EXPECT_EQ(world, 0) << "the hub, standing still";
+    EXPECT_GT(light, 400) << "the notice's two lines";
+    EXPECT_NE(outcome.console.find("The data folder ../zelNoDelete/ is gone. Plug its drive in "
+                                   "again to go on: the game waits for it.\n"),
+              std::string::npos)
+        << outcome.tail(30);
 }
 
 } // namespace

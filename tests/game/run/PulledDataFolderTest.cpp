@@ -56,7 +56,8 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
         const zeltest::RunOutcome outcome = run.play(400);
         ASSERT_TRUE(outcome.endedWith(0));
         EXPECT_EQ(run.kept("waiting"), "4 plays 1");
-        EXPECT_NE(outcome.console.find(c.said + " Put it back to go on: the game waits for it.\n"),
+        EXPECT_NE(outcome.console.find(
+                      c.said + " Plug its drive in again to go on: the game waits for it.\n"),
                   std::string::npos)
             << outcome.tail(30);
         EXPECT_NE(

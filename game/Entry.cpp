@@ -7,6 +7,7 @@
 #include "game/DataFolder.h"
 #include "game/FolderSearch.h"
 #include "game/GameConstants.h"
+#include "game/RunEnd.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "game/UserProfile.h"
@@ -76,10 +77,10 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     Tarn::env().start();
 
     // The run's last write point: what still cannot be written is named, and the status says so.
-    const bool saved = game->keyManager.writeAllRecords();
+    const int status = endRunStatus(game->keyManager, 0);
     delete game;
     Zelvane::clearInstance();
     Tarn::env().destroy();
     restoreStopSignals();
-    return saved ? 0 : kRecordsNotSavedStatus;
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "game/Console.h"
 #include "game/DataFolderPresence.h"
 #include "game/KeyManager.h"
+#include "game/RunEnd.h"
 #include "platform/Calendar.h"
 #include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
@@ -712,7 +713,23 @@ void MileStone::addLocSvyComplete(int index) {
     writeMainPST();
 }
 
+namespace {
+
+// The key that ends a fatal error's prompt: one non-blank character (the end of the input counts
+// as one).
+void waitForNonBlank() {
+    int c = 0;
+    do {
+        c = std::getchar();
+    } while (c != EOF && std::isspace(c));
+}
+
+} // namespace
+
 void MileStone::fatalError(const std::string& text, bool quit) {
+    if (quit && !fatalHandler()) {
+        endRunFatally(keys_, {"MileStone Error: " + text, "  Press q to quit."}, waitForNonBlank);
+    }
     if (keys_ != nullptr) {
         keys_->writeAllRecords();
     }
@@ -721,15 +738,7 @@ void MileStone::fatalError(const std::string& text, bool quit) {
         return;
     }
     consoleLine("  Press q to quit.");
-    if (fatalHandler()) {
-        fatalHandler()(text);
-        return;
-    }
-    int c = 0;
-    do {
-        c = std::getchar();
-    } while (c != EOF && std::isspace(c));
-    std::exit(1);
+    fatalHandler()(text);
 }
 
 void MileStone::setFatalHandler(FatalHandler handler) {

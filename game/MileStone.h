@@ -122,7 +122,8 @@ public:
 
     // Prints "MileStone Error: " and the text after writing every record that waits
     // (KeyManager::writeAllRecords); with quit, "  Press q to quit.", waits for one non-blank
-    // character (the end of the input counts as one) and ends the program with exit code 1.
+    // character (the end of the input counts as one) and ends the program (endRunFatally): exit
+    // code 1, or kRecordsNotSavedStatus when records are lost.
     void fatalError(const std::string& text, bool quit);
     // For tests and fuzzing: with a handler installed, a fatal error with quit calls it in
     // place of waiting and ending the program, and the reader that failed stops reading.

@@ -11,6 +11,7 @@
 #include "game/MissionText.h"
 #include "game/PilotCallbacks.h"
 #include "game/PilotModule.h"
+#include "game/RunEnd.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "physics/TinkerToy.h"
@@ -49,14 +50,8 @@ void Zelvane::clearInstance() {
 }
 
 void Zelvane::fatalError(const std::string& reason) {
-    if (theGame != nullptr) {
-        theGame->keyManager.writeAllRecords();
-    }
-    consoleLine("Zelvane FAILURE!!!");
-    consoleLine("  " + reason);
-    consoleLine("  Press enter to quit.");
-    waitForKey();
-    std::exit(1);
+    endRunFatally(theGame != nullptr ? &theGame->keyManager : nullptr,
+                  {"Zelvane FAILURE!!!", "  " + reason, "  Press enter to quit."}, waitForKey);
 }
 
 Zelvane::Zelvane() : Zelvane(defaultVolumeRoots()) {}
@@ -152,9 +147,7 @@ void Zelvane::loadComplete() {
     // The research log, with the course's cipher table when it has one. The program ends
     // before any record is written when the table or the log cannot be used.
     if (!keyManager.readCipherTable(programFolder) || !keyManager.setLogFileName(dataFolder)) {
-        consoleLine("Press Enter to quit.");
-        waitForKey();
-        std::exit(1);
+        endRunFatally(&keyManager, {"Press Enter to quit."}, waitForKey);
     }
 
     Tarn::Graphics* graphics = Tarn::env().getGraphics();

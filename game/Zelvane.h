@@ -70,9 +70,10 @@ public:
     // Forgets the stored object; the program entry calls it after deleting the object.
     static void clearInstance();
 
-    // Writes every record that waits (KeyManager::writeAllRecords), prints "Zelvane FAILURE!!!",
+    // Writes every record that waits, naming what cannot be written, prints "Zelvane FAILURE!!!",
     // the reason and "Press enter to quit.", each on a line of its own, waits for the key and
-    // ends the process with exit code 1.
+    // ends the process (endRunFatally): exit code 1, or kRecordsNotSavedStatus when records are
+    // lost.
     [[noreturn]] static void fatalError(const std::string& reason);
 
     // Runs before the environment exists: finds the program and data folders (the working

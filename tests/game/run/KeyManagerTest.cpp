@@ -1,5 +1,6 @@
 #include "game/KeyManager.h"
 
+#include "game/Entry.h"
 #include "game/Zelvane.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
@@ -727,6 +728,25 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogBeforeAFatalError) {
     const std::vector<std::string> lines = plainLines(run.logPath());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",E,4,0,0.5");
+}
+
+// A fatal end with records that cannot be written: they are named before the failure's lines,
+// and the status is the one for records not saved, not the failure's 1.
+TEST(ResearchLogInTheGame, AFatalEndThatLosesRecordsNamesThemWithItsStatus) {
+    LoggedRun run;
+    const std::string gone = run.dataFolder().string() + "/gone/passTest.txt";
+    run.onFrame = [gone](int frame) {
+        if (frame == 1) {
+            Zelvane::current()->keyManager.genPassCode(gone, "done", "");
+            Zelvane::fatalError("test reason");
+        }
+    };
+    const zeltest::ChildRun child = run.runInChild(3);
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, kRecordsNotSavedStatus);
+    EXPECT_NE(child.output.find("  Not saved: " + gone + "\nZelvane FAILURE!!!\n  test reason\n"),
+              std::string::npos)
+        << child.output;
 }
 
 TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {

@@ -41,10 +41,11 @@ DataFolderPresence::Seen DataFolderPresence::look() {
         lock_ = std::move(again);
         break;
     case platform::FileLock::State::Taken:
-        if (again.holder() != ::getpid()) {
-            const std::string reason =
-                "another copy of the game is using " + folder_ +
-                (again.holder() != 0 ? " (process " + std::to_string(again.holder()) + ")" : "");
+        // A holder that has not said who it is (its number could not be written) may be this
+        // run itself: the records are not stopped on a guess.
+        if (again.holder() != ::getpid() && again.holder() != 0) {
+            const std::string reason = "another copy of the game is using " + folder_ +
+                                       " (process " + std::to_string(again.holder()) + ")";
             if (!otherCopySaid_) {
                 otherCopySaid_ = true;
                 consoleLine("The data folder " + folder_ + ": " + reason +

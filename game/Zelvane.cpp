@@ -281,6 +281,9 @@ namespace {
 
 // What a student is told while a world entry waits for the data folder.
 constexpr const char* kPutItBack = "Plug its drive in again to go on: the game waits for it.";
+// The depth of the shell's notices, nearer than anything a world draws: depth grows toward the
+// viewer, and a world's pictures fill the window at depths up to 1.
+constexpr float kNearest = 1.0f;
 
 } // namespace
 
@@ -319,8 +322,7 @@ bool Zelvane::dataFolderBack() {
 }
 
 void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
-    // A strip across the middle of the window, nearer than anything a world draws.
-    constexpr float kNearest = 1.0f;
+    // A strip across the middle of the window, over the world.
     constexpr std::uint32_t kStrip = 0xE0202830;
     constexpr std::uint32_t kWhite = 0xFFFFFFFF;
     constexpr float kStripHeight = 0.16f; // of the window's height
@@ -343,9 +345,7 @@ void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {
     if (!keyManager.records().anyWaiting()) {
         return;
     }
-    // A band across the top of the window, nearer than anything a world draws: depth grows
-    // toward the viewer, and a world's pictures fill the window at depths up to 1.
-    constexpr float kNearest = 1.0f;
+    // A band across the top of the window, over the world.
     constexpr std::uint32_t kBand = 0xE0700000;
     constexpr std::uint32_t kWhite = 0xFFFFFFFF;
     constexpr float kBandHeight = 0.05f; // of the window's height

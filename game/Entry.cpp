@@ -7,6 +7,7 @@
 #include "game/DataFolder.h"
 #include "game/FolderSearch.h"
 #include "game/GameConstants.h"
+#include "game/RunEnd.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "game/UserProfile.h"
@@ -14,6 +15,7 @@
 
 #include <iostream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,7 +40,7 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     // One copy of the game per data folder: a second copy ends here at once, before it writes
     // or asks anything. The lock is held until the game ends.
     std::string failure;
-    const platform::FileLock lock = lockDataFolder(dataFolder, failure);
+    platform::FileLock lock = lockDataFolder(dataFolder, failure);
     if (lock.state() == platform::FileLock::State::Taken) {
         consoleLine(failure);
         restoreStopSignals();
@@ -65,6 +67,8 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
 
     Zelvane* game = Zelvane::instance(volumeRoots);
     game->setUserProfile(profile);
+    // The game holds the lock from here on, and takes it again on a data folder put back.
+    game->dataFolderPresence.hold(std::move(lock));
 
     Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
     Tarn::env().setTargetFps(kTargetFps);
@@ -73,10 +77,10 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     Tarn::env().start();
 
     // The run's last write point: what still cannot be written is named, and the status says so.
-    const bool saved = game->keyManager.writeAllRecords();
+    const int status = endRunStatus(game->keyManager, 0);
     delete game;
     Zelvane::clearInstance();
     Tarn::env().destroy();
     restoreStopSignals();
-    return saved ? 0 : kRecordsNotSavedStatus;
+    return status;
 }

@@ -17,3 +17,8 @@ inline constexpr float kControlTickPeriod = 0.02f;
 
 // The world index of the scratch world, whose draw step draws everything itself.
 inline constexpr int kScratchWorld = 10;
+
+// While a world entry waits for the data folder (a drive pulled mid-run), how often the folder
+// is looked at again, in seconds of the environment's clock: each look opens its label and its
+// lock file, which a failing drive may answer slowly.
+inline constexpr double kDataFolderLookPeriod = 0.5;

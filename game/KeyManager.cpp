@@ -51,6 +51,33 @@ std::int32_t KeyManager::logTimeTag() {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(tag));
 }
 
+namespace {
+
+std::vector<std::string> fieldsOf(const std::string& text) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos;
+         comma = text.find(',', from)) {
+        fields.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    fields.push_back(text.substr(from));
+    return fields;
+}
+
+// Whether the fields (a stored line split at its commas) are those of an entry rather than the
+// header: user key, user id, log id, time tag, world and level, then the entry's kind. A header
+// holds the user key, the log id and the e-mail address, which holds no comma.
+bool isEntry(const std::vector<std::string>& fields) {
+    if (fields.size() < 7) {
+        return false;
+    }
+    return std::all_of(fields.begin() + 1, fields.begin() + 6,
+                       [](const std::string& field) { return Tarn::isWholeNumber(field); });
+}
+
+} // namespace
+
 bool KeyManager::setLogFileName(const std::string& folder) {
     logPath_ = folder + "log.txt";
     pending_.clear();
@@ -63,23 +90,32 @@ bool KeyManager::setLogFileName(const std::string& folder) {
         logId_ = logTimeTag();
         const std::string header = userKey_ + "," + std::to_string(logId_) + "," + email_;
         consoleLine("Log string: " + header);
-        // Written whole or not at all: a half header would end every later start.
+        // Written whole or not at all (a half header would end every later start), and only
+        // where no log is there: one made meanwhile is read below instead.
         std::string reason;
-        if (!platform::replaceFile(logPath_, encode(header) + "\n", reason)) {
+        const std::string line = encode(header);
+        switch (platform::makePrivateFile(logPath_, line + "\n", reason)) {
+        case platform::NewFile::Made:
+            records_.appendOnlyTo(logPath_, line);
+            ready_ = true;
+            return true;
+        case platform::NewFile::Failed:
             consoleLine("KeyManager::setLogFileName: cannot write " + logPath_ + ": " + reason);
             return false;
+        case platform::NewFile::Exists:
+            break;
         }
-        ready_ = true;
-        return true;
     }
 
     // An existing log is only ever read here, never replaced: a header that cannot be read is
-    // refused like a malformed one.
+    // refused like a malformed one, and so is a first line that is an entry (a log that lost
+    // its header): its entries would give every later entry a wrong log id.
+    std::string stored;
     std::string header;
     {
         std::ifstream in(logPath_, std::ios::binary);
-        std::string line;
-        if (in && std::getline(in, line)) {
+        if (in && std::getline(in, stored)) {
+            std::string line = stored;
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
@@ -88,13 +124,13 @@ bool KeyManager::setLogFileName(const std::string& folder) {
             }
         }
     }
-    const std::size_t first = header.find(',');
-    const std::size_t second = first == std::string::npos ? first : header.find(',', first + 1);
-    if (first == std::string::npos || first == 0 || second == std::string::npos) {
+    const std::vector<std::string> fields = fieldsOf(header);
+    if (fields.size() < 3 || fields[0].empty() || !Tarn::isWholeNumber(fields[1]) ||
+        isEntry(fields)) {
         consoleLine("KeyManager::setLogFileName: log file format error.");
         return false;
     }
-    const std::string key = header.substr(0, first);
+    const std::string& key = fields[0];
     if (key != userKey_) {
         // Each key is labelled with where it comes from: staff mend this by putting the log's
         // key back in the profile (a profile made anew gets a new key), never the other way.
@@ -106,7 +142,8 @@ bool KeyManager::setLogFileName(const std::string& folder) {
                     "to recover.");
         return false;
     }
-    logId_ = Tarn::toInt(header.substr(first + 1, second - first - 1));
+    logId_ = Tarn::toInt(fields[1]);
+    records_.appendOnlyTo(logPath_, stored);
     consoleLine("Found log file.");
     ready_ = true;
     return true;

@@ -3,7 +3,9 @@
 #include "framework/PersistenceLayer.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
+#include "game/DataFolderPresence.h"
 #include "game/KeyManager.h"
+#include "game/RunEnd.h"
 #include "platform/Calendar.h"
 #include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
@@ -34,6 +36,28 @@ MileStone::FatalHandler& fatalHandler() {
 }
 
 } // namespace
+
+void MileStone::watchDataFolder(DataFolderPresence* presence) {
+    presence_ = presence;
+}
+
+bool MileStone::dataFolderThere() {
+    if (presence_ == nullptr) {
+        return true;
+    }
+    const DataFolderPresence::Seen seen = presence_->look();
+    if (seen.state == DataFolderPresence::State::There ||
+        seen.state == DataFolderPresence::State::OtherCopy) {
+        return true;
+    }
+    // Nothing is counted against a folder that is not there: the world's file is neither made
+    // nor written in this visit, so the student's own file is what the folder holds when it
+    // comes back.
+    locHeld_ = true;
+    consoleLine("MileStone::readLocData: " + presence_->notThere(seen) + " Nothing of this visit " +
+                "is counted in " + locPath_ + ".");
+    return false;
+}
 
 void MileStone::initTools(Tarn::Mouse* mouse, Random* random, KeyManager* keys, float screenWidth,
                           const std::string& programFolder, const std::string& dataFolder) {
@@ -68,7 +92,8 @@ struct MileStone::StoredLines {
     KeyManager::StoredLine last = KeyManager::StoredLine::End;
 };
 
-bool MileStone::openStored(const std::string& path, StoredLines& file, bool& missing) {
+bool MileStone::openStored(const std::string& path, StoredLines& file, bool& missing,
+                           bool worldFile) {
     std::string content;
     std::string reason;
     missing = false;
@@ -83,6 +108,11 @@ bool MileStone::openStored(const std::string& path, StoredLines& file, bool& mis
         missing = true;
         return false;
     case platform::WholeFile::Unreadable:
+        // A folder that went away (a drive pulled mid-run) is no damage to the file: it is said,
+        // and nothing is read or written for it.
+        if (worldFile && !dataFolderThere()) {
+            return false;
+        }
         // Progress that cannot be read now may be read later: the file is never replaced.
         fatalError("Cannot read " + path + ": " + reason, true);
         return false;
@@ -253,10 +283,10 @@ void MileStone::startUp() {
     }
     StoredLines file;
     bool missing = false;
-    if (!openStored(mainPath(), file, missing)) {
+    if (!openStored(mainPath(), file, missing, false)) {
         if (missing) {
             consoleLine("Making main persistence file.");
-            writeMainPST();
+            keys_->records().makeNew(mainPath(), mainContent(), "MileStone::writeMainPST");
         }
         return;
     }
@@ -313,6 +343,10 @@ bool MileStone::writeMainPST() {
         consoleLine("MileStone::writeMainPST: initTools has not been called.");
         return false;
     }
+    return keys_->records().replace(mainPath(), mainContent(), "MileStone::writeMainPST");
+}
+
+std::string MileStone::mainContent() {
     std::ostringstream out;
     keys_->writeCodedLine(userName(), out);
     keys_->writeCodedLine("LastSurvey:" + std::to_string(lastSurvey_), out);
@@ -321,7 +355,7 @@ bool MileStone::writeMainPST() {
         keys_->writeCodedLine("evComplete:" + std::to_string(world) + ":" + std::to_string(level),
                               out);
     }
-    return keys_->records().replace(mainPath(), out.str(), "MileStone::writeMainPST");
+    return out.str();
 }
 
 void MileStone::addEvComplete(int world, int level) {
@@ -358,6 +392,7 @@ void MileStone::clearLoc() {
     locPrevParseTimeTag_ = 0;
     locLastSurvey_ = 0;
     unsaved_ = false;
+    locHeld_ = false;
     // The survey ends without an entry or credit; the minder and the mouse button's state stay.
     SurveyState cleared;
     cleared.buttonWasDown = survey_.buttonWasDown;
@@ -390,6 +425,7 @@ void MileStone::readLocData(const std::string& path) {
         milestone.visitAchievements = 0;
     }
     locLastSurvey_ = 0;
+    locHeld_ = false;
     if (keys_ == nullptr) {
         consoleLine("MileStone::readLocData: initTools has not been called.");
         return;
@@ -397,12 +433,14 @@ void MileStone::readLocData(const std::string& path) {
 
     StoredLines file;
     bool missing = false;
-    if (!openStored(path, file, missing)) {
-        if (missing) {
+    if (!openStored(path, file, missing, true)) {
+        // Made only where the folder is there and the file really is missing, and made new-only:
+        // never in the place of a file that comes back meanwhile.
+        if (missing && dataFolderThere()) {
             locPlayTimeTag_ = timeTag();
             secondsSincePrevious_ = 0;
             unsaved_ = true;
-            writeLocData();
+            writeLoc(true);
             if (!unsaved_) {
                 consoleLine("Creating new local persistence data file: " + path);
             }
@@ -526,7 +564,11 @@ bool MileStone::readLocScores(StoredLines& file, std::vector<double>& realScores
 }
 
 void MileStone::writeLocData() {
-    if (!unsaved_) {
+    writeLoc(false);
+}
+
+void MileStone::writeLoc(bool makeNew) {
+    if (!unsaved_ || locHeld_) {
         return;
     }
     if (keys_ == nullptr) {
@@ -558,13 +600,18 @@ void MileStone::writeLocData() {
     }
     // One that cannot be written now waits in the records and stays unsaved here: the next
     // write writes it from memory again.
-    if (!keys_->records().replace(locPath_, out.str(), "MileStone::writeLocData")) {
+    RecordFiles& records = keys_->records();
+    if (!(makeNew ? records.makeNew(locPath_, out.str(), "MileStone::writeLocData")
+                  : records.replace(locPath_, out.str(), "MileStone::writeLocData"))) {
         return;
     }
     unsaved_ = false;
 }
 
 void MileStone::addLocPlay() {
+    if (locHeld_) {
+        return;
+    }
     countOnce(locNPlay_);
     unsaved_ = true;
     const int now = timeTag();
@@ -666,7 +713,23 @@ void MileStone::addLocSvyComplete(int index) {
     writeMainPST();
 }
 
+namespace {
+
+// The key that ends a fatal error's prompt: one non-blank character (the end of the input counts
+// as one).
+void waitForNonBlank() {
+    int c = 0;
+    do {
+        c = std::getchar();
+    } while (c != EOF && std::isspace(c));
+}
+
+} // namespace
+
 void MileStone::fatalError(const std::string& text, bool quit) {
+    if (quit && !fatalHandler()) {
+        endRunFatally(keys_, {"MileStone Error: " + text, "  Press q to quit."}, waitForNonBlank);
+    }
     if (keys_ != nullptr) {
         keys_->writeAllRecords();
     }
@@ -675,15 +738,7 @@ void MileStone::fatalError(const std::string& text, bool quit) {
         return;
     }
     consoleLine("  Press q to quit.");
-    if (fatalHandler()) {
-        fatalHandler()(text);
-        return;
-    }
-    int c = 0;
-    do {
-        c = std::getchar();
-    } while (c != EOF && std::isspace(c));
-    std::exit(1);
+    fatalHandler()(text);
 }
 
 void MileStone::setFatalHandler(FatalHandler handler) {

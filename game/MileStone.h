@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class DataFolderPresence;
 class Random;
 class ScreenWriter;
 namespace Tarn {
@@ -35,9 +36,12 @@ class Mouse;
 // A file that is there but cannot be read, or whose lines do not decipher, hold other keys than
 // the expected ones, values that are not numbers, or counts that do not match the lines that
 // follow, ends the program through fatalError, naming the file and the line, and is never
-// replaced; nothing of it is kept in memory. A missing file is made; a file of another user is
-// moved aside (kept beside it as "<file>.<user>.<date and time>.kept") before a fresh one
-// replaces it, so no file is lost.
+// replaced; nothing of it is kept in memory. A missing file is made, new-only, and a world's
+// file only where the data folder is there (DataFolderPresence): a world entered while the
+// folder is away (a drive pulled mid-run) is said, and counts and writes nothing, so the file
+// that comes back with the folder is the student's own. A file of another user is moved aside
+// (kept beside it as "<file>.<user>.<date and time>.kept") before a fresh one replaces it, so no
+// file is lost.
 // Messages go to standard output. Main thread only.
 class MileStone {
 public:
@@ -73,7 +77,10 @@ public:
     // Folders end in a separator.
     void initTools(Tarn::Mouse* mouse, Random* random, KeyManager* keys, float screenWidth,
                    const std::string& programFolder, const std::string& dataFolder);
-    // Reads the main file, or creates it from the state in memory.
+    // The data folder's presence, looked at before the world's file is made new, or when it
+    // cannot be read; none (the default) takes the folder as there.
+    void watchDataFolder(DataFolderPresence* presence);
+    // Reads the main file, or makes it new-only from the state in memory.
     void startUp();
     // Writes the main file from memory; false (after its message) when it cannot be written.
     bool writeMainPST();
@@ -115,7 +122,8 @@ public:
 
     // Prints "MileStone Error: " and the text after writing every record that waits
     // (KeyManager::writeAllRecords); with quit, "  Press q to quit.", waits for one non-blank
-    // character (the end of the input counts as one) and ends the program with exit code 1.
+    // character (the end of the input counts as one) and ends the program (endRunFatally): exit
+    // code 1, or kRecordsNotSavedStatus when records are lost.
     void fatalError(const std::string& text, bool quit);
     // For tests and fuzzing: with a handler installed, a fatal error with quit calls it in
     // place of waiting and ending the program, and the reader that failed stops reading.
@@ -229,8 +237,18 @@ private:
     // names the file and the line.
     struct StoredLines;
     // Reads a stored file whole. False with missing set when there is none; false after a fatal
-    // error when it is there but cannot be read.
-    bool openStored(const std::string& path, StoredLines& file, bool& missing);
+    // error when it is there but cannot be read, unless it is the world's file and the data
+    // folder is not there (dataFolderThere).
+    bool openStored(const std::string& path, StoredLines& file, bool& missing, bool worldFile);
+    // Whether the data folder is there for the world's file (DataFolderPresence::look, when
+    // watched). When it is not, it is said, and the visit is held: nothing of it is counted or
+    // written.
+    bool dataFolderThere();
+    // The main file's stored lines.
+    std::string mainContent();
+    // Writes the world's file when something is unsaved and the visit is not held; made
+    // new-only (RecordFiles::makeNew) when asked, replaced otherwise.
+    void writeLoc(bool makeNew);
     // The next line's text, and what reading it found.
     KeyManager::StoredLine nextLine(StoredLines& file, std::string& text);
     // Reads the first line, the stored user name; false after a fatal error when the line is
@@ -281,6 +299,10 @@ private:
     std::vector<double> realScores_;
     std::vector<int> intScores_;
     bool unsaved_ = false;
+    // The world's file could not be read for the data folder was not there: this visit counts
+    // and writes nothing in it.
+    bool locHeld_ = false;
+    DataFolderPresence* presence_ = nullptr;
 
     SurveyState survey_;
     SurveyMinder minder_;

@@ -11,6 +11,7 @@
 #include "game/MissionText.h"
 #include "game/PilotCallbacks.h"
 #include "game/PilotModule.h"
+#include "game/RunEnd.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
 #include "physics/TinkerToy.h"
@@ -49,14 +50,8 @@ void Zelvane::clearInstance() {
 }
 
 void Zelvane::fatalError(const std::string& reason) {
-    if (theGame != nullptr) {
-        theGame->keyManager.writeAllRecords();
-    }
-    consoleLine("Zelvane FAILURE!!!");
-    consoleLine("  " + reason);
-    consoleLine("  Press enter to quit.");
-    waitForKey();
-    std::exit(1);
+    endRunFatally(theGame != nullptr ? &theGame->keyManager : nullptr,
+                  {"Zelvane FAILURE!!!", "  " + reason, "  Press enter to quit."}, waitForKey);
 }
 
 Zelvane::Zelvane() : Zelvane(defaultVolumeRoots()) {}
@@ -152,9 +147,7 @@ void Zelvane::loadComplete() {
     // The research log, with the course's cipher table when it has one. The program ends
     // before any record is written when the table or the log cannot be used.
     if (!keyManager.readCipherTable(programFolder) || !keyManager.setLogFileName(dataFolder)) {
-        consoleLine("Press Enter to quit.");
-        waitForKey();
-        std::exit(1);
+        endRunFatally(&keyManager, {"Press Enter to quit."}, waitForKey);
     }
 
     Tarn::Graphics* graphics = Tarn::env().getGraphics();
@@ -179,6 +172,8 @@ void Zelvane::loadComplete() {
     boundary.soundPlayer = &boundarySounds;
 
     mileStone.initTools(mouse, &random, &keyManager, screenWidthF, programFolder, dataFolder);
+    dataFolderPresence.watch(dataFolder, &keyManager.records());
+    mileStone.watchDataFolder(&dataFolderPresence);
     mileStone.startUp();
 
     imageManager.view = &view;
@@ -218,6 +213,14 @@ void Zelvane::update(float seconds) {
     if (!worldLive) {
         return;
     }
+    // While the entry waits for the data folder the world being left stands still, its clocks
+    // too: nothing is played that its records could not keep.
+    if (entryWaits_) {
+        if (dataFolderBack()) {
+            switchWorld();
+        }
+        return;
+    }
     // The strip charts take a row per frame, whether the frame is drawn or not.
     if (pilotItf.plots != nullptr) {
         for (int i = 0; i < pilotItf.plotCount; ++i) {
@@ -239,7 +242,7 @@ void Zelvane::update(float seconds) {
 
     registry.update[world](*this, step);
     ++worldUpdates;
-    if (worldState == 4) {
+    if (worldState == 4 && entryMayGoOn()) {
         switchWorld();
     }
     if (!surveyActive()) {
@@ -268,15 +271,81 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
             drawFallbackNotice(graphics, screenWriter, simpleItf.fallbackNotice());
         }
     }
+    if (entryWaits_) {
+        drawDataFolderNotice(graphics);
+    }
     drawUnsavedNotice(graphics);
+}
+
+namespace {
+
+// What a student is told while a world entry waits for the data folder.
+constexpr const char* kPutItBack = "Plug its drive in again to go on: the game waits for it.";
+// The depth of the shell's notices, nearer than anything a world draws: depth grows toward the
+// viewer, and a world's pictures fill the window at depths up to 1.
+constexpr float kNearest = 1.0f;
+
+} // namespace
+
+bool Zelvane::entryMayGoOn() {
+    const DataFolderPresence::Seen seen = dataFolderPresence.look();
+    if (seen.state == DataFolderPresence::State::There ||
+        seen.state == DataFolderPresence::State::OtherCopy) {
+        return true;
+    }
+    entryWaits_ = true;
+    dataFolderNotice_ = dataFolderPresence.notThere(seen);
+    nextDataFolderLook_ = playClock.worldClock + kDataFolderLookPeriod;
+    consoleLine(dataFolderNotice_ + " " + kPutItBack);
+    return false;
+}
+
+bool Zelvane::dataFolderBack() {
+    if (playClock.worldClock < nextDataFolderLook_) {
+        return false;
+    }
+    nextDataFolderLook_ = playClock.worldClock + kDataFolderLookPeriod;
+    const DataFolderPresence::Seen seen = dataFolderPresence.look();
+    if (seen.state != DataFolderPresence::State::There &&
+        seen.state != DataFolderPresence::State::OtherCopy) {
+        // Said again only when it changes (a drive that answers no more, then is pulled).
+        if (const std::string notice = dataFolderPresence.notThere(seen);
+            notice != dataFolderNotice_) {
+            dataFolderNotice_ = notice;
+            consoleLine(dataFolderNotice_ + " " + kPutItBack);
+        }
+        return false;
+    }
+    entryWaits_ = false;
+    consoleLine("The data folder " + dataFolderPresence.folder() + " is back: the game goes on.");
+    return true;
+}
+
+void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
+    // A strip across the middle of the window, over the world.
+    constexpr std::uint32_t kStrip = 0xE0202830;
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    constexpr float kStripHeight = 0.16f; // of the window's height
+    const float depth = graphics.getZ();
+    graphics.setZ(kNearest);
+    graphics.setColor(kStrip);
+    const int height = graphics.getHeight();
+    const int strip = static_cast<int>(kStripHeight * static_cast<float>(height));
+    graphics.fillRect(0, (height - strip) / 2, graphics.getWidth(), strip);
+    graphics.setColor(kWhite);
+    Tarn::Font* const font = screenWriter.getFont();
+    screenWriter.setFont("WhiteOnBlack18");
+    screenWriter.writeCentered(graphics, dataFolderNotice_, 0.5f, 0.53f, 1.2f);
+    screenWriter.writeCentered(graphics, kPutItBack, 0.5f, 0.45f, 1.2f);
+    screenWriter.selectFont(font);
+    graphics.setZ(depth);
 }
 
 void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {
     if (!keyManager.records().anyWaiting()) {
         return;
     }
-    // A band across the top of the window, nearer than anything a world draws.
-    constexpr float kNearest = 0.0f;
+    // A band across the top of the window, over the world.
     constexpr std::uint32_t kBand = 0xE0700000;
     constexpr std::uint32_t kWhite = 0xFFFFFFFF;
     constexpr float kBandHeight = 0.05f; // of the window's height

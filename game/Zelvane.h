@@ -3,6 +3,7 @@
 #include "equations/SimpleItf.h"
 #include "framework/Game.h"
 #include "framework/KeyboardListener.h"
+#include "game/DataFolderPresence.h"
 #include "game/Fade.h"
 #include "game/GameBoundarySounds.h"
 #include "game/GameConstants.h"
@@ -69,9 +70,10 @@ public:
     // Forgets the stored object; the program entry calls it after deleting the object.
     static void clearInstance();
 
-    // Writes every record that waits (KeyManager::writeAllRecords), prints "Zelvane FAILURE!!!",
+    // Writes every record that waits, naming what cannot be written, prints "Zelvane FAILURE!!!",
     // the reason and "Press enter to quit.", each on a line of its own, waits for the key and
-    // ends the process with exit code 1.
+    // ends the process (endRunFatally): exit code 1, or kRecordsNotSavedStatus when records are
+    // lost.
     [[noreturn]] static void fatalError(const std::string& reason);
 
     // Runs before the environment exists: finds the program and data folders (the working
@@ -114,7 +116,9 @@ public:
     // The worlds. registerWorlds files every world's functions (defined beside the worlds) and
     // enters world 0. initNewWorld makes the world of the index current and runs its Init; an
     // index outside 0..63 or without an Init prints why and enters nothing. switchWorld leaves
-    // the current world and enters the next (update runs it when a world has reached state 4).
+    // the current world and enters the next (update runs it when a world has reached state 4,
+    // once the data folder is there: while it is not, the entry waits, the world being left
+    // standing still under the folder's notice, until it is back).
     void registerWorlds();
     void initNewWorld(int index);
     void switchWorld();
@@ -613,6 +617,8 @@ public:
     BoundaryDef boundary;
     ViewManager view;
     KeyManager keyManager; // the profile, the research log and the pass codes
+    // Whether the data folder is there (a drive pulled mid-run), holding its lock from the start.
+    DataFolderPresence dataFolderPresence;
     KeyState keyState;
     MileStone mileStone;                            // the user's progress and the current world's
     SoundPlayer soundPlayer;                        // the sound tables
@@ -734,8 +740,20 @@ private:
     void moduleUpdate();
     void moduleDestroy();
     void moduleInit();
+    // The world entry waits while the data folder is not there. The first answers whether the
+    // entry may go on now, and starts the wait (said on the console) when it may not; the second,
+    // while waiting, looks at the folder again every kDataFolderLookPeriod seconds and answers
+    // whether it is back (said too).
+    bool entryMayGoOn();
+    bool dataFolderBack();
+    // While the entry waits: the folder's notice and what to do, in a strip across the middle
+    // of the window, over the world being left.
+    void drawDataFolderNotice(Tarn::Graphics& graphics);
 
     bool loadCompleted_ = false;
+    bool entryWaits_ = false;
+    std::string dataFolderNotice_; // why the entry waits ("The data folder ... is gone.")
+    double nextDataFolderLook_ = 0.0;
     bool displayLost_ = false;
     std::string loadFailure_; // why load could not read the manifest; empty when it could
 };

@@ -312,6 +312,17 @@ void DataPlot::draw(Tarn::Graphics& g) {
 }
 
 bool DataPlot::dump(const std::string& fileName, bool header, int run, RecordFiles& records) {
+    return writeDump(fileName, header, run, records, false);
+}
+
+bool DataPlot::dumpNamed(const std::string& fileName, bool header, RecordFiles& records) {
+    // The name was free when it was chosen: the file is made only where it still is, never over
+    // a dump that has come back under it (its folder on a drive pulled and put back).
+    return writeDump(fileName, header, current_, records, true);
+}
+
+bool DataPlot::writeDump(const std::string& fileName, bool header, int run, RecordFiles& records,
+                         bool newOnly) {
     if (run < 0 || run >= kRuns) {
         std::cout << "DataPlot::dump: dataset index (" << run << ") out of bounds." << std::endl;
         return false;
@@ -357,11 +368,8 @@ bool DataPlot::dump(const std::string& fileName, bool header, int run, RecordFil
             writeRow(i);
         }
     }
-    return records.replace(fileName, out.str(), "DataPlot::dump");
-}
-
-bool DataPlot::dumpNamed(const std::string& fileName, bool header, RecordFiles& records) {
-    return dump(fileName, header, current_, records);
+    return newOnly ? records.makeNew(fileName, out.str(), "DataPlot::dump")
+                   : records.replace(fileName, out.str(), "DataPlot::dump");
 }
 
 void DataPlot::setFiles(const std::string& base, const std::string& label, double seconds) {

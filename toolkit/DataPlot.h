@@ -75,7 +75,8 @@ public:
     // 1001, oldest first. Answers whether the file was written now; one that cannot be waits in
     // the records.
     bool dump(const std::string& fileName, bool header, int run, RecordFiles& records);
-    // dump of the current run.
+    // dump of the current run to a file whose name was chosen free: the file is made new-only
+    // (RecordFiles::makeNew), never over one that is there by then.
     bool dumpNamed(const std::string& fileName, bool header, RecordFiles& records);
 
     // Arms saveRun: files are named fileBase + letter + ".txt" and shown on screen as
@@ -169,6 +170,9 @@ private:
     int drawnPoints() const;
     // Shows the label text from the time on.
     void showLabel(const std::string& text, double time);
+    // dump, the file replaced whole or made new-only.
+    bool writeDump(const std::string& fileName, bool header, int run, RecordFiles& records,
+                   bool newOnly);
 
     float width_ = 0.0f;
     float height_ = 0.0f;

@@ -14,7 +14,10 @@
 
 namespace {
 
-// Closes the descriptor when the append is done, whichever way.
+// What a record's try finds at the name when the file there is not the run's own.
+constexpr const char* kTaken = "another file has taken its name";
+
+// Closes the descriptor when the append is done, whichever way, unless close has closed it.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -26,6 +29,13 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
+    // The descriptor is gone afterwards, whatever close answers (as the system does).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
 
 private:
     int fd_;
@@ -39,59 +49,166 @@ ssize_t writeOnce(int fd, const char* data, std::size_t size) {
     return written;
 }
 
-// The lines in one write at the file's end. A write the disk cuts short leaves the file as long
-// as it was before it.
-bool appendLines(const std::string& path, const std::vector<std::string>& lines,
-                 std::string& reason) {
-    // Opened to be read as well, so its last byte can be looked at; a file that may only be
-    // written is appended to without that look.
-    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EACCES) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+// Whether the file's first line (its bytes before the first line feed, or all of them) is the
+// line.
+bool firstLineIs(int fd, const std::string& line) {
+    std::string head(line.size() + 1, '\0');
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, head.data(), head.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    const auto size = static_cast<ssize_t>(line.size());
+    return (got == size || (got == size + 1 && head.back() == '\n')) &&
+           head.compare(0, line.size(), line) == 0;
+}
+
+// Takes a write back: the file cut to the length it had where the write began. Through the
+// descriptor while it is open; after a close that failed, through the name, only while the name
+// still leads to the same file. Answers 0, or the system's error number when it cannot.
+int takeBack(Descriptor& file, const std::string& path, const struct stat& before, off_t start) {
+    if (file.open()) {
+        return ::ftruncate(file.get(), start) == 0 ? 0 : errno;
+    }
+    const Descriptor again(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    struct stat now {};
+    if (again.get() < 0 || ::fstat(again.get(), &now) != 0) {
+        return errno;
+    }
+    if (now.st_dev != before.st_dev || now.st_ino != before.st_ino) {
+        return ESTALE;
+    }
+    return ::ftruncate(again.get(), start) == 0 ? 0 : errno;
+}
+
+// One try at appending the lines that are not in the file yet: those after the first reached
+// bytes of their text. A try counts once the batch is written, flushed to the disk and the file
+// closed, each without an error; otherwise the batch is taken back to where this write began,
+// and where that fails what reached the file is added to reached, never to be written again.
+bool appendLines(const std::string& path, const std::string* firstLine,
+                 const std::vector<std::string>& lines, std::size_t& reached, std::string& reason) {
+    // Opened to be read as well, so its first and last bytes can be looked at; a file that may
+    // only be written is appended to without that look. Never made here: a log that is gone
+    // (its folder pulled, its drive unmounted) is a write that fails.
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const bool readable = fd >= 0 || errno != EACCES;
+    if (!readable) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
     }
-    const Descriptor file(fd);
+    Descriptor file(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         reason = std::strerror(errno);
         return false;
     }
-    std::string batch;
-    char last = '\n';
-    if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
-        batch.push_back('\n');
-    }
-    for (const std::string& line : lines) {
-        batch += line;
-        batch.push_back('\n');
-    }
-    const ssize_t written = writeOnce(fd, batch.data(), batch.size());
-    if (written == static_cast<ssize_t>(batch.size())) {
-        return true;
-    }
-    int error = errno;
-    if (written >= 0) {
-        // Cut short without a word: the rest, tried once more, tells why (a full disk, say).
-        const std::size_t done = static_cast<std::size_t>(written);
-        error = writeOnce(fd, batch.data() + done, batch.size() - done) < 0 ? errno : EIO;
-    }
-    if (written > 0 && ::ftruncate(fd, info.st_size) != 0) {
-        reason = std::string(std::strerror(error)) +
-                 "; the part written could not be taken back: " + std::strerror(errno);
+    if (firstLine != nullptr && (!readable || !firstLineIs(fd, *firstLine))) {
+        reason = kTaken;
         return false;
     }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text.push_back('\n');
+    }
+    reached = std::min(reached, text.size());
+    std::string batch;
+    char last = '\n';
+    // After part of a line that reached the file, the rest goes on that line.
+    if (reached == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 &&
+        last != '\n') {
+        batch.push_back('\n');
+    }
+    const std::size_t lineFeed = batch.size();
+    batch.append(text, reached, std::string::npos);
+
+    std::size_t done = 0;
+    off_t start = info.st_size;
+    int error = 0;
+    while (done < batch.size()) {
+        const ssize_t written = writeOnce(fd, batch.data() + done, batch.size() - done);
+        if (written <= 0) {
+            // A write cut short says nothing; the one after it tells why (a full disk, say).
+            error = written < 0 ? errno : EIO;
+            break;
+        }
+        if (done == 0) {
+            // Appended at the end as it was then, which may lie past the length seen before.
+            const off_t end = ::lseek(fd, 0, SEEK_CUR);
+            start = end >= written ? end - written : info.st_size;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (error == 0 && !file.close()) {
+        error = errno;
+    }
+    if (error == 0) {
+        reached = 0;
+        return true;
+    }
     reason = std::strerror(error);
+    if (const int kept = done > 0 ? takeBack(file, path, info, start) : 0; kept != 0) {
+        reason += std::string("; the part written could not be taken back: ") + std::strerror(kept);
+        reached += done > lineFeed ? done - lineFeed : 0;
+    }
     return false;
 }
 
 } // namespace
 
-bool RecordFiles::tryWrite(const Record& record, std::string& reason) {
-    return record.whole ? platform::replaceFile(record.path, record.content, reason)
-                        : appendLines(record.path, record.lines, reason);
+bool RecordFiles::tryWrite(Record& record) {
+    if (!refusal_.empty()) {
+        record.reason = refusal_;
+        return false;
+    }
+    if (!record.whole) {
+        const auto first =
+            std::find_if(firstLines_.begin(), firstLines_.end(),
+                         [&](const auto& entry) { return entry.first == record.path; });
+        return appendLines(record.path, first == firstLines_.end() ? nullptr : &first->second,
+                           record.lines, record.reached, record.reason);
+    }
+    if (!record.newOnly) {
+        return platform::replaceFile(record.path, record.content, record.reason);
+    }
+    switch (platform::makePrivateFile(record.path, record.content, record.reason)) {
+    case platform::NewFile::Made:
+        return true;
+    case platform::NewFile::Exists:
+        record.reason = kTaken;
+        break;
+    case platform::NewFile::Failed:
+        break;
+    }
+    return false;
+}
+
+bool RecordFiles::makeNew(const std::string& path, std::string content, const std::string& writer) {
+    Record record;
+    record.path = path;
+    record.writer = writer;
+    record.newOnly = true;
+    record.content = std::move(content);
+    return submit(std::move(record));
+}
+
+void RecordFiles::appendOnlyTo(const std::string& path, std::string firstLine) {
+    for (auto& entry : firstLines_) {
+        if (entry.first == path) {
+            entry.second = std::move(firstLine);
+            return;
+        }
+    }
+    firstLines_.emplace_back(path, std::move(firstLine));
+}
+
+void RecordFiles::refuseWrites(std::string reason) {
+    refusal_ = std::move(reason);
 }
 
 bool RecordFiles::replace(const std::string& path, std::string content, const std::string& writer) {
@@ -118,7 +235,7 @@ bool RecordFiles::submit(Record record) {
     });
     if (same == waiting_.end()) {
         writeWaiting();
-        if (tryWrite(record, record.reason)) {
+        if (tryWrite(record)) {
             return true;
         }
         say(record);
@@ -128,6 +245,8 @@ bool RecordFiles::submit(Record record) {
     // The file waits already: the new content takes the old one's place (new lines go after
     // the waiting ones), and it is written in its turn with the others.
     same->writer = record.writer;
+    // A file not made yet is made new-only whatever content it gets meanwhile.
+    same->newOnly = same->newOnly || record.newOnly;
     if (record.whole) {
         same->content = std::move(record.content);
     } else {
@@ -154,7 +273,7 @@ void RecordFiles::say(const Record& record) {
 
 bool RecordFiles::writeWaiting() {
     for (auto it = waiting_.begin(); it != waiting_.end();) {
-        if (!tryWrite(*it, it->reason)) {
+        if (!tryWrite(*it)) {
             lastReason_ = it->reason;
             ++it;
             continue;

@@ -2,13 +2,24 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The records a run writes, and what of them could not be written yet. A record is either a file
 // written whole (a milestone file, a pass code, a data dump), replaced through replaceFile so that
 // it is always the old file or the new one, or a file that lines are appended to (the research
-// log), each batch of lines in one write. An append that the disk cuts short is taken back to the
-// file's old length, so such a file never ends in part of a line.
+// log), each batch of lines in one write. A whole file that the run makes new (one that was
+// missing) is made new-only: it never takes the place of a file that is there by then, such as
+// one on a drive that was pulled and has come back.
+//
+// An append counts as written only once the file has it on the disk: the batch is written, the
+// file flushed (fsync) and closed, each without an error, since a network file system reports a
+// full disk or a quota only at the flush or the close. A batch that fails is taken back to where
+// this write began, so the file never ends in part of a line; where it cannot be taken back (a
+// file that only takes appends, an input/output error) what reached the file is remembered, and
+// the next try writes only the rest. Lines are only ever appended to a file that is there: an
+// append never makes the file, and a file whose first line is not the one the run expects
+// (appendOnlyTo) is another file under the name, never written.
 //
 // A write that fails says so on standard output, one line naming the writer, the file and the
 // system's reason ("MileStone::writeLocData: cannot write ../zelNoDelete/persistence/hub.zvp: No
@@ -22,11 +33,23 @@ public:
     // Replaces the file with the content. False, said, and the content kept waiting when it
     // cannot be written now.
     bool replace(const std::string& path, std::string content, const std::string& writer);
-    // Appends the lines, each ended by a line feed, after whatever waits for the file, creating
-    // the file when there is none. A file whose last line lacks its line feed (an older write
-    // that stopped) gets one first, so each line stands on a line of its own. False, said and
-    // kept as above.
+    // Makes the file with the content where nothing of that name is there (platform::makePrivateFile,
+    // so only its user reads it). Until it is made, a newer content for it (replace) is made
+    // new-only in its turn; one that finds a file in its place ("another file has taken its
+    // name") is never written over it, and waits. False, said and kept as above.
+    bool makeNew(const std::string& path, std::string content, const std::string& writer);
+    // Appends the lines, each ended by a line feed, after whatever waits for the file. The file
+    // must be there: it is never made here. A file whose last line lacks its line feed (an older
+    // write that stopped) gets one first, so each line stands on a line of its own. False, said
+    // and kept as above.
     bool append(const std::string& path, std::vector<std::string> lines, const std::string& writer);
+    // From now on lines are appended to the file only while its first line is this one (without
+    // its line feed): the file the run opened or made, not another put under its name. One that
+    // is not is a write that fails ("another file has taken its name").
+    void appendOnlyTo(const std::string& path, std::string firstLine);
+    // From now on no record is written: each write fails with the reason, and what it would have
+    // written waits, to be named at the exit (another copy of the game uses the folder).
+    void refuseWrites(std::string reason);
     // Writes everything that waits, in the order the files began to wait (a line says so for
     // each file written at last); answers whether nothing waits any more.
     bool writeWaiting();
@@ -52,18 +75,23 @@ private:
         std::string path;
         std::string writer;
         bool whole = true;
+        bool newOnly = false;           // a whole file not made yet: never written over another
         std::string content;            // a whole file
         std::vector<std::string> lines; // lines to append
-        std::string reason;             // why its last try failed
+        std::size_t reached = 0; // bytes of the lines (each with its line feed) in the file already
+        std::string reason;      // why its last try failed
     };
     // Writes the record after what else waits, or keeps it waiting (in the place of the same
     // file's waiting record, when there is one).
     bool submit(Record record);
     // The failure line of the record's last try.
     void say(const Record& record);
-    // One try; on failure, reason says why.
-    static bool tryWrite(const Record& record, std::string& reason);
+    // One try; on failure, the record's reason says why (and an append's reached what of it is
+    // in the file).
+    bool tryWrite(Record& record);
 
     std::vector<Record> waiting_;
     std::string lastReason_;
+    std::vector<std::pair<std::string, std::string>> firstLines_; // appendOnlyTo's files
+    std::string refusal_;
 };

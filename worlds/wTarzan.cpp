@@ -7,6 +7,7 @@
 #include "framework/Environment.h"
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
+#include "game/RunEnd.h"
 #include "game/Zelvane.h"
 #include "physics/BoundaryDef.h"
 #include "physics/Catcher.h"
@@ -600,14 +601,13 @@ constexpr const char* kContextVars[3] = {
 constexpr int kContextVarCounts[3] = {16, 13, 20};
 constexpr double kPlayerMass = 3.0;
 
-// The builder's fatal path: its message, the pending research-log entries written, a wait for a
-// key (the end of the input counts as one), and exit code 1.
+// The builder's fatal path: the records that wait written (those lost named), its message, a
+// wait for a key (the end of the input counts as one), and the end (endRunFatally).
 [[noreturn]] void invalidLevel(Zelvane& game, int level) {
-    consoleLine("wTarzanCraftHardCode: ERROR: eventLevel (" + std::to_string(level) +
-                ") not valid");
-    game.keyManager.writeLogEntries();
-    waitForKey();
-    std::exit(1);
+    endRunFatally(
+        &game.keyManager,
+        {"wTarzanCraftHardCode: ERROR: eventLevel (" + std::to_string(level) + ") not valid"},
+        waitForKey);
 }
 
 void setTokenImages(Zelvane& game, Badge& badge) {

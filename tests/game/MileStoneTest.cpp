@@ -1,5 +1,6 @@
 #include "game/MileStone.h"
 
+#include "game/DataFolderPresence.h"
 #include "game/KeyManager.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
@@ -208,6 +209,36 @@ TEST_F(MileStoneTest, EnteringAWorldCreatesItsFileAndCountsThePlay) {
     EXPECT_EQ(again.getLocNPlay(), 2);
     EXPECT_EQ(again.getSecondsSincePrevious(), 10);
     EXPECT_EQ(again.getLocPath(), worldFile());
+}
+
+// A world entered while the data folder is not there (its label is gone: a drive pulled just
+// before the world's file is read) is said, and nothing of the visit is counted or written, so
+// the file that comes back with the folder is the student's own. With the folder there, the
+// missing file is made.
+TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
+    DataFolderPresence presence;
+    presence.watch(folder(), &keys.records());
+    milestones.watchDataFolder(&presence);
+    const MileStone::WorldProgress drop{{"FirstLanding", "Crash"}, {}, {}, "drop.zvp"};
+    const std::string text = printed([&] {
+        milestones.enterWorld(drop);
+        milestones.setParseTimeTag(0, 77);
+        milestones.writeLocData();
+    });
+    EXPECT_NE(text.find("MileStone::readLocData: The data folder " + folder() +
+                        " is gone. Nothing of this visit is counted in " + worldFile() + ".\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(milestones.getLocNPlay(), 0);
+    EXPECT_FALSE(std::filesystem::exists(worldFile()));
+    EXPECT_FALSE(keys.records().anyWaiting());
+
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    printed([&] { milestones.enterWorld(drop); });
+    EXPECT_EQ(milestones.getLocNPlay(), 1);
+    const Lines made = plain(worldFile());
+    ASSERT_GE(made.size(), 2u);
+    EXPECT_EQ(made[1], "locNPlay:1");
 }
 
 TEST_F(MileStoneTest, WorldFileRoundTrips) {

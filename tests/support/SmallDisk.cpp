@@ -55,6 +55,21 @@ std::string mountTmpfs(const std::filesystem::path& at, std::size_t bytes, unsig
     return {};
 }
 
+// A FUSE file system over the folder whose server is gone at once: the kernel answers every
+// access below it with ENOTCONN. Empty, or why it could not be mounted.
+std::string mountDeadDrive(const std::filesystem::path& at) {
+    const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (device < 0) {
+        return std::string("/dev/fuse: ") + std::strerror(errno);
+    }
+    const std::string options =
+        "fd=" + std::to_string(device) + ",rootmode=40000,user_id=0,group_id=0";
+    const bool mounted = ::mount("zeltest", at.c_str(), "fuse", 0, options.c_str()) == 0;
+    const int error = errno;
+    ::close(device);
+    return mounted ? std::string() : std::string("mount fuse: ") + std::strerror(error);
+}
+
 void refuse(const std::string& why) {
     std::fprintf(stderr, "small disk refused: %s\n", why.c_str());
     std::fflush(stderr);
@@ -96,6 +111,38 @@ bool smallDisksAllowed(std::string& why) {
     }
     why = "this system refuses a user and mount namespace with a tmpfs (" + readFile(reasonFile) +
           ")";
+    return false;
+}
+
+bool deadDrivesAllowed(std::string& why) {
+    if (!smallDisksAllowed(why)) {
+        return false;
+    }
+    TempDir dir;
+    const std::string reasonFile = dir.file("why.txt");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string refused = enterNamespaces();
+        const std::filesystem::path drive = dir.path() / "drive";
+        std::filesystem::create_directory(drive);
+        if (refused.empty()) {
+            refused = mountDeadDrive(drive);
+        }
+        std::ofstream(reasonFile) << refused;
+        ::_exit(refused.empty() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        why = "no child process to try it in";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return true;
+    }
+    why = "this system refuses a FUSE mount in a user and mount namespace (" +
+          readFile(reasonFile) + ")";
     return false;
 }
 
@@ -177,6 +224,43 @@ void SmallDisk::setNoExec(bool noExec) {
     if (!refused.empty()) {
         refuse(refused);
     }
+}
+
+void SmallDisk::pull() {
+    const std::filesystem::path aside = folder_.string() + ".pulled";
+    std::filesystem::create_directory(aside);
+    if (::mount(folder_.c_str(), aside.c_str(), nullptr, MS_MOVE, nullptr) != 0) {
+        refuse(std::string("move the disk aside: ") + std::strerror(errno));
+    }
+    pulled_ = true;
+}
+
+void SmallDisk::failEveryAccess() {
+    const std::string refused = mountDeadDrive(folder_);
+    if (!refused.empty()) {
+        refuse(refused);
+    }
+    dead_ = true;
+}
+
+void SmallDisk::putBack() {
+    if (dead_) {
+        ::umount2(folder_.c_str(), MNT_DETACH);
+        dead_ = false;
+    }
+    if (!pulled_) {
+        return;
+    }
+    const std::filesystem::path aside = folder_.string() + ".pulled";
+    if (::mount(aside.c_str(), folder_.c_str(), nullptr, MS_MOVE, nullptr) != 0) {
+        refuse(std::string("move the disk back: ") + std::strerror(errno));
+    }
+    std::filesystem::remove(aside);
+    pulled_ = false;
+}
+
+void SmallDisk::unmountLazily() {
+    ::umount2(folder_.c_str(), MNT_DETACH);
 }
 
 void SmallDisk::keepWhatItHolds() {

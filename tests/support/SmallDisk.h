@@ -12,6 +12,11 @@
 //   zeltest::SmallDisk disk(folder, 256 << 10);
 //   disk.fill(); ... disk.empty(); ... disk.setReadOnly(true);
 //   disk.keepWhatItHolds();   // before the child ends: the folder gets the disk's content
+//
+// It can also go away as a drive does while the game runs on it: pulled (the disk moved aside,
+// the folder left empty, as the mount point a pulled stick leaves) and put back; yanked so that
+// every access fails ("Transport endpoint is not connected", as a drive whose driver has gone);
+// or unmounted lazily, its mount point left.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -21,6 +26,9 @@ namespace zeltest {
 // Whether this system lets a process make the namespaces and mount a tmpfs in them (tried in a
 // child process); when not, why.
 bool smallDisksAllowed(std::string& why);
+// Whether it also lets such a process mount a FUSE file system there, which failEveryAccess
+// needs; when not, why.
+bool deadDrivesAllowed(std::string& why);
 
 class SmallDisk {
 public:
@@ -42,6 +50,17 @@ public:
     void setReadOnly(bool readOnly);
     // Remounts the disk noexec (no file on it may be mapped for execution), or without.
     void setNoExec(bool noExec);
+    // The disk moved aside: the folder is the empty folder it was mounted on, until putBack.
+    void pull();
+    // Every access to the folder and below fails with ENOTCONN, until putBack: a FUSE file
+    // system whose server has gone lies over the disk.
+    void failEveryAccess();
+    // The disk back over the folder, as it was before pull or failEveryAccess.
+    void putBack();
+    // Unmounts the disk lazily: the folder is the empty folder it was mounted on, and the disk
+    // lives on only for what the process still holds open in it (keepWhatItHolds then keeps
+    // nothing).
+    void unmountLazily();
     // Copies what the disk holds onto the folder beneath it and unmounts it, so that the test
     // reads afterwards what the run left.
     void keepWhatItHolds();
@@ -51,6 +70,8 @@ private:
     std::size_t bytes_;
     unsigned long flags_ = 0;   // MS_NOEXEC when the disk is mounted so
     bool readOnlyView_ = false; // a read-only view mounted over the disk
+    bool pulled_ = false;
+    bool dead_ = false;
 };
 
 } // namespace zeltest

@@ -540,6 +540,19 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndWaitsUnderItsName
     EXPECT_FALSE(records.anyWaiting());
 }
 
+// A dump saved while its folder is gone (a drive pulled) waits under the name it took; when the
+// folder comes back holding an earlier dump of that name, the waiting one never takes its place.
+TEST_F(DataPlotSaving, AWaitingDumpNeverTakesThePlaceOfOneThatCameBack) {
+    const std::string missing = folder.file("nowhere/zag2dat");
+    plot->setFiles(missing, "zag2dat", 4.0);
+    zeltest::StdoutCapture out;
+    plot->saveRun(3.0, records);
+    folder.write("nowhere/zag2datA.txt", "earlier\n");
+    EXPECT_FALSE(records.writeWaiting());
+    EXPECT_EQ(zeltest::readFile(missing + "A.txt"), "earlier\n");
+    EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{missing + "A.txt"});
+}
+
 // The label drawn through the screen writer, over fonts made for the test.
 class DataPlotLabel : public zeltest::HeadlessTest {
 protected:

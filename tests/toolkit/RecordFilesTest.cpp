@@ -2,13 +2,20 @@
 
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/RefusedCalls.h"
 #include "support/TempDir.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +106,158 @@ TEST(RecordFiles, AnAppendCutShortIsTakenBackAndWrittenWholeLater) {
                                 log + ", which could not be written before\n");
     EXPECT_EQ(zeltest::readFile(dir.file("afterTheFailure.txt")), header);
     EXPECT_EQ(zeltest::readFile(log), header + "first line\nsecond line\n");
+}
+
+// A batch counts once the file has it on the disk: written, flushed and closed, each without an
+// error, as a network file system reports a full disk or a quota only at the flush or the close.
+// A batch that fails is taken back to where this write began (past what another writer added
+// meanwhile); where it cannot be taken back, what reached the file is never written again. Either
+// way the next write puts the lines in the file once, whole.
+TEST(RecordFiles, ABatchCountsOnceOnTheDiskAndFailingIsTakenBackToItsStart) {
+    // Longer than anything else the child writes, standard output included, which a file size
+    // limit binds too.
+    const std::string header = std::string(999, 'h') + "\n";
+    const std::string lines = "first line\nsecond line\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<zeltest::Call, int>> refused;
+        std::size_t limit; // the file size limit while the batch is written, 0 for none
+        bool otherWriter;  // another writer adds a line just before the batch's write
+        std::string reason;
+        std::string afterTheFailure;
+    };
+    const std::string cannotCut =
+        "; the part written could not be taken back: " + std::string(std::strerror(EPERM));
+    const Case cases[] = {
+        {"a flush that reports the quota",
+         {{zeltest::Call::Fsync, EDQUOT}},
+         0,
+         false,
+         std::strerror(EDQUOT),
+         header},
+        {"a close that reports an error",
+         {{zeltest::Call::Close, EIO}},
+         0,
+         false,
+         std::strerror(EIO),
+         header},
+        {"a write cut short in a file that cannot be cut",
+         {{zeltest::Call::Ftruncate, EPERM}},
+         header.size() + 5,
+         false,
+         std::strerror(EFBIG) + cannotCut,
+         header + "first"},
+        {"a flush that fails in a file that cannot be cut",
+         {{zeltest::Call::Fsync, EIO}, {zeltest::Call::Ftruncate, EPERM}},
+         0,
+         false,
+         std::strerror(EIO) + cannotCut,
+         header + lines},
+        {"another writer's line before a write cut short",
+         {},
+         header.size() + 16,
+         true,
+         std::strerror(EFBIG),
+         header + "other line\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::TempDir dir;
+        const std::string log = dir.write("log.txt", header);
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            RecordFiles records;
+            const int fd = zeltest::nextDescriptor(); // the append's own
+            if (c.otherWriter) {
+                zeltest::beforeEachWrite(fd, [&log, once = true]() mutable {
+                    if (std::exchange(once, false)) {
+                        std::ofstream(log, std::ios::app) << "other line\n";
+                    }
+                });
+            }
+            if (!c.refused.empty()) {
+                for (const auto& [call, error] : c.refused) {
+                    zeltest::refuseCalls(fd, {{call, error}});
+                }
+            }
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            if (c.limit != 0) {
+                rlimit small = limit;
+                small.rlim_cur = c.limit;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            const bool written = records.append(log, {"first line", "second line"}, "Test::append");
+            dir.write("afterTheFailure.txt", zeltest::readFile(log));
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            // The refused descriptor's number stays taken, so the next try's calls go through.
+            ::dup2(STDIN_FILENO, fd);
+            if (written || !records.writeWaiting()) {
+                std::_Exit(1);
+            }
+        });
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.output, "Test::append: cannot write " + log + ": " + c.reason +
+                                    "\nTest::append: wrote " + log +
+                                    ", which could not be written before\n");
+        EXPECT_EQ(zeltest::readFile(dir.file("afterTheFailure.txt")), c.afterTheFailure);
+        EXPECT_EQ(
+            zeltest::readFile(log),
+            c.afterTheFailure.substr(0, c.otherWriter ? c.afterTheFailure.size() : header.size()) +
+                lines);
+    }
+}
+
+// Lines go only to a file that is there and whose first line is the one the run expects: an
+// append never makes the file (a drive unmounted under its mount point), and another file put
+// under the name (a log moved away and made anew) is never written. The file the run expects,
+// back under its name, takes them all.
+TEST(RecordFiles, LinesGoOnlyToTheFileTheRunExpects) {
+    zeltest::TempDir dir;
+    RecordFiles records;
+    const std::string log = dir.file("log.txt");
+    records.appendOnlyTo(log, "header");
+    zeltest::StdoutCapture out;
+    EXPECT_FALSE(records.append(log, {"one"}, "Test::append"));
+    EXPECT_FALSE(std::filesystem::exists(log));
+    dir.write("log.txt", "one\n");
+    EXPECT_FALSE(records.append(log, {"two"}, "Test::append"));
+    EXPECT_EQ(zeltest::readFile(log), "one\n");
+    EXPECT_EQ(records.waitingFiles(), Lines{log + " (2 lines)"});
+    dir.write("log.txt", "header\n");
+    EXPECT_TRUE(records.writeWaiting());
+    EXPECT_EQ(zeltest::readFile(log), "header\none\ntwo\n");
+    EXPECT_EQ(out.text(), "Test::append: cannot write " + log +
+                              ": No such file or directory\n"
+                              "Test::append: cannot write " +
+                              log +
+                              ": another file has taken its name\n"
+                              "Test::append: wrote " +
+                              log + ", which could not be written before\n");
+}
+
+// A file made new waits while its folder is gone, a newer content in its place; it is never
+// written over a file that has come back under its name, and stays named as not written. Where
+// the name is free it is made, and later contents replace it.
+TEST(RecordFiles, AFileMadeNewIsNeverWrittenOverOneThatCameBack) {
+    zeltest::TempDir dir;
+    RecordFiles records;
+    const std::string file = dir.file("persistence/world.zvp");
+    zeltest::StdoutCapture out;
+    EXPECT_FALSE(records.makeNew(file, "plays 1\n", "Test::write"));
+    EXPECT_FALSE(records.replace(file, "plays 2\n", "Test::write"));
+    dir.write("persistence/world.zvp", "plays 7\n");
+    EXPECT_FALSE(records.writeWaiting());
+    EXPECT_EQ(zeltest::readFile(file), "plays 7\n");
+    EXPECT_EQ(records.waitingFiles(), Lines{file});
+    EXPECT_EQ(records.lastReason(), "another file has taken its name");
+
+    const std::string other = dir.file("persistence/other.zvp");
+    RecordFiles fresh;
+    EXPECT_TRUE(fresh.makeNew(other, "plays 1\n", "Test::write"));
+    EXPECT_TRUE(fresh.replace(other, "plays 2\n", "Test::write"));
+    EXPECT_EQ(zeltest::readFile(other), "plays 2\n");
+    EXPECT_EQ(out.text().find("wrote"), std::string::npos) << out.text();
 }
 
 } // namespace

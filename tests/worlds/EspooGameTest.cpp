@@ -3,6 +3,7 @@
 // menu, the craft and props of every event level, the boundaries against the built crafts, and
 // the builder's fatal path for a level it has no layout for.
 #include "framework/Keyboard.h"
+#include "game/Entry.h"
 #include "physics/Catcher.h"
 #include "physics/TinkerToy.h"
 #include "support/ChildProcess.h"
@@ -462,6 +463,24 @@ TEST_F(EspooGame, AStoredLevelOutsideTheTablesEndsTheProgramBeforeAnyBoundary) {
     EXPECT_EQ(
         zeltest::countOf(direct.output, "wTarzanCraftHardCode: ERROR: eventLevel (11) not valid\n"),
         1);
+}
+
+// The same end while a record waits (its folder gone): the record is named, before the end's
+// line, and the status is the one for records not saved.
+TEST_F(EspooGame, AnEndAtALevelOutsideTheTablesNamesTheRecordsItLoses) {
+    const std::string gone = folder.file("gone/passTest.txt");
+    const zeltest::ChildRun child = inFreshChild([&] {
+        Zelvane& game = load();
+        enter(true);
+        game.keyManager.genPassCode(gone, "done", "");
+        worldValues().tarzanLevel = 11;
+        game.wTarzanCraftHardCode();
+    });
+    EXPECT_EQ(child.status, kRecordsNotSavedStatus);
+    EXPECT_NE(child.output.find("  Not saved: " + gone +
+                                "\nwTarzanCraftHardCode: ERROR: eventLevel (11) not valid\n"),
+              std::string::npos)
+        << child.output;
 }
 
 } // namespace

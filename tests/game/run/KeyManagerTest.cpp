@@ -1,9 +1,11 @@
 #include "game/KeyManager.h"
 
+#include "game/Entry.h"
 #include "game/Zelvane.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/GameRun.h"
+#include "support/RefusedCalls.h"
 #include "support/RefusedReplace.h"
 #include "support/ScopedCalendar.h"
 #include "support/TempDir.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +115,12 @@ TEST_F(KeyManagerTest, MalformedOrForeignHeaderIsRefusedAndTheFileKept) {
         {"leading comma", storedLine(",1234,ada@example.org"), formatError},
         {"no comma", storedLine("key42"), formatError},
         {"over-long line", std::string(1026, 'A') + "\n", formatError},
+        // A log that lost its header (moved away mid-run, and begun again by an entry): its
+        // entry's user id would be taken for the log id.
+        {"an entry in the header's place",
+         storedLine("key42,-1,1234,94694400,0,0,E,1,0,1") + storedLine("key42,-1,1234,1,2,3,R"),
+         formatError},
+        {"a log id that is no number", storedLine("key42,12x4,ada@example.org"), formatError},
         // Each key labelled with where it comes from, and the way out named.
         {"another user key", storedLine("key7,1234,ada@example.org"),
          "KeyManager::setLogFileName: user key mismatch.\n" + std::string(28, ' ') +
@@ -155,6 +164,58 @@ TEST_F(KeyManagerTest, InterruptedCreationLeavesNoLogAndTheNextStartCreatesItWho
     zeltest::StdoutCapture quiet;
     ASSERT_TRUE(next.setLogFileName(folder()));
     EXPECT_EQ(log(), std::vector<std::string>{"key42,94694400,ada@example.org"});
+}
+
+// A log made while another start makes one under the same name (here just before the header's
+// write) is never made over it: the log found there is read, and the run goes on in it.
+TEST_F(KeyManagerTest, ALogIsMadeNewOnlyAndOneFoundThereIsRead) {
+    const std::string other = storedLine("key42,555,ada@example.org");
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        // The header's first write goes to the temporary file, the next descriptor opened.
+        zeltest::beforeEachWrite(zeltest::nextDescriptor(), [&, once = true]() mutable {
+            if (std::exchange(once, false)) {
+                std::ofstream(logPath(), std::ios::binary) << other;
+            }
+        });
+        if (!keys.setLogFileName(folder()) || keys.getLogId() != 555) {
+            std::_Exit(1);
+        }
+    });
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("Found log file.\n"), std::string::npos) << child.output;
+    EXPECT_EQ(zeltest::readFile(logPath()), other);
+}
+
+// The log collected (moved away) while the game runs: the next entries make no new log in its
+// place, nor go to another file put under its name; they wait, and reach the log once it is
+// back.
+TEST_F(KeyManagerTest, EntriesGoOnlyToTheLogTheRunOpened) {
+    openLog();
+    keys.createLogEntryEvent(1, true, 0);
+    const std::string collected = dir.file("collected.txt");
+    std::filesystem::rename(logPath(), collected);
+    {
+        zeltest::StdoutCapture capture;
+        keys.createLogEntryEvent(2, true, 0);
+        EXPECT_FALSE(std::filesystem::exists(logPath()));
+        dir.write("log.txt", storedLine("key42,555,ada@example.org"));
+        keys.createLogEntryEvent(3, true, 0);
+        EXPECT_EQ(capture.text(), "KeyManager::writeLogEntries: cannot write " + logPath() +
+                                      ": No such file or directory\n"
+                                      "KeyManager::writeLogEntries: cannot write " +
+                                      logPath() + ": another file has taken its name\n");
+    }
+    EXPECT_EQ(plainLines(logPath()), std::vector<std::string>{"key42,555,ada@example.org"});
+    EXPECT_EQ(keys.pendingCount(), 2u);
+    std::filesystem::rename(collected, logPath());
+    zeltest::StdoutCapture quiet;
+    EXPECT_TRUE(keys.writeAllRecords());
+    const std::vector<std::string> lines = log();
+    ASSERT_EQ(lines.size(), 4u);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)],
+                  prefix(0, 0) + ",E," + std::to_string(i) + ",0,0");
+    }
 }
 
 TEST_F(KeyManagerTest, LogThatCannotBeCreatedIsNotReady) {
@@ -667,6 +728,25 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogBeforeAFatalError) {
     const std::vector<std::string> lines = plainLines(run.logPath());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",E,4,0,0.5");
+}
+
+// A fatal end with records that cannot be written: they are named before the failure's lines,
+// and the status is the one for records not saved, not the failure's 1.
+TEST(ResearchLogInTheGame, AFatalEndThatLosesRecordsNamesThemWithItsStatus) {
+    LoggedRun run;
+    const std::string gone = run.dataFolder().string() + "/gone/passTest.txt";
+    run.onFrame = [gone](int frame) {
+        if (frame == 1) {
+            Zelvane::current()->keyManager.genPassCode(gone, "done", "");
+            Zelvane::fatalError("test reason");
+        }
+    };
+    const zeltest::ChildRun child = run.runInChild(3);
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, kRecordsNotSavedStatus);
+    EXPECT_NE(child.output.find("  Not saved: " + gone + "\nZelvane FAILURE!!!\n  test reason\n"),
+              std::string::npos)
+        << child.output;
 }
 
 TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {

@@ -1,0 +1,23 @@
+#include "game/RunEnd.h"
+
+#include "game/Console.h"
+#include "game/Entry.h"
+#include "game/KeyManager.h"
+
+#include <cstdlib>
+
+int endRunStatus(KeyManager& keys, int status) {
+    return keys.writeAllRecords() ? status : kRecordsNotSavedStatus;
+}
+
+void endRunFatally(KeyManager* keys, const std::vector<std::string>& lines,
+                   void (*waitForPlayer)()) {
+    const int status = keys != nullptr ? endRunStatus(*keys, 1) : 1;
+    for (const std::string& line : lines) {
+        consoleLine(line);
+    }
+    if (waitForPlayer != nullptr) {
+        waitForPlayer();
+    }
+    std::exit(status);
+}

@@ -7,10 +7,12 @@
 // background once the hub is up), the sounds' headers and the textures made. It runs with the
 // sound engine on SDL's disk audio driver writing to /dev/null, which decodes and plays the
 // game's sounds as with a sound card (sound), and with no audio device at all (silent),
-// headless (ZEL_VIDEO=null). Help times the same binary answering --help from its exec to its
-// end: the floor of any start on this machine. Every start is a fresh process in a tree of its
-// own laid out as the build ships it, with the page cache warm after a first start that is not
-// timed.
+// headless (ZEL_VIDEO=null). HubShown times the silent start on to the hub's first update, the
+// frame in which the hub is first shown (after load complete, the pilot module's load and the
+// hub's entry, which writes its milestone file). Help times the same binary answering --help from
+// its exec to its end: the floor of any start on this machine. Every start is a fresh process in a
+// tree of its own laid out as the build ships it, with the page cache warm after a first start that
+// is not timed.
 //
 // EnterWorld/<index> times the frame in which a world (every world but the hub) is entered from
 // the hub, a few frames after the start: the hub's Destroy, the world's Init (the common
@@ -430,6 +432,13 @@ void StartUp(benchmark::State& state, const char* audioDriver) {
     timeExec(state, audioDriver, {}, kLoadComplete, audioDriver);
 }
 
+// The console line of the hub's first update, in the frame that first shows it.
+const char* const kHubShown = "-----> gamepadType";
+
+void HubShown(benchmark::State& state) {
+    timeExec(state, "no-audio-device", {}, kHubShown, "hub");
+}
+
 void Help(benchmark::State& state) {
     timeExec(state, "disk", {"--help"}, "", "help");
 }
@@ -443,6 +452,7 @@ BENCHMARK_CAPTURE(StartUp, silent, "no-audio-device")
     ->Iterations(kStarts)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(HubShown)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Help)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void EnterWorld(benchmark::State& state) {
@@ -535,6 +545,13 @@ void printSummary() {
     const auto sound = startMedians.find("disk");
     const auto silent = startMedians.find("no-audio-device");
     const auto help = startMedians.find("help");
+    const auto hub = startMedians.find("hub");
+    if (hub != startMedians.end()) {
+        std::printf(
+            "\nFrom exec to the hub's first frame (\"%s\"), without an audio device, median "
+            "of %d starts: %.3f s.\n",
+            kHubShown, kStarts, hub->second);
+    }
     if (sound == startMedians.end() || silent == startMedians.end()) {
         return;
     }

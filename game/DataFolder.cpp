@@ -37,10 +37,14 @@ bool writeIfMissing(const fs::path& path, const char* content, std::string& erro
     return true;
 }
 
-// Writes a small file in the folder, flushed to the disk, and removes it; the system's reason
-// when it cannot, or an empty text. The probe is made new (a leftover of this process number is
-// removed first, and a symbolic link planted under its name only as a link), and a stop signal
-// that ends the process during the check removes it too.
+// Writes a small file in the folder and removes it; the system's reason when it cannot, or an
+// empty text. The question is whether the folder takes a write, which the system answers at the
+// open (a read-only mount, no permission), the write (a full disk, a quota: the space is taken as
+// the data is written) or the close (a network file system sends the data then): the probe is not
+// flushed to the disk, which would cost a commit of the file system's journal per folder at every
+// start. The probe is made new (a leftover of this process number is removed first, and a
+// symbolic link planted under its name only as a link), and a stop signal that ends the process
+// during the check removes it too.
 std::string writeProbe(const std::string& folder) {
     const std::string path = folder + ".zelvane-write-check-" + std::to_string(::getpid());
     removeOnStop(path);
@@ -53,7 +57,7 @@ std::string writeProbe(const std::string& folder) {
     static constexpr char kProbe[] = "records\n";
     constexpr auto kSize = static_cast<ssize_t>(sizeof kProbe - 1);
     errno = 0;
-    const bool written = ::write(fd, kProbe, kSize) == kSize && ::fsync(fd) == 0;
+    const bool written = ::write(fd, kProbe, kSize) == kSize;
     // A short write without an error is a full disk.
     std::string reason = written ? std::string() : std::strerror(errno != 0 ? errno : ENOSPC);
     if (::close(fd) != 0 && reason.empty()) {

@@ -31,9 +31,9 @@ platform::FileLock lockDataFolder(const std::string& folder, std::string& refusa
 bool addMissingDataSubfolders(const std::string& folder);
 
 // Whether the game can keep its records in the data folder (which ends in "/"): a small file is
-// written, flushed to the disk and removed in the folder (the research log) and in each of
-// "persistence/", "passcodes/" and "data/"; an existing research log "log.txt" must take lines
-// at its end, and each milestone file "persistence/*.zvp" must be one the game can replace.
+// written and removed in the folder (the research log) and in each of "persistence/",
+// "passcodes/" and "data/"; an existing research log "log.txt" must take lines at its end, and
+// each milestone file "persistence/*.zvp" must be one the game can replace.
 // Answers the first place or file that refuses, with the reason ("Cannot write the game's
 // records in PLACE: REASON."), or an empty text when all take their records. A read-only mount,
 // a folder without write permission, a full disk, a log without write permission and a folder
@@ -43,9 +43,9 @@ std::string recordsUnwritableReason(const std::string& folder);
 // Whether the game can write its files in the program folder (which ends in "/"; empty for the
 // working folder): the parse log "parseLog.txt", and the pass codes of the docking mission and
 // Sling, "passcode.txt" in the working folder, which is the program folder when the game starts
-// from it. A small file is written, flushed to the disk and removed in the folder, and an existing
-// parse log must open for writing. Answers the reason ("Cannot write in the program folder
-// FOLDER: REASON." or "Cannot write FILE in the program folder: REASON."), or an empty text.
+// from it. A small file is written and removed in the folder, and an existing parse log must open
+// for writing. Answers the reason ("Cannot write in the program folder FOLDER: REASON." or
+// "Cannot write FILE in the program folder: REASON."), or an empty text.
 std::string programFilesUnwritableReason(const std::string& programFolder);
 
 // Lays out a data folder as the build and the installation ship it: the folder, its label, the

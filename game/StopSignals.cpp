@@ -28,6 +28,7 @@ std::atomic<bool> hasLeftover{false};
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[3];
+struct sigaction previousPipe;
 bool installed = false;
 
 // Only calls that are safe in a signal handler.
@@ -83,6 +84,12 @@ void installStopSignals() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], &action, &previous[i]);
     }
+    // A console whose reader has gone: its writes fail (and are dropped) instead of ending the
+    // process. The game starts no program that would inherit this.
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    sigaction(SIGPIPE, &ignored, &previousPipe);
     installed = true;
 }
 
@@ -95,6 +102,7 @@ void restoreStopSignals() {
         for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
             sigaction(kStopSignals[i], &previous[i], nullptr);
         }
+        sigaction(SIGPIPE, &previousPipe, nullptr);
         installed = false;
     }
     stopRequest = false;

@@ -17,8 +17,12 @@
 // input as its key and the program ends on that prompt's own path, with what it has written kept:
 // a read interrupted by the signal is restarted, and the restart reads from the ended input.
 
-// Installs the handlers of the three signals (the request cleared), in the first mode above;
-// restoreStopSignals puts the previous handlers back.
+// A console that can no longer be written (the game's output piped into a reader that has ended:
+// `zelvane | head`, a `tee` closed with its terminal) is no stop: SIGPIPE is ignored meanwhile,
+// so a console line that cannot be written is dropped and the run goes on.
+
+// Installs the handlers of the three signals (the request cleared), in the first mode above, and
+// ignores SIGPIPE; restoreStopSignals puts the previous handlers back.
 void installStopSignals();
 void restoreStopSignals();
 // The second mode above. A signal that arrived before has ended the process already.

@@ -43,10 +43,10 @@ void setGlErrorHandler(GlErrorHandler newHandler) {
 }
 
 void checkGlErrors(const char* expression, const char* file, int line) {
-    // Once the X display is gone every call fails (Mesa says GL_OUT_OF_MEMORY for a drawable it
-    // can no longer reach); the game says the loss once and ends the run.
+    // Once the X display is gone no OpenGL call is made, glGetError's neither; the call that met
+    // the loss may have failed (Mesa says GL_OUT_OF_MEMORY for a drawable it can no longer
+    // reach), and the game says the loss once and ends the run.
     if (displayConnectionLost()) {
-        discardGlErrors();
         return;
     }
     // A context keeps several error flags; glGetError answers and clears one at a time. The

@@ -142,7 +142,7 @@ VideoResult GlVideoDevice::open(const VideoMode& mode, const std::string& captio
             SDL_Delay(kFirstRetryDelayMs << (attempt - 1));
         }
         videoStarted_ = true;
-        forgetDisplayLoss();
+        forgetDisplayConnection();
     }
     SDL_WM_SetCaption(caption.c_str(), caption.c_str());
     // Typed characters arrive with their key presses, and held keys repeat.
@@ -203,6 +203,10 @@ VideoResult GlVideoDevice::setMode(const VideoMode& mode) {
     if (!everOpened_) {
         return VideoResult::InvalidCall;
     }
+    if (displayConnectionLost()) {
+        lastError_ = "the connection to the display is lost";
+        return VideoResult::DeviceLost;
+    }
     // The context may not survive the change: every texture goes first, so none leaks if it
     // does survive.
     deleteAllTextures();
@@ -219,9 +223,13 @@ void GlVideoDevice::close() {
     everOpened_ = false;
     width_ = 0;
     height_ = 0;
-    if (videoStarted_) {
+    // On a lost connection SDL's video stays as it is, for the process's end: its shut-down
+    // unbinds the OpenGL context, and the driver would then finish what it was given to draw into
+    // a window that is gone.
+    if (videoStarted_ && !displayConnectionLost()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         videoStarted_ = false;
+        forgetDisplayConnection();
     }
 }
 
@@ -233,7 +241,7 @@ void GlVideoDevice::setCaption(const std::string& caption) {
 
 VideoCaps GlVideoDevice::caps() {
     VideoCaps caps;
-    if (screen_ == nullptr) {
+    if (!drawable()) {
         return caps;
     }
     GLint maxSize = 0;
@@ -266,7 +274,11 @@ bool GlVideoDevice::pollEvent(SDL_Event& event) {
 }
 
 bool GlVideoDevice::connectionLost() const {
-    return displayConnectionLost();
+    return probeDisplayConnection();
+}
+
+bool GlVideoDevice::drawable() const {
+    return screen_ != nullptr && !displayConnectionLost();
 }
 
 VideoResult GlVideoDevice::testCooperativeLevel() {
@@ -280,6 +292,11 @@ VideoResult GlVideoDevice::testCooperativeLevel() {
 VideoResult GlVideoDevice::clear(std::uint32_t argb, float depth) {
     if (screen_ == nullptr) {
         return testCooperativeLevel();
+    }
+    // A frame's first call asks the driver for the window's size: the system is asked first
+    // whether the server is still there.
+    if (probeDisplayConnection()) {
+        return VideoResult::Ok;
     }
     deleteReleasedTextures();
     ZEL_GL_CHECK(glViewport(0, 0, width_, height_));
@@ -299,6 +316,9 @@ VideoResult GlVideoDevice::present() {
     if (screen_ == nullptr) {
         return testCooperativeLevel();
     }
+    if (probeDisplayConnection()) {
+        return VideoResult::Ok;
+    }
     SDL_GL_SwapBuffers();
     return VideoResult::Ok;
 }
@@ -307,7 +327,7 @@ VideoResult GlVideoDevice::setTransform(Transform which, const Matrix& matrix) {
     switch (which) {
     case Transform::World:
         world_ = matrix;
-        if (screen_ != nullptr) {
+        if (drawable()) {
             ZEL_GL_CHECK(glMatrixMode(GL_MODELVIEW));
             ZEL_GL_CHECK(glLoadMatrixf(&world_.m[0][0]));
         }
@@ -319,7 +339,7 @@ VideoResult GlVideoDevice::setTransform(Transform which, const Matrix& matrix) {
         projection_ = matrix;
         break;
     }
-    if (screen_ != nullptr) {
+    if (drawable()) {
         loadProjection();
     }
     return VideoResult::Ok;
@@ -338,7 +358,7 @@ VideoResult GlVideoDevice::setRenderState(RenderState state, std::uint32_t value
     if (!isValidRenderStateValue(state, value)) {
         return VideoResult::InvalidCall;
     }
-    if (screen_ == nullptr) {
+    if (!drawable()) {
         return testCooperativeLevel();
     }
     switch (state) {
@@ -407,7 +427,7 @@ void GlVideoDevice::setScissorRect(int left, int top, int right, int bottom) {
     scissor_[1] = top;
     scissor_[2] = right;
     scissor_[3] = bottom;
-    if (screen_ != nullptr) {
+    if (drawable()) {
         applyScissor();
     }
 }
@@ -422,7 +442,7 @@ void GlVideoDevice::applyScissor() {
 
 VideoResult GlVideoDevice::draw(Primitive primitive, int primitiveCount, const Vertex* vertices,
                                 int vertexCount, TextureId texture) {
-    if (screen_ == nullptr) {
+    if (!drawable()) {
         return testCooperativeLevel();
     }
     GLenum mode = GL_TRIANGLE_STRIP;
@@ -497,6 +517,10 @@ VideoResult GlVideoDevice::createTexture(const std::uint8_t* rgba, int width, in
     if (screen_ == nullptr) {
         return testCooperativeLevel();
     }
+    if (displayConnectionLost()) {
+        lastError_ = "the connection to the display is lost";
+        return VideoResult::DeviceLost;
+    }
     if (rgba == nullptr || width <= 0 || height <= 0) {
         return VideoResult::InvalidCall;
     }
@@ -533,8 +557,10 @@ void GlVideoDevice::releaseTexture(TextureId texture) {
         released_.push_back(texture);
         return;
     }
-    if (screen_ != nullptr && isLive(texture)) {
-        ZEL_GL_CHECK(glDeleteTextures(1, &texture.name));
+    if (isLive(texture)) {
+        if (drawable()) {
+            ZEL_GL_CHECK(glDeleteTextures(1, &texture.name));
+        }
         liveTextures_.erase(texture.name);
     }
 }
@@ -552,7 +578,7 @@ void GlVideoDevice::deleteReleasedTextures() {
 
 void GlVideoDevice::deleteAllTextures() {
     deleteReleasedTextures();
-    if (screen_ != nullptr) {
+    if (drawable()) {
         for (GLuint name : liveTextures_) {
             ZEL_GL_CHECK(glDeleteTextures(1, &name));
         }
@@ -565,6 +591,10 @@ VideoResult GlVideoDevice::readPixels(int x, int y, int width, int height,
     argb.clear();
     if (screen_ == nullptr) {
         return testCooperativeLevel();
+    }
+    if (displayConnectionLost()) {
+        lastError_ = "the connection to the display is lost";
+        return VideoResult::DeviceLost;
     }
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_) {
         return VideoResult::InvalidCall;

@@ -57,6 +57,9 @@ private:
     };
 
     bool onOwnerThread() const { return std::this_thread::get_id() == owner_; }
+    // Whether OpenGL may be called: a window, and its display still there. Once the display is
+    // lost every call leaves OpenGL alone (platform/DisplayConnection.h says why).
+    bool drawable() const;
     VideoResult applyMode(const VideoMode& mode);
     void setUpContext();
     void loadProjection();

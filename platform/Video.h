@@ -181,7 +181,8 @@ public:
     // Ok while the device can draw.
     virtual VideoResult testCooperativeLevel() = 0;
     // Whether the connection to the display is gone (an X server that ended): nothing is shown
-    // any more, and no event will come. Every call goes on doing nothing harmful.
+    // any more, and no event will come. Every call goes on doing nothing harmful. The answer may
+    // ask the system, on the device's thread, whether the server is still there.
     virtual bool connectionLost() const { return false; }
 
     virtual VideoResult clear(std::uint32_t argb, float depth) = 0;

@@ -234,6 +234,10 @@ void WinD3DInterface::printResult(VideoResult result, const std::string& detail)
 }
 
 bool WinD3DInterface::beginFrame() {
+    // A display that is gone shows no frame: none is drawn (the run ends at this pass's end).
+    if (video_->connectionLost()) {
+        return false;
+    }
     const VideoResult level = video_->testCooperativeLevel();
     if (level == VideoResult::DeviceLost) {
         platform::clock().sleep(kLostDeviceWaitMs);

@@ -57,7 +57,7 @@ public:
     // "Usage: " and the program's name with the window options, ending in a line feed.
     static std::string usageLine(const std::string& program);
 
-    // Starts a frame: false means draw nothing this frame.
+    // Starts a frame: false means draw nothing this frame, as after a lost display.
     bool beginFrame();
     // Whether the device wants the game to draw the frame begun (VideoDevice::framesRead).
     bool framesRead() const { return video_->framesRead(); }

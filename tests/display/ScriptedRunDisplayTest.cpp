@@ -5,6 +5,7 @@
 #include "e2e/TestWorld.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
+#include "support/OwnXServer.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
 
@@ -13,8 +14,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -117,53 +116,11 @@ TEST(ScriptedRunDisplay, TheNoticeOfUnsavedRecordsShowsOverTheWorldUntilTheyAreW
                                         "records-notice.png"));
 }
 
-// An X server of the test's own, on the first free display, which the test can end under a
-// running game.
-class OwnXServer {
-public:
-    OwnXServer() {
-        int ends[2];
-        if (::pipe(ends) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ends[0]);
-            const std::string fd = std::to_string(ends[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                     "1280x1024x24", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ends[1]);
-        char c = 0;
-        while (::read(ends[0], &c, 1) == 1 && c != '\n') {
-            display_ += c;
-        }
-        ::close(ends[0]);
-    }
-    ~OwnXServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    OwnXServer(const OwnXServer&) = delete;
-    OwnXServer& operator=(const OwnXServer&) = delete;
-
-    pid_t pid() const { return pid_; }
-    // ":N", or empty when the server did not start.
-    std::string display() const { return display_.empty() ? "" : ":" + display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 // The X server ends while the test world runs (a remote session dropped): the game ends its run
 // as at a stop signal, the research log gets the entry left pending and the exit entry, and the
 // status is 0.
 TEST(ScriptedRunDisplay, LosingTheXServerEndsTheRunWithItsRecords) {
-    const OwnXServer server;
+    const zeltest::OwnXServer server;
     ASSERT_NE(server.display(), "") << "Xvfb did not start";
     const zeltest::ScopedEnv display("DISPLAY", server.display().c_str());
     zeltest::ScriptedRun run;

@@ -1,9 +1,9 @@
 // A stop signal (SIGTERM) ends the scripted game as closing the window does, whenever it comes:
 // while the game loads, in the hub ("menu"), in the landing mission ("freeFallS11") and while
-// that world loads its resources. The run ends with status 0 and the shut-down lines; once the
-// research log is open its last entry is the exit entry. How long the game took from the signal
-// to its end is printed (the aim is half a second), not asserted: a run that hangs is ended by the
-// harness's alarm.
+// that world loads its resources; a console whose reader has gone does not end it. The run ends
+// with status 0 and the shut-down lines; once the research log is open its last entry is the exit
+// entry. How long the game took from the signal to its end is printed (the aim is half a second),
+// not asserted: a run that hangs is ended by the harness's alarm.
 #include "framework/windows/WinEnvironment.h"
 #include "game/Zelvane.h"
 #include "support/HeldLoads.h"
@@ -141,6 +141,26 @@ TEST(StopSignalE2E, TheTerminalClosingInTheMenuEndsTheRunWithItsExitEntry) {
     const zeltest::RunOutcome outcome = run.play(3000);
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_NE(outcome.console.find(kShutdownLine), std::string::npos) << outcome.tail();
+    const zeltest::ResearchLog log = run.researchLog();
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.entries.back().kind(), 'X') << log.entries.back().text;
+}
+
+// A console that can no longer be written (the game's output piped into a reader that has
+// ended, as `zelvane | head` leaves it) is no reason to end: the run plays on, and a stop signal
+// later ends it with the research log's exit entry. Every console line meets the closed pipe.
+TEST(StopSignalE2E, AConsoleWhoseReaderHasEndedLeavesTheRunGoingWithItsExitEntry) {
+    zeltest::ScriptedRun run;
+    run.beforeRun = [&run] {
+        int ends[2];
+        if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) {
+            run.failInRun("no pipe for the console");
+        }
+    };
+    run.at(60, [](Zelvane&) { ::kill(::getpid(), SIGTERM); });
+    const zeltest::RunOutcome outcome = run.play(3000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_GE(outcome.frames, 60);
     const zeltest::ResearchLog log = run.researchLog();
     ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries.back().kind(), 'X') << log.entries.back().text;

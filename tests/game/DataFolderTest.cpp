@@ -6,6 +6,7 @@
 #include "support/FileOpens.h"
 #include "support/LockProbe.h"
 #include "support/OrdinaryUser.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -112,6 +113,30 @@ TEST(DataFolderRecords, WritableFolderTakesTheRecordsAndKeepsNoProbe) {
         fs::rename(folder + "away", folder + sub);
     }
     EXPECT_EQ(recordsUnwritableReason(folder), "");
+}
+
+// The check writes no byte to the disk: a disk that takes no more (the space is taken at the
+// write) and one mounted read-only still refuse the records, each a disk of the test's own.
+TEST(DataFolderRecords, AFullOrReadOnlyDiskRefusesTheRecords) {
+    std::string why;
+    if (!zeltest::smallDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(layOutDataFolder(dir.file("zelNoDelete"), error)) << error;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    const zeltest::ChildRun run = zeltest::runInChild([&] {
+        zeltest::SmallDisk disk(dir.file("zelNoDelete"), 64 << 10);
+        disk.fill();
+        std::printf("%s\n", recordsUnwritableReason(folder).c_str());
+        disk.empty();
+        disk.setReadOnly(true);
+        std::printf("%s\n", recordsUnwritableReason(folder).c_str());
+    });
+    EXPECT_EQ(run.output,
+              "Cannot write the game's records in " + folder + ": No space left on device.\n" +
+                  "Cannot write the game's records in " + folder + ": Read-only file system.\n");
 }
 
 using platform::FileLock;

@@ -13,7 +13,7 @@
 namespace zeltest {
 
 ProgramRun::ProgramRun(const std::filesystem::path& folder, const std::filesystem::path& home,
-                       bool terminal) {
+                       bool terminal, const std::string& display) {
     int input[2] = {-1, -1};
     int printed[2] = {-1, -1};
     std::string console;
@@ -42,7 +42,13 @@ ProgramRun::ProgramRun(const std::filesystem::path& folder, const std::filesyste
             ::dup2(printed[1], STDOUT_FILENO) < 0 || ::dup2(printed[1], STDERR_FILENO) < 0) {
             ::_exit(127);
         }
-        ::setenv("ZEL_VIDEO", "null", 1);
+        if (display.empty()) {
+            ::setenv("ZEL_VIDEO", "null", 1);
+        } else {
+            ::setenv("ZEL_VIDEO", "gl", 1);
+            ::setenv("DISPLAY", display.c_str(), 1);
+            ::unsetenv("SDL_VIDEODRIVER");
+        }
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_DATA_HOME");
         ::execl(ZEL_PROGRAM_DIR "/zelvane", "zelvane", static_cast<char*>(nullptr));

@@ -1,10 +1,11 @@
 #pragma once
 
 // The built program run as a player starts it: its own process, from a folder of the test's
-// choice, without a window (ZEL_VIDEO=null), with HOME in the test's tree. Its standard output
-// and standard error are read through a pipe; its standard input is a pipe held open (a console
-// nobody types into) or, as a terminal, a pseudo-terminal, so that the game asks its console
-// questions. A program still running when the object goes is killed.
+// choice, without a window (ZEL_VIDEO=null) or with its OpenGL window on an X display the test
+// names, with HOME in the test's tree. Its standard output and standard error are read through a
+// pipe; its standard input is a pipe held open (a console nobody types into) or, as a terminal, a
+// pseudo-terminal, so that the game asks its console questions. A program still running when the
+// object goes is killed.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -22,8 +23,9 @@ public:
     static constexpr auto kReach = std::chrono::seconds(120);
     static constexpr auto kGiveUp = std::chrono::seconds(120);
 
+    // display: ":N" for the window, empty for none.
     ProgramRun(const std::filesystem::path& folder, const std::filesystem::path& home,
-               bool terminal = false);
+               bool terminal = false, const std::string& display = "");
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

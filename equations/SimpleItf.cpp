@@ -1,6 +1,7 @@
 #include "equations/SimpleItf.h"
 
 #include "equations/ExpressionBounds.h"
+#include "framework/PlainText.h"
 
 #include <algorithm>
 #include <fparser.hh>
@@ -408,18 +409,7 @@ namespace {
 
 // The names of a comma list, in order; an empty list has none.
 std::vector<std::string> namesOf(const std::string& list) {
-    std::vector<std::string> names;
-    if (list.empty()) {
-        return names;
-    }
-    std::size_t start = 0;
-    for (std::size_t comma = list.find(','); comma != std::string::npos;
-         comma = list.find(',', start)) {
-        names.push_back(list.substr(start, comma - start));
-        start = comma + 1;
-    }
-    names.push_back(list.substr(start));
-    return names;
+    return list.empty() ? std::vector<std::string>{} : Tarn::fieldsOf(list);
 }
 
 } // namespace

@@ -29,4 +29,16 @@ std::string_view withoutBlankEnds(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+std::vector<std::string> fieldsOf(std::string_view text) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t comma = text.find(','); comma != std::string_view::npos;
+         comma = text.find(',', from)) {
+        fields.emplace_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    fields.emplace_back(text.substr(from));
+    return fields;
+}
+
 } // namespace Tarn

@@ -20,4 +20,8 @@ std::vector<std::string> linesOf(std::string_view text);
 // The text without the blanks and tabs at its ends.
 std::string_view withoutBlankEnds(std::string_view text);
 
+// The text's fields, split at its commas, as they stand: a text without a comma is one field, an
+// empty text one empty field.
+std::vector<std::string> fieldsOf(std::string_view text);
+
 } // namespace Tarn

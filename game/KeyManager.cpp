@@ -53,18 +53,6 @@ std::int32_t KeyManager::logTimeTag() {
 
 namespace {
 
-std::vector<std::string> fieldsOf(const std::string& text) {
-    std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (std::size_t comma = text.find(','); comma != std::string::npos;
-         comma = text.find(',', from)) {
-        fields.push_back(text.substr(from, comma - from));
-        from = comma + 1;
-    }
-    fields.push_back(text.substr(from));
-    return fields;
-}
-
 // Whether the fields (a stored line split at its commas) are those of an entry rather than the
 // header: user key, user id, log id, time tag, world and level, then the entry's kind. A header
 // holds the user key, the log id and the e-mail address, which holds no comma.
@@ -124,7 +112,7 @@ bool KeyManager::setLogFileName(const std::string& folder) {
             }
         }
     }
-    const std::vector<std::string> fields = fieldsOf(header);
+    const std::vector<std::string> fields = Tarn::fieldsOf(header);
     if (fields.size() < 3 || fields[0].empty() || !Tarn::isWholeNumber(fields[1]) ||
         isEntry(fields)) {
         consoleLine("KeyManager::setLogFileName: log file format error.");

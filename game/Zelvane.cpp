@@ -18,7 +18,10 @@
 #include "platform/RegularFile.h"
 #include "toolkit/DataPlot.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -285,6 +288,35 @@ constexpr const char* kPutItBack = "Plug its drive in again to go on: the game w
 // viewer, and a world's pictures fill the window at depths up to 1.
 constexpr float kNearest = 1.0f;
 
+// A line of a notice: its text, the height of its centre (a fraction of the window's height,
+// from its bottom) and its scale.
+struct NoticeLine {
+    std::string text;
+    float y;
+    float scale;
+};
+
+// A notice of the shell over everything a world draws: a strip of the colour across the window
+// (its top and height fractions of the window's height, from the top), and the lines in white on
+// it, in the font "WhiteOnBlack18". The depth and the font are left as they were.
+void drawNotice(Tarn::Graphics& graphics, ScreenWriter& writer, std::uint32_t colour, float top,
+                float height, std::initializer_list<NoticeLine> lines) {
+    const float depth = graphics.getZ();
+    graphics.setZ(kNearest);
+    graphics.setColor(colour);
+    const auto window = static_cast<float>(graphics.getHeight());
+    graphics.fillRect(0, static_cast<int>(top * window), graphics.getWidth(),
+                      static_cast<int>(height * window));
+    graphics.setColor(0xFFFFFFFF);
+    Tarn::Font* const font = writer.getFont();
+    writer.setFont("WhiteOnBlack18");
+    for (const NoticeLine& line : lines) {
+        writer.writeCentered(graphics, line.text, 0.5f, line.y, line.scale);
+    }
+    writer.selectFont(font);
+    graphics.setZ(depth);
+}
+
 } // namespace
 
 bool Zelvane::entryMayGoOn() {
@@ -322,45 +354,20 @@ bool Zelvane::dataFolderBack() {
 }
 
 void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
-    // A strip across the middle of the window, over the world.
-    constexpr std::uint32_t kStrip = 0xE0202830;
-    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    // A strip across the middle of the window.
     constexpr float kStripHeight = 0.16f; // of the window's height
-    const float depth = graphics.getZ();
-    graphics.setZ(kNearest);
-    graphics.setColor(kStrip);
-    const int height = graphics.getHeight();
-    const int strip = static_cast<int>(kStripHeight * static_cast<float>(height));
-    graphics.fillRect(0, (height - strip) / 2, graphics.getWidth(), strip);
-    graphics.setColor(kWhite);
-    Tarn::Font* const font = screenWriter.getFont();
-    screenWriter.setFont("WhiteOnBlack18");
-    screenWriter.writeCentered(graphics, dataFolderNotice_, 0.5f, 0.53f, 1.2f);
-    screenWriter.writeCentered(graphics, kPutItBack, 0.5f, 0.45f, 1.2f);
-    screenWriter.selectFont(font);
-    graphics.setZ(depth);
+    drawNotice(graphics, screenWriter, 0xE0202830, (1.0f - kStripHeight) / 2.0f, kStripHeight,
+               {{dataFolderNotice_, 0.53f, 1.2f}, {kPutItBack, 0.45f, 1.2f}});
 }
 
 void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {
     if (!keyManager.records().anyWaiting()) {
         return;
     }
-    // A band across the top of the window, over the world.
-    constexpr std::uint32_t kBand = 0xE0700000;
-    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    // A red band across the top of the window.
     constexpr float kBandHeight = 0.05f; // of the window's height
-    const float depth = graphics.getZ();
-    graphics.setZ(kNearest);
-    graphics.setColor(kBand);
-    graphics.fillRect(0, 0, graphics.getWidth(),
-                      static_cast<int>(kBandHeight * static_cast<float>(graphics.getHeight())));
-    graphics.setColor(kWhite);
-    Tarn::Font* const font = screenWriter.getFont();
-    screenWriter.setFont("WhiteOnBlack18");
-    screenWriter.writeCentered(graphics, keyManager.unsavedNotice(), 0.5f,
-                               1.0f - kBandHeight / 2.0f, 1.0f);
-    screenWriter.selectFont(font);
-    graphics.setZ(depth);
+    drawNotice(graphics, screenWriter, 0xE0700000, 0.0f, kBandHeight,
+               {{keyManager.unsavedNotice(), 1.0f - kBandHeight / 2.0f, 1.0f}});
 }
 
 bool Zelvane::worldExists(int index) const {

@@ -189,12 +189,7 @@ bool RecordFiles::tryWrite(Record& record) {
 }
 
 bool RecordFiles::makeNew(const std::string& path, std::string content, const std::string& writer) {
-    Record record;
-    record.path = path;
-    record.writer = writer;
-    record.newOnly = true;
-    record.content = std::move(content);
-    return submit(std::move(record));
+    return submitWhole(path, std::move(content), writer, true);
 }
 
 void RecordFiles::appendOnlyTo(const std::string& path, std::string firstLine) {
@@ -212,9 +207,15 @@ void RecordFiles::refuseWrites(std::string reason) {
 }
 
 bool RecordFiles::replace(const std::string& path, std::string content, const std::string& writer) {
+    return submitWhole(path, std::move(content), writer, false);
+}
+
+bool RecordFiles::submitWhole(const std::string& path, std::string content,
+                              const std::string& writer, bool newOnly) {
     Record record;
     record.path = path;
     record.writer = writer;
+    record.newOnly = newOnly;
     record.content = std::move(content);
     return submit(std::move(record));
 }

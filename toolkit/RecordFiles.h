@@ -33,10 +33,10 @@ public:
     // Replaces the file with the content. False, said, and the content kept waiting when it
     // cannot be written now.
     bool replace(const std::string& path, std::string content, const std::string& writer);
-    // Makes the file with the content where nothing of that name is there (platform::makePrivateFile,
-    // so only its user reads it). Until it is made, a newer content for it (replace) is made
-    // new-only in its turn; one that finds a file in its place ("another file has taken its
-    // name") is never written over it, and waits. False, said and kept as above.
+    // Makes the file with the content where nothing of that name is there
+    // (platform::makePrivateFile, so only its user reads it). Until it is made, a newer content for
+    // it (replace) is made new-only in its turn; one that finds a file in its place ("another file
+    // has taken its name") is never written over it, and waits. False, said and kept as above.
     bool makeNew(const std::string& path, std::string content, const std::string& writer);
     // Appends the lines, each ended by a line feed, after whatever waits for the file. The file
     // must be there: it is never made here. A file whose last line lacks its line feed (an older
@@ -84,6 +84,9 @@ private:
     // Writes the record after what else waits, or keeps it waiting (in the place of the same
     // file's waiting record, when there is one).
     bool submit(Record record);
+    // A whole file's record submitted: replacing the file, or made new only (newOnly).
+    bool submitWhole(const std::string& path, std::string content, const std::string& writer,
+                     bool newOnly);
     // The failure line of the record's last try.
     void say(const Record& record);
     // One try; on failure, the record's reason says why (and an append's reached what of it is

@@ -8,6 +8,7 @@
 #include "support/OwnXServer.h"
 #include "support/ScriptedRun.h"
 #include "support/TempDir.h"
+#include "support/UnsavedBand.h"
 
 #include <cmath>
 #include <csignal>
@@ -74,22 +75,7 @@ TEST(ScriptedRunDisplay, TheNoticeOfUnsavedRecordsShowsOverTheWorldUntilTheyAreW
     run.drawFrom = kShot;
     run.screenshot(kShot, "records-notice",
                    [&run](Zelvane& game, const zeltest::ScriptedRun::Shot& shot) {
-                       // The band's colour at its left end, and how many of its pixels the white
-                       // text covers.
-                       const int bandRows = shot.height / 20;
-                       int white = 0;
-                       for (int y = 0; y < bandRows; ++y) {
-                           for (int x = 0; x < shot.width; ++x) {
-                               const std::uint32_t rgb = shot.rgb(x, y);
-                               const bool light = ((rgb >> 16) & 0xFF) > 0xB0 &&
-                                                  ((rgb >> 8) & 0xFF) > 0xB0 && (rgb & 0xFF) > 0xB0;
-                               white += light ? 1 : 0;
-                           }
-                       }
-                       std::ostringstream seen;
-                       seen << std::hex << shot.rgb(3, 3) << " " << std::dec << white << " "
-                            << game.keyManager.unsavedNotice();
-                       run.keep("band", seen.str());
+                       run.keep("band", zeltest::unsavedBandSeen(game, shot));
                    });
     run.at(170, [&](Zelvane&) { std::filesystem::rename(away, persistence); });
     run.tapKey(180, SDLK_t, 't');
@@ -99,18 +85,7 @@ TEST(ScriptedRunDisplay, TheNoticeOfUnsavedRecordsShowsOverTheWorldUntilTheyAreW
     run.closeWindow(200);
     ASSERT_TRUE(run.play(250).endedWith(0));
 
-    std::istringstream band(run.kept("band"));
-    std::uint32_t colour = 0;
-    int white = 0;
-    band >> std::hex >> colour >> std::dec >> white;
-    std::string notice;
-    std::getline(band >> std::ws, notice);
-    EXPECT_EQ(notice, "Your records could not be saved: No such file or directory. Tell your "
-                      "course staff.");
-    const int red = static_cast<int>((colour >> 16) & 0xFF);
-    const int green = static_cast<int>((colour >> 8) & 0xFF);
-    EXPECT_GT(red, green + 0x40) << std::hex << colour;
-    EXPECT_GT(white, 200) << "the notice's text";
+    zeltest::expectTheUnsavedBand(run.kept("band"));
     EXPECT_EQ(run.kept("after"), "written");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ZEL_BINARY_DIR) / "artefacts" /
                                         "records-notice.png"));

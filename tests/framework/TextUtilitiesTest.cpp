@@ -133,7 +133,7 @@ TEST(WideStringReader, CharacterOperations) {
 }
 
 // Lines end at a line feed, a carriage return before it (or at the text's end) is dropped, and
-// a final line feed leaves no empty line behind it.
+// a final line feed leaves no empty line behind it; fields end at commas, kept as they stand.
 TEST(PlainText, LinesOfATextAndBlanksAtItsEnds) {
     const struct {
         const char* name;
@@ -155,6 +155,9 @@ TEST(PlainText, LinesOfATextAndBlanksAtItsEnds) {
     EXPECT_EQ(Tarn::withoutBlankEnds(" \t a b\t "), "a b");
     EXPECT_EQ(Tarn::withoutBlankEnds(" \t "), "");
     EXPECT_EQ(Tarn::withoutBlankEnds("\na\n"), "\na\n");
+    EXPECT_EQ(Tarn::fieldsOf("a, b,,c"), (std::vector<std::string>{"a", " b", "", "c"}));
+    EXPECT_EQ(Tarn::fieldsOf("a,"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(Tarn::fieldsOf(""), std::vector<std::string>{""});
 }
 
 TEST(Rect, EdgesIntersectionsAndUnion) {

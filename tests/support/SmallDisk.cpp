@@ -85,39 +85,12 @@ void copyInto(const std::filesystem::path& from, const std::filesystem::path& to
 
 } // namespace
 
-bool smallDisksAllowed(std::string& why) {
-    TempDir dir;
-    const std::string reasonFile = dir.file("why.txt");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::string refused = enterNamespaces();
-        const std::filesystem::path disk = dir.path() / "disk";
-        std::filesystem::create_directory(disk);
-        if (refused.empty()) {
-            refused = mountTmpfs(disk, 64 << 10, 0);
-        }
-        std::ofstream(reasonFile) << refused;
-        ::_exit(refused.empty() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
-        why = "no child process to try them in";
-        return false;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return true;
-    }
-    why = "this system refuses a user and mount namespace with a tmpfs (" + readFile(reasonFile) +
-          ")";
-    return false;
-}
+namespace {
 
-bool deadDrivesAllowed(std::string& why) {
-    if (!smallDisksAllowed(why)) {
-        return false;
-    }
+// Tries a mount on a new folder in a child process of its own namespaces: true when it is made;
+// else false, with why saying what the system refuses (refusal) and its reason.
+bool mountAllowed(std::string (*mountAt)(const std::filesystem::path&), const std::string& refusal,
+                  std::string& why) {
     TempDir dir;
     const std::string reasonFile = dir.file("why.txt");
     std::fflush(stdout);
@@ -125,10 +98,10 @@ bool deadDrivesAllowed(std::string& why) {
     const pid_t child = ::fork();
     if (child == 0) {
         std::string refused = enterNamespaces();
-        const std::filesystem::path drive = dir.path() / "drive";
-        std::filesystem::create_directory(drive);
+        const std::filesystem::path folder = dir.path() / "mounted";
+        std::filesystem::create_directory(folder);
         if (refused.empty()) {
-            refused = mountDeadDrive(drive);
+            refused = mountAt(folder);
         }
         std::ofstream(reasonFile) << refused;
         ::_exit(refused.empty() ? 0 : 1);
@@ -141,9 +114,20 @@ bool deadDrivesAllowed(std::string& why) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return true;
     }
-    why = "this system refuses a FUSE mount in a user and mount namespace (" +
-          readFile(reasonFile) + ")";
+    why = "this system refuses " + refusal + " (" + readFile(reasonFile) + ")";
     return false;
+}
+
+} // namespace
+
+bool smallDisksAllowed(std::string& why) {
+    return mountAllowed([](const std::filesystem::path& at) { return mountTmpfs(at, 64 << 10, 0); },
+                        "a user and mount namespace with a tmpfs", why);
+}
+
+bool deadDrivesAllowed(std::string& why) {
+    return smallDisksAllowed(why) &&
+           mountAllowed(mountDeadDrive, "a FUSE mount in a user and mount namespace", why);
 }
 
 SmallDisk::SmallDisk(std::filesystem::path folder, std::size_t bytes)

@@ -49,6 +49,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -336,6 +337,16 @@ protected:
     SimpleItf& itf() { return game_->simpleItf; }
     TinkerToy& craft() { return *game_->crafts[0]; }
     MassMotion mass(int m) { return craft().getMassMotion(0, m); }
+    // How far the craft's lowest and highest masses lie from the given one, along y.
+    std::pair<double, double> spanAbout(int reference) {
+        double lowest = 1e9;
+        double highest = -1e9;
+        for (int m = 0; m < craft().nMasses; ++m) {
+            lowest = std::min(lowest, mass(m).y - mass(reference).y);
+            highest = std::max(highest, mass(m).y - mass(reference).y);
+        }
+        return {lowest, highest};
+    }
 
     // Frames until the world runs (its fade-in over), then the time it has run.
     void untilRunning() {
@@ -963,12 +974,7 @@ TEST_F(ParseFileGuide, DropWhereThingsAre) {
     const double pierY = game().dropMission->pierY;
     expectFigure(panelY(), starts[0], "the start from the top");
     expectFigure(panelY() - d1(), aboveD1, "y against d1");
-    double lowest = 1e9;
-    double highest = -1e9;
-    for (int m = 0; m < craft().nMasses; ++m) {
-        lowest = std::min(lowest, mass(m).y - mass(0).y);
-        highest = std::max(highest, mass(m).y - mass(0).y);
-    }
+    const auto [lowest, highest] = spanAbout(0);
     const BdyPatch& patch = game().boundary.patches[0];
     expectFigure(patch.rectWidth, figure("The spark patch, not drawn, is a"), "the patch's width");
     EXPECT_EQ(patch.rectHeight, patch.rectWidth);
@@ -1471,12 +1477,7 @@ TEST_F(ParseFileGuideLanding, WhereThingsAre) {
     frame();
     expectFigure(y(), starts[0], "the start from the top");
     const double footOverY = mass(4).y - y();
-    double lowest = 1e9;
-    double highest = -1e9;
-    for (int m = 0; m < craft().nMasses; ++m) {
-        lowest = std::min(lowest, mass(m).y - mass(4).y);
-        highest = std::max(highest, mass(m).y - mass(4).y);
-    }
+    const auto [lowest, highest] = spanAbout(4);
     const BdyPatch& patch = game().boundary.patches[0];
     expectFigure(patch.rectWidth, figure("it is a square"), "the patch's width");
     EXPECT_EQ(patch.rectHeight, patch.rectWidth);

@@ -204,8 +204,7 @@ VideoResult GlVideoDevice::setMode(const VideoMode& mode) {
         return VideoResult::InvalidCall;
     }
     if (displayConnectionLost()) {
-        lastError_ = "the connection to the display is lost";
-        return VideoResult::DeviceLost;
+        return connectionLostResult();
     }
     // The context may not survive the change: every texture goes first, so none leaks if it
     // does survive.
@@ -279,6 +278,11 @@ bool GlVideoDevice::connectionLost() const {
 
 bool GlVideoDevice::drawable() const {
     return screen_ != nullptr && !displayConnectionLost();
+}
+
+VideoResult GlVideoDevice::connectionLostResult() {
+    lastError_ = "the connection to the display is lost";
+    return VideoResult::DeviceLost;
 }
 
 VideoResult GlVideoDevice::testCooperativeLevel() {
@@ -518,8 +522,7 @@ VideoResult GlVideoDevice::createTexture(const std::uint8_t* rgba, int width, in
         return testCooperativeLevel();
     }
     if (displayConnectionLost()) {
-        lastError_ = "the connection to the display is lost";
-        return VideoResult::DeviceLost;
+        return connectionLostResult();
     }
     if (rgba == nullptr || width <= 0 || height <= 0) {
         return VideoResult::InvalidCall;
@@ -593,8 +596,7 @@ VideoResult GlVideoDevice::readPixels(int x, int y, int width, int height,
         return testCooperativeLevel();
     }
     if (displayConnectionLost()) {
-        lastError_ = "the connection to the display is lost";
-        return VideoResult::DeviceLost;
+        return connectionLostResult();
     }
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ || y + height > height_) {
         return VideoResult::InvalidCall;

@@ -60,6 +60,8 @@ private:
     // Whether OpenGL may be called: a window, and its display still there. Once the display is
     // lost every call leaves OpenGL alone (platform/DisplayConnection.h says why).
     bool drawable() const;
+    // A call that would make something of the display after it was lost: said, and DeviceLost.
+    VideoResult connectionLostResult();
     VideoResult applyMode(const VideoMode& mode);
     void setUpContext();
     void loadProjection();

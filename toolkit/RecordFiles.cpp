@@ -167,9 +167,7 @@ bool RecordFiles::tryWrite(Record& record) {
         return false;
     }
     if (!record.whole) {
-        const auto first =
-            std::find_if(firstLines_.begin(), firstLines_.end(),
-                         [&](const auto& entry) { return entry.first == record.path; });
+        const auto first = firstLines_.find(record.path);
         return appendLines(record.path, first == firstLines_.end() ? nullptr : &first->second,
                            record.lines, record.reached, record.reason);
     }
@@ -193,13 +191,7 @@ bool RecordFiles::makeNew(const std::string& path, std::string content, const st
 }
 
 void RecordFiles::appendOnlyTo(const std::string& path, std::string firstLine) {
-    for (auto& entry : firstLines_) {
-        if (entry.first == path) {
-            entry.second = std::move(firstLine);
-            return;
-        }
-    }
-    firstLines_.emplace_back(path, std::move(firstLine));
+    firstLines_[path] = std::move(firstLine);
 }
 
 void RecordFiles::refuseWrites(std::string reason) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 // The records a run writes, and what of them could not be written yet. A record is either a file
@@ -95,6 +95,6 @@ private:
 
     std::vector<Record> waiting_;
     std::string lastReason_;
-    std::vector<std::pair<std::string, std::string>> firstLines_; // appendOnlyTo's files
+    std::map<std::string, std::string> firstLines_; // appendOnlyTo's files, by path
     std::string refusal_;
 };

@@ -17,16 +17,19 @@
 #include "equations/SimpleItf.h"
 #include "framework/Keyboard.h"
 #include "framework/TextNumbers.h"
+#include "framework/windows/WinEnvironment.h"
 #include "game/GameConstants.h"
 #include "game/Zelvane.h"
 #include "physics/BdyChainClosed.h"
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
+#include "support/RecordingGraphics.h"
 #include "support/ScopedCalendar.h"
 #include "support/ScriptedRandom.h"
 #include "support/ShellRun.h"
 #include "support/TempDir.h"
+#include "support/TestFonts.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wDrop.h"
 #include "worlds/wFFallS11.h"
@@ -46,6 +49,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -818,7 +822,8 @@ TEST_F(ParseFileGuide, SwingPracticeSpeedDisplay) {
 }
 
 // The Practice level from the settings; holding Right with the gentler keys, the craft speeds up
-// eastwards at 28 N / 20 kg = 1.4 m/s².
+// eastwards at 28 N / 20 kg = 1.4 m/s². With the brakes, Right held settles the craft at the speed
+// where the brake's m vx meets the key's 70 N, and let go its speed falls by e every second.
 TEST_F(ParseFileGuide, SpiroPracticeAndGentleKeys) {
     checkWorld(15, {{"spiro-practice",
                      [&] {
@@ -826,12 +831,565 @@ TEST_F(ParseFileGuide, SpiroPracticeAndGentleKeys) {
                          ASSERT_TRUE(game().parseOk);
                          EXPECT_EQ(spiro::worldValues().level, spiro::Practice);
                      }},
-                    {"spiro-gentle", [&] {
+                    {"spiro-gentle",
+                     [&] {
                          runExample(15, "spiro-gentle");
                          const Held held = holding(Tarn::Keyboard::kRight, 3.0, 0);
                          EXPECT_NEAR(held.after.x - held.before.x - held.before.vx * 3.0,
                                      0.5 * 1.4 * 9.0, 0.05);
+                     }},
+                    {"spiro-brake", [&] {
+                         runExample(15, "spiro-brake");
+                         const Held held = holding(Tarn::Keyboard::kRight, 8.0, 0);
+                         expectFigure(held.after.vx, figure("Holding Right, it settles at"),
+                                      "the steady speed");
+                         fly(1.0);
+                         expectFigure(mass(0).vx / held.after.vx, figure("by a factor e (to"),
+                                      "a second's braking");
+                         EXPECT_NEAR(mass(0).vx / held.after.vx, std::exp(-1.0), 1e-3);
                      }}});
+}
+
+// ---- Spiro's wheel ----
+
+// Spiro entered on a file and running, and the hub mass placed by the test: the whole craft
+// moved rigidly (its velocities kept) before a frame, where that frame's look and rules find it.
+class ParseFileGuideSpiro : public ParseFileGuide {
+protected:
+    // The tests enter the world more often than a student's first plays: no survey stops them.
+    void enterSpiro(const std::string& text) {
+        enter(spiro::kWorld, "spiro.txt", text);
+        ASSERT_TRUE(game().parseOk) << console;
+        game().mileStone.setSurveyMinder([](MileStone&, int) {});
+        untilRunning();
+    }
+    static spiro::Mission& mission() { return spiro::worldValues().mission; }
+    double wheel() { return game().playClock.rotators[spiro::kWheelRotator].angle; }
+    bool running() { return game().worldState == 2; }
+    // The hub mass at (x, y) as the readings give it.
+    void placeHub(double x, double y) {
+        craft().shiftMassRangeTo(0, 0, craft().nMasses - 1, spiro::kCentreX + x,
+                                 spiro::kCentreY + y);
+    }
+    // Frames with the hub mass held at (x, y) until the condition holds, at most `most` of
+    // them; answers how many were played.
+    int holdHub(double x, double y, const std::function<bool()>& until, int most = 200) {
+        int frames = 0;
+        while (frames < most && running() && !until()) {
+            placeHub(x, y);
+            frame();
+            ++frames;
+        }
+        return frames;
+    }
+    // The same with the hub mass r from the centre, `turn` anticlockwise from the end of the
+    // spoke that orb A rides, turning with the wheel.
+    int holdOnWheel(double r, double turn, const std::function<bool()>& until, int most = 200) {
+        int frames = 0;
+        while (frames < most && running() && !until()) {
+            placeHub(r * std::cos(wheel() + turn), r * std::sin(wheel() + turn));
+            frame();
+            ++frames;
+        }
+        return frames;
+    }
+    // Frames with the hub mass held so, whatever happens.
+    static bool never() { return false; }
+    void stayAt(double x, double y, int frames) { holdHub(x, y, never, frames); }
+    void stayOnWheel(double r, double turn, int frames) { holdOnWheel(r, turn, never, frames); }
+    // Both orbs of the first pair popped, orb A first, each with the hub mass held on it, after
+    // the world has seen the hub mass inside the hub for a while, as a flight would leave it.
+    void popTheFirstPair() {
+        stayOnWheel(10.0, kPi / 2.0, 10);
+        holdOnWheel(spiro::kOrbRadius, 0.0, [] { return !mission().orbA; });
+        holdOnWheel(spiro::kOrbRadius, kPi, [] { return mission().stage == 1; });
+        ASSERT_EQ(mission().stage, 1);
+    }
+    static constexpr double kPi = std::numbers::pi;
+    static constexpr double kDegree = kPi / 180.0;
+};
+
+// The notes of the guide's table of the steps, in its order.
+std::vector<std::string> spiroNotes() {
+    std::vector<std::string> notes;
+    bool inSpiro = false;
+    for (const std::string& line :
+         linesOf(zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/docs/parse-files.md"))) {
+        if (line.rfind("## ", 0) == 0) {
+            inSpiro = line == "## Spiro";
+        }
+        if (!inSpiro || line.rfind("| \"Note: ", 0) != 0) {
+            continue;
+        }
+        const std::string cell = line.substr(0, line.find('|', 1));
+        for (std::size_t at = cell.find("\"Note: "); at != std::string::npos;) {
+            const std::size_t close = cell.find('"', at + 1);
+            notes.push_back(cell.substr(at + 1, close - at - 1));
+            at = cell.find("\"Note: ", close + 1);
+        }
+    }
+    return notes;
+}
+
+// The steps in their order, the hub mass placed by the test, and the notes the world shows are
+// the guide's table's, in its order: an orb pops within the guide's distance of the hub mass and
+// not a little beyond it; leaving the hub between a pair's pops brings both orbs back; the
+// flares' line crossed in the ring; the magenta gate after the first pair and the cyan one after
+// the second blow just below the guide's y and not just above it; the finish just past the
+// guide's x. In the Practice, at a slosh of 100 %, the other note and the verdicts; back after
+// the completed Challenge, a welcome back.
+TEST_F(ParseFileGuideSpiro, TheStepsAndTheirNotes) {
+    const std::vector<std::string> table = spiroNotes();
+    ASSERT_EQ(table.size(), 10u);
+    const Figure within = figure("an orb pops when the hub mass comes within");
+    const Figure gate = figure("more than 9 m below the centre (y below");
+    const Figure finish = figure("The run is complete once x passes");
+    const auto tour = [&](const std::string& file, double slosh) {
+        enterSpiro(file);
+        std::vector<std::string> seen = {mission().note};
+        const auto look = [&] {
+            if (mission().note != seen.back()) {
+                seen.push_back(mission().note);
+            }
+            return false;
+        };
+        const auto popped = [&] { return look() || !mission().orbA; };
+        holdOnWheel(spiro::kOrbRadius + within.value + within.rounding, 0.0, popped, 20);
+        EXPECT_TRUE(mission().orbA) << "popped from beyond the guide's distance";
+        holdOnWheel(spiro::kOrbRadius + within.value - within.rounding, 0.0, popped, 20);
+        EXPECT_FALSE(mission().orbA) << "not popped within the guide's distance";
+        const auto back = [&] { return look() || mission().orbA; };
+        holdOnWheel(66.0, 0.0, back, 20);
+        EXPECT_TRUE(mission().orbA) << "the orb did not come back";
+        popTheFirstPair();
+        look();
+        holdOnWheel(66.0, 0.0, look, 20);
+        holdOnWheel(66.0, kPi / 2.0 + kDegree, [&] { return look() || mission().stage == 2; });
+        const auto below = [&](double y, bool& gateStands) {
+            const auto blown = [&] { return look() || !gateStands; };
+            holdHub(0.0, y, blown, 20);
+        };
+        below(gate.value + gate.rounding, mission().barrier1);
+        EXPECT_TRUE(mission().barrier1);
+        below(gate.value - gate.rounding, mission().barrier1);
+        EXPECT_FALSE(mission().barrier1);
+        holdOnWheel(spiro::kOrbRadius, 0.0, [&] { return look() || !mission().orbA; });
+        holdOnWheel(spiro::kOrbRadius, kPi, [&] { return look() || mission().stage == 3; });
+        below(gate.value + gate.rounding, mission().barrier2);
+        EXPECT_TRUE(mission().barrier2);
+        below(gate.value - gate.rounding, mission().barrier2);
+        EXPECT_FALSE(mission().barrier2);
+        spiro::worldValues().slosh.integral = slosh / spiro::kSloshScale;
+        holdHub(finish.value - finish.rounding, -67.5, look, 20);
+        EXPECT_FALSE(mission().finished);
+        holdHub(finish.value + finish.rounding, -67.5,
+                [&] { return look() || mission().finished; });
+        EXPECT_TRUE(mission().finished);
+        runUntil([&] { return mission().stage == 7; }, 1000);
+        EXPECT_TRUE(running());
+        return seen;
+    };
+
+    EXPECT_EQ(tour(shippedDefault("spiro.txt"), 0.0),
+              std::vector<std::string>(table.begin(), table.begin() + 7));
+    EXPECT_EQ(game().mileStone.getMilestones()[spiro::MissionComplete].achieved, 1);
+    enter(spiro::kWorld, "spiro.txt", shippedDefault("spiro.txt"));
+    EXPECT_TRUE(mission().note == table[8] || mission().note == table[9]) << mission().note;
+
+    const Figure verdictAt = figure("or \"Work on reducing the slosh.\" at");
+    const std::vector<std::string> practice = tour(changed(15, "spiro-practice"), verdictAt.value);
+    ASSERT_FALSE(practice.empty());
+    EXPECT_EQ(practice.back(), table[7]);
+    EXPECT_EQ(game().mileStone.getMilestones()[spiro::CompleteCourse].achieved, 1);
+    for (const auto& [percent, verdict] :
+         {std::pair{verdictAt.value, "Work on reducing the slosh."},
+          std::pair{verdictAt.value - 0.01, "You're ready to try the CHALLENGE."}}) {
+        EXPECT_EQ(spiro::practiceVerdict(percent), verdict);
+        EXPECT_NE(guideText().find("\"" + std::string(verdict) + "\""), std::string::npos);
+    }
+}
+
+// The flare step as the guide gives it. The world looks at the hub mass's half as often as the
+// guide says. The flares are drawn on the arcs at the guide's radius, at right angles to the
+// spoke. Placed in the ring and turning with the wheel the guide's angle short of the flares'
+// line, or ten thousand times less, the hub mass never counts; the same angle past it, it counts
+// at the world's next look. From a gap, it counts just inside the guide's radius and not just
+// outside. Held still in the fixed frame by the guide's brakes just after the line has passed
+// it, it counts as the line comes round, at the closed form's time and within the guide's.
+TEST_F(ParseFileGuideSpiro, TheFlareStepHasNoTolerance) {
+    const std::vector<Figure> flares = figures("Two red flares blink on the inner arcs,", 2);
+    const Figure angle = figure("A craft that turns with the wheel");
+    const Figure look = figure("The world looks every");
+    const Figure hubEdge = figure("or back in the hub (closer than");
+    const Figure halfTurn = figure("has the line come round to it within");
+    const int lookFrames = static_cast<int>(std::lround(look.value / 5.0));
+    const auto counted = [] { return mission().stage == 2; };
+    const double line = kPi / 2.0;
+
+    // The world's look: the hub mass moved across the line at each of eight frames in turn, the
+    // world finds it on the other half within the look, at the latest the look's length later.
+    enterSpiro(shippedDefault("spiro.txt"));
+    int slowest = 0;
+    for (int phase = 0; phase < 8; ++phase) {
+        stayOnWheel(66.0, line - 0.01, 2 * lookFrames + phase);
+        slowest = std::max(slowest, holdOnWheel(66.0, line + 0.01,
+                                                [] { return spiro::worldValues().side == -1; }));
+    }
+    EXPECT_EQ(slowest, lookFrames);
+
+    popTheFirstPair();
+    game().playClock.rotators[spiro::kBlinkRotator].angle = 1.0; // a flare's lit half
+    zeltest::RecordingGraphics drawn;
+    {
+        zeltest::StdoutCapture quiet;
+        game().wSpiroDraw(drawn);
+    }
+    std::vector<zeltest::RecordingGraphics::Call> lit;
+    for (const auto& call : drawn.of(zeltest::RecordingGraphics::Kind::Image)) {
+        if (call.z == 0.24f) {
+            lit.push_back(call);
+        }
+    }
+    ASSERT_EQ(lit.size(), 4u); // the exit sign, the bridge and the two flares
+    for (int side = 0; side < 2; ++side) {
+        const double a = wheel() + (side == 0 ? 1.0 : -1.0) * flares[1].value * kDegree;
+        const auto& flare = lit[static_cast<std::size_t>(2 + side)];
+        EXPECT_NEAR(flare.x, game().view.screenX(spiro::kCentreX + flares[0].value * std::cos(a)),
+                    0.5);
+        EXPECT_NEAR(flare.y, game().view.screenY(spiro::kCentreY + flares[0].value * std::sin(a)),
+                    0.5);
+    }
+
+    // Beside the line, turning with the wheel: the guide's angle, and ten thousand times less.
+    for (const double off : {angle.value, angle.value * 1e-4}) {
+        SCOPED_TRACE(std::to_string(off) + " degrees");
+        if (mission().stage != 1) {
+            enterSpiro(shippedDefault("spiro.txt"));
+            popTheFirstPair();
+        }
+        holdOnWheel(66.0, 0.0, counted, 2 * lookFrames);
+        const int most = off == angle.value ? 4000 : 400;
+        EXPECT_EQ(holdOnWheel(66.0, line - off * kDegree, counted, most), most);
+        EXPECT_LE(holdOnWheel(66.0, line + off * kDegree, counted), lookFrames);
+        EXPECT_TRUE(counted());
+    }
+
+    enterSpiro(shippedDefault("spiro.txt"));
+    popTheFirstPair();
+    EXPECT_EQ(holdOnWheel(hubEdge.value + hubEdge.rounding, 0.0, counted, 400), 400);
+    EXPECT_LE(holdOnWheel(hubEdge.value - hubEdge.rounding, 0.0, counted), lookFrames);
+    EXPECT_TRUE(counted());
+
+    // The brakes hold the craft still where it is let go, just behind the line.
+    enterSpiro(changed(15, "spiro-brake"));
+    popTheFirstPair();
+    const double behind = 0.05;
+    const double at = wheel() + line - behind;
+    placeHub(66.0 * std::cos(at), 66.0 * std::sin(at));
+    for (int m = 0; m < craft().nMasses; ++m) {
+        craft().masses[static_cast<std::size_t>(m)].vx = 0.0;
+        craft().masses[static_cast<std::size_t>(m)].vy = 0.0;
+    }
+    const double t0 = game().playClock.playTime;
+    runUntil(counted, 3000);
+    const double waited = game().playClock.playTime - t0;
+    EXPECT_NEAR(waited, (kPi - behind) / spiro::kOmega, look.value / 1000.0 + 0.01);
+    EXPECT_LE(waited, halfTurn.value);
+    EXPECT_NEAR(std::hypot(mass(0).x - spiro::kCentreX, mass(0).y - spiro::kCentreY), 66.0, 0.1);
+}
+
+// Where things are, from the boundary the world loaded and the wheel's turning: the rim's
+// radius, the hub wall's two turning arcs between the guide's radii with a gap either side of
+// the spoke as wide as the guide says, the ring's width, the time a gap takes to pass a point
+// and a whole turn; the corridor's floor and ceiling, where they leave the rim, and the room
+// they leave the hub mass. Only the hub mass meets the walls: the craft held with its north
+// thruster mass and two balloons over the rim stays whole, and held with the hub mass touching it
+// is lost.
+TEST_F(ParseFileGuideSpiro, WhereThingsAre) {
+    enterSpiro(shippedDefault("spiro.txt"));
+    const BoundaryDef& boundary = game().boundary;
+    ASSERT_EQ(boundary.chains.size(), 3u);
+    EXPECT_TRUE(boundary.patches.empty());
+    const auto radius = [](double x, double y) {
+        return std::hypot(x - spiro::kCentreX, y - spiro::kCentreY);
+    };
+
+    const BdyChainClosed& rim = boundary.chains[0];
+    EXPECT_FALSE(rim.dynamic);
+    const Figure rimRadius = figure("The outer rim,");
+    std::vector<std::pair<double, double>> off;
+    for (std::size_t v = 0; v < rim.x.size(); ++v) {
+        if (std::fabs(radius(rim.x[v], rim.y[v]) - rimRadius.value) > 1e-3) {
+            off.emplace_back(rim.x[v] - spiro::kCentreX, rim.y[v] - spiro::kCentreY);
+        }
+    }
+    ASSERT_EQ(off.size(), 2u); // the corridor's far end; its floor and ceiling leave the rim
+
+    const std::vector<Figure> wall = figures("together they are the hub wall, between", 2);
+    const std::vector<Figure> gaps = figures("where the spoke meets them, each", 2);
+    std::vector<double> angles;
+    double inner = 1e9;
+    double outer = 0.0;
+    for (int c = 1; c <= 2; ++c) {
+        const BdyChainClosed& arc = boundary.chains[static_cast<std::size_t>(c)];
+        EXPECT_TRUE(arc.dynamic);
+        for (std::size_t v = 0; v < arc.x.size(); ++v) {
+            inner = std::min(inner, radius(arc.x[v], arc.y[v]));
+            outer = std::max(outer, radius(arc.x[v], arc.y[v]));
+            const double a = std::atan2(arc.y[v] - spiro::kCentreY, arc.x[v] - spiro::kCentreX);
+            angles.push_back(std::remainder(a - wheel(), 2.0 * kPi));
+        }
+    }
+    expectFigure(inner, wall[0], "the hub wall's inner face");
+    expectFigure(outer, wall[1], "the hub wall's outer face");
+    expectFigure(rimRadius.value - outer, figure("between the hub wall and the rim lies the ring,"),
+                 "the ring's width");
+    // The arcs keep clear of the spoke's two ends by the guide's half gap, and reach it.
+    double nearest[2] = {kPi, kPi};
+    for (const double a : angles) {
+        nearest[0] = std::min(nearest[0], std::fabs(a));
+        nearest[1] = std::min(nearest[1], kPi - std::fabs(a));
+    }
+    for (const double half : nearest) {
+        expectFigure(half / kDegree, gaps[1], "half a gap");
+        expectFigure(2.0 * half / kDegree, gaps[0], "a gap");
+    }
+    const double w0 = wheel();
+    fly(1.0);
+    const double rate = wheel() - w0;
+    EXPECT_GT(rate, 0.0) << "not anticlockwise";
+    expectFigure(2.0 * kPi / rate, figure("a whole turn every"), "a turn");
+    expectFigure(gaps[0].value * kDegree / rate, figure("so that a gap passes a point in"),
+                 "a gap passing");
+
+    // The corridor: its floor and ceiling leave the rim at the guide's angles, at the guide's
+    // heights, and leave the hub mass the room between them less its radius either side.
+    const std::vector<Figure> mouth = figures("at the lower right, between", 2);
+    const std::vector<Figure> corridor = figures("its floor is at y =", 6);
+    double floor = 1e9;
+    double ceiling = -1e9;
+    for (const auto& [x, y] : off) {
+        floor = std::min(floor, y);
+        ceiling = std::max(ceiling, y);
+    }
+    double floorLeaves = 0.0;
+    double ceilingLeaves = 0.0;
+    for (std::size_t v = 0; v < rim.x.size(); ++v) {
+        const double x = rim.x[v] - spiro::kCentreX;
+        const double y = rim.y[v] - spiro::kCentreY;
+        if (std::fabs(radius(rim.x[v], rim.y[v]) - rimRadius.value) <= 1e-3 && x > 0.0) {
+            floorLeaves = y == floor ? -std::atan2(y, x) / kDegree : floorLeaves;
+            ceilingLeaves = y == ceiling ? -std::atan2(y, x) / kDegree : ceilingLeaves;
+        }
+    }
+    expectFigure(ceilingLeaves, mouth[0], "where the ceiling leaves the rim");
+    expectFigure(floorLeaves, mouth[1], "where the floor leaves the rim");
+    const double hub = craft().masses[0].radius;
+    expectFigure(hub, figure("Only the hub mass meets the walls, a ball"), "the hub mass's radius");
+    expectFigure(floor, corridor[0], "the floor");
+    expectFigure(ceiling, corridor[1], "the ceiling");
+    expectFigure(ceiling - floor, corridor[2], "the corridor's height");
+    expectFigure(ceiling - floor - 2.0 * hub, corridor[3], "the hub mass's room");
+    expectFigure(floor + hub, corridor[4], "the hub mass's lowest");
+    expectFigure(ceiling - hub, corridor[5], "the hub mass's highest");
+
+    // Over the rim at the top: the north thruster mass and two balloons lie across it.
+    const double clear = rimRadius.value - hub - 1.5;
+    stayAt(0.0, clear, 100);
+    EXPECT_TRUE(running());
+    int across = 0;
+    for (int m = 0; m < craft().nMasses; ++m) {
+        EXPECT_TRUE(craft().checkMassActive(m)) << m;
+        const TTMass& k = craft().masses[static_cast<std::size_t>(m)];
+        across += radius(k.x, k.y) + k.radius > rimRadius.value ? 1 : 0;
+    }
+    EXPECT_EQ(across, 3);
+    stayAt(0.0, rimRadius.value - hub + 0.1, 100);
+    EXPECT_FALSE(running()) << "the hub mass touched the rim and the craft was not lost";
+}
+
+// The gates: while the cyan gate stands, the hub mass held in the corridor just short of the
+// guide's x stays whole and just past it is lost; with the cyan gate blown and the magenta one
+// standing, it flies on down the corridor (the magenta gate stops nothing).
+TEST_F(ParseFileGuideSpiro, TheCyanGateClosesTheCorridor) {
+    const Figure edge = figure("a hub mass in the corridor more than");
+    enterSpiro(shippedDefault("spiro.txt"));
+    stayAt(edge.value - edge.rounding, -67.5, 100);
+    EXPECT_TRUE(running());
+    stayAt(edge.value + edge.rounding, -67.5, 100);
+    EXPECT_FALSE(running()) << "the hub mass went past the cyan gate";
+
+    enterSpiro(shippedDefault("spiro.txt"));
+    mission().barrier2 = false;
+    ASSERT_TRUE(mission().barrier1);
+    stayAt(edge.value + 30.0, -67.5, 100);
+    EXPECT_TRUE(running());
+}
+
+// g and the balloons: with all four whole the craft keeps its height; with one popped (its lift
+// command at 0, as the Challenge's first pop sets it) the centre of mass sinks at the guide's
+// rate, the balloon's lift over the craft's mass, from rest: half the rate times t² in t.
+TEST_F(ParseFileGuideSpiro, APoppedBalloonLeavesItsLiftToTheEngines) {
+    enterSpiro(shippedDefault("spiro.txt"));
+    const double* values = spiro::worldValues().variables.data();
+    expectFigure(evaluate("m*g", values), figure("`g` pulls the craft down the screen with"),
+                 "the craft's weight");
+    const Figure lift = figure("and the four balloons lift");
+    expectFigure(4.0 * lift.value, figure("`g` pulls the craft down the screen with"), "together");
+    const auto centre = [&] {
+        MassMotion c;
+        craft().getCGDat(0, c.x, c.y, c.vx, c.vy, c.ax, c.ay);
+        return c;
+    };
+    const MassMotion whole = centre();
+    fly(2.0);
+    EXPECT_NEAR(centre().y, whole.y, 1e-3);
+    game().pilotItf.blocks[0].commands[spiro::kBalloonFirst + 2] = 0.0;
+    const MassMotion before = centre();
+    fly(2.0);
+    const double sinks = -2.0 * (centre().y - before.y - before.vy * 2.0) / 4.0;
+    expectFigure(sinks, figure("or the craft sinks at"), "the sinking");
+    EXPECT_NEAR(sinks, lift.value / evaluate("m", values), 1e-3);
+}
+
+// The slosh of a tap of Right, as the guide reckons it: at the game's 5 ms frames and at its
+// longest, 15 ms, each change adds the guide's share, 5000 x the change² x the frame's length,
+// about two thirds of it within the first second; the held key adds nothing, and the slosh never
+// goes down. A file that asks an engine for twice its 140 N counts the change as asked.
+TEST_F(ParseFileGuideSpiro, TheSloshOfATap) {
+    const Figure factor = figure("Every change of T from one frame to the next adds");
+    const Figure aim = figure("frames a second (");
+    const std::vector<Figure> tap = figures("T from 0 to 0.5 and back) adds", 4);
+    const auto share = [&](double change, double ms) {
+        return factor.value * change * change * ms / 1000.0;
+    };
+    expectFigure(share(0.5, aim.value), tap[0], "a key going down");
+    expectFigure(share(0.5, aim.value), tap[1], "a key coming up");
+    expectFigure(share(0.5, tap[2].value), tap[3], "at the longest frame");
+    const std::string twice =
+        applied(changed(15, "spiro-practice"), {"-inp2:Fmax*(stickHR+0.5*(ArrowRight-ArroLeft))",
+                                                "+inp2:Fmax*(stickHR+2*(ArrowRight-ArroLeft))"});
+    const struct {
+        std::string file;
+        double ms;
+        double held;   // seconds
+        double change; // of T, as the file asks it
+    } rows[] = {
+        {shippedDefault("spiro.txt"), aim.value, 1.0, 0.5},
+        {shippedDefault("spiro.txt"), tap[2].value, 1.0, 0.5},
+        {twice, aim.value, 0.4, 2.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.ms) + " ms frames, a change of " +
+                     std::to_string(row.change));
+        enterSpiro(row.file);
+        const spiro::Slosh& slosh = spiro::worldValues().slosh;
+        double last = slosh.percent();
+        EXPECT_EQ(last, 0.0);
+        const auto play = [&](double seconds) {
+            const int frames = static_cast<int>(std::lround(seconds * 1000.0 / row.ms));
+            zeltest::StdoutCapture out;
+            for (int f = 0; f < frames; ++f) {
+                clock.advance(static_cast<std::uint32_t>(row.ms));
+                game().update(static_cast<float>(row.ms / 1000.0));
+                EXPECT_GE(slosh.percent(), last) << "the slosh went down";
+                last = slosh.percent();
+            }
+            console += out.text();
+        };
+        // A change counts the frame it follows: the frames before the tap are as long.
+        play(1.0);
+        const double each = share(row.change, row.ms);
+        hold(Tarn::Keyboard::kRight);
+        play(row.held);
+        if (row.held == 1.0) {
+            EXPECT_GT(slosh.percent(), 0.6 * each);
+            EXPECT_LT(slosh.percent(), 0.7 * each);
+        }
+        letGo(Tarn::Keyboard::kRight);
+        play(8.0);
+        // Less the small part of each share still to come.
+        EXPECT_NEAR(slosh.percent(), 2.0 * each, 2e-3 * each);
+        EXPECT_TRUE(running());
+    }
+}
+
+// The bottom line drawn with the game's own font: each display's room is the guide's share of
+// the window's width; every note of the guide's table ends before the first of as many displays
+// as the guide says stand clear; each display beyond them hides one more, from the first: under
+// the longest note, but with eight the first begins left of the window and the next two lie
+// under the note.
+TEST_F(ParseFileGuideSpiro, TheNoteAndTheDisplaysShareTheBottomLine) {
+    enterSpiro(shippedDefault("spiro.txt"));
+    const std::string font =
+        zeltest::readFile(std::string(ZEL_PROGRAM_DIR) + "/res/fonts/WhiteOnBlack18.txt");
+    constexpr int kSheetWidth = 256;
+    constexpr int kSheetHeight = 128;
+    video.device().forget();
+    ASSERT_TRUE(
+        zeltest::loadTestFonts({{"FONT_WONB18", "fonts/A", kSheetWidth, kSheetHeight, font},
+                                {"FONT_WONB26", "fonts/B", kSheetWidth, kSheetHeight, font}}));
+    const auto sheets = zeltest::texturesMade(video.device());
+    game().screenWriter.init(&game().view, game().screenWidthF);
+    const float width = game().screenWriter.screenWidth;
+    const float height = game().screenWriter.screenHeight;
+    spiro::WorldValues& w = spiro::worldValues();
+    // Where the bottom line's glyphs begin and end, in fractions of the width, with the note and
+    // n displays of which only display k (when k is one of them) has a text.
+    const auto extent = [&](const std::string& note, int n, int k) {
+        w.mission.note = note;
+        w.texts.displays.assign(static_cast<std::size_t>(n), "");
+        if (k >= 0) {
+            w.texts.displays[static_cast<std::size_t>(k)] = "speed: 12.34";
+        }
+        video.device().forget();
+        {
+            zeltest::StdoutCapture quiet;
+            game().wSpiroDraw(*Tarn::winEnv().getGraphics());
+        }
+        float left = 1e9f;
+        float right = -1e9f;
+        for (const zeltest::DrawnQuad& q :
+             zeltest::drawnQuads(video.device(), kSheetWidth, sheets)) {
+            if ((q.top + q.bottom) / 2.0f > 0.9f * height) {
+                left = std::min(left, q.left / width);
+                right = std::max(right, q.right / width);
+            }
+        }
+        return std::pair{left, right};
+    };
+    const Figure room = figure("the last one rightmost, each display given");
+    EXPECT_NEAR(extent("", 1, 0).first, 1.0 - room.value, 0.003);
+    EXPECT_NEAR(extent("", 2, 0).first, 1.0 - 2.0 * room.value, 0.003);
+
+    const int clear = static_cast<int>(figure("Every note stands clear of up to").value);
+    float noteStart = 1.0f;
+    float longest = 0.0f;
+    for (const std::string& note : spiroNotes()) {
+        const auto [start, end] = extent(note, 0, -1);
+        noteStart = std::min(noteStart, start);
+        longest = std::max(longest, end);
+        EXPECT_LT(end, extent("", clear, 0).first) << note;
+    }
+    // Hidden: under the longest note, or begun beyond the window's left edge.
+    for (int n = clear + 1; n <= spiro::kMaxDisplays; ++n) {
+        SCOPED_TRACE(std::to_string(n) + " displays");
+        std::string hidden;
+        for (int k = 0; k < n; ++k) {
+            const auto [start, end] = extent("", n, k);
+            if (start < 0.0f) {
+                hidden += "cut ";
+            } else if (start < longest && end > noteStart) {
+                hidden += "under ";
+            }
+        }
+        // With all eight the first is cut; before, each hidden one lies under the note.
+        std::string expected = n == spiro::kMaxDisplays ? "cut " : "under ";
+        for (int k = 1; k < n - clear; ++k) {
+            expected += "under ";
+        }
+        EXPECT_EQ(hidden, expected);
+    }
 }
 
 // With nothing touched the bob hangs still; with the pumping law it swings out more than 9 m to

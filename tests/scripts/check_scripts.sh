@@ -147,7 +147,7 @@ grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test
 # summary line of each test's output (the first entry's output holds a child's summary before its
 # own), a script counting as one; then the count of those skipped, from the list under that
 # line, with each reason, how many and which (a child's skipped test is not the test's; a reason
-# of two lines is one).
+# of two lines is one; a case's trace is no part of it).
 mkdir -p "$tree/build/test/Testing/Temporary"
 cat >"$tree/build/test/Testing/Temporary/LastTest.log" <<'EOF'
 Start testing: Dec 16 23:22 UTC
@@ -188,6 +188,8 @@ Output:
 [ RUN      ] Mounts.Tmpfs
 Mounts.cpp:5: Skipped
 this system refuses a mount (unshare: Operation not permitted)
+Google Test trace:
+Mounts.cpp:4: a tmpfs
 [  SKIPPED ] Mounts.Tmpfs (1 ms)
 [==========] 1 test from 1 test suite ran. (1 ms total)
 [  PASSED  ] 0 tests.

@@ -2,15 +2,19 @@
 # zel_test_suite in tests/CMakeLists.txt), after each build of the program:
 #
 #   cmake -DEXECUTABLE=<program> -DTARGET=<name> -DOUTPUT=<file> -DWORKING_DIRECTORY=<folder>
-#         -DLABEL=<label> -DTIMEOUT=<seconds> -P ZelTestSuites.cmake
+#         -DLABEL=<label> -DTIMEOUT=<seconds> -DSKIPPED_STATUS=<status> -P ZelTestSuites.cmake
 #
 # Each suite (a fixture, or a parameterised suite with its instantiation, "Cases/EntrySearch")
 # becomes a test of that name running "--gtest_filter=<suite>.*". A disabled test (below) is
 # listed but never run, as when googletest runs the program whole, and a suite with no other test
 # is left out. Its COST is the number of its tests that run, so that a first run, which has no
 # timings yet, starts the larger suites first. The list of the suites' names is left in
-# <name>_TESTS, for the properties the suite's other CTest file sets on all of them.
+# <name>_TESTS, for the properties the suite's other CTest file sets on all of them. A suite's
+# process that ends with SKIPPED_STATUS (every test of the suite skipped) is reported as skipped.
 cmake_minimum_required(VERSION 3.20)
+if(NOT SKIPPED_STATUS MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "SKIPPED_STATUS must name the status of a program whose tests all skipped")
+endif()
 execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${WORKING_DIRECTORY}"
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
@@ -56,7 +60,7 @@ foreach(suite IN LISTS suites)
         "add_test([==[${suite}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${suite}]==] PROPERTIES "
         "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${LABEL}\" TIMEOUT ${TIMEOUT} "
-        "COST ${tests_of_${suite}})\n")
+        "COST ${tests_of_${suite}} SKIP_RETURN_CODE ${SKIPPED_STATUS})\n")
 endforeach()
 list(JOIN suites "]==] [==[" names)
 file(WRITE "${OUTPUT}" "${text}set(${TARGET}_TESTS [==[${names}]==])\n")

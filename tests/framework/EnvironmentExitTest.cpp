@@ -207,6 +207,10 @@ TEST(WindowThatCannotOpen, WithoutADisplayTheOpenGlWindowEndsTheProgram) {
 }
 
 TEST(WindowThatCannotOpen, AFailedLoaderThreadEndsTheProgram) {
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     zeltest::ScopedEnv home("HOME", nullptr);
     zeltest::ScopedEnv dataHome("XDG_DATA_HOME", nullptr);

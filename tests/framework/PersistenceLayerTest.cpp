@@ -277,6 +277,11 @@ TEST_F(PersistenceLayerTest, AFailedSaveSaysWhyAndTheNextSaveWritesTheValues) {
         if (c.superuserWrites && zeltest::isSuperuser()) {
             // The superuser writes whatever the permissions say: the save runs as an ordinary
             // user, in a child process, and this process's layer saves the value afterwards.
+            // (The last case: the cases before it have run.)
+            std::string why;
+            if (!zeltest::ordinaryUserAvailable(why)) {
+                GTEST_SKIP() << why;
+            }
             zeltest::handToOrdinaryUser(home.path());
             const zeltest::ChildRun run = zeltest::runInChild([&] {
                 zeltest::becomeOrdinaryUser();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,10 @@ TEST(RenameNoReplace, AMoveByALinkThatCannotRemoveTheOldNameUndoesItself) {
     zeltest::TempDir dir;
     const std::string from = dir.write("fixed/from.txt", "moved\n");
     std::filesystem::create_directory(dir.file("open"));
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     zeltest::handToOrdinaryUser(dir.path());
     std::filesystem::permissions(dir.file("fixed"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);

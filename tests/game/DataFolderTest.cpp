@@ -212,6 +212,10 @@ TEST(DataFolderLock, HoldsWhereOnlyAFileOpenForWritingIsLocked) {
     }
 
     ::chmod(lockFile.c_str(), 0444);
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     zeltest::handToOrdinaryUser(dir.path());
     const zeltest::ChildRun readOnly = zeltest::runInChild([&] {
         zeltest::becomeOrdinaryUser();
@@ -270,6 +274,10 @@ TEST(DataFolderLock, AHolderIsNamedOnlyWhileItRuns) {
     const std::string folder = dir.path().string() + "/";
     const std::string lockFile = dir.write("inUse.lock", "1234567890\n");
     ::chmod(lockFile.c_str(), 0444);
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     zeltest::handToOrdinaryUser(dir.path());
     const zeltest::ChildRun run = zeltest::runInChild([&] {
         zeltest::becomeOrdinaryUser();
@@ -317,6 +325,10 @@ TEST(DataFolderLock, ALockFileThatCannotBeMadeIsNamed) {
     }
     EXPECT_EQ(readFile(elsewhere), "kept\n");
 
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     zeltest::handToOrdinaryUser(dir.path());
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     const zeltest::ChildRun readOnly = zeltest::runInChild([&] {
@@ -355,6 +367,10 @@ TEST(ProgramFolderFiles, AFolderOrParseLogThatCannotBeWrittenIsNamed) {
         {"a read-only folder", folder,
          "Cannot write in the program folder " + folder + ": Permission denied.\n"},
     };
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     zeltest::handToOrdinaryUser(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -720,6 +720,10 @@ TEST_F(MileStoneTest, DamagedOrUnreadableFilesEndTheProgramAndAreKept) {
 // Permissions bind an ordinary user only: when the suite runs as root, the child gives its rights
 // up and runs as "nobody", with the temporary folder handed over to it.
 TEST_F(MileStoneTest, WithoutPermissionTheProgramEndsAndTheFileIsKept) {
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     namespace fs = std::filesystem;
     const fs::path persistence = dir.path() / "persistence";
     struct Case {

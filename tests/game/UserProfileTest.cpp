@@ -17,6 +17,7 @@
 #include <limits>
 #include <sstream>
 #include <streambuf>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 
@@ -273,6 +274,10 @@ TEST_F(UserProfileTest, AProfileMadeMeanwhileIsReadNotReplaced) {
 TEST_F(UserProfileTest, ProfileThatCannotBeWrittenIsAFailureAndLeavesNoFile) {
     const std::string path = profilePath(folder());
     const std::filesystem::path persistence = dir.path() / "persistence";
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     zeltest::handToOrdinaryUser(dir.path());
     std::filesystem::permissions(persistence, std::filesystem::perms::owner_read |
                                                   std::filesystem::perms::owner_exec);

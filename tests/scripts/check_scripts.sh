@@ -4,7 +4,7 @@
 # they start (cmake, xvfb-run, nproc, the fuzz targets, the game, the benchmarks) replaced by stand-ins that
 # record how they were called. Each script must print its stage headers in order and pass the
 # job limit (ZEL_JOBS, else the core count) to every stage; scripts/test must count the tests its
-# last run ran; scripts/fuzz must refuse an unknown target before anything runs; an interrupted
+# last run ran and those skipped, with why; scripts/fuzz must refuse an unknown target before anything runs; an interrupted
 # scripts/test (SIGTERM to it, or SIGINT to its process group as Ctrl+C sends it) must leave
 # nothing it started running.
 #
@@ -145,25 +145,66 @@ grep -q '^-- scripts/test: [0-9]* s, [0-9.]* CPU-min$' "$work/out" || fail "test
 # Without a limit: the core count; the builds at three quarters of it, the tests at a quarter,
 # at least two. After the tests, the count of googletest's tests the last run ran, from the last
 # summary line of each test's output (the first entry's output holds a child's summary before its
-# own), a script counting as one.
+# own), a script counting as one; then the count of those skipped, from the list under that
+# line, with each reason, how many and which (a child's skipped test is not the test's; a reason
+# of two lines is one; a case's trace is no part of it).
 mkdir -p "$tree/build/test/Testing/Temporary"
 cat >"$tree/build/test/Testing/Temporary/LastTest.log" <<'EOF'
 Start testing: Dec 16 23:22 UTC
-1/2 Testing: Calendar
-1/2 Test: Calendar
+1/3 Testing: Calendar
+1/3 Test: Calendar
 Output:
+[ RUN      ] Child.Skips
+child.cpp:3: Skipped
+a child's reason
+[  SKIPPED ] Child.Skips (0 ms)
 [==========] 3 tests from 1 test suite ran. (5 ms total)
+[  PASSED  ] 2 tests.
+[  SKIPPED ] 1 test, listed below:
+[  SKIPPED ] Child.Skips
+[ RUN      ] Calendar.NeedsAMount
+Calendar.cpp:10: Skipped
+this system refuses a mount
+  (unshare: Operation not permitted)
+
+[  SKIPPED ] Calendar.NeedsAMount (3 ms)
+[ RUN      ] Calendar.Quiet
+Calendar.cpp:20: Skipped
+
+[  SKIPPED ] Calendar.Quiet (0 ms)
 [==========] 12 tests from 1 test suite ran. (5 ms total)
+[  PASSED  ] 10 tests.
+[  SKIPPED ] 2 tests, listed below:
+[  SKIPPED ] Calendar.NeedsAMount
+[  SKIPPED ] Calendar.Quiet
 Test Passed.
-2/2 Testing: Scripts.StagesJobLimitAndUnknownFuzzTarget
-2/2 Test: Scripts.StagesJobLimitAndUnknownFuzzTarget
+2/3 Testing: Scripts.StagesJobLimitAndUnknownFuzzTarget
+2/3 Test: Scripts.StagesJobLimitAndUnknownFuzzTarget
 Output:
+Test Passed.
+3/3 Testing: Mounts
+3/3 Test: Mounts
+Output:
+[ RUN      ] Mounts.Tmpfs
+Mounts.cpp:5: Skipped
+this system refuses a mount (unshare: Operation not permitted)
+Google Test trace:
+Mounts.cpp:4: a tmpfs
+[  SKIPPED ] Mounts.Tmpfs (1 ms)
+[==========] 1 test from 1 test suite ran. (1 ms total)
+[  PASSED  ] 0 tests.
+[  SKIPPED ] 1 test, listed below:
+[  SKIPPED ] Mounts.Tmpfs
 Test Passed.
 EOF
 run env -u ZEL_JOBS "$tree/scripts/test" -R Nothing
 [[ $status == 0 ]] || fail "test -R: status $status"
-grep -qx -- '-- 13 tests ran, in 2 test processes' "$work/out" ||
-    fail "test -R: no count of the tests: $(cat "$work/out")"
+counts="-- 14 tests ran, in 3 test processes
+-- 3 of them skipped:
+--   2: this system refuses a mount (unshare: Operation not permitted) (Calendar.NeedsAMount, Mounts.Tmpfs)
+--   1: no reason given (Calendar.Quiet)"
+[[ "$(grep -A3 -- '^-- [0-9]* tests ran' "$work/out")" == "$counts" ]] ||
+    fail "test -R: the count of the tests: $(cat "$work/out")"
 expect_headers "== install ==
 == configure ==
 == build (-j 4) ==

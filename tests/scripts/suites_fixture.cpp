@@ -1,5 +1,9 @@
 // A small googletest program for check_test_suites.sh: each test that runs says so on standard
-// output, and a disabled one that runs fails.
+// output, and a disabled one that runs fails. Some tests skip, as tests do where the system lacks
+// what they need: a suite of them alone, one beside a test that passes, one beside a test that
+// fails. The program ends as the suites' programs do (support/SkippedStatus.h).
+#include "support/SkippedStatus.h"
+
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -38,4 +42,34 @@ TEST_P(Values, DISABLED_Waits) {
 INSTANTIATE_TEST_SUITE_P(Cases, Values, testing::Values(1, 2));
 INSTANTIATE_TEST_SUITE_P(DISABLED_Later, Values, testing::Values(3));
 
+TEST(Missing, NeedsWhatIsMissing) {
+    GTEST_SKIP() << "this system lacks what the test needs";
+}
+
+TEST(Missing, NeedsItToo) {
+    GTEST_SKIP() << "this system lacks what the test needs";
+}
+
+TEST(Partly, Runs) {
+    ran();
+}
+
+TEST(Partly, NeedsWhatIsMissing) {
+    GTEST_SKIP() << "this system lacks what the test needs";
+}
+
+TEST(SkippedAndFailed, NeedsWhatIsMissing) {
+    GTEST_SKIP() << "this system lacks what the test needs";
+}
+
+TEST(SkippedAndFailed, Fails) {
+    ran();
+    ADD_FAILURE() << "a test that fails";
+}
+
 } // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return zeltest::programStatus(RUN_ALL_TESTS());
+}

@@ -1,11 +1,18 @@
 #include "support/OrdinaryUser.h"
 
+#include "support/TempDir.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -28,6 +35,62 @@ Ids ordinaryUser() {
 
 bool isSuperuser() {
     return ::geteuid() == 0;
+}
+
+bool ordinaryUserAvailable(std::string& why) {
+    if (!isSuperuser()) {
+        return true;
+    }
+    const Ids ids = ordinaryUser();
+    const TempDir dir;
+    if (::lchown(dir.path().c_str(), ids.user, ids.group) != 0) {
+        why = std::string("the superuser cannot hand a file to the ordinary user here (chown: ") +
+              std::strerror(errno) + ")";
+        return false;
+    }
+    // The child says which step failed and the system's error, through a pipe: it makes no call
+    // but these, so it may be forked beside other threads.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        why = "no pipe to a child process";
+        return false;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        int failed[2] = {0, 0};
+        if (::setgroups(0, nullptr) != 0) {
+            failed[0] = 1;
+        } else if (::setgid(ids.group) != 0) {
+            failed[0] = 2;
+        } else if (::setuid(ids.user) != 0) {
+            failed[0] = 3;
+        }
+        failed[1] = errno;
+        (void)!::write(ends[1], failed, sizeof failed);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    int failed[2] = {0, 0};
+    const bool told = child > 0 && ::read(ends[0], failed, sizeof failed) == sizeof failed;
+    ::close(ends[0]);
+    int status = 0;
+    if (child > 0) {
+        ::waitpid(child, &status, 0);
+    }
+    if (!told) {
+        why = "no child process to try it in";
+        return false;
+    }
+    if (failed[0] != 0) {
+        const char* steps[] = {"", "setgroups", "setgid", "setuid"};
+        why = std::string("the superuser cannot become the ordinary user here (") +
+              steps[failed[0]] + ": " + std::strerror(failed[1]) + ")";
+        return false;
+    }
+    return true;
 }
 
 void handToOrdinaryUser(const std::filesystem::path& tree) {

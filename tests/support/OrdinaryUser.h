@@ -4,14 +4,23 @@
 // when the suite runs as root (as it does in CI) such a test runs its steps as an ordinary user,
 // "nobody", in a child process: the folders it works in are handed to that user first.
 //
+//   std::string why;
+//   if (!zeltest::ordinaryUserAvailable(why)) GTEST_SKIP() << why;
 //   zeltest::handToOrdinaryUser(tree.path());
 //   EXPECT_EXIT({ zeltest::becomeOrdinaryUser(); runTheGame(); }, ...);
 #include <filesystem>
+#include <string>
 
 namespace zeltest {
 
 // Whether the process runs as the superuser.
 bool isSuperuser();
+
+// Whether a test can run its steps as the ordinary user: always for an ordinary user; for the
+// superuser, whether the system lets it hand a file to that user and become that user (tried in
+// a child process). A superuser that cannot, as in a user namespace that maps no other user,
+// answers false, and why.
+bool ordinaryUserAvailable(std::string& why);
 
 // When the process is the superuser: gives the folder and everything below it to the ordinary
 // user (owner and group), so that a process become that user can work there. Nothing otherwise.

@@ -1,4 +1,5 @@
 #include "platform/GlCheck.h"
+#include "support/SkippedStatus.h"
 
 #include <chrono>
 #include <cstdio>
@@ -53,5 +54,5 @@ int main(int argc, char** argv) {
     // A failed OpenGL call fails the test that made it.
     platform::setGlErrorHandler([](const char* message) { ADD_FAILURE() << message; });
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return zeltest::programStatus(RUN_ALL_TESTS());
 }

@@ -5,6 +5,12 @@
 // later in each run, so that the kill lands at different points of a frame.
 // Every run must end as a stop signal ends it: the loss said, the research log's exit entry
 // written, status 0; never by a fault of the OpenGL driver drawing for a window that is gone.
+//
+// A smoke test: the kill lands within a frame or two of the line read, apart by less than a
+// loaded machine's scheduling jitter, so where in a frame it lands is chance, and the fault it
+// guards against lies in the OpenGL driver, which the sanitizers do not see: it can pass
+// without the device's check for the loss. That check is tested deterministically with the
+// connection hung up at a chosen point of a frame (DisplayLossDisplay, tests/display).
 #include "support/GameRun.h"
 #include "support/OwnXServer.h"
 #include "support/ProgramRun.h"

@@ -115,6 +115,10 @@ TEST_F(EntryExit, ProfileThatDoesNotReadCleanlyEndsTheStartAndIsKept) {
 // game object exists, so the student plays no run that would not count. Permissions bind an
 // ordinary user only: under root the start runs as one.
 TEST_F(EntryExit, DataFolderWithoutWritePermissionEndsTheStart) {
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     tree.write("zelNoDelete/dirLabel.txt", kData);
     fs::create_directories(tree.path() / "zelNoDelete" / "persistence");
     fs::permissions(tree.path() / "zelNoDelete" / "persistence",
@@ -132,6 +136,10 @@ TEST_F(EntryExit, DataFolderWithoutWritePermissionEndsTheStart) {
 // whole run, which ended with status 0: the start ends instead, naming the file, before the
 // game object exists. So do a folder or a named pipe in the log's place or in a milestone file's.
 TEST_F(EntryExit, ALogOrMilestoneFileThatCannotBeWrittenEndsTheStart) {
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     tree.write("zelNoDelete/dirLabel.txt", kData);
     tree.write("zelNoDelete/persistence/profile.txt", kProfile);
     const fs::path data = tree.path() / "zelNoDelete";
@@ -179,6 +187,10 @@ TEST_F(EntryExit, ALogOrMilestoneFileThatCannotBeWrittenEndsTheStart) {
 TEST_F(EntryExit, AnotherUsersMilestoneFileInAStickyFolderEndsTheStart) {
     if (!zeltest::isSuperuser()) {
         GTEST_SKIP() << "making a file of another user takes the superuser";
+    }
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
     }
     tree.write("zelNoDelete/dirLabel.txt", kData);
     tree.write("zelNoDelete/persistence/profile.txt", kProfile);
@@ -240,6 +252,10 @@ TEST_F(EntryExit, FullDataFolderEndsTheStart) {
 // file ends the start, naming the folder, before the student plays a run whose parse log
 // nobody would find. Permissions bind an ordinary user only.
 TEST_F(EntryExit, AReadOnlyProgramFolderEndsTheStart) {
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     tree.write("zelNoDelete/dirLabel.txt", kData);
     tree.write("zelNoDelete/persistence/profile.txt", kProfile);
     tree.write("work/dirLabel.txt", "directory:zelvaneXXX\n");

@@ -303,6 +303,10 @@ TEST_F(PilotModuleTest, WhereItsFolderCannotBeWrittenTheCopyGoesToAPrivateTempor
     place(kRecording, "dynPilot.so");
     const fs::path temporary = folder.path() / "tmp";
     fs::create_directories(temporary);
+    std::string why;
+    if (!zeltest::ordinaryUserAvailable(why)) {
+        GTEST_SKIP() << why;
+    }
     zeltest::handToOrdinaryUser(folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

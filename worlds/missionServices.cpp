@@ -277,7 +277,11 @@ std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::s
     for (char letter = from; letter <= kLastDumpLetter; ++letter) {
         const std::string path = dataFolder + dumpName(pattern, level, letter);
         if (!records.nameTaken(path)) {
-            return DumpName{path, letter};
+            DumpName name{path, letter, {}};
+            for (char next = static_cast<char>(letter + 1); next <= kLastDumpLetter; ++next) {
+                name.later.push_back(dataFolder + dumpName(pattern, level, next));
+            }
+            return name;
         }
     }
     return std::nullopt;
@@ -305,7 +309,9 @@ bool writeNextDump(Zelvane& game, DumpRecord& record, DataPlot& plot, const std:
         return false;
     }
     consoleLine("Dump Data: " + name->path);
-    const bool written = plot.dumpNamed(name->path, true, game.keyManager.records());
+    std::vector<std::string> names{name->path};
+    names.insert(names.end(), name->later.begin(), name->later.end());
+    const bool written = plot.dumpNamed(std::move(names), true, game.keyManager.records());
     // The letter moves past the name taken, written or not; it stops at the last.
     record.letter =
         name->letter < kLastDumpLetter ? static_cast<char>(name->letter + 1) : kLastDumpLetter;

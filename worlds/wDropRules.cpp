@@ -935,7 +935,8 @@ bool Zelvane::wDropPreItf(double step) {
         } else {
             const std::string path = base + letter + ".txt";
             consoleLine("Dump Data: " + path);
-            pilotItf.plots[0].dumpNamed(path, true, keyManager.records());
+            pilotItf.plots[0].dumpNamed(DataPlot::namesFrom(base, letter), true,
+                                        keyManager.records());
             std::snprintf(text, sizeof text, "Data file: dropDat%c.txt", letter);
             w.dumpNote = text;
             w.dumpLetter = static_cast<char>(letter + 1);

@@ -834,8 +834,9 @@ bool Zelvane::wLiftPreItf(double step) {
         } else {
             const std::string path = dataFolder + *name;
             consoleLine("Dump Data: " + path);
-            plot.dumpNamed(path, true, keyManager.records());
             const char letter = (*name)[12];
+            plot.dumpNamed(DataPlot::namesFrom(dataFolder + "data/liftDat", letter), true,
+                           keyManager.records());
             w.dumpNote = formatHudLine("Data file: liftDat%c.txt", letter);
             w.dumpLetter = static_cast<char>(letter + 1);
             w.sinceDump = 0.0;

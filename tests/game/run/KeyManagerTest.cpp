@@ -740,7 +740,9 @@ struct LoggedRun : zeltest::GameRun {
     }
 };
 
-TEST(ResearchLogInTheGame, PendingEntriesReachTheLogWhenTheWindowCloses) {
+// Closing the window ends the run as the hub's quit does: the pending entries reach the log, and
+// the run's exit entry is the last.
+TEST(ResearchLogInTheGame, PendingEntriesAndTheExitEntryReachTheLogWhenTheWindowCloses) {
     LoggedRun run;
     run.onFrame = [](int frame) {
         if (frame == 1) {
@@ -751,8 +753,9 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogWhenTheWindowCloses) {
     EXPECT_NE(run.output.find("Log file not found. Creating a new one.\n"), std::string::npos);
     EXPECT_NE(run.output.find("Making main persistence file.\n"), std::string::npos);
     const std::vector<std::string> lines = plainLines(run.logPath());
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",E,3,0,2.5");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), ",X,0");
     EXPECT_TRUE(std::filesystem::exists(run.dataFolder() / "persistence" / "main.zvp"));
 }
 

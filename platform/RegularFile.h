@@ -35,8 +35,8 @@ RegularFile openRegularFile(const std::string& path);
 std::string sizeRefusal(std::int64_t size, std::size_t limit);
 
 // Writes all of content to the descriptor, going on after interruptions and short writes;
-// false with errno set when the system refuses (a write that takes nothing, EIO). written, when
-// given, tells how many bytes the descriptor took, whichever way it ends.
+// false with errno set when the system refuses (a write that takes nothing, EIO). The second
+// form also tells how many bytes the descriptor took, whichever way it ends.
 bool writeAll(int fd, std::string_view content);
 bool writeAll(int fd, std::string_view content, std::size_t& written);
 

@@ -445,7 +445,9 @@ void DataPlot::saveRun(double time, RecordFiles& records) {
         return;
     }
     saveArmed = false;
-    // Files of earlier runs, in this session or an earlier one, are never overwritten.
+    // Files of earlier runs, in this session or an earlier one, are never overwritten; a run
+    // that waited (its folder gone) takes its name first, so the one shown is this run's.
+    records.writeWaiting();
     const char free = firstFreeLetter(fileBase, letter, records);
     if (free == 0) {
         letter = 'Z' + 1;

@@ -301,6 +301,9 @@ bool runDumpButton(Zelvane& game, DumpRecord& record, DataPlot& plot, const std:
 
 bool writeNextDump(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
                    int level) {
+    // A dump that waited (its folder gone) takes its name first, so the one said now is the one
+    // this dump gets.
+    game.keyManager.records().writeWaiting();
     const std::optional<DumpName> name =
         freeDumpName(game.dataFolder, pattern, level, record.letter, game.keyManager.records());
     if (!name) {

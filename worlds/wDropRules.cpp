@@ -929,6 +929,8 @@ bool Zelvane::wDropPreItf(double step) {
     } else if (w.dumpArmed && pilotItf.plots != nullptr) {
         w.dumpArmed = false;
         const std::string base = dataFolder + "data/dropDat";
+        // A dump that waited takes its name first, so the one shown is the one this dump gets.
+        keyManager.records().writeWaiting();
         const char letter = DataPlot::firstFreeLetter(base, w.dumpLetter, keyManager.records());
         if (letter == 0) {
             consoleLine("Dump Data: no free file name (dropDatA.txt to dropDatZ.txt are taken).");

@@ -827,6 +827,8 @@ bool Zelvane::wLiftPreItf(double step) {
     const auto button = pilotItf.callbacks.pilotJoystickButton;
     const bool down = button != nullptr && button(0, mission::kDumpButton) != 0;
     if (w.dumpArmed && down) {
+        // A dump that waited takes its name first, so the one shown is the one this dump gets.
+        keyManager.records().writeWaiting();
         const std::optional<std::string> name =
             freeDumpPath(dataFolder, w.dumpLetter, keyManager.records());
         if (!name) {

@@ -542,25 +542,26 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndWaitsUnderItsName
 
 // A dump saved while its folder is gone (a drive pulled) waits; when the folder comes back
 // holding an earlier dump under the name it took, that one is kept, and the waiting dump takes
-// the next free name as it is written at last.
+// the next free name as it is written at last, before the next save chooses its own, so the name
+// the next save shows is the one it gets.
 TEST_F(DataPlotSaving, AWaitingDumpTakesTheNextFreeNameWhenAnEarlierOneCameBackUnderItsOwn) {
     const std::string missing = folder.file("nowhere/zag2dat");
     plot->setFiles(missing, "zag2dat", 4.0);
     zeltest::StdoutCapture out;
     plot->saveRun(3.0, records);
     folder.write("nowhere/zag2datA.txt", "earlier\n");
-    EXPECT_TRUE(records.writeWaiting());
+    tick(*plot, 4.0f, {{0, 4.0f}});
+    plot->saveArmed = true;
+    plot->saveRun(4.0, records);
     EXPECT_EQ(zeltest::readFile(missing + "A.txt"), "earlier\n");
     EXPECT_EQ(zeltest::readFile(missing + "B.txt"), "1,  1\n2,  2\n");
+    EXPECT_EQ(plot->labelText, "Data File: zag2datC.txt");
+    EXPECT_EQ(zeltest::readFile(missing + "C.txt"), "1,  1\n2,  2\n3,  3\n");
     EXPECT_FALSE(records.anyWaiting());
     EXPECT_NE(out.text().find("DataPlot::dump: wrote " + missing +
                               "B.txt, which could not be written before\n"),
               std::string::npos)
         << out.text();
-    // The next save passes over both.
-    plot->saveArmed = true;
-    plot->saveRun(4.0, records);
-    EXPECT_EQ(plot->labelText, "Data File: zag2datC.txt");
 }
 
 // The label drawn through the screen writer, over fonts made for the test.

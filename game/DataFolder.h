@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileLock.h"
+#include "platform/RegularFile.h"
 
 #include <string>
 
@@ -15,6 +16,14 @@
 // uses the folder. The game leaves it at its end, when it holds no lock any more; removed by hand
 // while a copy runs, the folder's lock still keeps a second copy out.
 inline constexpr const char* kDataFolderLockFile = "inUse.lock";
+
+// How the game moves a file into its place in the data folder without replacing one that is
+// there (a log, a profile or a milestone file made new, another user's file set aside), where the
+// folder's file system can refuse a taken name neither at the rename nor by a hard link (FAT
+// through a FUSE driver): the name is looked at just before the rename. That is sound there, since
+// such a file system is a local disk or stick, where the folder's lock keeps every other copy of
+// the game on the computer out: nothing else makes the game's files in the folder meanwhile.
+inline constexpr platform::Unguarded kDataFolderMoves = platform::Unguarded::LookFirst;
 
 // Takes the data folder (which ends in "/") for this process: the exclusive lock on its lock
 // file, held until the answer is destroyed or the process ends, however it ends. Called before

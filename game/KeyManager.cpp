@@ -3,15 +3,19 @@
 #include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
+#include "game/DataFolder.h"
 #include "game/UserProfile.h"
 #include "platform/Calendar.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <unistd.h>
 
 void KeyManager::setProfile(const std::string& userKey, const std::string& userName,
                             const std::string& email, int userId, int feedbackCode) {
@@ -64,6 +68,40 @@ bool isEntry(const std::vector<std::string>& fields) {
                        [](const std::string& field) { return Tarn::isWholeNumber(field); });
 }
 
+// Reads the file's first line (its bytes before the first line feed, or all of them), at most
+// a line longer than any stored line may be and one byte more. False when the file cannot be
+// read, with the reason: the system's, or what stands in the file's place.
+bool readFirstLine(const std::string& path, std::string& line, std::string& reason) {
+    line.clear();
+    const platform::RegularFile file = platform::openRegularFile(path);
+    if (file.fd < 0) {
+        reason = file.missing ? std::strerror(ENOENT) : file.reason;
+        return false;
+    }
+    char buffer[KeyManager::kLongestLine + 2];
+    bool read = true;
+    while (line.size() < sizeof buffer && line.find('\n') == std::string::npos) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer - line.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = std::strerror(errno);
+            read = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(file.fd);
+    if (const std::size_t end = line.find('\n'); end != std::string::npos) {
+        line.resize(end);
+    }
+    return read;
+}
+
 } // namespace
 
 bool KeyManager::setLogFileName(const std::string& folder) {
@@ -79,10 +117,11 @@ bool KeyManager::setLogFileName(const std::string& folder) {
         const std::string header = userKey_ + "," + std::to_string(logId_) + "," + email_;
         consoleLine("Log string: " + header);
         // Written whole or not at all (a half header would end every later start), and only
-        // where no log is there: one made meanwhile is read below instead.
+        // where no log is there: one made meanwhile is read below instead. Made readable as any
+        // file the user makes, so staff who collect the logs through a group read them.
         std::string reason;
         const std::string line = encode(header);
-        switch (platform::makePrivateFile(logPath_, line + "\n", reason)) {
+        switch (platform::makeNewFile(logPath_, line + "\n", 0666, kDataFolderMoves, reason)) {
         case platform::NewFile::Made:
             records_.appendOnlyTo(logPath_, line);
             ready_ = true;
@@ -95,21 +134,26 @@ bool KeyManager::setLogFileName(const std::string& folder) {
         }
     }
 
-    // An existing log is only ever read here, never replaced: a header that cannot be read is
-    // refused like a malformed one, and so is a first line that is an entry (a log that lost
-    // its header): its entries would give every later entry a wrong log id.
+    // An existing log is only ever read here, never replaced. One that cannot be read (no read
+    // permission, a drive that stopped answering during the start) is said as such, with the
+    // system's reason: its header may be whole. A first line that is an entry (a log that lost
+    // its header) is refused like a malformed one: its entries would give every later entry a
+    // wrong log id.
     std::string stored;
+    std::string unreadable;
+    if (!readFirstLine(logPath_, stored, unreadable)) {
+        consoleLine("KeyManager::setLogFileName: cannot read " + logPath_ + ": " + unreadable +
+                    ".");
+        return false;
+    }
     std::string header;
     {
-        std::ifstream in(logPath_, std::ios::binary);
-        if (in && std::getline(in, stored)) {
-            std::string line = stored;
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.size() <= kLongestLine && cipher_.decode(line)) {
-                header = cipher_.getResult();
-            }
+        std::string line = stored;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty() && line.size() <= kLongestLine && cipher_.decode(line)) {
+            header = cipher_.getResult();
         }
     }
     const std::vector<std::string> fields = Tarn::fieldsOf(header);

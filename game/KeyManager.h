@@ -54,13 +54,14 @@ public:
     MxCrypt2& cipher() { return cipher_; }
 
     // Opens the log "log.txt" in the folder (ending in a separator), making it, header first,
-    // where there is none (new-only: a log that appears meanwhile is read instead). False when
-    // an existing header is malformed (an entry line in its place, a log that lost its header,
-    // counts as malformed) or names another user key (the file is left as it was; both keys are
-    // shown, each labelled with where it comes from), or when a new log cannot be created; the
-    // log is then not ready. The run's entries go only to this log: to a log.txt whose first
-    // line is the header read or written here (RecordFiles::appendOnlyTo), never to one made
-    // anew under its name.
+    // where there is none (new-only: a log that appears meanwhile is read instead), readable as
+    // any file the user makes. False when an existing log cannot be read ("cannot read", with the
+    // system's reason: its header may be whole), when its header is malformed (an entry line in
+    // its place, a log that lost its header, counts as malformed) or names another user key (the
+    // file is left as it was; both keys are shown, each labelled with where it comes from), or
+    // when a new log cannot be created; the log is then not ready. The run's entries go only to
+    // this log: to a log.txt whose first line is the header read or written here
+    // (RecordFiles::appendOnlyTo), never to one made anew under its name.
     bool setLogFileName(const std::string& folder);
     bool isReady() const { return ready_; }
     const std::string& getLogPath() const { return logPath_; }

@@ -3,6 +3,7 @@
 #include "framework/PersistenceLayer.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
+#include "game/DataFolder.h"
 #include "game/DataFolderPresence.h"
 #include "game/KeyManager.h"
 #include "game/RunEnd.h"
@@ -263,7 +264,7 @@ bool MileStone::keepAside(const std::string& path, const std::string& storedName
     int error = EEXIST;
     for (int n = 1; n <= 99 && error == EEXIST; ++n) {
         kept = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".kept";
-        error = platform::renameNoReplace(path, kept) ? 0 : errno;
+        error = platform::renameNoReplace(path, kept, kDataFolderMoves) ? 0 : errno;
     }
     if (error != 0) {
         fatalError("Cannot set " + path + " of user \"" + storedName + "\" aside as " + kept +

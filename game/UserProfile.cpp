@@ -4,6 +4,7 @@
 #include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "game/Console.h"
+#include "game/DataFolder.h"
 #include "game/Settings.h"
 #include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
@@ -229,9 +230,10 @@ UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console
     }
     profile.userKey = makeUserKey();
     // Made new, never over a profile another start made meanwhile: the research log and the
-    // milestones of that one stay tied to it, and it is read as any profile is.
+    // milestones of that one stay tied to it, and it is read as any profile is. Private by
+    // nature: its user key ties the student to the research records, so only its user reads it.
     std::string reason;
-    switch (platform::makePrivateFile(path, profileText(profile), reason)) {
+    switch (platform::makeNewFile(path, profileText(profile), 0600, kDataFolderMoves, reason)) {
     case platform::NewFile::Made:
         consoleLine("Created user profile: " + path);
         return profile;

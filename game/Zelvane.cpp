@@ -13,7 +13,6 @@
 #include "game/PilotModule.h"
 #include "game/RunEnd.h"
 #include "game/Settings.h"
-#include "game/StopSignals.h"
 #include "physics/TinkerToy.h"
 #include "platform/RegularFile.h"
 #include "toolkit/DataPlot.h"
@@ -198,13 +197,16 @@ void Zelvane::loadComplete() {
 }
 
 void Zelvane::shutdown() {
-    if ((stopSignalled() || displayLost_) && keyManager.isReady()) {
-        keyManager.createLogEntryExit();
+    if (keyManager.isReady()) {
+        writeExitEntry();
     }
 }
 
-void Zelvane::displayLost() {
-    displayLost_ = true;
+void Zelvane::writeExitEntry() {
+    if (!exitEntryWritten_) {
+        exitEntryWritten_ = true;
+        keyManager.createLogEntryExit();
+    }
 }
 
 void Zelvane::update(float seconds) {

@@ -94,13 +94,14 @@ public:
     void loadComplete() override;
     void update(float seconds) override;
     void draw(Tarn::Graphics& graphics) override;
-    // After the frame loop: a run ended by a stop signal, or by the loss of the display, gets the
-    // exit entry the hub's quit writes, once the research log is open (the program entry then
-    // writes every record that waits).
+    // After the frame loop, however it ended (the hub's quit, the window closed, a stop signal,
+    // the display lost): the run's exit entry, once the research log is open (the program entry
+    // then writes every record that waits).
     void shutdown() override;
-    // The display's connection is gone: the framework ends the frame loop, and the run ends as
-    // one ended by a stop signal does.
-    void displayLost() override;
+    // The research log's exit entry (kind X) of the run, written once: the last entry of a run
+    // that ends by its frame loop's end, whichever way that came; the hub's quit writes it as
+    // it stops the loop. A run that cannot go on (a fatal error) ends without one.
+    void writeExitEntry();
     void keyUp(int character, int keyCode, int modifiers) override;
     void keyDown(int character, int keyCode, int modifiers) override;
 
@@ -754,6 +755,6 @@ private:
     bool entryWaits_ = false;
     std::string dataFolderNotice_; // why the entry waits ("The data folder ... is gone.")
     double nextDataFolderLook_ = 0.0;
-    bool displayLost_ = false;
+    bool exitEntryWritten_ = false;
     std::string loadFailure_; // why load could not read the manifest; empty when it could
 };

@@ -119,15 +119,26 @@ bool readFileIfThere(const std::string& path, std::string& content, std::ostream
 }
 
 bool writeAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
+    std::size_t written = 0;
+    return writeAll(fd, content, written);
+}
+
+bool writeAll(int fd, std::string_view content, std::size_t& written) {
+    written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            // A write cut short says nothing: the one after it tells why (a full disk, say). One
+            // that takes nothing and says nothing would be tried for ever.
+            if (n == 0) {
+                errno = EIO;
             }
             return false;
         }
-        content.remove_prefix(static_cast<std::size_t>(written));
+        written += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -141,7 +152,7 @@ int createNewFile(const std::string& path, unsigned mode) {
     return fd;
 }
 
-bool renameNoReplace(const std::string& from, const std::string& to) {
+bool renameNoReplace(const std::string& from, const std::string& to, Unguarded unguarded) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
@@ -151,7 +162,7 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     if (renameByLink(from, to)) {
         return true;
     }
-    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP) {
+    if ((errno != EPERM && errno != ENOSYS && errno != ENOTSUP) || unguarded == Unguarded::Refuse) {
         return false;
     }
     struct stat info {};
@@ -181,18 +192,25 @@ std::string temporaryFor(const std::string& path) {
     return path + "." + std::to_string(::getpid()) + ".tmp";
 }
 
+// The mode a file made new is given before the umask: any file's.
+constexpr unsigned kOrdinaryMode = 0666;
+
 // Writes the content to the temporary file, made new (nothing planted under its name is written
-// through), and flushes it to the disk. Answers 0, or the system's error number with the step
-// that failed, the temporary file then removed.
+// through) with the mode less the umask, or, with an exact mode, with that mode whatever the
+// umask; and flushes it to the disk. Answers 0, or the system's error number with the step that
+// failed, the temporary file then removed.
 int writeTemporary(const std::string& temporary, std::string_view content, unsigned mode,
-                   WriteStep& step) {
+                   bool exactMode, WriteStep& step) {
     step = WriteStep::Create;
     const int fd = createNewFile(temporary, mode);
     if (fd < 0) {
         return errno;
     }
     step = WriteStep::Write;
-    int error = writeAll(fd, content) && ::fsync(fd) == 0 ? 0 : errno;
+    int error = (!exactMode || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) &&
+                        writeAll(fd, content) && ::fsync(fd) == 0
+                    ? 0
+                    : errno;
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
@@ -227,7 +245,12 @@ bool replaceFile(const std::string& path, std::string_view content, std::string&
         return false;
     };
     const std::string temporary = temporaryFor(path);
-    if (const int error = writeTemporary(temporary, content, 0644, step); error != 0) {
+    // The replacement keeps the mode of the file it replaces (one that staff made readable to a
+    // group stays so); a file made where none was gets any new file's.
+    struct stat old {};
+    const bool keepMode = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const unsigned mode = keepMode ? static_cast<unsigned>(old.st_mode & 0777) : kOrdinaryMode;
+    if (const int error = writeTemporary(temporary, content, mode, keepMode, step); error != 0) {
         return fail(error);
     }
     step = WriteStep::Rename;
@@ -256,15 +279,16 @@ bool renameByLink(const std::string& from, const std::string& to) {
     return true;
 }
 
-NewFile makePrivateFile(const std::string& path, std::string_view content, std::string& reason) {
+NewFile makeNewFile(const std::string& path, std::string_view content, unsigned mode,
+                    Unguarded unguarded, std::string& reason) {
     reason.clear();
     const std::string temporary = temporaryFor(path);
     WriteStep step = WriteStep::None;
-    if (const int error = writeTemporary(temporary, content, 0600, step); error != 0) {
+    if (const int error = writeTemporary(temporary, content, mode, false, step); error != 0) {
         reason = std::strerror(error);
         return NewFile::Failed;
     }
-    if (!renameNoReplace(temporary, path)) {
+    if (!renameNoReplace(temporary, path, unguarded)) {
         const int error = errno;
         std::remove(temporary.c_str());
         if (error == EEXIST) {

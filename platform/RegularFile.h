@@ -35,8 +35,10 @@ RegularFile openRegularFile(const std::string& path);
 std::string sizeRefusal(std::int64_t size, std::size_t limit);
 
 // Writes all of content to the descriptor, going on after interruptions and short writes;
-// false with errno set when the system refuses.
+// false with errno set when the system refuses (a write that takes nothing, EIO). The second
+// form also tells how many bytes the descriptor took, whichever way it ends.
 bool writeAll(int fd, std::string_view content);
+bool writeAll(int fd, std::string_view content, std::size_t& written);
 
 // Makes a file of this process's own (a temporary file, a probe) new for writing, never through
 // what is already there: O_EXCL and O_NOFOLLOW, so a symbolic link planted under the name is not
@@ -45,13 +47,20 @@ bool writeAll(int fd, std::string_view content);
 // errno set.
 int createNewFile(const std::string& path, unsigned mode);
 
+// What a move that must not replace does on a file system that can refuse a taken target neither
+// by the kernel's no-replace rename nor by a hard link (FAT through a FUSE driver).
+enum class Unguarded {
+    Refuse,    // the move fails, errno as the link's refusal left it; both stay as they were
+    LookFirst, // the target is looked at and the file renamed when it is free: a file made under
+               // that name between the two would be replaced, so this is for a caller who knows
+               // nothing else makes files in that folder meanwhile
+};
+
 // Renames the file without replacing one at the target: false with errno EEXIST when the target
 // is taken (by a file, a folder or a link), and then both stay as they were. On a file system
 // without the kernel's no-replace flag (a network one) the file is moved by a link
-// (renameByLink), just as new-only; where it makes no hard links either (FAT through a FUSE
-// driver: a local disk, where the data folder's lock keeps other copies of the game out), the
-// target is looked at first.
-bool renameNoReplace(const std::string& from, const std::string& to);
+// (renameByLink), just as new-only; where it makes no hard links either, as unguarded says.
+bool renameNoReplace(const std::string& from, const std::string& to, Unguarded unguarded);
 
 // Moves the file to a name that must be free by a second name made for it (a hard link), which
 // the file system makes only where nothing has that name, and on a network file system decides
@@ -96,7 +105,9 @@ enum class WriteStep {
 // never a part: the content goes to a temporary file beside the target (named after the
 // process, so two running copies never write into each other's), is flushed to the disk and
 // renamed over the target, and the folder is flushed after it. The temporary file is always
-// made new (createNewFile), so nothing planted under its name is written through. Answers
+// made new (createNewFile), so nothing planted under its name is written through. The new file
+// has the mode (permission bits) of the regular file it replaces, whatever the process's umask;
+// where there is none, 0666 less the umask, as any file the process makes. Answers
 // whether the new content is in place; on failure the old file is left as it was, the temporary
 // file is removed, reason says why in the system's words ("No space left on device") and
 // failedStep, when given, which step failed.
@@ -110,13 +121,15 @@ enum class NewFile {
     Exists, // something of that name was there already: it is left as it was
     Failed,
 };
-// Makes a file that only its user may read and write (mode 0600 from the start, so the content
-// is never readable by others on the way), with the content, where nothing of that name exists:
-// never over a file that is there, even one that appears while it is written. The content is
-// written whole to a temporary file beside the target (as replaceFile's), flushed to the disk, and
-// renamed into place only where the target is still free (renameNoReplace); the folder is flushed
+// Makes a file with the content where nothing of that name exists: never over a file that is
+// there, even one that appears while it is written. Its mode is the one given less the umask from
+// the start (0600 for a file only its user may read, so the content is never readable by others
+// on the way; 0666 for one made as any file is). The content is written whole to a temporary
+// file beside the target (as replaceFile's), flushed to the disk, and renamed into place only
+// where the target is still free (renameNoReplace, as unguarded says); the folder is flushed
 // after it. On Failed, reason holds the system's reason; on Exists and Failed the temporary file
 // is removed.
-NewFile makePrivateFile(const std::string& path, std::string_view content, std::string& reason);
+NewFile makeNewFile(const std::string& path, std::string_view content, unsigned mode,
+                    Unguarded unguarded, std::string& reason);
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -312,17 +313,28 @@ void DataPlot::draw(Tarn::Graphics& g) {
 }
 
 bool DataPlot::dump(const std::string& fileName, bool header, int run, RecordFiles& records) {
-    return writeDump(fileName, header, run, records, false);
+    std::string text;
+    return dumpText(header, run, text) &&
+           records.replace(fileName, std::move(text), "DataPlot::dump");
 }
 
-bool DataPlot::dumpNamed(const std::string& fileName, bool header, RecordFiles& records) {
-    // The name was free when it was chosen: the file is made only where it still is, never over
-    // a dump that has come back under it (its folder on a drive pulled and put back).
-    return writeDump(fileName, header, current_, records, true);
+bool DataPlot::dumpNamed(std::vector<std::string> names, bool header, RecordFiles& records) {
+    // The first name was free when it was chosen: the file is made only where a name still is,
+    // never over a dump that has come back under it (its folder on a drive pulled and put back).
+    std::string text;
+    return dumpText(header, current_, text) &&
+           records.makeNewUnderFree(std::move(names), std::move(text), "DataPlot::dump");
 }
 
-bool DataPlot::writeDump(const std::string& fileName, bool header, int run, RecordFiles& records,
-                         bool newOnly) {
+std::vector<std::string> DataPlot::namesFrom(const std::string& fileBase, char from) {
+    std::vector<std::string> names;
+    for (char c = from < 'A' ? 'A' : from; c <= 'Z'; ++c) {
+        names.push_back(fileBase + c + ".txt");
+    }
+    return names;
+}
+
+bool DataPlot::dumpText(bool header, int run, std::string& text) const {
     if (run < 0 || run >= kRuns) {
         std::cout << "DataPlot::dump: dataset index (" << run << ") out of bounds." << std::endl;
         return false;
@@ -368,8 +380,8 @@ bool DataPlot::writeDump(const std::string& fileName, bool header, int run, Reco
             writeRow(i);
         }
     }
-    return newOnly ? records.makeNew(fileName, out.str(), "DataPlot::dump")
-                   : records.replace(fileName, out.str(), "DataPlot::dump");
+    text = out.str();
+    return true;
 }
 
 void DataPlot::setFiles(const std::string& base, const std::string& label, double seconds) {
@@ -433,7 +445,9 @@ void DataPlot::saveRun(double time, RecordFiles& records) {
         return;
     }
     saveArmed = false;
-    // Files of earlier runs, in this session or an earlier one, are never overwritten.
+    // Files of earlier runs, in this session or an earlier one, are never overwritten; a run
+    // that waited (its folder gone) takes its name first, so the one shown is this run's.
+    records.writeWaiting();
     const char free = firstFreeLetter(fileBase, letter, records);
     if (free == 0) {
         letter = 'Z' + 1;
@@ -448,7 +462,7 @@ void DataPlot::saveRun(double time, RecordFiles& records) {
     }
     const std::string suffix = std::string(1, letter) + ".txt";
     // A file that cannot be written now waits under its name: the next run takes the next one.
-    const bool written = dumpNamed(fileBase + suffix, false, records);
+    const bool written = dumpNamed(namesFrom(fileBase, letter), false, records);
     showLabel(fileLabel((written ? "" : "could not write ") + labelBase + suffix), time);
     ++letter;
 }

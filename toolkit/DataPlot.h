@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tarn {
 class Graphics;
@@ -75,9 +76,14 @@ public:
     // 1001, oldest first. Answers whether the file was written now; one that cannot be waits in
     // the records.
     bool dump(const std::string& fileName, bool header, int run, RecordFiles& records);
-    // dump of the current run to a file whose name was chosen free: the file is made new-only
-    // (RecordFiles::makeNew), never over one that is there by then.
-    bool dumpNamed(const std::string& fileName, bool header, RecordFiles& records);
+    // dump of the current run to a new file, under the first of the names (the one chosen free
+    // now, then the later ones in order) that is free when the file is really written
+    // (RecordFiles::makeNewUnderFree): never over one that is there by then, and a dump that
+    // waits for its folder takes the next free name once the folder is back.
+    bool dumpNamed(std::vector<std::string> names, bool header, RecordFiles& records);
+    // The names fileBase + letter + ".txt" from the letter to 'Z', in order: the names a dump
+    // from that letter on may take.
+    static std::vector<std::string> namesFrom(const std::string& fileBase, char from);
 
     // Arms saveRun: files are named fileBase + letter + ".txt" and shown on screen as
     // labelBase + letter + ".txt" for labelSeconds (a negative time shows the label until the
@@ -170,9 +176,8 @@ private:
     int drawnPoints() const;
     // Shows the label text from the time on.
     void showLabel(const std::string& text, double time);
-    // dump, the file replaced whole or made new-only.
-    bool writeDump(const std::string& fileName, bool header, int run, RecordFiles& records,
-                   bool newOnly);
+    // The text of a dump of the run; false, said, when there is no such run.
+    bool dumpText(bool header, int run, std::string& text) const;
 
     float width_ = 0.0f;
     float height_ = 0.0f;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -16,6 +17,13 @@ namespace {
 
 // What a record's try finds at the name when the file there is not the run's own.
 constexpr const char* kTaken = "another file has taken its name";
+// What an append's try finds when the file there may be written but not read: its first line
+// cannot be checked.
+constexpr const char* kWriteOnly =
+    "it may be written but not read (no read permission), so it cannot be told from another "
+    "file under its name";
+// The mode a record file is made with, less the umask: readable as any file the user makes.
+constexpr unsigned kRecordMode = 0666;
 
 // Closes the descriptor when the append is done, whichever way, unless close has closed it.
 class Descriptor {
@@ -41,25 +49,51 @@ private:
     int fd_;
 };
 
-ssize_t writeOnce(int fd, const char* data, std::size_t size) {
-    ssize_t written = 0;
-    do {
-        written = ::write(fd, data, size);
-    } while (written < 0 && errno == EINTR);
-    return written;
+// Reads up to size bytes at the place; answers how many (fewer at the file's end), or -1 with
+// errno set.
+ssize_t readAt(int fd, char* data, std::size_t size, off_t at) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
 }
 
 // Whether the file's first line (its bytes before the first line feed, or all of them) is the
 // line.
 bool firstLineIs(int fd, const std::string& line) {
     std::string head(line.size() + 1, '\0');
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd, head.data(), head.size(), 0);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = readAt(fd, head.data(), head.size(), 0);
     const auto size = static_cast<ssize_t>(line.size());
     return (got == size || (got == size + 1 && head.back() == '\n')) &&
            head.compare(0, line.size(), line) == 0;
+}
+
+// What reading bytes back at their place found.
+enum class ReadBack { Same, Other, Unanswered };
+
+// Reads the bytes back at their place from the drive: the system's copy of that part of the file
+// is dropped first, so the read is the drive's (after a flush that the drive answered, the copy
+// holds nothing the drive lacks; after one that failed, it may hold what the drive never got).
+ReadBack readBack(int fd, off_t at, const std::string& bytes) {
+    ::posix_fadvise(fd, at, static_cast<off_t>(bytes.size()), POSIX_FADV_DONTNEED);
+    std::string found(bytes.size(), '\0');
+    const ssize_t got = readAt(fd, found.data(), found.size(), at);
+    if (got < 0) {
+        return ReadBack::Unanswered;
+    }
+    return static_cast<std::size_t>(got) == bytes.size() && found == bytes ? ReadBack::Same
+                                                                           : ReadBack::Other;
 }
 
 // Takes a write back: the file cut to the length it had where the write began. Through the
@@ -80,66 +114,99 @@ int takeBack(Descriptor& file, const std::string& path, const struct stat& befor
     return ::ftruncate(again.get(), start) == 0 ? 0 : errno;
 }
 
-// One try at appending the lines that are not in the file yet: those after the first reached
-// bytes of their text. A try counts once the batch is written, flushed to the disk and the file
-// closed, each without an error; otherwise the batch is taken back to where this write began,
-// and where that fails what reached the file is added to reached, never to be written again.
-bool appendLines(const std::string& path, const std::string* firstLine,
-                 const std::vector<std::string>& lines, std::size_t& reached, std::string& reason) {
-    // Opened to be read as well, so its first and last bytes can be looked at; a file that may
-    // only be written is appended to without that look. Never made here: a log that is gone
-    // (its folder pulled, its drive unmounted) is a write that fails.
+} // namespace
+
+// One try at appending the lines that are not in the file yet. A try counts once the batch is
+// written, flushed to the disk and the file closed, each without an error; otherwise the batch is
+// taken back to where this write began, and where that fails what the write took is kept as left
+// in the file, to be read back by the next try.
+bool RecordFiles::appendLines(Record& record) {
+    const std::string& path = record.path;
+    // Opened to be read as well, so its first and last bytes can be looked at and what an
+    // earlier try left read back; a file that may only be written is appended to without that
+    // look. Never made here: a log that is gone (its folder pulled, its drive unmounted) is a
+    // write that fails.
     int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     const bool readable = fd >= 0 || errno != EACCES;
     if (!readable) {
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
     if (fd < 0) {
-        reason = std::strerror(errno);
+        record.reason = std::strerror(errno);
         return false;
     }
     Descriptor file(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        reason = std::strerror(errno);
+        record.reason = std::strerror(errno);
         return false;
     }
-    if (firstLine != nullptr && (!readable || !firstLineIs(fd, *firstLine))) {
-        reason = kTaken;
-        return false;
+    if (const auto first = firstLines_.find(path); first != firstLines_.end()) {
+        if (!readable) {
+            record.reason = kWriteOnly;
+            return false;
+        }
+        if (!firstLineIs(fd, first->second)) {
+            record.reason = kTaken;
+            return false;
+        }
     }
+    const FileId id{info.st_dev, info.st_ino};
     std::string text;
-    for (const std::string& line : lines) {
+    for (const std::string& line : record.lines) {
         text += line;
         text.push_back('\n');
     }
-    reached = std::min(reached, text.size());
+
+    // What the last try left counts once the drive, answering a flush, holds it at its place in
+    // the same file. A drive that does not answer yet keeps it for the next try.
+    if (record.left) {
+        if (::fsync(fd) != 0) {
+            record.reason = std::strerror(errno);
+            return false;
+        }
+        const LeftInFile& left = *record.left;
+        const ReadBack found =
+            readable && left.file == id ? readBack(fd, left.at, left.bytes) : ReadBack::Other;
+        if (found == ReadBack::Unanswered) {
+            record.reason = std::strerror(errno);
+            return false;
+        }
+        if (found == ReadBack::Same) {
+            record.reached = left.textEnd;
+            record.reachedEnd = left.at + static_cast<off_t>(left.bytes.size());
+            record.reachedIn = id;
+        }
+        record.left.reset();
+    }
+
+    // Part of a line goes on only right after itself, in the same file, which ends there; else
+    // that line is written whole again.
+    record.reached = std::min(record.reached, text.size());
+    std::size_t resume = record.reached;
+    if (resume > 0 && text[resume - 1] != '\n' &&
+        (record.reachedIn != id || info.st_size != record.reachedEnd)) {
+        const std::size_t lineFeed = text.rfind('\n', resume - 1);
+        resume = lineFeed == std::string::npos ? 0 : lineFeed + 1;
+        record.reached = resume;
+    }
+    const bool goesOn = resume > 0 && text[resume - 1] != '\n';
     std::string batch;
     char last = '\n';
-    // After part of a line that reached the file, the rest goes on that line.
-    if (reached == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 &&
-        last != '\n') {
+    if (!goesOn && resume < text.size() && info.st_size > 0 &&
+        ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
         batch.push_back('\n');
     }
     const std::size_t lineFeed = batch.size();
-    batch.append(text, reached, std::string::npos);
+    batch.append(text, resume, std::string::npos);
 
     std::size_t done = 0;
+    int error = platform::writeAll(fd, batch, done) ? 0 : errno;
     off_t start = info.st_size;
-    int error = 0;
-    while (done < batch.size()) {
-        const ssize_t written = writeOnce(fd, batch.data() + done, batch.size() - done);
-        if (written <= 0) {
-            // A write cut short says nothing; the one after it tells why (a full disk, say).
-            error = written < 0 ? errno : EIO;
-            break;
-        }
-        if (done == 0) {
-            // Appended at the end as it was then, which may lie past the length seen before.
-            const off_t end = ::lseek(fd, 0, SEEK_CUR);
-            start = end >= written ? end - written : info.st_size;
-        }
-        done += static_cast<std::size_t>(written);
+    if (done > 0) {
+        // Appended at the end as it was then, which may lie past the length seen before.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        start = end >= static_cast<off_t>(done) ? end - static_cast<off_t>(done) : info.st_size;
     }
     if (error == 0 && ::fsync(fd) != 0) {
         error = errno;
@@ -148,18 +215,38 @@ bool appendLines(const std::string& path, const std::string* firstLine,
         error = errno;
     }
     if (error == 0) {
-        reached = 0;
+        record.reached = 0;
         return true;
     }
-    reason = std::strerror(error);
+    record.reason = std::strerror(error);
     if (const int kept = done > 0 ? takeBack(file, path, info, start) : 0; kept != 0) {
-        reason += std::string("; the part written could not be taken back: ") + std::strerror(kept);
-        reached += done > lineFeed ? done - lineFeed : 0;
+        record.reason +=
+            std::string("; the part written could not be taken back: ") + std::strerror(kept);
+        record.left = LeftInFile{batch.substr(0, done), start, id,
+                                 resume + (done > lineFeed ? done - lineFeed : 0)};
     }
     return false;
 }
 
-} // namespace
+bool RecordFiles::makeUnderFree(Record& record) {
+    while (true) {
+        switch (platform::makeNewFile(record.path, record.content, kRecordMode,
+                                      platform::Unguarded::LookFirst, record.reason)) {
+        case platform::NewFile::Made:
+            return true;
+        case platform::NewFile::Failed:
+            return false;
+        case platform::NewFile::Exists:
+            break;
+        }
+        if (record.later.empty()) {
+            record.reason = kTaken;
+            return false;
+        }
+        record.path = record.later.front();
+        record.later.erase(record.later.begin());
+    }
+}
 
 bool RecordFiles::tryWrite(Record& record) {
     if (!refusal_.empty()) {
@@ -167,27 +254,32 @@ bool RecordFiles::tryWrite(Record& record) {
         return false;
     }
     if (!record.whole) {
-        const auto first = firstLines_.find(record.path);
-        return appendLines(record.path, first == firstLines_.end() ? nullptr : &first->second,
-                           record.lines, record.reached, record.reason);
+        return appendLines(record);
     }
     if (!record.newOnly) {
         return platform::replaceFile(record.path, record.content, record.reason);
     }
-    switch (platform::makePrivateFile(record.path, record.content, record.reason)) {
-    case platform::NewFile::Made:
-        return true;
-    case platform::NewFile::Exists:
-        record.reason = kTaken;
-        break;
-    case platform::NewFile::Failed:
-        break;
-    }
-    return false;
+    return makeUnderFree(record);
 }
 
 bool RecordFiles::makeNew(const std::string& path, std::string content, const std::string& writer) {
     return submitWhole(path, std::move(content), writer, true);
+}
+
+bool RecordFiles::makeNewUnderFree(std::vector<std::string> names, std::string content,
+                                   const std::string& writer) {
+    if (names.empty()) {
+        return false;
+    }
+    Record record;
+    record.path = names.front();
+    record.later.assign(std::make_move_iterator(names.begin() + 1),
+                        std::make_move_iterator(names.end()));
+    record.writer = writer;
+    record.newOnly = true;
+    record.underFree = true;
+    record.content = std::move(content);
+    return submit(std::move(record));
 }
 
 void RecordFiles::appendOnlyTo(const std::string& path, std::string firstLine) {
@@ -223,8 +315,11 @@ bool RecordFiles::append(const std::string& path, std::vector<std::string> lines
 }
 
 bool RecordFiles::submit(Record record) {
+    // A file under the first free of its names is a file of its own, never another's newer
+    // content.
     const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const Record& r) {
-        return r.path == record.path && r.whole == record.whole;
+        return r.path == record.path && r.whole == record.whole && !r.underFree &&
+               !record.underFree;
     });
     if (same == waiting_.end()) {
         writeWaiting();

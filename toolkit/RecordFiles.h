@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The records a run writes, and what of them could not be written yet. A record is either a file
@@ -15,11 +17,23 @@
 // An append counts as written only once the file has it on the disk: the batch is written, the
 // file flushed (fsync) and closed, each without an error, since a network file system reports a
 // full disk or a quota only at the flush or the close. A batch that fails is taken back to where
-// this write began, so the file never ends in part of a line; where it cannot be taken back (a
-// file that only takes appends, an input/output error) what reached the file is remembered, and
-// the next try writes only the rest. Lines are only ever appended to a file that is there: an
-// append never makes the file, and a file whose first line is not the one the run expects
-// (appendOnlyTo) is another file under the name, never written.
+// this write began, so the file never ends in part of a line. Where it cannot be taken back (a
+// file that only takes appends, a drive that has stopped answering) what the write took may be
+// in the file or only in the system's cache of a drive that is gone: it counts as there only once
+// the next try, after the drive answers a flush, reads it back from the drive at its place in the
+// same file (device and inode), and the file ends there or the part ends a line. Otherwise the
+// batch is written whole again (from the first line not wholly read back), after a line feed
+// where the file does not end in one, so no line is glued to another. Lines are only ever
+// appended to a file that is there: an append never makes the file, and a file whose first line
+// is not the one the run expects (appendOnlyTo) is another file under the name, never written;
+// one that the run may write but not read cannot be checked, and is not written either.
+//
+// Files are made with the mode any file gets (0666 less the umask), so that staff who collect
+// the records through a group can read them; a replacement keeps the mode of the file it
+// replaces (platform::replaceFile). The records are the data folder's, which one copy of the
+// game writes at a time (it holds the folder's lock): a file is moved into a name that must be
+// free by looking at the name first where the file system cannot refuse a taken one at the move
+// (platform::Unguarded::LookFirst).
 //
 // A write that fails says so on standard output, one line naming the writer, the file and the
 // system's reason ("MileStone::writeLocData: cannot write ../zelNoDelete/persistence/hub.zvp: No
@@ -34,10 +48,18 @@ public:
     // cannot be written now.
     bool replace(const std::string& path, std::string content, const std::string& writer);
     // Makes the file with the content where nothing of that name is there
-    // (platform::makePrivateFile, so only its user reads it). Until it is made, a newer content for
-    // it (replace) is made new-only in its turn; one that finds a file in its place ("another file
-    // has taken its name") is never written over it, and waits. False, said and kept as above.
+    // (platform::makeNewFile). Until it is made, a newer content for it (replace) is made
+    // new-only in its turn; one that finds a file in its place ("another file has taken its
+    // name") is never written over it, and waits. False, said and kept as above.
     bool makeNew(const std::string& path, std::string content, const std::string& writer);
+    // Makes a new file with the content under the first of the names, in their order, that is
+    // free when the file is really written: a file that waits (its folder gone) takes the next
+    // free name once its folder is back, never waiting behind a file that came back under the
+    // name it would have had now. Each name is tried as makeNew tries one; while it waits, the
+    // name it tried last is the one it holds (nameTaken, waitingFiles). False, said and kept as
+    // above; when every name is taken it waits as "another file has taken its name".
+    bool makeNewUnderFree(std::vector<std::string> names, std::string content,
+                          const std::string& writer);
     // Appends the lines, each ended by a line feed, after whatever waits for the file. The file
     // must be there: it is never made here. A file whose last line lacks its line feed (an older
     // write that stopped) gets one first, so each line stands on a line of its own. False, said
@@ -71,15 +93,36 @@ public:
     const std::string& lastReason() const { return lastReason_; }
 
 private:
+    // Where a file is: its device and inode.
+    struct FileId {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    // What a try that failed left in a file and could not take back: not known to be on the
+    // drive until it is read back there.
+    struct LeftInFile {
+        std::string bytes;       // as written, a line feed put before the lines included
+        off_t at = 0;            // where in the file they begin
+        FileId file;             // the file written
+        std::size_t textEnd = 0; // what of the lines' text they reach to
+    };
     struct Record {
         std::string path;
         std::string writer;
         bool whole = true;
         bool newOnly = false;           // a whole file not made yet: never written over another
+        bool underFree = false;         // made under the first free of its names, path or later
+        std::vector<std::string> later; // a new file's other names, in order (makeNewUnderFree)
         std::string content;            // a whole file
         std::vector<std::string> lines; // lines to append
-        std::size_t reached = 0; // bytes of the lines (each with its line feed) in the file already
-        std::string reason;      // why its last try failed
+        // An append's bytes of the lines (each with its line feed) read back in the file, and
+        // where in which file they end.
+        std::size_t reached = 0;
+        off_t reachedEnd = 0;
+        FileId reachedIn;
+        std::optional<LeftInFile> left; // what the last try left, not read back yet
+        std::string reason;             // why its last try failed
     };
     // Writes the record after what else waits, or keeps it waiting (in the place of the same
     // file's waiting record, when there is one).
@@ -89,9 +132,13 @@ private:
                      bool newOnly);
     // The failure line of the record's last try.
     void say(const Record& record);
-    // One try; on failure, the record's reason says why (and an append's reached what of it is
-    // in the file).
+    // One try; on failure, the record's reason says why (and an append's left what of it may
+    // be in the file).
     bool tryWrite(Record& record);
+    // One try at appending the record's lines that are not in the file yet.
+    bool appendLines(Record& record);
+    // A new file's try: the first of its names that is free, in order.
+    bool makeUnderFree(Record& record);
 
     std::vector<Record> waiting_;
     std::string lastReason_;

@@ -277,7 +277,11 @@ std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::s
     for (char letter = from; letter <= kLastDumpLetter; ++letter) {
         const std::string path = dataFolder + dumpName(pattern, level, letter);
         if (!records.nameTaken(path)) {
-            return DumpName{path, letter};
+            DumpName name{path, letter, {}};
+            for (char next = static_cast<char>(letter + 1); next <= kLastDumpLetter; ++next) {
+                name.later.push_back(dataFolder + dumpName(pattern, level, next));
+            }
+            return name;
         }
     }
     return std::nullopt;
@@ -297,6 +301,9 @@ bool runDumpButton(Zelvane& game, DumpRecord& record, DataPlot& plot, const std:
 
 bool writeNextDump(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
                    int level) {
+    // A dump that waited (its folder gone) takes its name first, so the one said now is the one
+    // this dump gets.
+    game.keyManager.records().writeWaiting();
     const std::optional<DumpName> name =
         freeDumpName(game.dataFolder, pattern, level, record.letter, game.keyManager.records());
     if (!name) {
@@ -305,7 +312,9 @@ bool writeNextDump(Zelvane& game, DumpRecord& record, DataPlot& plot, const std:
         return false;
     }
     consoleLine("Dump Data: " + name->path);
-    const bool written = plot.dumpNamed(name->path, true, game.keyManager.records());
+    std::vector<std::string> names{name->path};
+    names.insert(names.end(), name->later.begin(), name->later.end());
+    const bool written = plot.dumpNamed(std::move(names), true, game.keyManager.records());
     // The letter moves past the name taken, written or not; it stops at the last.
     record.letter =
         name->letter < kLastDumpLetter ? static_cast<char>(name->letter + 1) : kLastDumpLetter;

@@ -166,10 +166,13 @@ constexpr int kDumpButton = 6; // the right shoulder of controller 0
 
 // The first free name, from the letter given to "z", of the pattern (with %i for the level and
 // %c for the letter) in the data folder, with its letter: neither there nor waiting in the
-// records (RecordFiles::nameTaken); none when every letter is taken.
+// records (RecordFiles::nameTaken); none when every letter is taken. later holds the names of
+// the letters after it, in order, which the dump takes in turn where the first is taken by the
+// time the file is really written (DataPlot::dumpNamed).
 struct DumpName {
     std::string path;
     char letter;
+    std::vector<std::string> later;
 };
 std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::string& pattern,
                                      int level, char from, const RecordFiles& records);

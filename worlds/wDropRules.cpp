@@ -929,13 +929,16 @@ bool Zelvane::wDropPreItf(double step) {
     } else if (w.dumpArmed && pilotItf.plots != nullptr) {
         w.dumpArmed = false;
         const std::string base = dataFolder + "data/dropDat";
+        // A dump that waited takes its name first, so the one shown is the one this dump gets.
+        keyManager.records().writeWaiting();
         const char letter = DataPlot::firstFreeLetter(base, w.dumpLetter, keyManager.records());
         if (letter == 0) {
             consoleLine("Dump Data: no free file name (dropDatA.txt to dropDatZ.txt are taken).");
         } else {
             const std::string path = base + letter + ".txt";
             consoleLine("Dump Data: " + path);
-            pilotItf.plots[0].dumpNamed(path, true, keyManager.records());
+            pilotItf.plots[0].dumpNamed(DataPlot::namesFrom(base, letter), true,
+                                        keyManager.records());
             std::snprintf(text, sizeof text, "Data file: dropDat%c.txt", letter);
             w.dumpNote = text;
             w.dumpLetter = static_cast<char>(letter + 1);

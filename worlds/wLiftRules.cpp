@@ -827,6 +827,8 @@ bool Zelvane::wLiftPreItf(double step) {
     const auto button = pilotItf.callbacks.pilotJoystickButton;
     const bool down = button != nullptr && button(0, mission::kDumpButton) != 0;
     if (w.dumpArmed && down) {
+        // A dump that waited takes its name first, so the one shown is the one this dump gets.
+        keyManager.records().writeWaiting();
         const std::optional<std::string> name =
             freeDumpPath(dataFolder, w.dumpLetter, keyManager.records());
         if (!name) {
@@ -834,8 +836,9 @@ bool Zelvane::wLiftPreItf(double step) {
         } else {
             const std::string path = dataFolder + *name;
             consoleLine("Dump Data: " + path);
-            plot.dumpNamed(path, true, keyManager.records());
             const char letter = (*name)[12];
+            plot.dumpNamed(DataPlot::namesFrom(dataFolder + "data/liftDat", letter), true,
+                           keyManager.records());
             w.dumpNote = formatHudLine("Data file: liftDat%c.txt", letter);
             w.dumpLetter = static_cast<char>(letter + 1);
             w.sinceDump = 0.0;

@@ -300,7 +300,7 @@ void Zelvane::wMenuUpdate(double step) {
         if (pilotItf.names.quitRequest != 0) {
             // In the hub the quit request ends the program, without a fade.
             Tarn::env().stop();
-            keyManager.createLogEntryExit();
+            writeExitEntry();
         }
         if (pilotItf.names.selectRequest != 0) {
             selectOnEntry = true;

@@ -229,8 +229,12 @@ void WinPersistenceLayer::keepDamaged(const std::vector<unsigned char>* bytes) {
         done = std::rename(path_.c_str(), kept.c_str()) == 0;
         reason = done ? std::string() : systemReason(errno);
     } else {
-        // A copy made new, never through what another process has put under its name since.
-        const platform::NewFile made = platform::makePrivateFile(kept, content, reason);
+        // A copy made new, only its user's as the store is, never through what another process
+        // has put under its name since. The kept names are the store's own: only another copy
+        // of the game keeping the same damaged store in the same instant would make one, so
+        // where the file system cannot refuse a taken name at the move it is looked at first.
+        const platform::NewFile made =
+            platform::makeNewFile(kept, content, 0600, platform::Unguarded::LookFirst, reason);
         done = made == platform::NewFile::Made;
         if (made == platform::NewFile::Exists) {
             reason = systemReason(EEXIST);

@@ -112,11 +112,13 @@ TEST(Ending, ClosingTheWindowMidWorldWritesEveryPendingEntry) {
     const zeltest::RunOutcome outcome = run.play(kBudget);
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(outcome.lastWorld, testworld::kIndex);
+    // The key's event, pending when the window closed, then the run's exit entry.
     const zeltest::ResearchLog log = run.researchLog();
-    ASSERT_FALSE(log.entries.empty());
-    const zeltest::LogEntry last = log.entries.back();
-    EXPECT_EQ(last.kind(), 'E') << last.text;
-    EXPECT_EQ(last.rest().at(0), std::to_string(testworld::kKeyEventCode));
+    ASSERT_GE(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries.back().kind(), 'X') << log.kinds();
+    const zeltest::LogEntry event = log.entries[log.entries.size() - 2];
+    EXPECT_EQ(event.kind(), 'E') << event.text;
+    EXPECT_EQ(event.rest().at(0), std::to_string(testworld::kKeyEventCode));
     EXPECT_EQ(run.persistence(testworld::kWorldFile).values("locNAchieved"),
               (std::vector<std::string>{"1", "1", "0"}));
 }

@@ -51,7 +51,7 @@ void checkRoad(const zeltest::ScriptedRun& run, const std::string& parseText) {
     ASSERT_EQ(log.header.size(), 3u);
     EXPECT_EQ(log.header[0], user);
     EXPECT_EQ(log.header[2], run.profile.email);
-    EXPECT_EQ(log.kinds(), "SP" + std::string(parse.size(), '_') + "EELV") << log.kinds();
+    EXPECT_EQ(log.kinds(), "SP" + std::string(parse.size(), '_') + "EELVX") << log.kinds();
     for (const zeltest::LogEntry& entry : log.entries) {
         if (!entry.isEntry()) {
             continue;
@@ -321,13 +321,13 @@ TEST(EventRoad, ADataFolderThatTurnsReadOnlyNamesWhatItCouldNotSaveAndEndsWithIt
               std::string::npos)
         << outcome.tail(40);
     // The end: the notice, then every record not saved, the log with its waiting lines (the T
-    // key's and the goal's events, the survey's call and answers).
+    // key's and the goal's events, the survey's call and answers, the run's exit entry).
     const std::string end = "Your records could not be saved: Read-only file system. Tell your "
                             "course staff.\n"
                             "  Not saved: ../zelNoDelete/persistence/testWorld.zvp\n"
                             "  Not saved: ../zelNoDelete/persistence/main.zvp\n";
     EXPECT_NE(outcome.console.find(end), std::string::npos) << outcome.tail(40);
-    for (const char* line : {"  Not saved: ../zelNoDelete/log.txt (4 lines)\n",
+    for (const char* line : {"  Not saved: ../zelNoDelete/log.txt (5 lines)\n",
                              "  Not saved: ../zelNoDelete/passcodes/passTest.txt\n",
                              "  Not saved: ../zelNoDelete/data/testDatA.txt\n",
                              "  Not saved: ../zelNoDelete/persistence/menu.zvp\n"}) {

@@ -151,7 +151,8 @@ TEST(LiftE2E, Lift_TheMenuOffersRookieAloneAndQGoesBackToTheHub) {
     EXPECT_EQ(run.persistence("lift.zvp").value("locNPlay"), "1");
     const zeltest::ResearchLog log = run.researchLog();
     ASSERT_EQ(log.ofKind('S').size(), 1u);
-    EXPECT_EQ(log.ofKind('X').size(), 1u);
+    // The quit's exit entry, and the run's when the window closes.
+    EXPECT_EQ(log.ofKind('X').size(), 2u) << log.kinds();
 }
 
 // "Rookie" played to its end with the default parse file: button 1 selects the stick script,

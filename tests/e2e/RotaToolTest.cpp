@@ -99,7 +99,9 @@ TEST(RotaToolE2E, RotaTool_TheSticksTurnTheRingAndMoveTheSlidersThenQReturnsToTh
     EXPECT_EQ(run.kept("released"), "-");
     EXPECT_EQ(run.kept("log"), "S");
     const zeltest::ResearchLog log = run.researchLog();
-    EXPECT_EQ(kindsOfWorld(log, kRotaTool), "SX");
+    // The quit's exit entry, then the run's when the window closes in the hub, which carries the
+    // last world started (the hub writes no start entry).
+    EXPECT_EQ(kindsOfWorld(log, kRotaTool), "SXX");
     const std::string& out = outcome.console;
     EXPECT_NE(out.find("Loading RotaTool resources\n"), std::string::npos) << outcome.tail();
     EXPECT_NE(out.find("Unloading RotaTool resources\n"), std::string::npos);

@@ -18,8 +18,9 @@ TEST(TestWorld, TheSelectionMenuRequestReentersTheWorldWithItsMenuOpen) {
     run.afterRun = [&run, seen] { run.keep("seen", seen->text()); };
     ASSERT_TRUE(run.play(1000).endedWith(0));
     EXPECT_TRUE(testworld::Observed::fromText(run.kept("seen")).selectOnEntry);
-    // Two start entries; the parse file, unchanged, is logged at the first entry only.
-    EXPECT_EQ(run.researchLog().kinds(), "SP" + std::string(26, '_') + "S");
+    // Two start entries; the parse file, unchanged, is logged at the first entry only; the
+    // window closed, the run's exit entry.
+    EXPECT_EQ(run.researchLog().kinds(), "SP" + std::string(26, '_') + "SX");
     EXPECT_EQ(run.persistence(testworld::kWorldFile).value("locNPlay"), "2");
 }
 

@@ -145,7 +145,8 @@ TEST(SwinglineE2E, swing2_PracticeGrabsThrowsTracesTriggersAndQuits) {
     EXPECT_EQ(achieved[swing2::PracticeWork], "1");
     const zeltest::ResearchLog log = run.researchLog();
     EXPECT_EQ(log.ofKind('S').size(), 1u);
-    EXPECT_EQ(log.ofKind('X').size(), 1u);
+    // The quit's exit entry, and the run's when the window closes.
+    EXPECT_EQ(log.ofKind('X').size(), 2u) << log.kinds();
 }
 
 TEST(SwinglineE2E, swing2_QuitWithEscapeInOneFrameComesBackWithTheMenu) {
@@ -175,8 +176,9 @@ TEST(SwinglineE2E, swing2_QuitWithEscapeInOneFrameComesBackWithTheMenu) {
     const zeltest::RunOutcome outcome = run.play(3000);
     ASSERT_TRUE(outcome.endedWith(0)) << outcome.tail(30);
     EXPECT_EQ(run.kept("back"), "menu");
+    // The quit's exit entry, and the run's when the window closes.
     const zeltest::ResearchLog log = run.researchLog();
-    EXPECT_EQ(log.ofKind('X').size(), 1u);
+    EXPECT_EQ(log.ofKind('X').size(), 2u) << log.kinds();
 }
 
 // R switches the point recorder's recording on and a click is written to "locRecorder.txt" in the

@@ -57,21 +57,23 @@ TEST(ReplaceFile, FailureIsReportedAndLeavesTheTargetAlone) {
         EXPECT_FALSE(platform::replaceFile(kept, "new\n"));
         zeltest::RefusedReplace refusedNew(dir.file("made.txt"));
         std::string reason;
-        EXPECT_EQ(platform::makePrivateFile(dir.file("made.txt"), "new\n", reason),
+        EXPECT_EQ(platform::makeNewFile(dir.file("made.txt"), "new\n", 0600,
+                                        platform::Unguarded::Refuse, reason),
                   platform::NewFile::Failed);
     }
     EXPECT_EQ(zeltest::readFile(kept), "old\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("made.txt")));
 }
 
-TEST(MakePrivateFile, IsTheUsersOnlyFromTheStart) {
+TEST(MakeNewFile, APrivateOneIsTheUsersOnlyFromTheStart) {
     zeltest::TempDir dir;
     const std::string path = dir.file("profile.txt");
     // A temporary file left by a killed run, readable by all, does not lend its mode.
     dir.write("profile.txt." + std::to_string(::getpid()) + ".tmp", "old");
     ::chmod(zeltest::temporaryOf(path).c_str(), 0644);
     std::string reason = "stale";
-    ASSERT_EQ(platform::makePrivateFile(path, "secret\n", reason), platform::NewFile::Made);
+    ASSERT_EQ(platform::makeNewFile(path, "secret\n", 0600, platform::Unguarded::Refuse, reason),
+              platform::NewFile::Made);
     EXPECT_EQ(reason, "");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -82,7 +84,7 @@ TEST(MakePrivateFile, IsTheUsersOnlyFromTheStart) {
 
 // Whatever is there under the name is never replaced, and what cannot be made gives the
 // system's reason; neither leaves a temporary file.
-TEST(MakePrivateFile, NeverReplacesAndSaysWhyItFails) {
+TEST(MakeNewFile, NeverReplacesAndSaysWhyItFails) {
     zeltest::TempDir dir;
     std::filesystem::create_directory(dir.file("folder"));
     std::filesystem::create_symlink(dir.file("nowhere"), dir.file("link"));
@@ -102,7 +104,9 @@ TEST(MakePrivateFile, NeverReplacesAndSaysWhyItFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string reason;
-        EXPECT_EQ(platform::makePrivateFile(dir.file(c.name), "new\n", reason), c.result);
+        EXPECT_EQ(platform::makeNewFile(dir.file(c.name), "new\n", 0666,
+                                        platform::Unguarded::Refuse, reason),
+                  c.result);
         EXPECT_EQ(reason, c.reason);
         EXPECT_FALSE(std::filesystem::exists(zeltest::temporaryOf(dir.file(c.name))));
     }
@@ -121,8 +125,8 @@ TEST(ReplaceFile, APlantedLinkIsNeverWrittenThrough) {
         const std::string path = dir.file(made ? "profile.txt" : "data.txt");
         std::filesystem::create_symlink(target, zeltest::temporaryOf(path));
         std::string reason;
-        EXPECT_TRUE(made ? platform::makePrivateFile(path, "new\n", reason) ==
-                               platform::NewFile::Made
+        EXPECT_TRUE(made ? platform::makeNewFile(path, "new\n", 0600, platform::Unguarded::Refuse,
+                                                 reason) == platform::NewFile::Made
                          : platform::replaceFile(path, "new\n"));
         EXPECT_EQ(zeltest::readFile(path), "new\n");
         EXPECT_EQ(zeltest::readFile(target), "kept\n");
@@ -197,8 +201,11 @@ TEST(RenameNoReplace, NeverReplacesWhatIsThere) {
         const char* name;
         bool (*move)(const std::string&, const std::string&);
     };
-    for (const Way& way : {Way{"renameNoReplace", platform::renameNoReplace},
-                           Way{"renameByLink", platform::renameByLink}}) {
+    const auto noReplace = [](const std::string& from, const std::string& to) {
+        return platform::renameNoReplace(from, to, platform::Unguarded::Refuse);
+    };
+    for (const Way& way :
+         {Way{"renameNoReplace", noReplace}, Way{"renameByLink", platform::renameByLink}}) {
         SCOPED_TRACE(way.name);
         zeltest::TempDir dir;
         const std::string from = dir.write("from.txt", "moved\n");

@@ -6,7 +6,7 @@
 namespace zeltest {
 
 // The temporary file this process writes the file's new content to before renaming it over the
-// file (platform::replaceFile, platform::makePrivateFile).
+// file (platform::replaceFile, platform::makeNewFile).
 std::string temporaryOf(const std::string& path);
 
 // For its life, every replacement of the file by this process fails, as on a disk that takes

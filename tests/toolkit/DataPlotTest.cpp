@@ -149,7 +149,7 @@ TEST(DataPlot, AnUnwrappedDumpLeavesOutRowZeroAndTheNewestRow) {
                                                          "3.5,  10.5,  -7\n"
                                                          "4,  12,  -8\n");
     // The header: the newest index + 1, then the names of the columns.
-    ASSERT_TRUE(plot->dumpNamed(folder.file("header.txt"), true, records));
+    ASSERT_TRUE(plot->dumpNamed({folder.file("header.txt")}, true, records));
     const std::string withHeader = zeltest::readFile(folder.file("header.txt"));
     EXPECT_EQ(withHeader.substr(0, withHeader.find("0.5,")), "10\ntime,  green,  magenta\n");
 }
@@ -369,7 +369,7 @@ TEST(DataPlot, RestartRecordsARunOfItsOwnAndKeepsTheFirst) {
     EXPECT_EQ(plot->run(1).newest, 3);
     EXPECT_EQ(plot->run(1).rows[1].time, 10.0f);
     EXPECT_EQ(plot->run(0).newest, 5);
-    ASSERT_TRUE(plot->dumpNamed(folder.file("second.txt"), false, records));
+    ASSERT_TRUE(plot->dumpNamed({folder.file("second.txt")}, false, records));
     EXPECT_EQ(zeltest::readFile(folder.file("second.txt")), "10,  7\n11,  7\n");
     ASSERT_TRUE(plot->dump(folder.file("first.txt"), false, 0, records));
     EXPECT_EQ(zeltest::readFile(folder.file("first.txt")), "1,  1\n2,  2\n3,  3\n4,  4\n");
@@ -540,17 +540,28 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndWaitsUnderItsName
     EXPECT_FALSE(records.anyWaiting());
 }
 
-// A dump saved while its folder is gone (a drive pulled) waits under the name it took; when the
-// folder comes back holding an earlier dump of that name, the waiting one never takes its place.
-TEST_F(DataPlotSaving, AWaitingDumpNeverTakesThePlaceOfOneThatCameBack) {
+// A dump saved while its folder is gone (a drive pulled) waits; when the folder comes back
+// holding an earlier dump under the name it took, that one is kept, and the waiting dump takes
+// the next free name as it is written at last, before the next save chooses its own, so the name
+// the next save shows is the one it gets.
+TEST_F(DataPlotSaving, AWaitingDumpTakesTheNextFreeNameWhenAnEarlierOneCameBackUnderItsOwn) {
     const std::string missing = folder.file("nowhere/zag2dat");
     plot->setFiles(missing, "zag2dat", 4.0);
     zeltest::StdoutCapture out;
     plot->saveRun(3.0, records);
     folder.write("nowhere/zag2datA.txt", "earlier\n");
-    EXPECT_FALSE(records.writeWaiting());
+    tick(*plot, 4.0f, {{0, 4.0f}});
+    plot->saveArmed = true;
+    plot->saveRun(4.0, records);
     EXPECT_EQ(zeltest::readFile(missing + "A.txt"), "earlier\n");
-    EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{missing + "A.txt"});
+    EXPECT_EQ(zeltest::readFile(missing + "B.txt"), "1,  1\n2,  2\n");
+    EXPECT_EQ(plot->labelText, "Data File: zag2datC.txt");
+    EXPECT_EQ(zeltest::readFile(missing + "C.txt"), "1,  1\n2,  2\n3,  3\n");
+    EXPECT_FALSE(records.anyWaiting());
+    EXPECT_NE(out.text().find("DataPlot::dump: wrote " + missing +
+                              "B.txt, which could not be written before\n"),
+              std::string::npos)
+        << out.text();
 }
 
 // The label drawn through the screen writer, over fonts made for the test.

@@ -2,6 +2,7 @@
 
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/OrdinaryUser.h"
 #include "support/RefusedCalls.h"
 #include "support/TempDir.h"
 
@@ -11,9 +12,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -206,6 +209,144 @@ TEST(RecordFiles, ABatchCountsOnceOnTheDiskAndFailingIsTakenBackToItsStart) {
             c.afterTheFailure.substr(0, c.otherWriter ? c.afterTheFailure.size() : header.size()) +
                 lines);
     }
+}
+
+// A drive that dies under the log: the batch's write lands in the system's cache of a drive that
+// is gone, and the flush and the cut both fail with an input/output error. What the write took
+// counts as there only once the next try reads it back from the drive at its place in the same
+// file; where the drive answers with the file as it was before the batch, with other bytes at
+// their place, or with part of them, the batch is written whole again, after a line feed where
+// the file does not end in one.
+TEST(RecordFiles, WhatAFailedBatchLeftCountsOnlyOnceReadBackFromTheDrive) {
+    const std::string header = "header\n";
+    const std::string lines = "first line\nsecond line\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& log)> driveAnswers;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"the name holds the file as it was before the batch",
+         [&header](const std::string& log) {
+             const std::string before = log + ".before";
+             std::ofstream(before, std::ios::binary) << header;
+             std::filesystem::rename(before, log);
+         },
+         header + lines},
+        {"other bytes at their place in the same file",
+         [&header, &lines](const std::string& log) {
+             std::filesystem::resize_file(log, header.size());
+             std::ofstream(log, std::ios::binary | std::ios::app) << std::string(lines.size(), 'x');
+         },
+         header + std::string(lines.size(), 'x') + "\n" + lines},
+        {"part of them in the same file",
+         [&header](const std::string& log) {
+             std::filesystem::resize_file(log, header.size() + 8);
+         },
+         header + "first li\n" + lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::TempDir dir;
+        const std::string log = dir.write("log.txt", header);
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            RecordFiles records;
+            const int fd = zeltest::nextDescriptor(); // the append's own
+            zeltest::refuseCalls(fd,
+                                 {{zeltest::Call::Fsync, EIO}, {zeltest::Call::Ftruncate, EIO}});
+            const bool written = records.append(log, {"first line", "second line"}, "Test::append");
+            // The system's cache holds the batch; the drive, back, answers with what it has.
+            dir.write("cached.txt", zeltest::readFile(log));
+            c.driveAnswers(log);
+            // The refused descriptor's number stays taken, so the next try's calls go through.
+            ::dup2(STDIN_FILENO, fd);
+            if (written || !records.writeWaiting()) {
+                std::_Exit(1);
+            }
+        });
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.output,
+                  "Test::append: cannot write " + log + ": " + std::strerror(EIO) +
+                      "; the part written could not be taken back: " + std::strerror(EIO) +
+                      "\nTest::append: wrote " + log + ", which could not be written before\n");
+        EXPECT_EQ(zeltest::readFile(dir.file("cached.txt")), header + lines);
+        EXPECT_EQ(zeltest::readFile(log), c.log);
+    }
+}
+
+// A log the run may write but not read cannot be told from another file under its name: it is
+// not written, and the reason says what it is (permissions bind an ordinary user only).
+TEST(RecordFiles, ALogThatMayOnlyBeWrittenIsRefusedForWhatItIs) {
+    zeltest::TempDir dir;
+    const std::string log = dir.write("log.txt", "header\n");
+    zeltest::handToOrdinaryUser(dir.path());
+    std::filesystem::permissions(log, std::filesystem::perms::owner_write);
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        RecordFiles records;
+        records.appendOnlyTo(log, "header");
+        records.append(log, {"one"}, "Test::append");
+    });
+    std::filesystem::permissions(log, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(child.output, "Test::append: cannot write " + log +
+                                ": it may be written but not read (no read permission), so it "
+                                "cannot be told from another file under its name\n");
+    EXPECT_EQ(zeltest::readFile(log), "header\n");
+}
+
+// Records are made readable as any file the user makes (0666 less the umask), and a replacement
+// keeps the mode of the file it replaces: a milestone file keeps its mode at its first save, and
+// one staff made readable to a group stays so.
+TEST(RecordFiles, ARecordIsMadeAsAnyFileAndAReplacementKeepsItsMode) {
+    zeltest::TempDir dir;
+    const mode_t umask = ::umask(027);
+    auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    RecordFiles records;
+    const std::string world = dir.file("world.zvp");
+    EXPECT_TRUE(records.makeNew(world, "plays 1\n", "Test::write"));
+    EXPECT_EQ(modeOf(world), 0640u);
+    EXPECT_TRUE(records.replace(world, "plays 2\n", "Test::write"));
+    EXPECT_EQ(modeOf(world), 0640u);
+    const std::string shared = dir.write("shared.zvp", "plays 1\n");
+    ::chmod(shared.c_str(), 0664);
+    EXPECT_TRUE(records.replace(shared, "plays 2\n", "Test::write"));
+    EXPECT_EQ(modeOf(shared), 0664u);
+    EXPECT_TRUE(records.replace(dir.file("pass.txt"), "code\n", "Test::write"));
+    EXPECT_EQ(modeOf(dir.file("pass.txt")), 0640u);
+    ::umask(umask);
+    EXPECT_EQ(zeltest::readFile(world), "plays 2\n");
+}
+
+// A new file made under the first free of its names: one that waits while its folder is gone
+// takes the next free name once the folder is back holding a file under the first.
+TEST(RecordFiles, ANewFileUnderTheFirstFreeNameTakesTheNextWhenItsOwnCameBack) {
+    zeltest::TempDir dir;
+    RecordFiles records;
+    const std::vector<std::string> names = {dir.file("data/dumpA.txt"), dir.file("data/dumpB.txt"),
+                                            dir.file("data/dumpC.txt")};
+    zeltest::StdoutCapture out;
+    EXPECT_FALSE(records.makeNewUnderFree(names, "run 1\n", "Test::dump"));
+    EXPECT_TRUE(records.nameTaken(names[0]));
+    dir.write("data/dumpA.txt", "earlier\n");
+    dir.write("data/dumpB.txt", "earlier\n");
+    EXPECT_TRUE(records.writeWaiting());
+    EXPECT_EQ(zeltest::readFile(names[0]), "earlier\n");
+    EXPECT_EQ(zeltest::readFile(names[1]), "earlier\n");
+    EXPECT_EQ(zeltest::readFile(names[2]), "run 1\n");
+    EXPECT_EQ(out.text(), "Test::dump: cannot write " + names[0] +
+                              ": No such file or directory\n"
+                              "Test::dump: wrote " +
+                              names[2] + ", which could not be written before\n");
+    // Where every name is taken the file waits, and is never written over one.
+    zeltest::StdoutCapture quiet;
+    EXPECT_FALSE(records.makeNewUnderFree({names[0], names[1]}, "run 2\n", "Test::dump"));
+    EXPECT_EQ(records.lastReason(), "another file has taken its name");
+    EXPECT_EQ(records.waitingFiles(), Lines{names[1]});
 }
 
 // Lines go only to a file that is there and whose first line is the one the run expects: an

@@ -5,6 +5,7 @@
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/GameRun.h"
+#include "support/OrdinaryUser.h"
 #include "support/RefusedCalls.h"
 #include "support/RefusedReplace.h"
 #include "support/ScopedCalendar.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -70,12 +72,20 @@ protected:
     KeyManager keys;
 };
 
+// A new log holds its header alone, and is readable as any file the user makes (0666 less the
+// umask), so staff who collect the logs through a group read them.
 TEST_F(KeyManagerTest, NewLogHoldsExactlyTheEncipheredHeader) {
     zeltest::StdoutCapture capture;
-    ASSERT_TRUE(keys.setLogFileName(folder()));
+    const mode_t umask = ::umask(027);
+    const bool opened = keys.setLogFileName(folder());
+    ::umask(umask);
+    ASSERT_TRUE(opened);
     EXPECT_EQ(capture.text(), "Seconds of zel: 94694400\n"
                               "Log file not found. Creating a new one.\n"
                               "Log string: key42,94694400,ada@example.org\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(logPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_TRUE(keys.isReady());
     EXPECT_EQ(keys.getLogId(), kTag2013);
     EXPECT_EQ(keys.getLogPath(), logPath());
@@ -145,6 +155,39 @@ TEST_F(KeyManagerTest, MalformedOrForeignHeaderIsRefusedAndTheFileKept) {
     zeltest::StdoutCapture capture;
     EXPECT_FALSE(keys.setLogFileName(folder()));
     EXPECT_NE(capture.text().find(formatError), std::string::npos);
+}
+
+// A log that cannot be read (no read permission, a folder in its place, a drive that stopped
+// answering during the start) is said as such with the reason, apart from a log whose header is
+// wrong: its header may be whole. The file is left as it was (permissions bind an ordinary user
+// only).
+TEST_F(KeyManagerTest, ALogThatCannotBeReadIsSaidSoApartFromAMalformedOne) {
+    const std::string content = storedLine("key42,1234,ada@example.org");
+    dir.write("log.txt", content);
+    zeltest::handToOrdinaryUser(dir.path());
+    std::filesystem::permissions(logPath(), std::filesystem::perms::owner_write);
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::becomeOrdinaryUser();
+        KeyManager other;
+        other.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        if (other.setLogFileName(folder()) || other.isReady()) {
+            std::_Exit(1);
+        }
+    });
+    std::filesystem::permissions(logPath(), std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.output, "Seconds of zel: 94694400\nKeyManager::setLogFileName: cannot read " +
+                                logPath() + ": Permission denied.\n");
+    EXPECT_EQ(zeltest::readFile(logPath()), content);
+
+    std::filesystem::remove(logPath());
+    std::filesystem::create_directory(logPath());
+    zeltest::StdoutCapture capture;
+    EXPECT_FALSE(keys.setLogFileName(folder()));
+    EXPECT_EQ(capture.text(), "Seconds of zel: 94694400\nKeyManager::setLogFileName: cannot read " +
+                                  logPath() + ": it is a folder.\n");
+    EXPECT_FALSE(keys.isReady());
 }
 
 TEST_F(KeyManagerTest, InterruptedCreationLeavesNoLogAndTheNextStartCreatesItWhole) {
@@ -697,7 +740,9 @@ struct LoggedRun : zeltest::GameRun {
     }
 };
 
-TEST(ResearchLogInTheGame, PendingEntriesReachTheLogWhenTheWindowCloses) {
+// Closing the window ends the run as the hub's quit does: the pending entries reach the log, and
+// the run's exit entry is the last.
+TEST(ResearchLogInTheGame, PendingEntriesAndTheExitEntryReachTheLogWhenTheWindowCloses) {
     LoggedRun run;
     run.onFrame = [](int frame) {
         if (frame == 1) {
@@ -708,8 +753,9 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogWhenTheWindowCloses) {
     EXPECT_NE(run.output.find("Log file not found. Creating a new one.\n"), std::string::npos);
     EXPECT_NE(run.output.find("Making main persistence file.\n"), std::string::npos);
     const std::vector<std::string> lines = plainLines(run.logPath());
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",E,3,0,2.5");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 4), ",X,0");
     EXPECT_TRUE(std::filesystem::exists(run.dataFolder() / "persistence" / "main.zvp"));
 }
 

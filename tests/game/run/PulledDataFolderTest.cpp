@@ -93,7 +93,8 @@ TEST(PulledDataFolder, ALogUnmountedLazilyIsNotBegunAgainInItsMountPoint) {
                                    "../zelNoDelete/log.txt: No such file or directory\n"),
               std::string::npos)
         << outcome.tail(30);
-    EXPECT_NE(outcome.console.find("  Not saved: ../zelNoDelete/log.txt (1 line)\n"),
+    // The event and the run's exit entry.
+    EXPECT_NE(outcome.console.find("  Not saved: ../zelNoDelete/log.txt (2 lines)\n"),
               std::string::npos)
         << outcome.tail(30);
     EXPECT_FALSE(std::filesystem::exists(data / "log.txt"));

@@ -185,9 +185,11 @@ TEST(GameWithASurvey, StandsStillAndHidesTheCraftsWhileTheWorldsStepsGoOn) {
     while (reader.readCodedLine(log, text)) {
         entries.push_back(text);
     }
-    ASSERT_GE(entries.size(), 2u);
-    const std::string& call = entries[entries.size() - 2];
-    const std::string& result = entries.back();
+    // The last two before the exit entry the closed window writes.
+    ASSERT_GE(entries.size(), 3u);
+    const std::string& call = entries[entries.size() - 3];
+    const std::string& result = entries[entries.size() - 2];
+    EXPECT_EQ(entries.back().substr(entries.back().find(",X,") + 1), "X,0");
     EXPECT_EQ(call.substr(call.find(",L,") + 1), "L,2");
     EXPECT_EQ(result.substr(result.find(",V,") + 1), "V,-1,2,0,1,2,3,4,0,1,2,1");
     std::ifstream world(run.dataFolder() / "persistence" / "survey.zvp", std::ios::binary);

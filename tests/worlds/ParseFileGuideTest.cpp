@@ -24,6 +24,7 @@
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
+#include "support/FakePadCallbacks.h"
 #include "support/RecordingGraphics.h"
 #include "support/ScopedCalendar.h"
 #include "support/ScriptedRandom.h"
@@ -37,6 +38,7 @@
 #include "worlds/wLiftRules.h"
 #include "worlds/wPump.h"
 #include "worlds/wSpiro.h"
+#include "worlds/wSwing2.h"
 #include "worlds/wTarzan.h"
 
 #include <algorithm>
@@ -1392,24 +1394,220 @@ TEST_F(ParseFileGuideSpiro, TheNoteAndTheDisplaysShareTheBottomLine) {
     }
 }
 
+// ---- Pump's bob ----
+
+// Pump entered on a file and running, with a game pad of the test's own: its buttons reach the
+// file's switches and triggers.
+class ParseFileGuidePump : public ParseFileGuide {
+protected:
+    void TearDown() override {
+        pad_.reset();
+        ParseFileGuide::TearDown();
+    }
+    void enterPump(const std::string& text) {
+        pad_.reset();
+        enter(17, "pump.txt", text);
+        ASSERT_TRUE(game().parseOk) << console;
+        untilRunning();
+        pad_ = std::make_unique<zeltest::FakePadCallbacks>(game().pilotItf.callbacks);
+    }
+    pump::WorldValues& world() { return game().pumpWorld; }
+    const pump::BobCycle& cycle() { return game().pumpWorld.cycle; }
+    // A button down for a frame, then up.
+    void tap(int button) {
+        pad_->buttons[button] = true;
+        frame();
+        pad_->buttons[button] = false;
+        frame();
+    }
+    // Frames until the condition holds, at most the seconds; answers whether it came.
+    bool flyUntil(const std::function<bool()>& condition, double seconds) {
+        const int most = static_cast<int>(std::lround(seconds / 0.005));
+        for (int f = 0; f < most && !condition(); ++f) {
+            frame();
+        }
+        return condition();
+    }
+    // The bob's angle from straight below the arm's end, towards the catcher, in degrees.
+    double angle() {
+        const double* v = world().variables.data();
+        return std::atan2(v[1], -v[2]) * 180.0 / std::numbers::pi;
+    }
+    static std::string catchFile() {
+        const Block* file = example(*partOf(17), "pump-catch", "parse");
+        EXPECT_NE(file, nullptr);
+        return file == nullptr ? "" : joined(file->lines);
+    }
+
+private:
+    std::unique_ptr<zeltest::FakePadCallbacks> pad_;
+};
+
 // With nothing touched the bob hangs still; with the pumping law it swings out more than 9 m to
-// the side of the arm's end (its rod is 10 m long) within 20 s.
-TEST_F(ParseFileGuide, PumpPumps) {
+// the side of the arm's end (its rod is 10 m long) within 20 s. The trigger armed by B lets go
+// when Up is pressed, and Up alone does not. A Release that starts on "Let go" lets the bob go
+// at the first step, hanging still: it falls the guide's height straight down onto the floor,
+// which takes it off, and no other bob comes in a minute while the world runs on.
+TEST_F(ParseFileGuidePump, PumpPumps) {
     // The widest the bob swings out to the side of the arm's end in 20 s, on a file.
     const auto widest = [&](const std::string& text) {
-        enter(17, "pump.txt", text);
-        EXPECT_TRUE(game().parseOk);
-        untilRunning();
+        enterPump(text);
         double most = 0.0;
         fly(20.0, [&] {
             most = std::max(most, std::fabs(mass(pump::kFirstBob).x - mass(pump::kArmEnd).x));
         });
         return most;
     };
-    checkWorld(17, {{"pump-pump", [&] {
+    checkWorld(17, {{"pump-pump",
+                     [&] {
                          EXPECT_LT(widest(shippedDefault("pump.txt")), 0.01);
                          EXPECT_GT(widest(changed(17, "pump-pump")), 9.0);
+                     }},
+                    {"pump-up",
+                     [&] {
+                         enterPump(changed(17, "pump-up"));
+                         hold(Tarn::Keyboard::kUp);
+                         fly(1.0);
+                         letGo(Tarn::Keyboard::kUp);
+                         EXPECT_TRUE(cycle().bobOnArm) << "Up let go without the trigger armed";
+                         tap(3);
+                         fly(1.0);
+                         EXPECT_TRUE(cycle().bobOnArm) << "B alone let go";
+                         hold(Tarn::Keyboard::kUp);
+                         frame(2);
+                         letGo(Tarn::Keyboard::kUp);
+                         EXPECT_FALSE(cycle().bobOnArm) << "Up did not let go";
+                     }},
+                    {"pump-drop", [&] {
+                         enterPump(changed(17, "pump-drop"));
+                         EXPECT_FALSE(cycle().bobOnArm);
+                         EXPECT_NEAR(mass(pump::kFirstBob).vx, 0.0, 1e-9);
+                         double lowest = mass(pump::kFirstBob).y;
+                         const double top = pump::kBobY;
+                         flyUntil(
+                             [&] {
+                                 if (!craft().checkMassActive(pump::kFirstBob)) {
+                                     return true;
+                                 }
+                                 lowest = mass(pump::kFirstBob).y;
+                                 EXPECT_NEAR(mass(pump::kFirstBob).x, pump::kBobX, 1e-6);
+                                 return false;
+                             },
+                             5.0);
+                         expectFigure(top - lowest, figure("hanging still: it falls"),
+                                      "the fall to the floor");
+                         EXPECT_FALSE(craft().checkMassActive(pump::kFirstBob));
+                         fly(60.0, [&] {
+                             EXPECT_FALSE(cycle().bobOnArm);
+                             EXPECT_EQ(cycle().currentBob, pump::kFirstBob);
+                         });
+                         EXPECT_EQ(game().worldState, 2);
                      }}});
+}
+
+// Where things are, from the craft as the world set it up and flew it: the pivot, the arm's end
+// and the bob hanging still, as the readings give it; the catcher stays put. The panel's lines
+// while the bob hangs and the dashes from the moment it is let go, as the guide quotes them.
+TEST_F(ParseFileGuidePump, WhereThingsAreAndThePanel) {
+    enterPump(shippedDefault("pump.txt"));
+    const std::vector<Figure> pivot = figures("hangs from a pivot at x =", 2);
+    const std::vector<Figure> end = figures("left at 0, its end is at (", 2);
+    const std::vector<Figure> reads = figures("so that `xL`, `yL` read", 2);
+    const std::vector<Figure> catcher = figures("The first catcher stands still at (", 2);
+    expectFigure(mass(0).x, pivot[0], "the pivot's x");
+    expectFigure(mass(0).y, pivot[1], "the pivot's y");
+    expectFigure(std::hypot(mass(pump::kArmEnd).x - mass(0).x, mass(pump::kArmEnd).y - mass(0).y),
+                 figure("The arm is"), "the arm's length");
+    expectFigure(mass(pump::kArmEnd).x, end[0], "the arm's end's x");
+    expectFigure(mass(pump::kArmEnd).y, end[1], "the arm's end's y");
+    expectFigure(world().variables[1], reads[0], "xL");
+    expectFigure(world().variables[2], reads[1], "yL");
+    const std::vector<Figure> apart = figures("(20, 12):", 2);
+    expectFigure(catcher[0].value - end[0].value, apart[0], "right of the arm's end");
+    expectFigure(end[1].value - catcher[1].value, apart[1], "below it");
+    fly(5.0, [&] {
+        expectFigure(mass(pump::kFirstCatcher).x, catcher[0], "the catcher's x");
+        expectFigure(mass(pump::kFirstCatcher).y, catcher[1], "the catcher's y");
+    });
+
+    const std::string length = world().textLines[0];
+    EXPECT_EQ(length.rfind("length: ", 0), 0u) << length;
+    expectFigure(std::stod(length.substr(8)), figure("\"length:\" (its rod,"), "the rod");
+    EXPECT_EQ(world().textLines[1].rfind("v: ", 0), 0u) << world().textLines[1];
+    for (const char* quoted : {"\"length:\"", "\"v:\"", "\"r: -----\"", "\"thetaDot: -----\""}) {
+        EXPECT_NE(guideText().find(quoted), std::string::npos) << quoted;
+    }
+    tap(1);
+    EXPECT_FALSE(cycle().bobOnArm);
+    fly(0.05); // the panel is written at the control ticks, 20 ms apart
+    EXPECT_EQ(world().textLines[0], "r: -----");
+    EXPECT_EQ(world().textLines[1], "thetaDot: -----");
+}
+
+// The guide's file with a game pad: pressed once the energy display reads the guide's figure, X
+// lets the bob go as it rises through the guide's angle on the catcher's side, and the first
+// catcher catches it; a second later the next bob hangs on the arm, stays there on Hold, is
+// pumped up in turn and caught after X again. The display's figures: 0 hanging still, g times
+// the rod at the level of the arm's end, and the guide's energy as a swing's angle.
+TEST_F(ParseFileGuidePump, TheFileCatchesTheBob) {
+    const Figure ready = figure("Once \"energy\" has held at");
+    const Figure holding = figure("or more for");
+    const Figure rises = figure("as the bob rises through");
+    const std::vector<Figure> scale = figures("in J/kg:", 2);
+    expectFigure(std::acos(1.0 - ready.value / scale[1].value) * 180.0 / std::numbers::pi,
+                 figure("below 24, a swing of about"), "the swing's angle");
+    enterPump(catchFile());
+    std::string energy;
+    for (const std::string& line : linesOf(catchFile())) {
+        if (line.rfind("Display:energy:", 0) == 0) {
+            energy = line.substr(15);
+        }
+    }
+    double hanging[pump::kVariableCount] = {};
+    hanging[2] = -10.0;
+    expectFigure(evaluate(energy, hanging), scale[0], "hanging still");
+    double level[pump::kVariableCount] = {};
+    expectFigure(evaluate(energy, level), scale[1], "at the level of the arm's end");
+
+    for (int bob = pump::kFirstBob; bob <= pump::kLastBob; ++bob) {
+        SCOPED_TRACE("bob " + std::to_string(bob));
+        ASSERT_EQ(cycle().currentBob, bob);
+        double held = 0.0;
+        ASSERT_TRUE(flyUntil(
+            [&] {
+                held = itf().getDisplayVal(0) >= ready.value ? held + 0.005 : 0.0;
+                return held >= holding.value - 1e-9;
+            },
+            60.0));
+        const int catchers = cycle().catcherCount;
+        tap(1);
+        ASSERT_TRUE(cycle().bobOnArm) << "let go at the press";
+        double before = angle();
+        ASSERT_TRUE(flyUntil(
+            [&] {
+                if (cycle().bobOnArm) {
+                    before = angle();
+                }
+                return !cycle().bobOnArm;
+            },
+            30.0));
+        // Let go at the step whose readings had the bob rise through the angle.
+        EXPECT_LT(before, rises.value);
+        EXPECT_GE(angle(), rises.value);
+        EXPECT_GT(world().variables[3], 0.0);
+        ASSERT_TRUE(flyUntil([&] { return cycle().caught; }, 5.0)) << "not caught";
+        EXPECT_EQ(cycle().catcherCount, catchers + 1);
+        const double caughtAt = cycle().catchTime;
+        if (bob == pump::kLastBob) {
+            fly(1.5);
+            EXPECT_TRUE(cycle().allBobsUsed);
+            break;
+        }
+        ASSERT_TRUE(flyUntil([&] { return cycle().bobOnArm; }, 2.0));
+        EXPECT_NEAR(game().playClock.playTime - caughtAt, 1.0, 0.01);
+        fly(2.0);
+        EXPECT_TRUE(cycle().bobOnArm) << "the next bob was let go without X";
+    }
 }
 
 // Pump's change flies Pump2 exactly as the default does.

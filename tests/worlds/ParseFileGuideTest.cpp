@@ -16,6 +16,7 @@
 // the figure's last digit.
 #include "equations/SimpleItf.h"
 #include "framework/Keyboard.h"
+#include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "framework/windows/WinEnvironment.h"
 #include "game/GameConstants.h"
@@ -739,6 +740,163 @@ TEST_F(ParseFileGuide, TheReadersRulesHold) {
     EXPECT_TRUE(parses(swapped("nScripts:2", "nScripts:2x")));
 }
 
+// The pass code's first line as the guide shows it: written by the game's own writer at the
+// guide's date and time with the world's text of the example, it is the example's line with the
+// profile's name in field 9, and each row of the guide's table names its field's text in that
+// line. The fields counted from 0 are 0 on 1 January 2023, a Sunday, at midnight, and the day
+// of the month is 1.
+TEST_F(ParseFileGuide, ThePassCodesFirstLine) {
+    const Block* shown = nullptr;
+    for (const Block& block : guide().blocks) {
+        if (block.kind == "text" && block.attributes.count("example") != 0 &&
+            block.attributes.at("example") == "pass-code-line") {
+            shown = &block;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->lines.size(), 1u);
+    const std::vector<std::string> fields = Tarn::fieldsOf(shown->lines[0]);
+    ASSERT_GE(fields.size(), 10u);
+    std::string recorded;
+    for (std::size_t f = 9; f < fields.size(); ++f) {
+        recorded += (f > 9 ? "," : "") + fields[f];
+    }
+
+    // The date and time of the example, as the guide words it.
+    const std::vector<Figure> when = figures("For a landing at", 5);
+    const char* const months[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+    int month = 0;
+    for (int m = 0; m < 12; ++m) {
+        const std::string named = " " + std::to_string(static_cast<int>(when[3].value)) + " " +
+                                  months[m] + " " + std::to_string(static_cast<int>(when[4].value));
+        month = guideText().find(named) != std::string::npos ? m + 1 : month;
+    }
+    ASSERT_NE(month, 0) << "no month named in the guide's example";
+    enter(landing::kWorld, "freeFall.txt", shippedDefault("freeFall.txt"));
+    const auto written = [&](int year, int mon, int day, int hour, int minute, int second) {
+        zeltest::ScopedCalendar calendar{year, mon, day, hour, minute, second};
+        EXPECT_TRUE(
+            game().keyManager.genPassCode(game().dataFolder + "passGuide.txt", recorded, ""));
+        const std::vector<std::string> lines = storedRecord("passGuide.txt");
+        return lines.empty() ? std::string() : lines[0];
+    };
+    std::vector<std::string> expected = fields;
+    expected[8] = game().keyManager.getUserName();
+    std::string line;
+    for (std::size_t f = 0; f < expected.size(); ++f) {
+        line += (f > 0 ? "," : "") + expected[f];
+    }
+    EXPECT_EQ(written(static_cast<int>(when[4].value), month, static_cast<int>(when[3].value),
+                      static_cast<int>(when[0].value), static_cast<int>(when[1].value),
+                      static_cast<int>(when[2].value)),
+              line);
+
+    // The table's rows, in order: field k's text, and the rest of the line in the last.
+    std::vector<std::string> rows;
+    bool inTable = false;
+    for (const std::string& text :
+         linesOf(zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/docs/parse-files.md"))) {
+        if (text == "| field | here | what it is |") {
+            inTable = true;
+        } else if (inTable && text.rfind("| ", 0) == 0) {
+            rows.push_back(firstCellNames("|" + text.substr(text.find('|', 1) + 1)).front());
+        } else if (inTable && text.rfind("|---", 0) != 0) {
+            inTable = false;
+        }
+    }
+    ASSERT_EQ(rows.size(), 10u);
+    for (std::size_t f = 0; f < 9; ++f) {
+        EXPECT_EQ(rows[f], fields[f]) << "field " << f + 1;
+    }
+    EXPECT_EQ(rows[9], recorded);
+
+    EXPECT_EQ(written(2023, 1, 1, 0, 0, 0).rfind("0,2023,0,1,0,0,0,0,", 0), 0u);
+}
+
+// What counts as an entry, as the README says it: flying in through the door, a crash's restart
+// and Esc's menu each count one more in the world's play count. Each world's minder, asked at an
+// event at which a first survey is due, asks nothing on the README's first entries and asks at
+// the next, which a crash brings about. Espoo's crashes ask only at the sixth since its last
+// completed challenge or crash survey.
+TEST_F(ParseFileGuide, WhatCountsAsAnEntry) {
+    std::string readme;
+    for (const std::string& text :
+         linesOf(zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/README.md"))) {
+        readme += text + " ";
+    }
+    for (const char* said :
+         {"Every start of a world counts as an entry into it: flying in through its door, and each "
+          "time it starts again, after a crash or a miss and when Esc brings up its menu.",
+          "Landing, Drop, Lift and Swingline never ask on your first entry, Spiro not on your "
+          "first two, so the first survey can come right after the first crash of your first "
+          "visit.",
+          "Espoo counts its crashes instead: it asks after a crash only once six have come since "
+          "its last completed challenge or crash survey."}) {
+        EXPECT_NE(readme.find(said), std::string::npos) << said;
+    }
+    const auto crash = [&] {
+        craft().destroyCraft();
+        runUntil([&] { return game().worldState != 2; }, 4000);
+        runUntil([&] { return game().worldState == 2 && game().crafts != nullptr; }, 4000);
+    };
+    const struct {
+        int world;
+        const char* file;
+        int event;
+        int silent; // entries without a survey
+    } rows[] = {
+        {landing::kWorld, "freeFall.txt", landing::LandOnPad, 1},
+        {drop::kWorld, "drop.txt", drop::CompleteNovice, 1},
+        {lift::kWorld, "lift.txt", lift::CompleteNovice, 1},
+        {swing2::kWorld, "swing2.txt", swing2::SuccessLvl2, 1},
+        {spiro::kWorld, "spiro.txt", spiro::PoppedFirstOrb, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        enter(row.world, row.file, shippedDefault(row.file));
+        untilRunning();
+        for (int entry = 1; entry <= row.silent + 1; ++entry) {
+            if (entry > 1) {
+                crash();
+                ASSERT_EQ(game().currentWorld, row.world);
+            }
+            EXPECT_EQ(game().mileStone.getLocNPlay(), entry);
+            // Swingline's minder asks a first survey when its first draw is below 0.85.
+            game().random.reseed(
+                zeltest::scriptedRandom([](Random& r) { return r.uniform() < 0.5f; }).seed);
+            game().mileStone.surveyMinder(row.event);
+            EXPECT_EQ(game().surveyActive(), entry > row.silent) << "entry " << entry;
+        }
+    }
+    enter(landing::kWorld, "freeFall.txt", shippedDefault("freeFall.txt"));
+    untilRunning();
+    const int plays = game().mileStone.getLocNPlay();
+    pressKey(Tarn::Keyboard::kEscape);
+    runUntil([&] { return game().worldState == 2 && game().landingMission.menuShowing; }, 4000);
+    EXPECT_EQ(game().mileStone.getLocNPlay(), plays + 1) << "Esc's menu";
+
+    tarzan::MinderFacts facts;
+    facts.event = tarzan::kCrashEvent;
+    facts.secondsSinceSurvey = 1000;
+    facts.u = 0.0;
+    const auto crashes = [&](int count) {
+        for (int c = 1; c <= count; ++c) {
+            const tarzan::MinderOutcome out = tarzan::minderDecision(facts);
+            EXPECT_EQ(out.survey != mission::SurveyAsked::None, c == 6) << "crash " << c;
+            facts.tally = out.tally;
+        }
+    };
+    crashes(6);
+    crashes(6); // after the crash survey
+    crashes(3);
+    tarzan::MinderFacts challenge = facts;
+    challenge.event = 3;
+    facts.tally = tarzan::minderDecision(challenge).tally;
+    crashes(6); // after a completed challenge
+}
+
 // Every world the guide has a part for is one the checks below fly.
 TEST(ParseFileGuideParts, EveryParseFileWorldHasAPart) {
     std::set<int> covered;
@@ -1391,6 +1549,110 @@ TEST_F(ParseFileGuideSpiro, TheNoteAndTheDisplaysShareTheBottomLine) {
             expected += "under ";
         }
         EXPECT_EQ(hidden, expected);
+    }
+}
+
+// What Swingline's window shows, from the view the world placed, level by level: the line's ends
+// are the grip's; Practice's view shows the guide's x and heights and stays there wherever the
+// craft is; Slide's, Hide's and Bona Fide's widen over the guide's time from the grip's closing to
+// the same x and then stay, with the goals of Slide and Bona Fide beyond its right edge. Stride's
+// and Glide's view follows the centre of mass while the grab is open, catches up with it the
+// guide's time after the grab lets go, stays while the grab holds, and stops at the guide's
+// edges.
+TEST_F(ParseFileGuide, SwinglineWhatTheWindowShows) {
+    const std::vector<Figure> line = figures("The line runs from x =", 2);
+    const std::vector<Figure> across =
+        figures("In Practice the view stands still, showing x from", 2);
+    const std::vector<Figure> heights = figures("(and heights from", 2);
+    const Figure widen = figure("and then widen, in");
+    const std::vector<Figure> goals = figures("Slide's goal (S past", 2);
+    const Figure catchUp = figure("the view moves over to the craft in");
+    const std::vector<Figure> edges = figures("Their view goes no further than x =", 2);
+    const auto enterLevel = [&](int level) {
+        enter(swing2::kWorld, "swing2.txt", shippedDefault("swing2.txt"));
+        game().mileStone.setLocIScore(swing2::kLevelScore, level);
+        game().mileStone.writeLocData();
+        enter(swing2::kWorld, "swing2.txt", shippedDefault("swing2.txt"));
+        ASSERT_EQ(swing2::state().level, level);
+        untilRunning();
+    };
+    const auto left = [&] { return game().view.left; };
+    const auto right = [&] { return game().view.left + game().view.fovWidth; };
+    const auto middle = [&] { return game().view.left + game().view.fovWidth / 2.0; };
+    const auto cgX = [&] {
+        double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0, ax = 0.0, ay = 0.0;
+        craft().getCGDat(0, x, y, vx, vy, ax, ay);
+        return x;
+    };
+    // The craft's triangle, pellet and halo sensor moved along the line, at rest.
+    const auto placeAt = [&](double x) {
+        craft().shiftMassRangeTo(1, 0, 4, x, mass(1).y);
+        for (int m = 0; m <= 4; ++m) {
+            craft().masses[static_cast<std::size_t>(m)].vx = 0.0;
+            craft().masses[static_cast<std::size_t>(m)].vy = 0.0;
+        }
+    };
+
+    enterLevel(swing2::Practice);
+    ASSERT_EQ(game().boundary.grips.size(), 1u);
+    const BdyGrip& grip = game().boundary.grips[0];
+    expectFigure(grip.centerX - grip.width / 2.0, line[0], "the line's left end");
+    expectFigure(grip.centerX + grip.width / 2.0, line[1], "the line's right end");
+    fly(10.0);
+    for (const double x : {across[1].value + 20.0, across[0].value - 20.0, 150.0}) {
+        placeAt(x);
+        fly(1.0);
+        expectFigure(left(), across[0], "Practice's left edge");
+        expectFigure(right(), across[1], "Practice's right edge");
+        expectFigure(game().view.top - game().view.fovHeight, heights[0], "its bottom");
+        expectFigure(game().view.top, heights[1], "its top");
+        EXPECT_EQ(mass(1).x > right() || mass(1).x < left(), x != 150.0) << x;
+        EXPECT_EQ(game().worldState, 2);
+    }
+
+    for (const int level : {swing2::Slide, swing2::Hide, swing2::BonaFide}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        enterLevel(level);
+        runUntil([] { return swing2::state().stage != 1; }, 4000);
+        const double gripped = game().playClock.playTime;
+        const double zoom = game().view.zoom;
+        runUntil([&] { return game().view.zoom != zoom && game().view.zoom == 4.5; }, 4000);
+        expectFigure(game().playClock.playTime - gripped, widen, "the widening");
+        fly(1.0);
+        placeAt(150.0);
+        fly(1.0);
+        expectFigure(left(), across[0], "the left edge");
+        expectFigure(right(), across[1], "the right edge");
+    }
+    for (const Figure& goal : goals) {
+        EXPECT_GT(goal.value, across[1].value);
+    }
+
+    for (const int level : {swing2::Stride, swing2::Glide}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        enterLevel(level);
+        fly(10.0);
+        placeAt(250.0);
+        frame();
+        EXPECT_NEAR(middle(), cgX(), 1e-9) << "the grab open";
+        pressKey(Tarn::Keyboard::kEnter);
+        fly(0.5);
+        ASSERT_TRUE(swing2::state().grabHeld);
+        const double held = middle();
+        placeAt(280.0);
+        fly(1.0);
+        EXPECT_EQ(middle(), held) << "the grab held";
+        pressKey(Tarn::Keyboard::kEnter);
+        ASSERT_FALSE(swing2::state().grabHeld);
+        const double letGo = swing2::state().followReleaseTime;
+        runUntil([&] { return std::fabs(middle() - cgX()) < 1e-9; }, 400);
+        expectFigure(game().playClock.playTime - letGo, catchUp, "catching up");
+        placeAt(edges[1].value - 2.0);
+        fly(0.5);
+        expectFigure(right(), edges[1], "the right edge");
+        placeAt(edges[0].value + 2.0);
+        fly(0.5);
+        expectFigure(left(), edges[0], "the left edge");
     }
 }
 

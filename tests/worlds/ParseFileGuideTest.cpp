@@ -1474,6 +1474,30 @@ TEST_F(ParseFileGuideSpiro, TheSloshOfATap) {
     }
 }
 
+// "Saturated" and its alarm follow the world's flag: an engine asked for just more than the
+// guide's share of its most raises it, and for just less does not; asked for less again, it
+// goes.
+TEST_F(ParseFileGuideSpiro, SaturatedWhileAnEngineIsAskedForMore) {
+    const Figure share = figure("while an engine is asked for more than");
+    const auto east = [](double fraction) {
+        return applied(shippedDefault("spiro.txt"),
+                       {"-inp0:-Fmax*(stickHR+0.5*(ArrowRight-ArroLeft))",
+                        "+inp0:Fmax*(" + Tarn::realText(fraction) + "+arrowUp)"});
+    };
+    for (const double fraction : {share.value - 0.001, share.value + 0.001}) {
+        SCOPED_TRACE(fraction);
+        enterSpiro(east(fraction));
+        fly(0.5);
+        EXPECT_EQ(spiro::worldValues().saturated, fraction > share.value);
+        hold(Tarn::Keyboard::kUp);
+        fly(0.5);
+        EXPECT_TRUE(spiro::worldValues().saturated) << "asked for more than its most";
+        letGo(Tarn::Keyboard::kUp);
+        fly(0.5);
+        EXPECT_EQ(spiro::worldValues().saturated, fraction > share.value);
+    }
+}
+
 // The bottom line drawn with the game's own font: each display's room is the guide's share of
 // the window's width; every note of the guide's table ends before the first of as many displays
 // as the guide says stand clear; each display beyond them hides one more, from the first: under

@@ -9,7 +9,8 @@
 // file, or with excerpt=FILE lines found as they stand in that shipped default), "diff
 // example=NAME" (a change to the world's default file), "log example=NAME" (the end of the parse
 // log that change writes), "expression world=N" (expressions, one a line, each maybe followed
-// by "gives VALUE"; "fails" when none of them may parse) and "sh example=NAME" (a command line).
+// by "gives VALUE"; "fails" when none of them may parse), "sh example=NAME" (a command line) and
+// "text example=NAME" (a line as the game writes it).
 //
 // The figures its prose gives (heights, speeds, masses, tolerances) are read from the text by the
 // words before them, and checked against what the game's own files hold and its flights do, to
@@ -1786,6 +1787,7 @@ TEST_F(ParseFileGuidePump, PumpPumps) {
                          fly(60.0, [&] {
                              EXPECT_FALSE(cycle().bobOnArm);
                              EXPECT_EQ(cycle().currentBob, pump::kFirstBob);
+                             EXPECT_EQ(world().textLines[0], "r: -----");
                          });
                          EXPECT_EQ(game().worldState, 2);
                      }}});
@@ -1884,9 +1886,12 @@ TEST_F(ParseFileGuidePump, TheFileCatchesTheBob) {
         ASSERT_TRUE(flyUntil([&] { return cycle().caught; }, 5.0)) << "not caught";
         EXPECT_EQ(cycle().catcherCount, catchers + 1);
         const double caughtAt = cycle().catchTime;
+        fly(0.05);
+        EXPECT_EQ(world().textLines[0], "r: -----") << "the second after the catch";
         if (bob == pump::kLastBob) {
             fly(1.5);
             EXPECT_TRUE(cycle().allBobsUsed);
+            EXPECT_EQ(world().textLines[0], "r: -----") << "all five caught";
             break;
         }
         ASSERT_TRUE(flyUntil([&] { return cycle().bobOnArm; }, 2.0));

@@ -9,13 +9,15 @@
 // file, or with excerpt=FILE lines found as they stand in that shipped default), "diff
 // example=NAME" (a change to the world's default file), "log example=NAME" (the end of the parse
 // log that change writes), "expression world=N" (expressions, one a line, each maybe followed
-// by "gives VALUE"; "fails" when none of them may parse) and "sh example=NAME" (a command line).
+// by "gives VALUE"; "fails" when none of them may parse), "sh example=NAME" (a command line) and
+// "text example=NAME" (a line as the game writes it).
 //
 // The figures its prose gives (heights, speeds, masses, tolerances) are read from the text by the
 // words before them, and checked against what the game's own files hold and its flights do, to
 // the figure's last digit.
 #include "equations/SimpleItf.h"
 #include "framework/Keyboard.h"
+#include "framework/PlainText.h"
 #include "framework/TextNumbers.h"
 #include "framework/windows/WinEnvironment.h"
 #include "game/GameConstants.h"
@@ -24,6 +26,7 @@
 #include "physics/BoundaryDef.h"
 #include "physics/TinkerToy.h"
 #include "support/DropFiles.h"
+#include "support/FakePadCallbacks.h"
 #include "support/RecordingGraphics.h"
 #include "support/ScopedCalendar.h"
 #include "support/ScriptedRandom.h"
@@ -37,6 +40,7 @@
 #include "worlds/wLiftRules.h"
 #include "worlds/wPump.h"
 #include "worlds/wSpiro.h"
+#include "worlds/wSwing2.h"
 #include "worlds/wTarzan.h"
 
 #include <algorithm>
@@ -737,6 +741,163 @@ TEST_F(ParseFileGuide, TheReadersRulesHold) {
     EXPECT_TRUE(parses(swapped("nScripts:2", "nScripts:2x")));
 }
 
+// The pass code's first line as the guide shows it: written by the game's own writer at the
+// guide's date and time with the world's text of the example, it is the example's line with the
+// profile's name in field 9, and each row of the guide's table names its field's text in that
+// line. The fields counted from 0 are 0 on 1 January 2023, a Sunday, at midnight, and the day
+// of the month is 1.
+TEST_F(ParseFileGuide, ThePassCodesFirstLine) {
+    const Block* shown = nullptr;
+    for (const Block& block : guide().blocks) {
+        if (block.kind == "text" && block.attributes.count("example") != 0 &&
+            block.attributes.at("example") == "pass-code-line") {
+            shown = &block;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->lines.size(), 1u);
+    const std::vector<std::string> fields = Tarn::fieldsOf(shown->lines[0]);
+    ASSERT_GE(fields.size(), 10u);
+    std::string recorded;
+    for (std::size_t f = 9; f < fields.size(); ++f) {
+        recorded += (f > 9 ? "," : "") + fields[f];
+    }
+
+    // The date and time of the example, as the guide words it.
+    const std::vector<Figure> when = figures("For a landing at", 5);
+    const char* const months[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+    int month = 0;
+    for (int m = 0; m < 12; ++m) {
+        const std::string named = " " + std::to_string(static_cast<int>(when[3].value)) + " " +
+                                  months[m] + " " + std::to_string(static_cast<int>(when[4].value));
+        month = guideText().find(named) != std::string::npos ? m + 1 : month;
+    }
+    ASSERT_NE(month, 0) << "no month named in the guide's example";
+    enter(landing::kWorld, "freeFall.txt", shippedDefault("freeFall.txt"));
+    const auto written = [&](int year, int mon, int day, int hour, int minute, int second) {
+        zeltest::ScopedCalendar calendar{year, mon, day, hour, minute, second};
+        EXPECT_TRUE(
+            game().keyManager.genPassCode(game().dataFolder + "passGuide.txt", recorded, ""));
+        const std::vector<std::string> lines = storedRecord("passGuide.txt");
+        return lines.empty() ? std::string() : lines[0];
+    };
+    std::vector<std::string> expected = fields;
+    expected[8] = game().keyManager.getUserName();
+    std::string line;
+    for (std::size_t f = 0; f < expected.size(); ++f) {
+        line += (f > 0 ? "," : "") + expected[f];
+    }
+    EXPECT_EQ(written(static_cast<int>(when[4].value), month, static_cast<int>(when[3].value),
+                      static_cast<int>(when[0].value), static_cast<int>(when[1].value),
+                      static_cast<int>(when[2].value)),
+              line);
+
+    // The table's rows, in order: field k's text, and the rest of the line in the last.
+    std::vector<std::string> rows;
+    bool inTable = false;
+    for (const std::string& text :
+         linesOf(zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/docs/parse-files.md"))) {
+        if (text == "| field | here | what it is |") {
+            inTable = true;
+        } else if (inTable && text.rfind("| ", 0) == 0) {
+            rows.push_back(firstCellNames("|" + text.substr(text.find('|', 1) + 1)).front());
+        } else if (inTable && text.rfind("|---", 0) != 0) {
+            inTable = false;
+        }
+    }
+    ASSERT_EQ(rows.size(), 10u);
+    for (std::size_t f = 0; f < 9; ++f) {
+        EXPECT_EQ(rows[f], fields[f]) << "field " << f + 1;
+    }
+    EXPECT_EQ(rows[9], recorded);
+
+    EXPECT_EQ(written(2023, 1, 1, 0, 0, 0).rfind("0,2023,0,1,0,0,0,0,", 0), 0u);
+}
+
+// What counts as an entry, as the README says it: flying in through the door, a crash's restart
+// and Esc's menu each count one more in the world's play count. Each world's minder, asked at an
+// event at which a first survey is due, asks nothing on the README's first entries and asks at
+// the next, which a crash brings about. Espoo's crashes ask only at the sixth since its last
+// completed challenge or crash survey.
+TEST_F(ParseFileGuide, WhatCountsAsAnEntry) {
+    std::string readme;
+    for (const std::string& text :
+         linesOf(zeltest::readFile(std::string(ZEL_SOURCE_DIR) + "/README.md"))) {
+        readme += text + " ";
+    }
+    for (const char* said :
+         {"Every start of a world counts as an entry into it: flying in through its door, and each "
+          "time it starts again, after a crash or a miss and when Esc brings up its menu.",
+          "Landing, Drop, Lift and Swingline never ask on your first entry, Spiro not on your "
+          "first two, so the first survey can come right after the first crash of your first "
+          "visit.",
+          "Espoo counts its crashes instead: it asks after a crash only once six have come since "
+          "its last completed challenge or crash survey."}) {
+        EXPECT_NE(readme.find(said), std::string::npos) << said;
+    }
+    const auto crash = [&] {
+        craft().destroyCraft();
+        runUntil([&] { return game().worldState != 2; }, 4000);
+        runUntil([&] { return game().worldState == 2 && game().crafts != nullptr; }, 4000);
+    };
+    const struct {
+        int world;
+        const char* file;
+        int event;
+        int silent; // entries without a survey
+    } rows[] = {
+        {landing::kWorld, "freeFall.txt", landing::LandOnPad, 1},
+        {drop::kWorld, "drop.txt", drop::CompleteNovice, 1},
+        {lift::kWorld, "lift.txt", lift::CompleteNovice, 1},
+        {swing2::kWorld, "swing2.txt", swing2::SuccessLvl2, 1},
+        {spiro::kWorld, "spiro.txt", spiro::PoppedFirstOrb, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        enter(row.world, row.file, shippedDefault(row.file));
+        untilRunning();
+        for (int entry = 1; entry <= row.silent + 1; ++entry) {
+            if (entry > 1) {
+                crash();
+                ASSERT_EQ(game().currentWorld, row.world);
+            }
+            EXPECT_EQ(game().mileStone.getLocNPlay(), entry);
+            // Swingline's minder asks a first survey when its first draw is below 0.85.
+            game().random.reseed(
+                zeltest::scriptedRandom([](Random& r) { return r.uniform() < 0.5f; }).seed);
+            game().mileStone.surveyMinder(row.event);
+            EXPECT_EQ(game().surveyActive(), entry > row.silent) << "entry " << entry;
+        }
+    }
+    enter(landing::kWorld, "freeFall.txt", shippedDefault("freeFall.txt"));
+    untilRunning();
+    const int plays = game().mileStone.getLocNPlay();
+    pressKey(Tarn::Keyboard::kEscape);
+    runUntil([&] { return game().worldState == 2 && game().landingMission.menuShowing; }, 4000);
+    EXPECT_EQ(game().mileStone.getLocNPlay(), plays + 1) << "Esc's menu";
+
+    tarzan::MinderFacts facts;
+    facts.event = tarzan::kCrashEvent;
+    facts.secondsSinceSurvey = 1000;
+    facts.u = 0.0;
+    const auto crashes = [&](int count) {
+        for (int c = 1; c <= count; ++c) {
+            const tarzan::MinderOutcome out = tarzan::minderDecision(facts);
+            EXPECT_EQ(out.survey != mission::SurveyAsked::None, c == 6) << "crash " << c;
+            facts.tally = out.tally;
+        }
+    };
+    crashes(6);
+    crashes(6); // after the crash survey
+    crashes(3);
+    tarzan::MinderFacts challenge = facts;
+    challenge.event = 3;
+    facts.tally = tarzan::minderDecision(challenge).tally;
+    crashes(6); // after a completed challenge
+}
+
 // Every world the guide has a part for is one the checks below fly.
 TEST(ParseFileGuideParts, EveryParseFileWorldHasAPart) {
     std::set<int> covered;
@@ -1314,6 +1475,30 @@ TEST_F(ParseFileGuideSpiro, TheSloshOfATap) {
     }
 }
 
+// "Saturated" and its alarm follow the world's flag: an engine asked for just more than the
+// guide's share of its most raises it, and for just less does not; asked for less again, it
+// goes.
+TEST_F(ParseFileGuideSpiro, SaturatedWhileAnEngineIsAskedForMore) {
+    const Figure share = figure("while an engine is asked for more than");
+    const auto east = [](double fraction) {
+        return applied(shippedDefault("spiro.txt"),
+                       {"-inp0:-Fmax*(stickHR+0.5*(ArrowRight-ArroLeft))",
+                        "+inp0:Fmax*(" + Tarn::realText(fraction) + "+arrowUp)"});
+    };
+    for (const double fraction : {share.value - 0.001, share.value + 0.001}) {
+        SCOPED_TRACE(fraction);
+        enterSpiro(east(fraction));
+        fly(0.5);
+        EXPECT_EQ(spiro::worldValues().saturated, fraction > share.value);
+        hold(Tarn::Keyboard::kUp);
+        fly(0.5);
+        EXPECT_TRUE(spiro::worldValues().saturated) << "asked for more than its most";
+        letGo(Tarn::Keyboard::kUp);
+        fly(0.5);
+        EXPECT_EQ(spiro::worldValues().saturated, fraction > share.value);
+    }
+}
+
 // The bottom line drawn with the game's own font: each display's room is the guide's share of
 // the window's width; every note of the guide's table ends before the first of as many displays
 // as the guide says stand clear; each display beyond them hides one more, from the first: under
@@ -1392,24 +1577,328 @@ TEST_F(ParseFileGuideSpiro, TheNoteAndTheDisplaysShareTheBottomLine) {
     }
 }
 
+// What Swingline's window shows, from the view the world placed, level by level: the line's ends
+// are the grip's; Practice's view shows the guide's x and heights and stays there wherever the
+// craft is; Slide's, Hide's and Bona Fide's widen over the guide's time from the grip's closing to
+// the same x and then stay, with the goals of Slide and Bona Fide beyond its right edge. Stride's
+// and Glide's view follows the centre of mass while the grab is open, catches up with it the
+// guide's time after the grab lets go, stays while the grab holds, and stops at the guide's
+// edges.
+TEST_F(ParseFileGuide, SwinglineWhatTheWindowShows) {
+    const std::vector<Figure> line = figures("The line runs from x =", 2);
+    const std::vector<Figure> across =
+        figures("In Practice the view stands still, showing x from", 2);
+    const std::vector<Figure> heights = figures("(and heights from", 2);
+    const Figure widen = figure("and then widen, in");
+    const std::vector<Figure> goals = figures("Slide's goal (S past", 2);
+    const Figure catchUp = figure("the view moves over to the craft in");
+    const std::vector<Figure> edges = figures("Their view goes no further than x =", 2);
+    const auto enterLevel = [&](int level) {
+        enter(swing2::kWorld, "swing2.txt", shippedDefault("swing2.txt"));
+        game().mileStone.setLocIScore(swing2::kLevelScore, level);
+        game().mileStone.writeLocData();
+        enter(swing2::kWorld, "swing2.txt", shippedDefault("swing2.txt"));
+        ASSERT_EQ(swing2::state().level, level);
+        untilRunning();
+    };
+    const auto left = [&] { return game().view.left; };
+    const auto right = [&] { return game().view.left + game().view.fovWidth; };
+    const auto middle = [&] { return game().view.left + game().view.fovWidth / 2.0; };
+    const auto cgX = [&] {
+        double x = 0.0, y = 0.0, vx = 0.0, vy = 0.0, ax = 0.0, ay = 0.0;
+        craft().getCGDat(0, x, y, vx, vy, ax, ay);
+        return x;
+    };
+    // The craft's triangle, pellet and halo sensor moved along the line, at rest.
+    const auto placeAt = [&](double x) {
+        craft().shiftMassRangeTo(1, 0, 4, x, mass(1).y);
+        for (int m = 0; m <= 4; ++m) {
+            craft().masses[static_cast<std::size_t>(m)].vx = 0.0;
+            craft().masses[static_cast<std::size_t>(m)].vy = 0.0;
+        }
+    };
+
+    enterLevel(swing2::Practice);
+    ASSERT_EQ(game().boundary.grips.size(), 1u);
+    const BdyGrip& grip = game().boundary.grips[0];
+    expectFigure(grip.centerX - grip.width / 2.0, line[0], "the line's left end");
+    expectFigure(grip.centerX + grip.width / 2.0, line[1], "the line's right end");
+    fly(10.0);
+    for (const double x : {across[1].value + 20.0, across[0].value - 20.0, 150.0}) {
+        placeAt(x);
+        fly(1.0);
+        expectFigure(left(), across[0], "Practice's left edge");
+        expectFigure(right(), across[1], "Practice's right edge");
+        expectFigure(game().view.top - game().view.fovHeight, heights[0], "its bottom");
+        expectFigure(game().view.top, heights[1], "its top");
+        EXPECT_EQ(mass(1).x > right() || mass(1).x < left(), x != 150.0) << x;
+        EXPECT_EQ(game().worldState, 2);
+    }
+
+    for (const int level : {swing2::Slide, swing2::Hide, swing2::BonaFide}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        enterLevel(level);
+        runUntil([] { return swing2::state().stage != 1; }, 4000);
+        const double gripped = game().playClock.playTime;
+        const double zoom = game().view.zoom;
+        runUntil([&] { return game().view.zoom != zoom && game().view.zoom == 4.5; }, 4000);
+        expectFigure(game().playClock.playTime - gripped, widen, "the widening");
+        fly(1.0);
+        placeAt(150.0);
+        fly(1.0);
+        expectFigure(left(), across[0], "the left edge");
+        expectFigure(right(), across[1], "the right edge");
+    }
+    for (const Figure& goal : goals) {
+        EXPECT_GT(goal.value, across[1].value);
+    }
+
+    for (const int level : {swing2::Stride, swing2::Glide}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        enterLevel(level);
+        fly(10.0);
+        placeAt(250.0);
+        frame();
+        EXPECT_NEAR(middle(), cgX(), 1e-9) << "the grab open";
+        pressKey(Tarn::Keyboard::kEnter);
+        fly(0.5);
+        ASSERT_TRUE(swing2::state().grabHeld);
+        const double held = middle();
+        placeAt(280.0);
+        fly(1.0);
+        EXPECT_EQ(middle(), held) << "the grab held";
+        pressKey(Tarn::Keyboard::kEnter);
+        ASSERT_FALSE(swing2::state().grabHeld);
+        const double letGo = swing2::state().followReleaseTime;
+        runUntil([&] { return std::fabs(middle() - cgX()) < 1e-9; }, 400);
+        expectFigure(game().playClock.playTime - letGo, catchUp, "catching up");
+        placeAt(edges[1].value - 2.0);
+        fly(0.5);
+        expectFigure(right(), edges[1], "the right edge");
+        placeAt(edges[0].value + 2.0);
+        fly(0.5);
+        expectFigure(left(), edges[0], "the left edge");
+    }
+}
+
+// ---- Pump's bob ----
+
+// Pump entered on a file and running, with a game pad of the test's own: its buttons reach the
+// file's switches and triggers.
+class ParseFileGuidePump : public ParseFileGuide {
+protected:
+    void TearDown() override {
+        pad_.reset();
+        ParseFileGuide::TearDown();
+    }
+    void enterPump(const std::string& text) {
+        pad_.reset();
+        enter(17, "pump.txt", text);
+        ASSERT_TRUE(game().parseOk) << console;
+        untilRunning();
+        pad_ = std::make_unique<zeltest::FakePadCallbacks>(game().pilotItf.callbacks);
+    }
+    pump::WorldValues& world() { return game().pumpWorld; }
+    const pump::BobCycle& cycle() { return game().pumpWorld.cycle; }
+    // A button down for a frame, then up.
+    void tap(int button) {
+        pad_->buttons[button] = true;
+        frame();
+        pad_->buttons[button] = false;
+        frame();
+    }
+    // Frames until the condition holds, at most the seconds; answers whether it came.
+    bool flyUntil(const std::function<bool()>& condition, double seconds) {
+        const int most = static_cast<int>(std::lround(seconds / 0.005));
+        for (int f = 0; f < most && !condition(); ++f) {
+            frame();
+        }
+        return condition();
+    }
+    // The bob's angle from straight below the arm's end, towards the catcher, in degrees.
+    double angle() {
+        const double* v = world().variables.data();
+        return std::atan2(v[1], -v[2]) * 180.0 / std::numbers::pi;
+    }
+    static std::string catchFile() {
+        const Block* file = example(*partOf(17), "pump-catch", "parse");
+        EXPECT_NE(file, nullptr);
+        return file == nullptr ? "" : joined(file->lines);
+    }
+
+private:
+    std::unique_ptr<zeltest::FakePadCallbacks> pad_;
+};
+
 // With nothing touched the bob hangs still; with the pumping law it swings out more than 9 m to
-// the side of the arm's end (its rod is 10 m long) within 20 s.
-TEST_F(ParseFileGuide, PumpPumps) {
+// the side of the arm's end (its rod is 10 m long) within 20 s. The trigger armed by B lets go
+// when Up is pressed, and Up alone does not. A Release that starts on "Let go" lets the bob go
+// at the first step, hanging still: it falls the guide's height straight down onto the floor,
+// which takes it off, and no other bob comes in a minute while the world runs on.
+TEST_F(ParseFileGuidePump, PumpPumps) {
     // The widest the bob swings out to the side of the arm's end in 20 s, on a file.
     const auto widest = [&](const std::string& text) {
-        enter(17, "pump.txt", text);
-        EXPECT_TRUE(game().parseOk);
-        untilRunning();
+        enterPump(text);
         double most = 0.0;
         fly(20.0, [&] {
             most = std::max(most, std::fabs(mass(pump::kFirstBob).x - mass(pump::kArmEnd).x));
         });
         return most;
     };
-    checkWorld(17, {{"pump-pump", [&] {
+    checkWorld(17, {{"pump-pump",
+                     [&] {
                          EXPECT_LT(widest(shippedDefault("pump.txt")), 0.01);
                          EXPECT_GT(widest(changed(17, "pump-pump")), 9.0);
+                     }},
+                    {"pump-up",
+                     [&] {
+                         enterPump(changed(17, "pump-up"));
+                         hold(Tarn::Keyboard::kUp);
+                         fly(1.0);
+                         letGo(Tarn::Keyboard::kUp);
+                         EXPECT_TRUE(cycle().bobOnArm) << "Up let go without the trigger armed";
+                         tap(3);
+                         fly(1.0);
+                         EXPECT_TRUE(cycle().bobOnArm) << "B alone let go";
+                         hold(Tarn::Keyboard::kUp);
+                         frame(2);
+                         letGo(Tarn::Keyboard::kUp);
+                         EXPECT_FALSE(cycle().bobOnArm) << "Up did not let go";
+                     }},
+                    {"pump-drop", [&] {
+                         enterPump(changed(17, "pump-drop"));
+                         EXPECT_FALSE(cycle().bobOnArm);
+                         EXPECT_NEAR(mass(pump::kFirstBob).vx, 0.0, 1e-9);
+                         double lowest = mass(pump::kFirstBob).y;
+                         const double top = pump::kBobY;
+                         flyUntil(
+                             [&] {
+                                 if (!craft().checkMassActive(pump::kFirstBob)) {
+                                     return true;
+                                 }
+                                 lowest = mass(pump::kFirstBob).y;
+                                 EXPECT_NEAR(mass(pump::kFirstBob).x, pump::kBobX, 1e-6);
+                                 return false;
+                             },
+                             5.0);
+                         expectFigure(top - lowest, figure("hanging still: it falls"),
+                                      "the fall to the floor");
+                         EXPECT_FALSE(craft().checkMassActive(pump::kFirstBob));
+                         fly(60.0, [&] {
+                             EXPECT_FALSE(cycle().bobOnArm);
+                             EXPECT_EQ(cycle().currentBob, pump::kFirstBob);
+                             EXPECT_EQ(world().textLines[0], "r: -----");
+                         });
+                         EXPECT_EQ(game().worldState, 2);
                      }}});
+}
+
+// Where things are, from the craft as the world set it up and flew it: the pivot, the arm's end
+// and the bob hanging still, as the readings give it; the catcher stays put. The panel's lines
+// while the bob hangs and the dashes from the moment it is let go, as the guide quotes them.
+TEST_F(ParseFileGuidePump, WhereThingsAreAndThePanel) {
+    enterPump(shippedDefault("pump.txt"));
+    const std::vector<Figure> pivot = figures("hangs from a pivot at x =", 2);
+    const std::vector<Figure> end = figures("left at 0, its end is at (", 2);
+    const std::vector<Figure> reads = figures("so that `xL`, `yL` read", 2);
+    const std::vector<Figure> catcher = figures("The first catcher stands still at (", 2);
+    expectFigure(mass(0).x, pivot[0], "the pivot's x");
+    expectFigure(mass(0).y, pivot[1], "the pivot's y");
+    expectFigure(std::hypot(mass(pump::kArmEnd).x - mass(0).x, mass(pump::kArmEnd).y - mass(0).y),
+                 figure("The arm is"), "the arm's length");
+    expectFigure(mass(pump::kArmEnd).x, end[0], "the arm's end's x");
+    expectFigure(mass(pump::kArmEnd).y, end[1], "the arm's end's y");
+    expectFigure(world().variables[1], reads[0], "xL");
+    expectFigure(world().variables[2], reads[1], "yL");
+    const std::vector<Figure> apart = figures("(20, 12):", 2);
+    expectFigure(catcher[0].value - end[0].value, apart[0], "right of the arm's end");
+    expectFigure(end[1].value - catcher[1].value, apart[1], "below it");
+    fly(5.0, [&] {
+        expectFigure(mass(pump::kFirstCatcher).x, catcher[0], "the catcher's x");
+        expectFigure(mass(pump::kFirstCatcher).y, catcher[1], "the catcher's y");
+    });
+
+    const std::string length = world().textLines[0];
+    EXPECT_EQ(length.rfind("length: ", 0), 0u) << length;
+    expectFigure(std::stod(length.substr(8)), figure("\"length:\" (its rod,"), "the rod");
+    EXPECT_EQ(world().textLines[1].rfind("v: ", 0), 0u) << world().textLines[1];
+    for (const char* quoted : {"\"length:\"", "\"v:\"", "\"r: -----\"", "\"thetaDot: -----\""}) {
+        EXPECT_NE(guideText().find(quoted), std::string::npos) << quoted;
+    }
+    tap(1);
+    EXPECT_FALSE(cycle().bobOnArm);
+    fly(0.05); // the panel is written at the control ticks, 20 ms apart
+    EXPECT_EQ(world().textLines[0], "r: -----");
+    EXPECT_EQ(world().textLines[1], "thetaDot: -----");
+}
+
+// The guide's file with a game pad: pressed once the energy display reads the guide's figure, X
+// lets the bob go as it rises through the guide's angle on the catcher's side, and the first
+// catcher catches it; a second later the next bob hangs on the arm, stays there on Hold, is
+// pumped up in turn and caught after X again. The display's figures: 0 hanging still, g times
+// the rod at the level of the arm's end, and the guide's energy as a swing's angle.
+TEST_F(ParseFileGuidePump, TheFileCatchesTheBob) {
+    const Figure ready = figure("Once \"energy\" has held at");
+    const Figure holding = figure("or more for");
+    const Figure rises = figure("as the bob rises through");
+    const std::vector<Figure> scale = figures("in J/kg:", 2);
+    expectFigure(std::acos(1.0 - ready.value / scale[1].value) * 180.0 / std::numbers::pi,
+                 figure("below 24, a swing of about"), "the swing's angle");
+    enterPump(catchFile());
+    std::string energy;
+    for (const std::string& line : linesOf(catchFile())) {
+        if (line.rfind("Display:energy:", 0) == 0) {
+            energy = line.substr(15);
+        }
+    }
+    double hanging[pump::kVariableCount] = {};
+    hanging[2] = -10.0;
+    expectFigure(evaluate(energy, hanging), scale[0], "hanging still");
+    double level[pump::kVariableCount] = {};
+    expectFigure(evaluate(energy, level), scale[1], "at the level of the arm's end");
+
+    for (int bob = pump::kFirstBob; bob <= pump::kLastBob; ++bob) {
+        SCOPED_TRACE("bob " + std::to_string(bob));
+        ASSERT_EQ(cycle().currentBob, bob);
+        double held = 0.0;
+        ASSERT_TRUE(flyUntil(
+            [&] {
+                held = itf().getDisplayVal(0) >= ready.value ? held + 0.005 : 0.0;
+                return held >= holding.value - 1e-9;
+            },
+            60.0));
+        const int catchers = cycle().catcherCount;
+        tap(1);
+        ASSERT_TRUE(cycle().bobOnArm) << "let go at the press";
+        double before = angle();
+        ASSERT_TRUE(flyUntil(
+            [&] {
+                if (cycle().bobOnArm) {
+                    before = angle();
+                }
+                return !cycle().bobOnArm;
+            },
+            30.0));
+        // Let go at the step whose readings had the bob rise through the angle.
+        EXPECT_LT(before, rises.value);
+        EXPECT_GE(angle(), rises.value);
+        EXPECT_GT(world().variables[3], 0.0);
+        ASSERT_TRUE(flyUntil([&] { return cycle().caught; }, 5.0)) << "not caught";
+        EXPECT_EQ(cycle().catcherCount, catchers + 1);
+        const double caughtAt = cycle().catchTime;
+        fly(0.05);
+        EXPECT_EQ(world().textLines[0], "r: -----") << "the second after the catch";
+        if (bob == pump::kLastBob) {
+            fly(1.5);
+            EXPECT_TRUE(cycle().allBobsUsed);
+            EXPECT_EQ(world().textLines[0], "r: -----") << "all five caught";
+            break;
+        }
+        ASSERT_TRUE(flyUntil([&] { return cycle().bobOnArm; }, 2.0));
+        EXPECT_NEAR(game().playClock.playTime - caughtAt, 1.0, 0.01);
+        fly(2.0);
+        EXPECT_TRUE(cycle().bobOnArm) << "the next bob was let go without X";
+    }
 }
 
 // Pump's change flies Pump2 exactly as the default does.

@@ -268,7 +268,7 @@ TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns)
     ::close(watch);
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(namesIn(root / "lib"), std::vector<std::string>{"dynPilot.so"});
-    const std::string loaded = zeltest::readFile(kRecording);
+    const std::string loadedBytes = zeltest::readFile(kRecording);
     Dl_info info{};
     ASSERT_NE(::dladdr(reinterpret_cast<void*>(pilot.updateItf), &info), 0);
     const char* folderNamed = std::getenv(PILOT_ITF_FOLDER_VARIABLE);
@@ -288,7 +288,7 @@ TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns)
                         "initItf names=2 menu Menu sensor255=4.5 mode=-99\n"
                         "updateItf\ndestroyItf sensor255=4.5\n"
                         "initItf names=2 menu Menu sensor255=4.5 mode=-99\n");
-    EXPECT_TRUE(zeltest::readFile(info.dli_fname) == loaded) << info.dli_fname;
+    EXPECT_TRUE(zeltest::readFile(info.dli_fname) == loadedBytes) << info.dli_fname;
 }
 
 // A student's C++ module without extern "C" was refused for lacking initItf and closed, but the
@@ -322,7 +322,7 @@ TEST(PilotModuleLibraries, NoTwoLoadedLibrariesEverAnswerToTheSameName) {
         const void* dynamic; // where its dynamic section lies
     };
     std::vector<Loaded> all;
-    const auto open = [&](const std::string& source, int copy) {
+    const auto openCopy = [&](const std::string& source, int copy) {
         const std::string path =
             folder.write("copy" + std::to_string(copy) + ".so", zeltest::readFile(source));
         std::string error;
@@ -335,10 +335,10 @@ TEST(PilotModuleLibraries, NoTwoLoadedLibrariesEverAnswerToTheSameName) {
         return library;
     };
     for (int round = 0; round < 3; ++round) {
-        platform::closeLibrary(open(kUnloadable, 4 * round));
-        platform::closeLibrary(open(kNoUpdate, 4 * round + 1));
-        open(kRecording, 4 * round + 2);
-        open(kUnloadable, 4 * round + 3);
+        platform::closeLibrary(openCopy(kUnloadable, 4 * round));
+        platform::closeLibrary(openCopy(kNoUpdate, 4 * round + 1));
+        openCopy(kRecording, 4 * round + 2);
+        openCopy(kUnloadable, 4 * round + 3);
     }
     // The unloadable ones closed are still loaded: the fault's condition holds.
     ASSERT_EQ(all.size(), 12u);
@@ -369,7 +369,7 @@ TEST(PilotModuleLibraries, NoTwoLoadedLibrariesEverAnswerToTheSameName) {
     void* other = ::dlopen(otherName.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(other, nullptr) << ::dlerror();
     ::close(fd);
-    void* module = open(kRecording, 100);
+    void* module = openCopy(kRecording, 100);
     ASSERT_NE(module, nullptr);
     EXPECT_NE(module, other);
     EXPECT_NE(platform::libraryFunction(module, "initItf"), nullptr);

@@ -199,10 +199,15 @@ MemoryLoad loadFromMemory(const std::string& path, std::string_view bytes) {
         return load;
     }
     const std::string opened = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
-    if (!writeAll(fd, bytes)) {
+    struct stat made {};
+    struct stat named {};
+    if (!writeAll(fd, bytes) || ::fstat(fd, &made) != 0) {
         load.noMemoryFile = std::string("no memory file (") + std::strerror(errno) + ")";
-    } else if (::access(opened.c_str(), R_OK) != 0) {
+    } else if (::access(opened.c_str(), R_OK) != 0 || ::stat(opened.c_str(), &named) != 0) {
         load.noMemoryFile = "no memory file (" + opened + ": " + std::strerror(errno) + ")";
+    } else if (named.st_dev != made.st_dev || named.st_ino != made.st_ino) {
+        // A /proc of another process namespace, where the number names another process.
+        load.noMemoryFile = "no memory file (" + opened + " names another file)";
     }
     if (!load.noMemoryFile.empty()) {
         ::close(fd); // never given to the loader

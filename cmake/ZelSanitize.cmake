@@ -28,11 +28,11 @@ if(ZEL_SANITIZE OR ZEL_FUZZ)
     endif()
 endif()
 
-# The leak checker's suppressions (tests/LeakSuppressions.c), built into a program of this build
+# The leak checker's suppressions (cmake/LeakSuppressions.c), built into a program of this build
 # that the tests run, so that no file needs naming in LSAN_OPTIONS. Nothing in other builds.
 function(zel_leak_suppressions target)
     if(ZEL_SANITIZE OR ZEL_FUZZ)
-        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/LeakSuppressions.c)
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/LeakSuppressions.c)
     endif()
 endfunction()
 

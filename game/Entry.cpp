@@ -7,6 +7,7 @@
 #include "game/DataFolder.h"
 #include "game/FolderSearch.h"
 #include "game/GameConstants.h"
+#include "game/PilotModule.h"
 #include "game/RunEnd.h"
 #include "game/Settings.h"
 #include "game/StopSignals.h"
@@ -66,6 +67,8 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     consoleLine("Using resolution " + std::to_string(width) + " x " + std::to_string(height));
 
     Zelvane* game = Zelvane::instance(volumeRoots);
+    // Before the framework starts its threads: the pilot module's folder, for the module.
+    setModuleFolderVariable(game->programFolder);
     game->setUserProfile(profile);
     // The game holds the lock from here on, and takes it again on a data folder put back.
     game->dataFolderPresence.hold(std::move(lock));

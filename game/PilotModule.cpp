@@ -2,6 +2,7 @@
 
 #include "platform/SharedLibrary.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -28,6 +29,12 @@ std::string modulePath(const std::string& programFolder, const char* name) {
         path = std::filesystem::current_path(error) / (programFolder + name);
     }
     return path.lexically_normal().string();
+}
+
+// The absolute path of the program folder's "lib" folder.
+std::string moduleFolder(const std::string& programFolder) {
+    const std::string path = modulePath(programFolder, "lib/");
+    return path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
 }
 
 // Opens one file and finds its entry points; false (the file closed again) when it is not a
@@ -69,8 +76,17 @@ bool tryFile(PilotItf& pilot, const std::string& path, const PilotModuleFile& fi
 
 } // namespace
 
+void setModuleFolderVariable(const std::string& programFolder) {
+    const std::string folder = moduleFolder(programFolder);
+    const char* now = std::getenv(PILOT_ITF_FOLDER_VARIABLE);
+    if (now == nullptr || folder != now) {
+        ::setenv(PILOT_ITF_FOLDER_VARIABLE, folder.c_str(), 1);
+    }
+}
+
 bool loadPilotModule(PilotItf& pilot, const std::string& programFolder,
                      const std::function<void(const std::string&)>& fatalError) {
+    setModuleFolderVariable(programFolder);
     std::vector<std::string> paths;
     for (const PilotModuleFile& file : pilotModuleFiles) {
         paths.push_back(modulePath(programFolder, file.name));

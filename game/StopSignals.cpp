@@ -59,6 +59,11 @@ void onStopSignal(int signal) {
     }
 }
 
+// SIGPIPE caught, and nothing done: the write that raised it fails with EPIPE. A caught signal
+// is set back to its default in a program the process starts (exec does so), where an ignored
+// one would stay ignored.
+void onBrokenPipe(int) {}
+
 } // namespace
 
 void installStopSignals() {
@@ -85,11 +90,14 @@ void installStopSignals() {
         sigaction(kStopSignals[i], &action, &previous[i]);
     }
     // A console whose reader has gone: its writes fail (and are dropped) instead of ending the
-    // process. The game starts no program that would inherit this.
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    sigemptyset(&ignored.sa_mask);
-    sigaction(SIGPIPE, &ignored, &previousPipe);
+    // process. Caught rather than ignored: a program that a library or a module starts (popen,
+    // system, posix_spawn: no fork handler runs there) would keep an ignored SIGPIPE across
+    // exec, and a filter it writes to would then never end it when its reader goes.
+    struct sigaction caught {};
+    caught.sa_handler = onBrokenPipe;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &caught, &previousPipe);
     installed = true;
 }
 

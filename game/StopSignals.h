@@ -18,11 +18,14 @@
 // a read interrupted by the signal is restarted, and the restart reads from the ended input.
 
 // A console that can no longer be written (the game's output piped into a reader that has ended:
-// `zelvane | head`, a `tee` closed with its terminal) is no stop: SIGPIPE is ignored meanwhile,
-// so a console line that cannot be written is dropped and the run goes on.
+// `zelvane | head`, a `tee` closed with its terminal) is no stop: SIGPIPE is caught by a handler
+// that does nothing meanwhile, so a console line that cannot be written is dropped and the run
+// goes on. It is caught, not ignored: a program started from the game's process (by a library or
+// a pilot module) gets SIGPIPE's default back as it starts, where an ignored signal would stay
+// ignored in it.
 
 // Installs the handlers of the three signals (the request cleared), in the first mode above, and
-// ignores SIGPIPE; restoreStopSignals puts the previous handlers back.
+// SIGPIPE's; restoreStopSignals puts the previous handlers back.
 void installStopSignals();
 void restoreStopSignals();
 // The second mode above. A signal that arrived before has ended the process already.

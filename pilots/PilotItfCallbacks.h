@@ -30,6 +30,13 @@ extern "C" {
  * with hidden visibility. */
 #define PILOT_ITF_EXPORT __attribute__((visibility("default")))
 
+/* The environment variable that names the folder the module was loaded from ("lib/" of the
+ * program folder, an absolute path without its last slash), set by the game before it loads a
+ * module, so a module's constructors see it too. The game runs a private copy of the module, so
+ * the module's own name (dladdr) names that copy and no folder: a module finds the files beside
+ * it through this variable (as pilots/PilotLevels.c finds the level file). */
+#define PILOT_ITF_FOLDER_VARIABLE "ZEL_MODULE_FOLDER"
+
 /* Sizes of a craft's pilot-interface block. Indices run from 0 to the size - 1; the table's
  * entries refuse anything else, negative indices included. */
 #define PILOT_ITF_SENSORS 256 /* sensor reals (sensor 255: the world's running time) */

@@ -17,7 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* An object of this module, whose address names the module file to dladdr. */
+/* An object of this module, whose address names the module file to dladdr (a module loaded from
+ * its own file, without the game). */
 static const char anchor = 0;
 
 static void skipped(const char* path, int number, const char* why) {
@@ -169,13 +170,24 @@ int pilotLevelsFind(const char* path, const char* const* names, int count, int* 
 }
 
 int pilotLevelsPath(char* buffer, size_t size) {
-    Dl_info info;
-    if (buffer == NULL || size == 0 || dladdr(&anchor, &info) == 0 || info.dli_fname == NULL) {
+    if (buffer == NULL || size == 0) {
         return 0;
     }
-    const char* slash = strrchr(info.dli_fname, '/');
-    const int folder = slash != NULL ? (int)(slash - info.dli_fname + 1) : 0;
-    const int written = snprintf(buffer, size, "%.*s%s", folder, info.dli_fname, PILOT_LEVELS_FILE);
+    /* The game names the module's folder: the loader's name for the module names its copy. */
+    const char* folder = getenv(PILOT_ITF_FOLDER_VARIABLE);
+    int written = 0;
+    if (folder != NULL && folder[0] != '\0') {
+        written = snprintf(buffer, size, "%s/%s", folder, PILOT_LEVELS_FILE);
+    } else {
+        /* Loaded from its own file by another program: the folder of that file. */
+        Dl_info info;
+        if (dladdr(&anchor, &info) == 0 || info.dli_fname == NULL) {
+            return 0;
+        }
+        const char* slash = strrchr(info.dli_fname, '/');
+        const int length = slash != NULL ? (int)(slash - info.dli_fname + 1) : 0;
+        written = snprintf(buffer, size, "%.*s%s", length, info.dli_fname, PILOT_LEVELS_FILE);
+    }
     return written > 0 && (size_t)written < size;
 }
 

@@ -1,7 +1,8 @@
 /*
  * The level file of the pilot modules: "pilotLevels.txt" beside the module file (in the program
- * folder's "lib/"), which lets a course or a test choose the level or mode a module hands to the
- * worlds that read one from a command integer. Plain text, one "name:value" line per world
+ * folder's "lib/", which the game names in PILOT_ITF_FOLDER_VARIABLE), which lets a course or a
+ * test choose the level or mode a module hands to the worlds that read one from a command
+ * integer. Plain text, one "name:value" line per world
  * ("Zag:2", "Skeet:3"); lines starting with "#" and blank lines are ignored. A name matches a
  * world's name with ASCII case ignored; the first matching line wins.
  *
@@ -34,8 +35,10 @@ extern "C" {
  * console line naming the file and the line number. */
 int pilotLevelsFind(const char* path, const char* const* names, int count, int* value);
 
-/* Writes the path of PILOT_LEVELS_FILE in the folder of the module file that holds this code
- * into the buffer. Answers 0 when the module file is not known or the path does not fit. */
+/* Writes the path of PILOT_LEVELS_FILE in the module's folder into the buffer: the folder the
+ * game names in PILOT_ITF_FOLDER_VARIABLE (pilots/PilotItfCallbacks.h), or, where that is not set
+ * (a module loaded from its own file by another program), the folder of the file that holds this
+ * code. Answers 0 when the folder is not known or the path does not fit. */
 int pilotLevelsPath(char* buffer, size_t size);
 
 /* For a module's initItf: reads the level file beside the module and, when a line names one of

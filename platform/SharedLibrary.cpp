@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +12,6 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
-#include <memory>
-#include <mutex>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -122,48 +121,52 @@ bool mountedNoExec(const std::string& folder) {
            (system.f_flag & ST_NOEXEC) != 0;
 }
 
-// ---- The loaded copies ----
+// ---- Loading a copy ----
 
-// A library loaded from a copy. The loader knows it by the path it was opened by, and gives that
-// name to dladdr (through which a module finds the files beside it, as the modules' level-file
-// reader does), to a debugger and to the sanitizers' symbolizer: a memory file's
-// "/proc/self/fd/N" names no folder, and a file copy's name is gone once it is loaded. So the
-// loader's record names the library's own file, and gets its own name back before the library
-// is closed (the loader frees it then). The loader also matches a later dlopen of a path it
-// knows to the library: a memory file stays open, and its number taken, as long as the library
-// is loaded.
-struct LoadedCopy {
-    void* library = nullptr;
-    int fd = -1;                // the memory file, or -1
-    char* loaderName = nullptr; // the name the loader gave
-    std::string path;           // the library's own file, the name the record gives
-};
-
-// Every copy loaded, held for the process's life: the loader's records point at their names
-// until the library is closed, and a module is never closed.
-struct LoadedCopies {
-    std::mutex lock;
-    std::vector<std::unique_ptr<LoadedCopy>> copies;
-};
-LoadedCopies& loadedCopies() {
-    static auto* copies = new LoadedCopies;
-    return *copies;
+// Where each library the process holds has its dynamic section: where the loader's record of the
+// library (its link_map's l_ld) says it lies, and no two loaded libraries share it. Listed with
+// the loader's lock held (dl_iterate_phdr).
+std::vector<ElfW(Addr)> loadedLibraries() {
+    std::vector<ElfW(Addr)> loaded;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* list) {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type == PT_DYNAMIC) {
+                    static_cast<std::vector<ElfW(Addr)>*>(list)->push_back(
+                        info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                }
+            }
+            return 0;
+        },
+        &loaded);
+    return loaded;
 }
 
-// Records the library loaded from a copy, its record named after its own file.
-void keep(void* library, int fd, const std::string& path) {
-    auto copy = std::make_unique<LoadedCopy>();
-    copy->library = library;
-    copy->fd = fd;
-    copy->path = path;
-    LoadedCopies& copies = loadedCopies();
-    const std::lock_guard<std::mutex> held(copies.lock);
-    link_map* record = nullptr;
-    if (::dlinfo(library, RTLD_DI_LINKMAP, &record) == 0 && record != nullptr) {
-        copy->loaderName = record->l_name;
-        record->l_name = copy->path.data();
+// Loads the copy the loader opens by the name `opened`; null with the reason (naming the
+// library's own path) when the loader refuses it. The loader answers a name it has loaded a
+// library under, or a file it has loaded, with that library: a library the loader never unloads
+// (one with a unique symbol, as GCC makes for an inline function's static in a C++ module) keeps
+// its name after it is closed. The library answered is the copy's only when it was not loaded
+// before the call; one that was is given back at once, and the copy counts as refused.
+void* loadCopy(const std::string& opened, const std::string& path, std::string& refused) {
+    const std::vector<ElfW(Addr)> before = loadedLibraries();
+    dlerror(); // forget an earlier failure
+    void* library = ::dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        refused = renamed(reason != nullptr ? reason : "unknown error", opened, path);
+        return nullptr;
     }
-    copies.copies.push_back(std::move(copy));
+    link_map* record = nullptr;
+    if (::dlinfo(library, RTLD_DI_LINKMAP, &record) != 0 || record == nullptr ||
+        std::find(before.begin(), before.end(), reinterpret_cast<ElfW(Addr)>(record->l_ld)) !=
+            before.end()) {
+        ::dlclose(library);
+        refused = path + ": the system's loader answered with a library it had loaded before " +
+                  "under the name " + opened + ", not with this file";
+        return nullptr;
+    }
+    return library;
 }
 
 // Where a memory copy loaded, the library; else why not: the loader refused it, or no memory
@@ -178,6 +181,12 @@ struct MemoryLoad {
 // (noexec, read-only, a full disk) stops it, and it is gone with the process however the process
 // ends. None is made where the kernel makes no such file, or none that may be mapped for
 // execution, or where /proc is not mounted.
+//
+// The loader opens it as "/proc/PID/fd/N" and keeps that name as the library's: the name a
+// debugger, a sanitizer's symbolizer or dladdr gives, which opens the very bytes loaded, also
+// from another process. A memory file given to the loader stays open for the process's life,
+// loaded or refused, closed or not: its number is never taken again, so no later copy is ever
+// given a name the loader knows.
 MemoryLoad loadFromMemory(const std::string& path, std::string_view bytes) {
     MemoryLoad load;
     const std::string name = nameOf(path);
@@ -189,25 +198,22 @@ MemoryLoad loadFromMemory(const std::string& path, std::string_view bytes) {
         load.noMemoryFile = std::string("no memory file (") + std::strerror(errno) + ")";
         return load;
     }
-    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
-    if (!writeAll(fd, bytes)) {
+    const std::string opened = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+    struct stat made {};
+    struct stat named {};
+    if (!writeAll(fd, bytes) || ::fstat(fd, &made) != 0) {
         load.noMemoryFile = std::string("no memory file (") + std::strerror(errno) + ")";
-    } else if (::access(opened.c_str(), R_OK) != 0) {
+    } else if (::access(opened.c_str(), R_OK) != 0 || ::stat(opened.c_str(), &named) != 0) {
         load.noMemoryFile = "no memory file (" + opened + ": " + std::strerror(errno) + ")";
+    } else if (named.st_dev != made.st_dev || named.st_ino != made.st_ino) {
+        // A /proc of another process namespace, where the number names another process.
+        load.noMemoryFile = "no memory file (" + opened + " names another file)";
     }
     if (!load.noMemoryFile.empty()) {
-        ::close(fd);
+        ::close(fd); // never given to the loader
         return load;
     }
-    dlerror(); // forget an earlier failure
-    load.library = ::dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (load.library == nullptr) {
-        const char* reason = dlerror();
-        load.refused = renamed(reason != nullptr ? reason : "unknown error", opened, path);
-        ::close(fd);
-        return load;
-    }
-    keep(load.library, fd, path);
+    load.library = loadCopy(opened, path, load.refused);
     return load;
 }
 
@@ -318,7 +324,7 @@ void removeWhenUnlocked(int folder, const char* name) {
 
 // Calls the function with each name in the folder (an open descriptor of it, kept by the caller).
 template <typename Each> void eachName(int folder, Each each) {
-    const int listed = ::dup(folder);
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (entries == nullptr) {
         if (listed >= 0) {
@@ -357,8 +363,9 @@ void* openLibrary(const std::string& path, std::string& error) {
     }
     // A file copy where no memory copy loads: no memory file could be made, or the loader refused
     // it (a library the module needs found through $ORIGIN, which names no folder for a memory
-    // file; a security module that lets no memory file execute). Its failure is told by the
-    // memory copy's refusal where there was one: the loader's own reason.
+    // file; a security module that lets no memory file execute; a library already loaded under
+    // its name, by a part of the process that closed its own memory file). Its failure is told by
+    // the memory copy's refusal where there was one: the loader's own reason.
     std::string reason;
     const FileCopy copy = copyToFile(path, content, reason);
     if (copy.path.empty()) {
@@ -367,15 +374,10 @@ void* openLibrary(const std::string& path, std::string& error) {
                     : path + ": cannot make a copy to load: " + memory.noMemoryFile + ", " + reason;
         return nullptr;
     }
-    dlerror();
-    void* library = ::dlopen(copy.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string refused;
+    void* library = loadCopy(copy.path, path, refused);
     if (library == nullptr) {
-        const char* why = dlerror();
-        error = !memory.refused.empty()
-                    ? memory.refused
-                    : renamed(why != nullptr ? why : "unknown error", copy.path, path);
-    } else {
-        keep(library, -1, path);
+        error = !memory.refused.empty() ? memory.refused : refused;
     }
     // The mapping holds the file; its name is no longer needed, nor then its lock.
     ::unlink(copy.path.c_str());
@@ -445,29 +447,10 @@ LibraryFunction libraryFunction(void* library, const char* name) {
 }
 
 void closeLibrary(void* library) {
-    if (library == nullptr) {
-        return;
-    }
-    LoadedCopies& copies = loadedCopies();
-    std::unique_ptr<LoadedCopy> copy;
-    {
-        const std::lock_guard<std::mutex> held(copies.lock);
-        for (auto at = copies.copies.begin(); at != copies.copies.end(); ++at) {
-            if ((*at)->library == library) {
-                copy = std::move(*at);
-                copies.copies.erase(at);
-                break;
-            }
-        }
-        link_map* record = nullptr;
-        if (copy != nullptr && copy->loaderName != nullptr &&
-            ::dlinfo(library, RTLD_DI_LINKMAP, &record) == 0 && record != nullptr) {
-            record->l_name = copy->loaderName;
-        }
-    }
-    ::dlclose(library);
-    if (copy != nullptr && copy->fd >= 0) {
-        ::close(copy->fd);
+    // The loader frees its record of the library when it unloads it; a memory copy's file stays
+    // open (loadFromMemory).
+    if (library != nullptr) {
+        ::dlclose(library);
     }
 }
 

@@ -28,20 +28,27 @@ using LibraryFunction = void (*)();
 // with SIGBUS inside the loader), and what was checked is what the loader loads, from a copy of
 // the process's own; nothing done to the library's file after the read changes it.
 //
-// The copy is an anonymous memory file (memfd_create) loaded through /proc/self/fd: it lies on
+// The copy is an anonymous memory file (memfd_create) loaded through /proc/PID/fd/N: it lies on
 // no file system, so it loads whatever the library's folder and the temporary folder are mounted
-// with (noexec, read-only, full), and it goes with the process however the process ends. Where
-// the kernel makes no memory file that may be executed, /proc is not mounted or the loader
-// refuses the memory copy, the copy is a new file instead: beside the library (".NAME.XXXXXX"),
-// else in a private folder in the temporary folder, in neither where that folder is mounted
-// noexec (which the reason then says). A file copy is locked while it has a name, and its name
-// is removed once it is loaded. Either way the loader's record of the library names the
-// library's own file, so a library that finds its own files from its folder through dladdr (the
-// modules' level file) still does.
+// with (noexec, read-only, full), and it goes with the process however the process ends. The
+// memory file stays open for the process's life, so the name the loader keeps for the library
+// opens the very bytes loaded (for a debugger or a sanitizer's symbolizer too), and no later copy
+// is given a name the loader knows. Where the kernel makes no memory file that may be executed,
+// /proc is not mounted or the loader refuses the memory copy, the copy is a new file instead:
+// beside the library (".NAME.XXXXXX"), else in a private folder in the temporary folder, in
+// neither where that folder is mounted noexec (which the reason then says). A file copy is
+// locked while it has a name, and its name is removed once it is loaded.
+//
+// The loader answers a name, or a file, it has loaded a library under with that library, and
+// keeps a library it may never unload (a C++ library with a unique symbol) after it is closed:
+// a library that was loaded before the call is never taken for the copy's, and the copy counts as
+// refused. The loader's record of the library is left as the loader made it: it names the copy.
+// A library that needs its own folder is told it otherwise (the game's pilot modules: an
+// environment variable, game/PilotModule.h).
 void* openLibrary(const std::string& path, std::string& error);
 // The exported function of that name, or null.
 LibraryFunction libraryFunction(void* library, const char* name);
-// Closes a library that openLibrary opened.
+// Closes a library that openLibrary opened (the loader unloads it when it may).
 void closeLibrary(void* library);
 
 // Removes the file copies of these libraries that earlier processes left behind: a process

@@ -91,4 +91,47 @@ TEST(PilotLevelRun, TheAutopilotHoldsTheFrameTestHullAtItsHoverHeight) {
     EXPECT_EQ(run.passCode(FrameTestWorld::kPassCodeFile).text(), "FrameTest,0");
 }
 
+// A student's C++ module without extern "C", which the system's loader never unloads, lies in
+// "lib/dynPilot.so" before the course's module: the game refuses it for lacking initItf, and the
+// course's module then loads whole (the loader once answered its name with the refused library,
+// and the game did not start). It reads the level file beside it and flies the hull to its hover
+// height.
+TEST(PilotLevelRun, AfterAModuleTheLoaderKeepsAndThatLacksItsEntryPointsTheCoursesModuleFlies) {
+    zeltest::ScriptedRun run;
+    run.usePilot(PilotChoice::None);
+    const fs::path lib = run.programFolder() / "lib";
+    fs::copy_file(fs::path(ZEL_TEST_MODULE_DIR) / "unloadablePilot.so", lib / "dynPilot.so");
+    fs::copy_file(fs::path(ZEL_TEST_MODULE_DIR) / "autopilot.so", lib / "cpuPilotF17.so");
+    run.writePilotLevels("FrameTest:2\n");
+    auto world = std::make_shared<FrameTestWorld>();
+    world->moduleFlown = true;
+    world->passHeight = 15.0;
+    run.fileWorld(FrameTestWorld::kIndex, [world](Zelvane& game) { return world->entries(game); });
+    run.enterWorld(1, FrameTestWorld::kIndex);
+    run.endWhen = [&run, world](Zelvane& game) {
+        if (world->craftSteps < 1600) {
+            return false;
+        }
+        std::ostringstream hull;
+        hull << game.crafts[0]->masses[0].y << " " << game.crafts[0]->masses[0].vy;
+        run.keep("hull", hull.str());
+        run.keep("level", std::to_string(world->moduleLevel));
+        return true;
+    };
+    const zeltest::RunOutcome outcome = run.play(4000);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_NE(outcome.console.find("/lib/dynPilot.so does not export \"initItf\"; it is not "
+                                   "used.\nPilot module (CPU) loaded!!!!\n"),
+              std::string::npos)
+        << outcome.tail(40);
+    EXPECT_EQ(run.kept("level"), "2");
+    std::istringstream hull(run.kept("hull"));
+    double y = 0.0;
+    double vy = 1e9;
+    hull >> y >> vy;
+    // As the autopilot flies it from "lib/dynPilot.so" (the test above).
+    EXPECT_NEAR(y, 20.0, 0.3);
+    EXPECT_NEAR(vy, 0.0, 0.05);
+}
+
 } // namespace

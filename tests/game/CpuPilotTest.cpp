@@ -77,7 +77,8 @@ template <typename Function> Function find(void* library, const char* name) {
 }
 
 // A fresh copy of the built module: a module keeps its state for as long as it is loaded, and a
-// path once loaded stays loaded, so every test loads a copy of its own.
+// path once loaded stays loaded, so every test loads a copy of its own. The module's folder is
+// named to it as the game names it, so it finds the level file a test writes beside it.
 class CpuPilotTest : public testing::Test {
 protected:
     // The built module a test opens.
@@ -113,6 +114,7 @@ protected:
     }
 
     zeltest::TempDir folder;
+    zeltest::ScopedEnv moduleFolder{PILOT_ITF_FOLDER_VARIABLE, folder.path().c_str()};
     void* library = nullptr;
     PilotInitItfFn initItf = nullptr;
     PilotUpdateItfFn updateItf = nullptr;

@@ -4,6 +4,8 @@
  * as it is, and with RECORDING_PILOT_WITHOUT_UPDATE, a module the game must refuse. With
  * RECORDING_PILOT_KILLED_AT_LOAD in the environment it kills its process as the system's loader
  * loads it: a start killed after its copy of the module was made and before it was loaded.
+ * Built a third time with RECORDING_PILOT_LEAKING_AT_LOAD: its constructor leaks a block of
+ * RECORDING_PILOT_LEAK bytes, which the leak checker of the sanitizer build must report.
  */
 #include "pilots/PilotItfCallbacks.h"
 
@@ -18,6 +20,16 @@ __attribute__((constructor)) static void killedAtLoad(void) {
         raise(SIGKILL);
     }
 }
+
+#ifdef RECORDING_PILOT_LEAKING_AT_LOAD
+/* Where the block is kept until it is dropped, so that no copy stays behind. */
+static void* volatile leaked;
+
+__attribute__((constructor)) static void leakAtLoad(void) {
+    leaked = malloc(RECORDING_PILOT_LEAK);
+    leaked = NULL;
+}
+#endif
 
 static PilotItfCallbacks* table;
 static char record[1 << 16];

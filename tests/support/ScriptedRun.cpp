@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <dlfcn.h>
 #include <sstream>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -520,6 +521,12 @@ RunOutcome ScriptedRun::play(int frameBudget) {
                     platform::libraryFunction(module, "recordingPilotRecord"));
                 if (record != nullptr) {
                     keep("module", record());
+                } else {
+                    // Not the recording module. The loader keeps the failed look-up's record for
+                    // this thread until dlerror has read it and is called again; the display
+                    // suites' leak check below walks no thread-local storage.
+                    ::dlerror();
+                    ::dlerror();
                 }
             }
 #ifdef ZEL_LEAK_CHECK

@@ -8,6 +8,7 @@
 #include "support/FakeJoysticks.h"
 #include "support/Fifo.h"
 #include "support/GameRun.h"
+#include "support/LeakCheck.h"
 #include "support/NoMemoryFiles.h"
 #include "support/OrdinaryUser.h"
 #include "support/SmallDisk.h"
@@ -20,13 +21,16 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <link.h>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +44,8 @@ namespace fs = std::filesystem;
 
 const std::string kRecording = ZEL_TEST_MODULE_DIR "/recordingPilot.so";
 const std::string kNoUpdate = ZEL_TEST_MODULE_DIR "/recordingPilotNoUpdate.so";
+const std::string kUnloadable = ZEL_TEST_MODULE_DIR "/unloadablePilot.so";
+const std::string kLeaking = ZEL_TEST_MODULE_DIR "/recordingPilotLeaking.so";
 
 class PilotModuleTest : public testing::Test {
 protected:
@@ -241,7 +247,8 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 // the very file, so its code changed under the game (SIGSEGV) or was cut away (SIGBUS). The game
 // runs a copy of its own: the file is opened once, by the one read that is checked and copied,
 // and what happens to it afterwards changes nothing. The copy leaves no name in the module's
-// folder, and the loader still names the module's own file, where it finds its files.
+// folder; the loader's name for the module opens the bytes loaded, not the file rebuilt since,
+// and the module finds its folder through the variable the game sets.
 TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns) {
     place(kRecording, "dynPilot.so");
     const fs::path module = root / "lib" / "dynPilot.so";
@@ -261,9 +268,12 @@ TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns)
     ::close(watch);
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(namesIn(root / "lib"), std::vector<std::string>{"dynPilot.so"});
+    const std::string loadedBytes = zeltest::readFile(kRecording);
     Dl_info info{};
     ASSERT_NE(::dladdr(reinterpret_cast<void*>(pilot.updateItf), &info), 0);
-    EXPECT_EQ(info.dli_fname, module.string());
+    const char* folderNamed = std::getenv(PILOT_ITF_FOLDER_VARIABLE);
+    ASSERT_NE(folderNamed, nullptr);
+    EXPECT_EQ(folderNamed, (root / "lib").string());
 
     // Another build copied over it, then the file cut short: the loaded module runs on.
     const std::string other = zeltest::readFile(kNoUpdate);
@@ -278,6 +288,92 @@ TEST_F(PilotModuleTest, TheModuleRunsFromACopySoTheFileMayBeReplacedWhileItRuns)
                         "initItf names=2 menu Menu sensor255=4.5 mode=-99\n"
                         "updateItf\ndestroyItf sensor255=4.5\n"
                         "initItf names=2 menu Menu sensor255=4.5 mode=-99\n");
+    EXPECT_TRUE(zeltest::readFile(info.dli_fname) == loadedBytes) << info.dli_fname;
+}
+
+// A student's C++ module without extern "C" was refused for lacking initItf and closed, but the
+// system's loader never unloads it (its inline function's static is a unique symbol). Its copy's
+// memory file was closed and the next copy's took its number, so the loader answered the next
+// module's name with the refused library: the course's module, whole, was refused as lacking
+// initItf too, and the game did not start.
+TEST_F(PilotModuleTest, AModuleTheLoaderKeepsAndThatLacksItsEntryPointsLeavesTheNextOneWhole) {
+    place(kUnloadable, "dynPilot.so");
+    place(kRecording, "cpuPilotF17.so");
+    const std::string dyn = (root / "lib" / "dynPilot.so").string();
+    EXPECT_EQ(load(), "Pilot module " + dyn +
+                          " does not export \"initItf\"; it is not used.\n"
+                          "Pilot module (CPU) loaded!!!!\n");
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(fatal.empty());
+    EXPECT_EQ(record(), "initItf names=2 menu Menu sensor255=4.5 mode=-99\n");
+}
+
+// No two libraries the process has loaded ever answer to the same name, and each name opens the
+// very bytes loaded under it: modules refused and closed that the loader keeps, modules closed
+// that it unloads, modules kept. A part of the process that loaded a library of its own under a
+// memory file's name and closed that file cannot lend its library to a module either: a library
+// the loader already held is never taken for the module's.
+TEST(PilotModuleLibraries, NoTwoLoadedLibrariesEverAnswerToTheSameName) {
+    zeltest::TempDir folder;
+    struct Loaded {
+        std::string source;
+        std::string name;
+        void* library;
+        const void* dynamic; // where its dynamic section lies
+    };
+    std::vector<Loaded> all;
+    const auto openCopy = [&](const std::string& source, int copy) {
+        const std::string path =
+            folder.write("copy" + std::to_string(copy) + ".so", zeltest::readFile(source));
+        std::string error;
+        void* library = platform::openLibrary(path, error);
+        EXPECT_NE(library, nullptr) << error;
+        link_map* record = nullptr;
+        if (library != nullptr && ::dlinfo(library, RTLD_DI_LINKMAP, &record) == 0) {
+            all.push_back({source, record->l_name, library, record->l_ld});
+        }
+        return library;
+    };
+    for (int round = 0; round < 3; ++round) {
+        platform::closeLibrary(openCopy(kUnloadable, 4 * round));
+        platform::closeLibrary(openCopy(kNoUpdate, 4 * round + 1));
+        openCopy(kRecording, 4 * round + 2);
+        openCopy(kUnloadable, 4 * round + 3);
+    }
+    // The unloadable ones closed are still loaded: the fault's condition holds.
+    ASSERT_EQ(all.size(), 12u);
+    Dl_info info{};
+    EXPECT_NE(::dladdr(all[0].dynamic, &info), 0);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].name);
+        // The name opens the bytes loaded (not for a module the loader has unloaded).
+        if (all[i].source != kNoUpdate) {
+            EXPECT_TRUE(zeltest::readFile(all[i].name) == zeltest::readFile(all[i].source));
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(all[i].name, all[j].name);
+            if (all[j].source != kNoUpdate) {
+                EXPECT_NE(all[i].library, all[j].library);
+            }
+        }
+    }
+
+    // Another part of the process loads the unloadable module from a memory file of its own, as
+    // the game once did, and closes the file: the next memory file takes its number.
+    const std::string bytes = zeltest::readFile(kUnloadable);
+    const int fd = ::memfd_create("other", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const std::string otherName =
+        "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+    void* other = ::dlopen(otherName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(other, nullptr) << ::dlerror();
+    ::close(fd);
+    void* module = openCopy(kRecording, 100);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(module, other);
+    EXPECT_NE(platform::libraryFunction(module, "initItf"), nullptr);
+    EXPECT_NE(platform::libraryFunction(module, "recordingPilotRecord"), nullptr);
 }
 
 // Where the kernel makes no memory file, the copy is a file. Where the module's folder cannot be
@@ -457,6 +553,38 @@ TEST_F(PilotModuleTest, AnEmptyProgramFolderIsTheWorkingFolder) {
     fs::current_path(root);
     EXPECT_EQ(load(""), "Pilot module (CDS) loaded!!!!\n");
     fs::current_path(elsewhere.path());
+}
+
+// The leak checker's suppressions name what the system's loader keeps, never everything made
+// while a library loads: a module whose constructor leaks is reported, with the constructor
+// named (the loader's name for the module opens its bytes, where the symbolizer reads them).
+TEST(PilotModuleLibraries, AModuleConstructorsLeakIsReported) {
+#ifndef ZEL_LEAK_CHECK
+    GTEST_SKIP() << "the leak checker is built in only with the sanitizers";
+#endif
+    zeltest::TempDir folder;
+    const std::string path = folder.write("leaking.so", zeltest::readFile(kLeaking));
+    // Every frame of the leak's stack, through dlopen to the test: the default unwinder stops at
+    // the first frame of the system's loader, beyond the reach of a suppression naming a frame of
+    // dlopen. The child starts anew, and reads the options.
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string fullStacks =
+        (options != nullptr ? std::string(options) + ":" : std::string()) +
+        "fast_unwind_on_malloc=0";
+    const zeltest::ScopedEnv asan("ASAN_OPTIONS", fullStacks.c_str());
+    EXPECT_EXIT(
+        {
+            std::string error;
+            if (platform::openLibrary(path, error) == nullptr) {
+                std::fputs(error.c_str(), stderr);
+                ::_exit(3);
+            }
+            std::exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+        testing::AllOf(testing::HasSubstr("LeakSanitizer"), testing::HasSubstr("4321 byte"),
+                       testing::HasSubstr("leakAtLoad")));
 }
 
 // A run whose frames count from the first frame after load complete.

@@ -9,6 +9,16 @@
 // callback, nor SDL_image, which the image decoding calls. The project's threads are standard
 // threads with nothing of SDL beneath them, and a test keeps a leak on the loader thread
 // failing the run.
+//
+// The system's loader keeps blocks for as long as a library is loaded, and per thread the text
+// of its last error: reachable only through the loader's own records or thread-local storage,
+// which the display suites leave out of the leak walk. Only frames that nothing but the loader's
+// code runs beneath are named here: a frame that a library's constructors run beneath (dlopen,
+// _dlerror_run) would hide every leak a module's constructors make, whatever a build's unwinder
+// records of their stacks. The record of a failed look-up that dlerror keeps per thread is made
+// by _dlerror_run itself, so it is not named: a test that looks up a name a library may lack
+// reads the record out (dlerror, twice) before a leak check that leaves thread-local storage out.
+
 const char* __lsan_default_suppressions(void);
 
 const char* __lsan_default_suppressions(void) {
@@ -36,13 +46,14 @@ const char* __lsan_default_suppressions(void) {
            "leak:libasound\n"
            "leak:libdbus\n"
            "leak:libpng16\n"
-           // Blocks the dynamic loader and GLib keep only through thread-local storage, which
-           // the display suites leave out of the leak walk.
+           // The loader's records of a library and of what it needs, made while it maps the
+           // library and its dependencies (constructors run later, from _dl_init), and its
+           // global scope's list.
            "leak:_dl_map_object_deps\n"
            "leak:add_to_global_resize\n"
-           // The loader's error text of a failed dlopen (a pilot module file that is not
-           // there), which dlerror keeps per thread.
-           "leak:_dlerror_run\n"
-           "leak:_dl_exception_create_format\n"
+           // The loader's error text, which dlerror keeps per thread (_dl_exception_create and
+           // _dl_exception_create_format).
+           "leak:_dl_exception_create\n"
+           // GLib's blocks, kept only through thread-local storage.
            "leak:libglib-2.0\n";
 }

@@ -313,3 +313,24 @@ std::vector<std::string> RecordFiles::waitingFiles() const {
     }
     return files;
 }
+
+std::vector<RecordFiles::WaitingBytes> RecordFiles::waitingBytes() const {
+    std::vector<WaitingBytes> records;
+    for (const Record& record : waiting_) {
+        WaitingBytes kept;
+        kept.path = record.path;
+        if (record.whole) {
+            kept.kind = record.newOnly ? WaitingBytes::Kind::MakeNew : WaitingBytes::Kind::Replace;
+            kept.bytes = record.content;
+        } else {
+            kept.kind = WaitingBytes::Kind::Append;
+            for (const std::string& line : record.lines) {
+                kept.bytes += line + "\n";
+            }
+            // What reached the file already is not written again.
+            kept.bytes.erase(0, std::min(record.reached, kept.bytes.size()));
+        }
+        records.push_back(std::move(kept));
+    }
+    return records;
+}

@@ -179,6 +179,7 @@ TEST(PulledDataFolder, QOrEscWhileTheEntryWaitsEndsTheRunAndKeepsItsRecordsForRe
 
         // One folder for the run, named on the console.
         const fs::path recovery = run.tree.path() / ".local/share/Tarn/recovery";
+        ASSERT_TRUE(fs::is_directory(recovery)) << outcome.tail(30);
         std::vector<fs::path> runs;
         for (const auto& entry : fs::directory_iterator(recovery)) {
             runs.push_back(entry.path());

@@ -324,11 +324,11 @@ std::vector<RecordFiles::WaitingBytes> RecordFiles::waitingBytes() const {
             kept.bytes = record.content;
         } else {
             kept.kind = WaitingBytes::Kind::Append;
+            // Every line whole, also one whose first part may have reached the file: a line
+            // cut there reads as damaged, a line left out would be lost.
             for (const std::string& line : record.lines) {
                 kept.bytes += line + "\n";
             }
-            // What reached the file already is not written again.
-            kept.bytes.erase(0, std::min(record.reached, kept.bytes.size()));
         }
         records.push_back(std::move(kept));
     }

@@ -67,8 +67,9 @@ public:
     // ("../zelNoDelete/log.txt (3 lines)").
     std::vector<std::string> waitingFiles() const;
     // A waiting record as its file would take it: the path, how it is written (whole in place of
-    // the file there, whole only where no file is, or at the file's end) and the bytes the next
-    // write would write, enciphered as the writer gave them.
+    // the file there, whole only where no file is, or at the file's end) and its bytes,
+    // enciphered as the writer gave them: a whole file's content, or the lines to append, each
+    // whole and ended by a line feed.
     struct WaitingBytes {
         enum class Kind { Replace, MakeNew, Append };
         std::string path;

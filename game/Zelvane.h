@@ -121,7 +121,7 @@ public:
     // index outside 0..63 or without an Init prints why and enters nothing. switchWorld leaves
     // the current world and enters the next (update runs it when a world has reached state 4,
     // once the data folder is there: while it is not, the entry waits, the world being left
-    // standing still under the folder's notice, until it is back).
+    // standing still under the folder's notice, until it is back or Q or Esc ends the run).
     void registerWorlds();
     void initNewWorld(int index);
     void switchWorld();

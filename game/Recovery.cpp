@@ -92,12 +92,14 @@ std::string keepForRecovery(const RecordFiles& records) {
         ++kept;
         restore += name + ": " + howItGoes(record) + "\n";
     }
+    if (kept == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(folder, ignored);
+        return {};
+    }
     if (platform::makePrivateFile(folder + "restore.txt", restore, reason) !=
         platform::NewFile::Made) {
         consoleLine("  Not kept: " + folder + "restore.txt: " + reason);
-    }
-    if (kept == 0) {
-        return {};
     }
     consoleLine("The records not saved are kept on this computer in " + folder +
                 " (restore.txt says where each goes).");

@@ -61,9 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const GameFolders folders = findGameFolders({}, 101);
     const bool both = programRight && dataRight;
+    // The folders as full paths: the working folder, and the data folder beside it.
+    const std::filesystem::path working = std::filesystem::current_path();
+    const std::string programPath = working.string() + "/";
+    const std::string dataPath = working.parent_path().string() + "/zelNoDelete/";
     zelfuzz::check(folders.failure.empty() == both, "a wrong label is a failure");
-    zelfuzz::check(folders.programFolder == (programRight ? "./" : "") &&
-                       folders.dataFolder == (both ? "../zelNoDelete/" : ""),
+    zelfuzz::check(folders.programFolder == (programRight ? programPath : "") &&
+                       folders.dataFolder == (both ? dataPath : ""),
                    "the folders are taken exactly when their labels are right");
     return 0;
 }

@@ -33,10 +33,16 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     Tarn::WinD3DInterface::setCommandLine(argc, argv);
 
     std::string caption = kCaptionPrefix;
-    const std::string dataFolder = findDataFolder(volumeRoots);
-    if (dataFolder.empty()) {
+    // One search, whose folders the game object takes too: the lock below is on the folder the
+    // game writes in.
+    const GameFolders folders = findFolders(volumeRoots, kCourseNumber);
+    if (!folders.failure.empty()) {
+        Zelvane::fatalError(folders.failure);
+    }
+    if (folders.dataFolder.empty()) {
         quitPrompt();
     }
+    const std::string& dataFolder = folders.dataFolder;
 
     // One copy of the game per data folder: a second copy ends here at once, before it writes
     // or asks anything. The lock is held until the game ends.
@@ -66,7 +72,7 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     const int height = heightForWidth(width);
     consoleLine("Using resolution " + std::to_string(width) + " x " + std::to_string(height));
 
-    Zelvane* game = Zelvane::instance(volumeRoots);
+    Zelvane* game = Zelvane::instance(folders);
     // Before the framework starts its threads: the pilot module's folder, for the module.
     setModuleFolderVariable(game->programFolder);
     game->setUserProfile(profile);

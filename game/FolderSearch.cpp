@@ -38,6 +38,39 @@ std::string searchedPlaces(const std::vector<std::string>& volumeRoots) {
            "scripts/play), beside its data folder zelNoDelete.";
 }
 
+// The working folder as an absolute path ending in "/", or empty when the system cannot name it
+// (it was removed).
+std::string workingFolderPath() {
+    std::error_code error;
+    const fs::path working = fs::current_path(error);
+    if (error || working.empty()) {
+        return {};
+    }
+    std::string text = working.string();
+    if (text.back() != '/') {
+        text += '/';
+    }
+    return text;
+}
+
+// A folder found relative to the working folder as an absolute path ending in "/". The system
+// names the working folder without links or "..", so a ".." of the folder steps to the working
+// folder's parent, as the system would step. A folder that is absolute already stays as it is,
+// and so does every folder when the working folder has no name.
+std::string absoluteFolder(const std::string& folder, const std::string& working) {
+    if (folder.empty() || folder.front() == '/' || working.empty()) {
+        return folder;
+    }
+    std::string text = (fs::path(working) / folder).lexically_normal().string();
+    if (text.back() != '/') {
+        text += '/';
+    }
+    return text;
+}
+
+// The game's search as the folders were found: relative to the working folder when beside it.
+GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber);
+
 } // namespace
 
 LabelCheck checkLabel(const std::string& path, const std::string& expected) {
@@ -126,6 +159,31 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots) {
 }
 
 GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber) {
+    GameFolders folders = searchGameFolders(volumeRoots, courseNumber);
+    folders.workingFolder = workingFolderPath();
+    folders.followsRemounts = !folders.workingFolder.empty();
+    folders.programFolder = absoluteFolder(folders.programFolder, folders.workingFolder);
+    folders.dataFolder = absoluteFolder(folders.dataFolder, folders.workingFolder);
+    return folders;
+}
+
+GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseNumber) {
+    GameFolders folders = findGameFolders(volumeRoots, courseNumber);
+    if (!folders.failure.empty() || !folders.dataFolder.empty()) {
+        return folders;
+    }
+    // Neither folder found as a pair: the game runs from the working folder with the data
+    // folder found alone.
+    folders.dataFolder = absoluteFolder(findDataFolder(volumeRoots), folders.workingFolder);
+    if (!folders.dataFolder.empty()) {
+        folders.programFolder = folders.workingFolder;
+    }
+    return folders;
+}
+
+namespace {
+
+GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber) {
     GameFolders result;
     switch (checkLabel("./dirLabel.txt", kProgramFolderLabel)) {
     case LabelCheck::Wrong:
@@ -181,3 +239,5 @@ GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int cou
     }
     return result;
 }
+
+} // namespace

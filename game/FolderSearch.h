@@ -10,6 +10,8 @@
 
 inline constexpr const char* kDataFolderLabel = "directory:zelNoDelete";
 inline constexpr const char* kProgramFolderLabel = "directory:zelvaneXXX";
+// The course's number, which names the program folder on a volume ("zelvane101").
+inline constexpr int kCourseNumber = 101;
 
 enum class LabelCheck {
     Missing, // the label file is not there, or cannot be read (it is no regular file, or larger
@@ -32,20 +34,37 @@ std::vector<std::string> defaultVolumeRoots();
 // is not a folder, are passed over silently.
 std::vector<std::string> listVolumes(const std::vector<std::string>& roots);
 
-// The entry's search for the data folder: "../zelNoDelete/", else the volumes in order. Prints
-// its console lines (when none is found, also where it looked and that the game starts from its
+// The search for the data folder alone: "../zelNoDelete/", else the volumes in order. Prints its
+// console lines (when none is found, also where it looked and that the game starts from its
 // program folder) and answers the folder found (ending in "/"), or an empty text when none is
-// found or a label is wrong (the caller then ends the program). A folder found gets its missing
-// subfolders.
+// found or a label is wrong. A folder found gets its missing subfolders. The path is as found,
+// relative to the working folder for the sibling: findFolders makes it absolute.
 std::string findDataFolder(const std::vector<std::string>& volumeRoots);
 
-// The game object's own search for both folders: "./" with "../zelNoDelete/", else the first
-// volume holding "zelvane<courseNumber>/" and its "zelNoDelete/". Prints its console lines.
-// failure holds the reason the game must stop with, or is empty; when nothing is found all three
-// are empty.
+// The folders a run works with, each an absolute path ending in "/": the program folder
+// (resources, default parse files, pilot modules, the parse log), the data folder (the records),
+// and the working folder the game was started in (where it writes "passcode.txt"). They are
+// fixed once, at the start, so that a drive pulled and plugged in again at its mount point is
+// found again by its path: a path relative to the working folder would go on naming the mount
+// that is gone, since the process's working folder stays on it. Only when the working folder
+// cannot be named (it was removed before the start) do the paths stay relative, and
+// followsRemounts is false. failure holds the reason the game must stop with, or is empty; when
+// nothing is found the folders are empty.
 struct GameFolders {
     std::string programFolder;
     std::string dataFolder;
+    std::string workingFolder;
     std::string failure;
+    bool followsRemounts = true;
 };
+
+// The game's search for both folders: "./" with "../zelNoDelete/", else the first volume holding
+// "zelvane<courseNumber>/" and its "zelNoDelete/". Prints its console lines.
 GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber);
+
+// The one search of a run, whose answer serves the program entry (the lock, the settings, the
+// profile) and the game object alike: findGameFolders, and when it finds neither folder, the data
+// folder alone (findDataFolder) with the working folder as the program folder. The data folder is
+// empty when none is found or a label is wrong (the caller then ends the program), unless failure
+// says why the game stops.
+GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseNumber);

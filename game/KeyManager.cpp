@@ -434,7 +434,7 @@ std::string KeyManager::passCodeLine(const std::string& text) {
 }
 
 bool KeyManager::genPassCodeDefault(const std::string& text) {
-    return records_.replace("passcode.txt", encode(passCodeLine(text)) + "\n",
+    return records_.replace(workingFolder_ + "passcode.txt", encode(passCodeLine(text)) + "\n",
                             "KeyManager::genPassCodeDefault");
 }
 

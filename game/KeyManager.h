@@ -136,6 +136,10 @@ public:
     // empty line is damage.
     StoredLine readStoredLine(std::istream& in, std::string& text);
 
+    // The folder of the default pass code "passcode.txt" (ending in a separator): the working
+    // folder the game was started in, by its absolute path (GameFolders); empty names the
+    // process's working folder.
+    void setWorkingFolder(const std::string& folder) { workingFolder_ = folder; }
     // Pass codes: one enciphered line of when (day of the year, year, month, day, weekday,
     // hour, minute, second), who (the user name) and the text, replacing the file whole.
     // genPassCode then adds every line of the included text (the parse file that flew, as
@@ -163,6 +167,7 @@ private:
     int userId_ = -1;
     int feedbackCode_ = 0;
 
+    std::string workingFolder_;
     std::string logPath_ = "None";
     int logId_ = 0;
     bool ready_ = false;

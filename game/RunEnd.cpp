@@ -3,11 +3,16 @@
 #include "game/Console.h"
 #include "game/Entry.h"
 #include "game/KeyManager.h"
+#include "game/Recovery.h"
 
 #include <cstdlib>
 
 int endRunStatus(KeyManager& keys, int status) {
-    return keys.writeAllRecords() ? status : kRecordsNotSavedStatus;
+    if (keys.writeAllRecords()) {
+        return status;
+    }
+    keepForRecovery(keys.records());
+    return kRecordsNotSavedStatus;
 }
 
 void endRunFatally(KeyManager* keys, const std::vector<std::string>& lines,

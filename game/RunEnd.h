@@ -10,9 +10,10 @@ class KeyManager;
 // be is named on the console ("  Not saved: ..."), and the exit status says so.
 
 // Writes every record that waits and names each one that cannot be written
-// (KeyManager::writeAllRecords); answers the status the run ends with: the one given when every
-// record is written, kRecordsNotSavedStatus when some are lost, whatever the end (a fatal error's
-// 1 included: the lost records are what the course staff must hear of).
+// (KeyManager::writeAllRecords), and keeps those on the local disk for the course staff
+// (keepForRecovery, which names the folder on the console); answers the status the run ends with:
+// the one given when every record is written, kRecordsNotSavedStatus when some are lost, whatever
+// the end (a fatal error's 1 included: the lost records are what the course staff must hear of).
 int endRunStatus(KeyManager& keys, int status);
 
 // A run that cannot go on: its records first (endRunStatus with status 1; none without a key

@@ -36,9 +36,9 @@ Zelvane* Zelvane::instance() {
     return theGame;
 }
 
-Zelvane* Zelvane::instance(const std::vector<std::string>& volumeRoots) {
+Zelvane* Zelvane::instance(const GameFolders& folders) {
     if (theGame == nullptr) {
-        theGame = new Zelvane(volumeRoots);
+        theGame = new Zelvane(folders);
     }
     return theGame;
 }
@@ -58,14 +58,19 @@ void Zelvane::fatalError(const std::string& reason) {
 
 Zelvane::Zelvane() : Zelvane(defaultVolumeRoots()) {}
 
-Zelvane::Zelvane(const std::vector<std::string>& volumeRoots) {
-    courseNumber = 101;
-    const GameFolders folders = findGameFolders(volumeRoots, courseNumber);
+Zelvane::Zelvane(const std::vector<std::string>& volumeRoots)
+    : Zelvane(findGameFolders(volumeRoots, kCourseNumber)) {}
+
+Zelvane::Zelvane(const GameFolders& folders) {
+    courseNumber = kCourseNumber;
     if (!folders.failure.empty()) {
         fatalError(folders.failure);
     }
     programFolder = folders.programFolder;
     dataFolder = folders.dataFolder;
+    workingFolder = folders.workingFolder;
+    foldersFollowRemounts_ = folders.followsRemounts;
+    keyManager.setWorkingFolder(workingFolder);
     // The parse log and two pass codes are written in the program folder: a folder that takes
     // no file ends the start, before a student plays a run whose parse log and pass code would
     // be lost.
@@ -221,7 +226,9 @@ void Zelvane::update(float seconds) {
     // While the entry waits for the data folder the world being left stands still, its clocks
     // too: nothing is played that its records could not keep.
     if (entryWaits_) {
-        if (dataFolderBack()) {
+        if (keyState.held(KeyState::Q) || keyState.held(KeyState::Escape)) {
+            leaveWhileWaiting();
+        } else if (dataFolderBack()) {
             switchWorld();
         }
         return;
@@ -284,8 +291,15 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
 
 namespace {
 
-// What a student is told while a world entry waits for the data folder.
+// What a student is told while a world entry waits for the data folder: to plug the drive in
+// again, or, where the run cannot see it come back, that it cannot; and either way how to leave
+// and what leaving does with the records that wait.
 constexpr const char* kPutItBack = "Plug its drive in again to go on: the game waits for it.";
+constexpr const char* kCannotSeeItBack =
+    "The game cannot see that drive come back: it was started in a folder that is gone.";
+constexpr const char* kWayOut[] = {
+    "Q or Esc ends the game instead: what it could not save then stays on this computer,",
+    "not in your data folder, until your course staff put it back."};
 // The depth of the shell's notices, nearer than anything a world draws: depth grows toward the
 // viewer, and a world's pictures fill the window at depths up to 1.
 constexpr float kNearest = 1.0f;
@@ -330,8 +344,27 @@ bool Zelvane::entryMayGoOn() {
     entryWaits_ = true;
     dataFolderNotice_ = dataFolderPresence.notThere(seen);
     nextDataFolderLook_ = playClock.worldClock + kDataFolderLookPeriod;
-    consoleLine(dataFolderNotice_ + " " + kPutItBack);
+    // Only a key pressed once the strip says what it does ends the run.
+    keyState.clearHeld(KeyState::Q);
+    keyState.clearHeld(KeyState::Escape);
+    consoleLine(dataFolderNotice_ + " " + whatToDo());
+    consoleLine(std::string(kWayOut[0]) + " " + kWayOut[1]);
     return false;
+}
+
+std::string Zelvane::whatToDo() const {
+    return foldersFollowRemounts_ ? kPutItBack : kCannotSeeItBack;
+}
+
+void Zelvane::leaveWhileWaiting() {
+    keyState.clearHeld(KeyState::Q);
+    keyState.clearHeld(KeyState::Escape);
+    consoleLine("The game ends while it waits for the data folder " + dataFolderPresence.folder() +
+                ".");
+    // As the hub's quit ends the run: the frame loop stops after this frame, and the exit entry
+    // waits with the other records, which the program's end keeps for recovery.
+    Tarn::env().stop();
+    writeExitEntry();
 }
 
 bool Zelvane::dataFolderBack() {
@@ -346,7 +379,7 @@ bool Zelvane::dataFolderBack() {
         if (const std::string notice = dataFolderPresence.notThere(seen);
             notice != dataFolderNotice_) {
             dataFolderNotice_ = notice;
-            consoleLine(dataFolderNotice_ + " " + kPutItBack);
+            consoleLine(dataFolderNotice_ + " " + whatToDo());
         }
         return false;
     }
@@ -357,9 +390,12 @@ bool Zelvane::dataFolderBack() {
 
 void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
     // A strip across the middle of the window.
-    constexpr float kStripHeight = 0.16f; // of the window's height
+    constexpr float kStripHeight = 0.24f; // of the window's height
     drawNotice(graphics, screenWriter, 0xE0202830, (1.0f - kStripHeight) / 2.0f, kStripHeight,
-               {{dataFolderNotice_, 0.53f, 1.2f}, {kPutItBack, 0.45f, 1.2f}});
+               {{dataFolderNotice_, 0.57f, 1.2f},
+                {whatToDo(), 0.51f, 1.2f},
+                {kWayOut[0], 0.45f, 1.0f},
+                {kWayOut[1], 0.41f, 1.0f}});
 }
 
 void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {

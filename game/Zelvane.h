@@ -5,6 +5,7 @@
 #include "framework/KeyboardListener.h"
 #include "game/DataFolderPresence.h"
 #include "game/Fade.h"
+#include "game/FolderSearch.h"
 #include "game/GameBoundarySounds.h"
 #include "game/GameConstants.h"
 #include "game/KeyManager.h"
@@ -62,9 +63,9 @@ public:
     static constexpr int kHudLines = 64;
 
     // The one game object; the first call constructs and stores it (searching the removable
-    // volumes under the given roots, by default the user's).
+    // volumes of the user, or with the folders the program entry's search found).
     static Zelvane* instance();
-    static Zelvane* instance(const std::vector<std::string>& volumeRoots);
+    static Zelvane* instance(const GameFolders& folders);
     // The stored object, or null; never constructs one.
     static Zelvane* current();
     // Forgets the stored object; the program entry calls it after deleting the object.
@@ -77,11 +78,13 @@ public:
     [[noreturn]] static void fatalError(const std::string& reason);
 
     // Runs before the environment exists: finds the program and data folders (the working
-    // folder and its sibling "../zelNoDelete/", else the removable volumes under the roots) and
-    // ends the program through fatalError when a label is wrong, a data folder is missing or
-    // the program folder takes no file.
+    // folder and its sibling "../zelNoDelete/", else the removable volumes under the roots,
+    // findGameFolders), or takes the folders the program entry found (findFolders), and ends the
+    // program through fatalError when a label is wrong, a data folder is missing or the program
+    // folder takes no file.
     Zelvane();
     explicit Zelvane(const std::vector<std::string>& volumeRoots);
+    explicit Zelvane(const GameFolders& folders);
     // Writes the research log's pending entries and leaves keyboard 0's listeners; runs no
     // world's destroy and does not call the pilot module.
     ~Zelvane() override;
@@ -119,7 +122,7 @@ public:
     // index outside 0..63 or without an Init prints why and enters nothing. switchWorld leaves
     // the current world and enters the next (update runs it when a world has reached state 4,
     // once the data folder is there: while it is not, the entry waits, the world being left
-    // standing still under the folder's notice, until it is back).
+    // standing still under the folder's notice, until it is back or Q or Esc ends the run).
     void registerWorlds();
     void initNewWorld(int index);
     void switchWorld();
@@ -636,11 +639,13 @@ public:
     float halfScreenWidth = 0.0f;
     float halfScreenHeight = 0.0f;
     Billboard billboards[kBillboards];
-    std::string programFolder; // ends in "/"; empty when not found
-    std::string dataFolder;    // ends in "/"; empty when not found
+    // Absolute paths ending in "/" (GameFolders); empty when not found.
+    std::string programFolder;
+    std::string dataFolder;
+    std::string workingFolder; // where the game was started: "passcode.txt" is written there
     PilotItf pilotItf;
-    int courseNumber = 101; // names the program folder on a volume ("zelvane101")
-    int gamepadType = 0;    // controller mode of joystick 0, from load complete
+    int courseNumber = kCourseNumber; // names the program folder on a volume ("zelvane101")
+    int gamepadType = 0;              // controller mode of joystick 0, from load complete
 
     // World state (the first family of worlds keeps its fade timing here).
     int currentWorld = 0;
@@ -747,11 +752,20 @@ private:
     // whether it is back (said too).
     bool entryMayGoOn();
     bool dataFolderBack();
-    // While the entry waits: the folder's notice and what to do, in a strip across the middle
-    // of the window, over the world being left.
+    // While the entry waits: the folder's notice, what to do and how to leave instead, in a
+    // strip across the middle of the window, over the world being left.
     void drawDataFolderNotice(Tarn::Graphics& graphics);
+    // What the strip asks of the student while the entry waits: to plug the drive in again, or,
+    // where the folders cannot follow a drive mounted again, that the game cannot see it.
+    std::string whatToDo() const;
+    // Q or Esc pressed while the entry waits: the run ends as the hub's quit ends it, with the
+    // exit entry; what waits is kept for recovery at the program's end (endRunStatus).
+    void leaveWhileWaiting();
 
     bool loadCompleted_ = false;
+    // Whether the folders are absolute paths, which find a drive plugged in again at its mount
+    // point (GameFolders::followsRemounts).
+    bool foldersFollowRemounts_ = true;
     bool entryWaits_ = false;
     std::string dataFolderNotice_; // why the entry waits ("The data folder ... is gone.")
     double nextDataFolderLook_ = 0.0;

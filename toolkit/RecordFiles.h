@@ -88,6 +88,18 @@ public:
     // Each waiting file as the exit names it: its path, and for lines to append their count
     // ("../zelNoDelete/log.txt (3 lines)").
     std::vector<std::string> waitingFiles() const;
+    // A waiting record as its file would take it: the path, how it is written (whole in place of
+    // the file there, whole only where no file is, or at the file's end) and its bytes,
+    // enciphered as the writer gave them: a whole file's content, or the lines to append, each
+    // whole and ended by a line feed.
+    struct WaitingBytes {
+        enum class Kind { Replace, MakeNew, Append };
+        std::string path;
+        Kind kind = Kind::Replace;
+        std::string bytes;
+    };
+    // Every waiting record, in the order the files began to wait.
+    std::vector<WaitingBytes> waitingBytes() const;
     // The system's reason of the latest write that failed ("No space left on device"); empty
     // while none has.
     const std::string& lastReason() const { return lastReason_; }

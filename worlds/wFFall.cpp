@@ -384,7 +384,7 @@ void Zelvane::wFFallInit() {
     worldLive = true;
 
     // The pass code of an earlier landing is not this entry's.
-    if (!platform::replaceFile("passcode.txt", "None\n")) {
+    if (!platform::replaceFile(workingFolder + "passcode.txt", "None\n")) {
         consoleLine("wFFallInit: Unable to reset passcode.txt");
     }
 

@@ -88,8 +88,9 @@ TEST(RecordsNoticeDisplay, AWorldEntryWaitsForTheDataFolderWithItsNoticeOnTheScr
     waiting >> world >> light;
     EXPECT_EQ(world, 0) << "the hub, standing still";
     EXPECT_GT(light, 400) << "the notice's two lines";
-    EXPECT_NE(outcome.console.find("The data folder ../zelNoDelete/ is gone. Plug its drive in "
-                                   "again to go on: the game waits for it.\n"),
+    EXPECT_NE(outcome.console.find("The data folder " + std::filesystem::canonical(data).string() +
+                                   "/ is gone. Plug its drive in again to go on: the game waits "
+                                   "for it.\n"),
               std::string::npos)
         << outcome.tail(30);
 }

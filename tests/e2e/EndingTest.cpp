@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -14,7 +15,7 @@ using namespace e2e;
 struct FatalCase {
     const char* name;
     std::function<void(zeltest::ScriptedRun&)> arrange;
-    std::string message;
+    std::string message;   // "@D" stands for the data folder's path, "@P" for the program folder's
     std::string kept = {}; // a file of the data folder that the run must leave as it was
 };
 
@@ -43,7 +44,7 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
                                                        enciphered("nComplete:1") +
                                                        enciphered("evComplete:24:2"));
          },
-         "MileStone Error: Damaged user name line (../zelNoDelete/persistence/main.zvp, line 1 "
+         "MileStone Error: Damaged user name line (@D/persistence/main.zvp, line 1 "
          "does not decipher)\n",
          "persistence/main.zvp"},
         // One bit of the stored count flipped: it still deciphers, to no number.
@@ -61,18 +62,17 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
                                                        enciphered("LastSurvey:0") + count +
                                                        enciphered("evComplete:24:2"));
          },
-         " is not a whole number (../zelNoDelete/persistence/main.zvp, line 3)\n",
-         "persistence/main.zvp"},
+         " is not a whole number (@D/persistence/main.zvp, line 3)\n", "persistence/main.zvp"},
         // Refused by the start's write check, before the game object exists.
         {"a main file that cannot be read",
          [](zeltest::ScriptedRun& run) {
              std::filesystem::create_directories(run.dataFolder() / "persistence" / "main.zvp");
          },
          "Zelvane FAILURE!!!\n  Cannot write the game's records in "
-         "../zelNoDelete/persistence/main.zvp: it is a folder.\n"},
+         "@D/persistence/main.zvp: it is a folder.\n"},
         {"a profile without a user name",
          [](zeltest::ScriptedRun& run) { run.profile.userName.clear(); },
-         "Zelvane FAILURE!!!\n  The user profile ../zelNoDelete/persistence/profile.txt cannot "
+         "Zelvane FAILURE!!!\n  The user profile @D/persistence/profile.txt cannot "
          "be read: line 2 \"UserName\" has no value.\n"},
         {"a log of another user",
          [](zeltest::ScriptedRun& run) {
@@ -84,7 +84,7 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
              run.ownResourceFolder();
              run.writeProgram("res/cipher.txt", "1,2,3\n");
          },
-         "KeyManager::readCipherTable: invalid cipher table: ./res/cipher.txt\n"},
+         "KeyManager::readCipherTable: invalid cipher table: @P/res/cipher.txt\n"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +95,14 @@ TEST(Ending, FatalPathsOfTheStartEndAtOnceWithCode1) {
         const zeltest::RunOutcome outcome = run.play(100);
         EXPECT_TRUE(outcome.endedWith(1));
         EXPECT_EQ(outcome.frames, 0) << "no frame after load complete";
-        EXPECT_NE(outcome.console.find(c.message), std::string::npos) << outcome.tail();
+        std::string message = c.message;
+        for (const auto& [mark, folder] :
+             {std::pair{"@D", run.dataFolder()}, std::pair{"@P", run.programFolder()}}) {
+            if (const std::size_t at = message.find(mark); at != std::string::npos) {
+                message.replace(at, 2, std::filesystem::canonical(folder).string());
+            }
+        }
+        EXPECT_NE(outcome.console.find(message), std::string::npos) << outcome.tail();
         if (!c.kept.empty()) {
             EXPECT_EQ(zeltest::readFile(kept), before);
         }

@@ -275,14 +275,15 @@ TEST(EventRoad, ADataFolderThatFillsUpLosesNothingOnceItHasRoomAgain) {
     EXPECT_EQ(road.run.kept("notice"),
               "Your records could not be saved: No space left on device. Tell your course staff.");
     EXPECT_EQ(road.run.kept("changed"), "");
+    const std::string data = std::filesystem::canonical(road.run.dataFolder()).string() + "/";
     for (const char* file : {"persistence/testWorld.zvp", "persistence/main.zvp",
                              "passcodes/passTest.txt", "data/testDatA.txt"}) {
-        EXPECT_NE(outcome.console.find(std::string(": cannot write ../zelNoDelete/") + file +
-                                       ": No space left on device\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            outcome.console.find(": cannot write " + data + file + ": No space left on device\n"),
+            std::string::npos)
             << file << "\n"
             << outcome.tail(40);
-        EXPECT_NE(outcome.console.find(std::string(": wrote ../zelNoDelete/") + file +
+        EXPECT_NE(outcome.console.find(": wrote " + data + file +
                                        ", which could not be written before\n"),
                   std::string::npos)
             << file;
@@ -315,22 +316,23 @@ TEST(EventRoad, ADataFolderThatTurnsReadOnlyNamesWhatItCouldNotSaveAndEndsWithIt
               "Your records could not be saved: Read-only file system. Tell your course staff.");
     EXPECT_EQ(road.run.kept("changedAtTheEnd"), "");
     EXPECT_EQ(road.run.kept("filesAtTheEnd"), "0 more");
-    EXPECT_NE(outcome.console.find("MileStone::writeLocData: cannot write "
-                                   "../zelNoDelete/persistence/testWorld.zvp: Read-only file "
-                                   "system\n"),
+    const std::string data = std::filesystem::canonical(road.run.dataFolder()).string() + "/";
+    EXPECT_NE(outcome.console.find("MileStone::writeLocData: cannot write " + data +
+                                   "persistence/testWorld.zvp: Read-only file system\n"),
               std::string::npos)
         << outcome.tail(40);
     // The end: the notice, then every record not saved, the log with its waiting lines (the T
     // key's and the goal's events, the survey's call and answers, the run's exit entry).
     const std::string end = "Your records could not be saved: Read-only file system. Tell your "
                             "course staff.\n"
-                            "  Not saved: ../zelNoDelete/persistence/testWorld.zvp\n"
-                            "  Not saved: ../zelNoDelete/persistence/main.zvp\n";
+                            "  Not saved: " +
+                            data + "persistence/testWorld.zvp\n  Not saved: " + data +
+                            "persistence/main.zvp\n";
     EXPECT_NE(outcome.console.find(end), std::string::npos) << outcome.tail(40);
-    for (const char* line : {"  Not saved: ../zelNoDelete/log.txt (5 lines)\n",
-                             "  Not saved: ../zelNoDelete/passcodes/passTest.txt\n",
-                             "  Not saved: ../zelNoDelete/data/testDatA.txt\n",
-                             "  Not saved: ../zelNoDelete/persistence/menu.zvp\n"}) {
+    for (const std::string& line : {"  Not saved: " + data + "log.txt (5 lines)\n",
+                                    "  Not saved: " + data + "passcodes/passTest.txt\n",
+                                    "  Not saved: " + data + "data/testDatA.txt\n",
+                                    "  Not saved: " + data + "persistence/menu.zvp\n"}) {
         EXPECT_NE(outcome.console.find(line), std::string::npos) << line << outcome.tail(40);
     }
     road.expectTheLogDeciphersWhole();

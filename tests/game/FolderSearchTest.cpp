@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         GameCase{"Local",
                  {{"work/dirLabel.txt", kProgram}, {"zelNoDelete/dirLabel.txt", kData}},
                  "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n",
-                 "./",
-                 "../zelNoDelete/",
+                 "@/work/",
+                 "@/zelNoDelete/",
                  ""},
         GameCase{"WrongLocalLabel",
                  {{"work/dirLabel.txt", kWrong}, {"zelNoDelete/dirLabel.txt", kData}},
@@ -168,13 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"media/stick/zelvane101/dirLabel.txt", kProgram},
                   {"media/stick/zelNoDelete/dirLabel.txt", kData}},
                  "local dirLabel FOUND\n",
-                 "./",
+                 "@/work/",
                  "",
                  "Unable to locate zelNoDelete directory."},
         GameCase{"LocalWithWrongData",
                  {{"work/dirLabel.txt", kProgram}, {"zelNoDelete/dirLabel.txt", kWrong}},
                  "local dirLabel FOUND\n",
-                 "./",
+                 "@/work/",
                  "",
                  "ZelNoDelete directory label not correct"},
         GameCase{"Volume",
@@ -217,18 +217,70 @@ INSTANTIATE_TEST_SUITE_P(
                  ""}),
     [](const testing::TestParamInfo<GameCase>& param) { return std::string(param.param.name); });
 
-TEST(FolderSearches, AreIndependent) {
-    // No program label in the working folder: the entry takes the sibling data folder, the game
-    // object both folders from the volume.
-    std::map<std::string, std::string> files = kVolume;
-    files["zelNoDelete/dirLabel.txt"] = kData;
-    Tree tree(files);
+// The one search of a run, whose folders the entry locks and the game writes in: the game's
+// pair where there is one (before a data folder beside the working folder, which the entry's own
+// search used to take while the game wrote on the volume), else the data folder alone with the
+// working folder as the program folder. Every folder is named by its absolute path.
+class OneSearch : public testing::TestWithParam<GameCase> {};
+
+TEST_P(OneSearch, PrintsItsLinesAndAnswersTheFolders) {
+    const GameCase& c = GetParam();
+    Tree tree(c.files);
     zeltest::ScopedCwd cwd(tree.dir.path() / "work");
     StdoutCapture capture;
-    EXPECT_EQ(findDataFolder(tree.roots()), "../zelNoDelete/");
-    EXPECT_EQ(findGameFolders(tree.roots(), 101).dataFolder,
-              tree.expand("@/media/stick/zelNoDelete/"));
+    const GameFolders folders = findFolders(tree.roots(), 101);
+    EXPECT_EQ(capture.text(), tree.expand(c.lines));
+    EXPECT_EQ(folders.programFolder, tree.expand(c.programFolder));
+    EXPECT_EQ(folders.dataFolder, tree.expand(c.dataFolder));
+    EXPECT_EQ(folders.failure, c.failure);
+    EXPECT_EQ(folders.workingFolder, tree.expand("@/work/"));
+    EXPECT_TRUE(folders.followsRemounts);
 }
+
+std::map<std::string, std::string> withSibling(std::map<std::string, std::string> files) {
+    files["zelNoDelete/dirLabel.txt"] = kData;
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OneSearch,
+    testing::Values(GameCase{"Local",
+                             {{"work/dirLabel.txt", kProgram}, {"zelNoDelete/dirLabel.txt", kData}},
+                             "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n",
+                             "@/work/",
+                             "@/zelNoDelete/",
+                             ""},
+                    GameCase{
+                        "VolumePairBeforeTheSibling", withSibling(kVolume),
+                        "Searching for dirLabel\nFound: @/media/stick/zelvane101/dirLabel.txt\n"
+                        "Found: @/media/stick/zelNoDelete/dirLabel.txt\n",
+                        "@/media/stick/zelvane101/", "@/media/stick/zelNoDelete/", ""},
+                    GameCase{"SiblingAlone",
+                             {{"zelNoDelete/dirLabel.txt", kData}},
+                             "Searching for dirLabel\nzelNoDelete dirLabel FOUND\n",
+                             "@/work/",
+                             "@/zelNoDelete/",
+                             ""},
+                    GameCase{"DataAloneOnAVolume",
+                             {{"media/a/zelNoDelete/dirLabel.txt", kData}},
+                             "Searching for dirLabel\nSearching for files on a flash drive\n"
+                             "Found: @/media/a/zelNoDelete/dirLabel.txt\n",
+                             "@/work/",
+                             "@/media/a/zelNoDelete/",
+                             ""},
+                    GameCase{"WrongLocalLabel",
+                             {{"work/dirLabel.txt", kWrong}, {"zelNoDelete/dirLabel.txt", kData}},
+                             "",
+                             "",
+                             "",
+                             "Zelvane directory label not correct."},
+                    GameCase{"WrongSiblingLabel",
+                             {{"zelNoDelete/dirLabel.txt", kWrong}},
+                             "Searching for dirLabel\nZelNoDelete directory label not correct\n",
+                             "",
+                             "",
+                             ""}),
+    [](const testing::TestParamInfo<GameCase>& param) { return std::string(param.param.name); });
 
 TEST(FolderLabel, ComparesTheFirstNineteenCharacters) {
     const struct {

@@ -243,6 +243,28 @@ void SmallDisk::putBack() {
     pulled_ = false;
 }
 
+void SmallDisk::unplug() {
+    const std::filesystem::path aside = folder_.string() + ".unplugged";
+    std::filesystem::create_directory(aside);
+    copyInto(folder_, aside);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        std::filesystem::remove_all(entry.path());
+    }
+    if (::umount2(folder_.c_str(), MNT_DETACH) != 0) {
+        refuse(std::string("unplug the disk: ") + std::strerror(errno));
+    }
+}
+
+void SmallDisk::plugIn() {
+    const std::string refused = mountTmpfs(folder_, bytes_, flags_);
+    if (!refused.empty()) {
+        refuse(refused);
+    }
+    const std::filesystem::path aside = folder_.string() + ".unplugged";
+    copyInto(aside, folder_);
+    std::filesystem::remove_all(aside);
+}
+
 void SmallDisk::unmountLazily() {
     ::umount2(folder_.c_str(), MNT_DETACH);
 }

@@ -14,7 +14,8 @@
 //   disk.keepWhatItHolds();   // before the child ends: the folder gets the disk's content
 //
 // It can also go away as a drive does while the game runs on it: pulled (the disk moved aside,
-// the folder left empty, as the mount point a pulled stick leaves) and put back; yanked so that
+// the folder left empty, as the mount point a pulled stick leaves) and put back; unplugged and
+// plugged in again (the mount that went away left dead, a new one at the folder); yanked so that
 // every access fails ("Transport endpoint is not connected", as a drive whose driver has gone);
 // or unmounted lazily, its mount point left.
 #include <cstddef>
@@ -57,6 +58,15 @@ public:
     void failEveryAccess();
     // The disk back over the folder, as it was before pull or failEveryAccess.
     void putBack();
+    // The disk unplugged for good, as a stick is pulled: what it holds is kept aside, the disk is
+    // emptied and unmounted lazily, so that every path that still leads through the mount that
+    // went away (a working folder on it, and any path relative to that) finds nothing there any
+    // more, as on the dead mount a pulled stick leaves; the folder is the empty folder it was
+    // mounted on. plugIn then mounts a new disk of the same size at the folder with what the first
+    // one held, as the system mounts a stick plugged in again at its mount point: only a path
+    // that names the folder finds it.
+    void unplug();
+    void plugIn();
     // Unmounts the disk lazily: the folder is the empty folder it was mounted on, and the disk
     // lives on only for what the process still holds open in it (keepWhatItHolds then keeps
     // nothing).

@@ -477,10 +477,15 @@ TEST_F(EspooGame, AnEndAtALevelOutsideTheTablesNamesTheRecordsItLoses) {
         game.wTarzanCraftHardCode();
     });
     EXPECT_EQ(child.status, kRecordsNotSavedStatus);
-    EXPECT_NE(child.output.find("  Not saved: " + gone +
-                                "\nwTarzanCraftHardCode: ERROR: eventLevel (11) not valid\n"),
-              std::string::npos)
-        << child.output;
+    // The record is named, and kept for recovery, before the end's line.
+    const std::size_t named = child.output.find("  Not saved: " + gone + "\n");
+    const std::size_t kept =
+        child.output.find("The records not saved are kept on this computer in ");
+    const std::size_t end =
+        child.output.find("wTarzanCraftHardCode: ERROR: eventLevel (11) not valid\n");
+    ASSERT_NE(end, std::string::npos) << child.output;
+    EXPECT_LT(named, kept) << child.output;
+    EXPECT_LT(kept, end) << child.output;
 }
 
 } // namespace

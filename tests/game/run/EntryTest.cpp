@@ -2,6 +2,7 @@
 // prompt waits), the program's command line, and a whole start through the headless runner.
 #include "game/Entry.h"
 
+#include "game/DataFolder.h"
 #include "game/Zelvane.h"
 #include "support/GameRun.h"
 #include "support/OrdinaryUser.h"
@@ -68,7 +69,8 @@ protected:
 // Started outside its program folder, the game also says where it looked and where it starts.
 TEST_F(EntryExit, NoDataFolderAnywhere) {
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
-                "^Searching for files on a flash drive\nUnable to find zelNoDelete file.\n"
+                "^Searching for dirLabel\nSearching for files on a flash drive\n"
+                "Unable to find zelNoDelete file.\n"
                 "Looked for \\.\\./zelNoDelete/ beside the working folder /.*/work and for "
                 "zelNoDelete/ on the volumes in /.*/media/\\. The game starts from its program "
                 "folder \\(build/release/dist/zelvane101 after scripts/play\\), beside its data "
@@ -79,14 +81,15 @@ TEST_F(EntryExit, NoDataFolderAnywhere) {
 TEST_F(EntryExit, WrongSiblingLabel) {
     tree.write("zelNoDelete/dirLabel.txt", "directory:zelYesDelete\n");
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
-                "^ZelNoDelete directory label not correct\nHit enter to quit.\n$");
+                "^Searching for dirLabel\nZelNoDelete directory label not correct\n"
+                "Hit enter to quit.\n$");
 }
 
 TEST_F(EntryExit, WrongVolumeLabel) {
     tree.write("media/stick/zelNoDelete/dirLabel.txt", "directory:zel\n");
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
-                "^Searching for files on a flash drive\nZelNoDelete directory label not correct\n"
-                "Hit enter to quit.\n$");
+                "^Searching for dirLabel\nSearching for files on a flash drive\n"
+                "ZelNoDelete directory label not correct\nHit enter to quit.\n$");
 }
 
 TEST_F(EntryExit, WrongProgramLabelIsTheGamesFatalError) {
@@ -94,8 +97,7 @@ TEST_F(EntryExit, WrongProgramLabelIsTheGamesFatalError) {
     tree.write("zelNoDelete/persistence/profile.txt", kProfile);
     tree.write("work/dirLabel.txt", "directory:zelvane\n");
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
-                "^zelNoDelete dirLabel FOUND\nUsing resolution 968 x 726\n"
-                "Zelvane FAILURE!!!\n  Zelvane directory label not correct.\n"
+                "^Zelvane FAILURE!!!\n  Zelvane directory label not correct.\n"
                 "  Press enter to quit.\n$");
 }
 
@@ -105,8 +107,8 @@ TEST_F(EntryExit, ProfileThatDoesNotReadCleanlyEndsTheStartAndIsKept) {
                                 "ELF\x02\x01\n";
     const std::string profile = tree.write("zelNoDelete/persistence/profile.txt", garbage);
     EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
-                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
-                "  The user profile \\.\\./zelNoDelete/persistence/profile\\.txt cannot be read: "
+                "^Searching for dirLabel\nzelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  The user profile /.*/zelNoDelete/persistence/profile\\.txt cannot be read: "
                 "line 2 is not text\\.\n  Press enter to quit\\.\n$");
     EXPECT_EQ(zeltest::readFile(profile), garbage);
 }
@@ -125,8 +127,8 @@ TEST_F(EntryExit, DataFolderWithoutWritePermissionEndsTheStart) {
                     fs::perms::owner_read | fs::perms::owner_exec);
     zeltest::handToOrdinaryUser(tree.path());
     EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
-                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
-                "  Cannot write the game's records in \\.\\./zelNoDelete/persistence/: "
+                "^Searching for dirLabel\nzelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  Cannot write the game's records in /.*/zelNoDelete/persistence/: "
                 "Permission denied\\.\n  Press enter to quit\\.\n$");
     fs::permissions(tree.path() / "zelNoDelete" / "persistence", fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
@@ -173,8 +175,9 @@ TEST_F(EntryExit, ALogOrMilestoneFileThatCannotBeWrittenEndsTheStart) {
         c.arrange();
         zeltest::handToOrdinaryUser(tree.path());
         EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
-                    std::string("^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
-                                "  Cannot write the game's records in \\.\\./zelNoDelete/") +
+                    std::string("^Searching for dirLabel\nzelNoDelete dirLabel FOUND\n"
+                                "Zelvane FAILURE!!!\n"
+                                "  Cannot write the game's records in /.*/zelNoDelete/") +
                         c.file + ": " + c.reason + "\\.\n  Press enter to quit\\.\n$");
         for (const char* name : {"log.txt", "persistence/main.zvp", "persistence/zag.zvp"}) {
             fs::remove_all(data / name);
@@ -201,8 +204,8 @@ TEST_F(EntryExit, AnotherUsersMilestoneFileInAStickyFolderEndsTheStart) {
     ASSERT_EQ(::chown(persistence.c_str(), 0, 0), 0);
     fs::permissions(persistence, fs::perms::all | fs::perms::sticky_bit);
     EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
-                "^zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
-                "  Cannot write the game's records in \\.\\./zelNoDelete/persistence/main\\.zvp: "
+                "^Searching for dirLabel\nzelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                "  Cannot write the game's records in /.*/zelNoDelete/persistence/main\\.zvp: "
                 "Operation not permitted\\.\n  Press enter to quit\\.\n$");
 }
 
@@ -235,9 +238,10 @@ TEST_F(EntryExit, FullDataFolderEndsTheStart) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(output, "zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
-                      "  Cannot write the game's records in ../zelNoDelete/: File too large.\n"
-                      "  Press enter to quit.\n");
+    EXPECT_EQ(output, "Searching for dirLabel\nzelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
+                      "  Cannot write the game's records in " +
+                          fs::canonical(tree.path() / "zelNoDelete").string() +
+                          "/: File too large.\n  Press enter to quit.\n");
     EXPECT_FALSE(fs::exists(tree.path() / "zelNoDelete" / "persistence" / "profile.txt"));
     // The lock file is made before the check, and takes no byte either.
     for (const auto& entry : fs::recursive_directory_iterator(tree.path() / "zelNoDelete")) {
@@ -262,9 +266,9 @@ TEST_F(EntryExit, AReadOnlyProgramFolderEndsTheStart) {
     zeltest::handToOrdinaryUser(tree.path());
     fs::permissions(work(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EXIT(runEntryAsOrdinaryUser(work(), media()), testing::ExitedWithCode(1),
-                "^zelNoDelete dirLabel FOUND\nUsing resolution 968 x 726\nlocal dirLabel FOUND\n"
-                "zelNoDelete dirLabel FOUND\nZelvane FAILURE!!!\n"
-                "  Cannot write in the program folder \\./: Permission denied\\.\n"
+                "^local dirLabel FOUND\nzelNoDelete dirLabel FOUND\nUsing resolution 968 x 726\n"
+                "Zelvane FAILURE!!!\n"
+                "  Cannot write in the program folder /.*/work/: Permission denied\\.\n"
                 "  Press enter to quit\\.\n$");
     fs::permissions(work(), fs::perms::owner_all);
 }
@@ -315,7 +319,9 @@ TEST(EntryCommandLine, HelpUnknownOptionsAndWindowOptions) {
     }
     const zeltest::ShellRun start = zelvane(folder, "-fullscreen -width 800");
     EXPECT_EQ(start.status, 1);
-    EXPECT_EQ(start.output.rfind("Searching for files on a flash drive\n", 0), 0u) << start.output;
+    EXPECT_EQ(
+        start.output.rfind("Searching for dirLabel\nSearching for files on a flash drive\n", 0), 0u)
+        << start.output;
     EXPECT_NE(start.output.find("beside the working folder " +
                                 fs::canonical(folder.path()).string() + " "),
               std::string::npos)
@@ -380,8 +386,31 @@ TEST(EntryStart, AManifestThatCannotBeReadEndsTheStart) {
             },
             testing::ExitedWithCode(1),
             "\nEntering loadComplete\nZelvane FAILURE!!!\n  Unable to read the resource manifest "
-            "\\./res/resources\\.xml: " +
+            "/.*/zelvane101/res/resources\\.xml: " +
                 c.said + "\\.\n  Press enter to quit\\.\n$");
+    }
+}
+
+// Started from a folder without the program's label, beside a data folder, while a stick holds
+// both folders: the game takes the stick's pair, and the start locks, checks and reads the same
+// data folder, never the one beside the working folder (a lock there would keep no second copy
+// off the folder the game writes in).
+TEST(EntryStart, LocksAndReadsTheDataFolderTheGameWritesIn) {
+    zeltest::GameRun run;
+    fs::remove(run.programFolder() / "dirLabel.txt");
+    const fs::path stick = run.volumeRoot() / "stick";
+    run.tree.write("media/stick/zelvane101/dirLabel.txt", "directory:zelvaneXXX\n");
+    fs::create_directory_symlink(fs::path(ZEL_PROGRAM_DIR) / "res", stick / "zelvane101" / "res");
+    zeltest::copyShippedPilotModule(stick / "zelvane101");
+    std::string error;
+    ASSERT_TRUE(layOutDataFolder((stick / "zelNoDelete").string(), error)) << error;
+    run.ready = [] {
+        return Zelvane::current() != nullptr && Zelvane::current()->isLoadComplete();
+    };
+    ASSERT_EQ(run.run(2), 0) << run.output;
+    for (const char* name : {"inUse.lock", "persistence/profile.txt", "log.txt"}) {
+        EXPECT_TRUE(fs::exists(stick / "zelNoDelete" / name)) << name;
+        EXPECT_FALSE(fs::exists(run.dataFolder() / name)) << name;
     }
 }
 
@@ -389,10 +418,11 @@ TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {
     zeltest::GameRun run;
     ASSERT_EQ(run.run(3), 0);
     // A first start makes the profile before the resolution line.
-    const std::string profile = "Created user profile: ../zelNoDelete/persistence/profile.txt\n";
-    const std::string expected = "zelNoDelete dirLabel FOUND\n" + profile +
-                                 "Using resolution 968 x 726\nlocal dirLabel FOUND\n"
-                                 "zelNoDelete dirLabel FOUND\n";
+    const std::string profile =
+        "Created user profile: " + fs::canonical(run.dataFolder()).string() +
+        "/persistence/profile.txt\n";
+    const std::string expected = "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n" + profile +
+                                 "Using resolution 968 x 726\n";
     EXPECT_EQ(run.output.rfind(expected, 0), 0u) << run.output;
     ASSERT_NE(run.device(), nullptr);
     EXPECT_GE(run.device()->framesShown, 3); // the close event ends the loop in the next pass
@@ -408,7 +438,10 @@ TEST(EntryStart, FindsBothFoldersAndRunsTheFrameLoop) {
     // A second start finds the profile.
     run.writeSettings("ResolutionWidth:1001\nBkgdMusic:Y\n");
     ASSERT_EQ(run.run(1), 0);
-    EXPECT_EQ(run.output.rfind("zelNoDelete dirLabel FOUND\nUsing resolution 1000 x 750\n", 0), 0u)
+    EXPECT_EQ(run.output.rfind("local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n"
+                               "Using resolution 1000 x 750\n",
+                               0),
+              0u)
         << run.output;
 }
 

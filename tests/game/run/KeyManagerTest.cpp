@@ -776,8 +776,8 @@ TEST(ResearchLogInTheGame, PendingEntriesReachTheLogBeforeAFatalError) {
     EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",E,4,0,0.5");
 }
 
-// A fatal end with records that cannot be written: they are named before the failure's lines,
-// and the status is the one for records not saved, not the failure's 1.
+// A fatal end with records that cannot be written: they are named (and kept for recovery) before
+// the failure's lines, and the status is the one for records not saved, not the failure's 1.
 TEST(ResearchLogInTheGame, AFatalEndThatLosesRecordsNamesThemWithItsStatus) {
     LoggedRun run;
     const std::string gone = run.dataFolder().string() + "/gone/passTest.txt";
@@ -790,8 +790,14 @@ TEST(ResearchLogInTheGame, AFatalEndThatLosesRecordsNamesThemWithItsStatus) {
     const zeltest::ChildRun child = run.runInChild(3);
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, kRecordsNotSavedStatus);
-    EXPECT_NE(child.output.find("  Not saved: " + gone + "\nZelvane FAILURE!!!\n  test reason\n"),
-              std::string::npos)
+    // Between them, where the lost records are kept on this computer.
+    const std::size_t named = child.output.find(
+        "  Not saved: " + gone + "\nThe records not saved are kept on this computer in ");
+    EXPECT_NE(named, std::string::npos) << child.output;
+    EXPECT_NE(
+        child.output.find(
+            " (restore.txt says where each goes).\nZelvane FAILURE!!!\n  test reason\n", named),
+        std::string::npos)
         << child.output;
 }
 
@@ -804,8 +810,9 @@ TEST(ResearchLogInTheGame, LogThatCannotBeCreatedEndsTheStart) {
     });
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, 1);
-    EXPECT_NE(child.output.find("KeyManager::setLogFileName: cannot write "
-                                "../zelNoDelete/log.txt: Is a directory\nPress Enter to quit.\n"),
+    EXPECT_NE(child.output.find("KeyManager::setLogFileName: cannot write " +
+                                std::filesystem::canonical(run.dataFolder()).string() +
+                                "/log.txt: Is a directory\nPress Enter to quit.\n"),
               std::string::npos)
         << child.output;
     EXPECT_FALSE(std::filesystem::exists(run.logPath()));
@@ -824,8 +831,9 @@ TEST(ResearchLogInTheGame, MalformedCipherTableEndsTheStartBeforeAnyRecord) {
         const zeltest::ChildRun child = run.runInChild(3);
         EXPECT_TRUE(child.exited);
         EXPECT_EQ(child.status, 1);
-        EXPECT_NE(child.output.find("KeyManager::readCipherTable: invalid cipher table: "
-                                    "./res/cipher.txt\nPress Enter to quit.\n"),
+        EXPECT_NE(child.output.find("KeyManager::readCipherTable: invalid cipher table: " +
+                                    std::filesystem::canonical(run.programFolder()).string() +
+                                    "/res/cipher.txt\nPress Enter to quit.\n"),
                   std::string::npos)
             << child.output;
         EXPECT_FALSE(std::filesystem::exists(run.logPath()));

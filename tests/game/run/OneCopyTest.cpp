@@ -93,8 +93,9 @@ TEST(OneCopyPerDataFolder, ASecondCopyIsRefusedAtOnceAndTheRecordsAgree) {
         zeltest::ProgramRun second(tree.programFolder(), tree.tree.path(), s.terminal);
         ASSERT_TRUE(second.waitForEnd(zeltest::ProgramRun::kReach)) << second.output;
         EXPECT_EQ(second.exitCode, 1);
-        EXPECT_EQ(second.output, "zelNoDelete dirLabel FOUND\n"
-                                 "Another copy of the game is using ../zelNoDelete/ (process " +
+        EXPECT_EQ(second.output, "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n"
+                                 "Another copy of the game is using " +
+                                     fs::canonical(tree.dataFolder()).string() + "/ (process " +
                                      std::to_string(first.pid()) + "). Close it first.\n");
         EXPECT_EQ(filesBelow(tree.dataFolder()), before);
 
@@ -139,9 +140,10 @@ TEST(OneCopyPerDataFolder, TheLockHoldsWhenItsFileIsRemoved) {
     zeltest::ProgramRun second(tree.programFolder(), tree.tree.path());
     ASSERT_TRUE(second.waitForEnd(zeltest::ProgramRun::kReach)) << second.output;
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.output,
-              "zelNoDelete dirLabel FOUND\n"
-              "Another copy of the game is using ../zelNoDelete/. Close it first.\n");
+    EXPECT_EQ(second.output, "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n"
+                             "Another copy of the game is using " +
+                                 fs::canonical(tree.dataFolder()).string() +
+                                 "/. Close it first.\n");
     auto after = filesBelow(tree.dataFolder());
     EXPECT_EQ(after[lockFile.string()], "");
     after.erase(lockFile.string());

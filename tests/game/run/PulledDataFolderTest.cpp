@@ -11,10 +11,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t kDiskBytes = 256 << 10;
+// A drive that holds the program folder too: its pilot module, a few megabytes.
+constexpr std::size_t kStickBytes = std::size_t{128} << 20;
+
+namespace fs = std::filesystem;
 
 // The hub entered again while the drive is away: the entry waits, the world standing still and
 // nothing counted, until the drive is back; then the hub's file is read from the drive, its plays
@@ -28,9 +33,9 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
     };
     const Case cases[] = {
         {"pulled, its mount point left", [](zeltest::SmallDisk& disk) { disk.pull(); },
-         "The data folder ../zelNoDelete/ is gone."},
+         " is gone."},
         {"yanked, every access failing", [](zeltest::SmallDisk& disk) { disk.failEveryAccess(); },
-         "The data folder ../zelNoDelete/ cannot be read (Transport endpoint is not connected)."},
+         " cannot be read (Transport endpoint is not connected)."},
     };
     std::string why;
     if (!zeltest::deadDrivesAllowed(why)) {
@@ -56,15 +61,166 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
         const zeltest::RunOutcome outcome = run.play(400);
         ASSERT_TRUE(outcome.endedWith(0));
         EXPECT_EQ(run.kept("waiting"), "4 plays 1");
-        EXPECT_NE(outcome.console.find(
-                      c.said + " Plug its drive in again to go on: the game waits for it.\n"),
-                  std::string::npos)
-            << outcome.tail(30);
+        const std::string folder = "The data folder " + fs::canonical(data).string() + "/";
         EXPECT_NE(
-            outcome.console.find("The data folder ../zelNoDelete/ is back: the game goes on.\n"),
+            outcome.console.find(folder + c.said +
+                                 " Plug its drive in again to go on: the game waits for it.\n"),
             std::string::npos)
             << outcome.tail(30);
+        EXPECT_NE(outcome.console.find(folder + " is back: the game goes on.\n"), std::string::npos)
+            << outcome.tail(30);
         EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
+    }
+}
+
+// The game started from its program folder on the drive that holds its data folder as well, as a
+// stick is laid out, and the drive unplugged mid-run and plugged in again at its mount point. The
+// process's working folder stays on the mount that went away, so only folders named by absolute
+// paths find the drive again: the entry waits, then goes on, and the hub's milestone file and the
+// working folder's pass code are written on the drive plugged in again.
+TEST(PulledDataFolder, AGameStartedFromItsDriveGoesOnWhenTheDriveIsPluggedInAgain) {
+    std::string why;
+    if (!zeltest::smallDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::ScriptedRun run;
+    const fs::path stick = run.tree.path() / "stick";
+    std::unique_ptr<zeltest::SmallDisk> disk;
+    // Both folders move onto the drive; their old places lead there, so the harness starts the
+    // game in the program folder on the drive and reads what the run left.
+    run.beforeRun = [&run, &disk, stick] {
+        fs::create_directory(stick);
+        disk = std::make_unique<zeltest::SmallDisk>(stick, kStickBytes);
+        for (const char* folder : {"zelvane101", "zelNoDelete"}) {
+            const fs::path was = run.tree.path() / folder;
+            fs::copy(was, stick / folder,
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            fs::remove_all(was);
+            fs::create_directory_symlink(stick / folder, was);
+        }
+    };
+    run.at(10, [&disk](Zelvane&) { disk->unplug(); });
+    run.enterWorld(11, 0);
+    run.at(60, [&run](Zelvane& game) {
+        run.keep("waiting", std::to_string(game.worldState) + " plays " +
+                                std::to_string(game.mileStone.getLocNPlay()));
+    });
+    run.at(70, [&disk](Zelvane&) { disk->plugIn(); });
+    run.at(300, [](Zelvane& game) { game.keyManager.genPassCodeDefault("PassCode,Stick"); });
+    run.closeWindow(301);
+    run.afterRun = [&disk] { disk->keepWhatItHolds(); };
+    const zeltest::RunOutcome outcome = run.play(400);
+    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_EQ(run.kept("waiting"), "4 plays 1");
+    const std::string folder = fs::canonical(stick / "zelNoDelete").string() + "/";
+    EXPECT_NE(outcome.console.find("The data folder " + folder +
+                                   " is gone. Plug its drive in again to go on: the game waits "
+                                   "for it.\n"),
+              std::string::npos)
+        << outcome.tail(30);
+    EXPECT_NE(outcome.console.find("The data folder " + folder + " is back: the game goes on.\n"),
+              std::string::npos)
+        << outcome.tail(30);
+    EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
+    EXPECT_EQ(zeltest::readPassCode((stick / "zelvane101" / "passcode.txt").string()).text(),
+              "PassCode,Stick");
+}
+
+// Q or Esc while the entry waits ends the run as the hub's quit does, once the strip has said so
+// and what it does with the records. What waits then (the log's entries, the exit entry among
+// them, and a pass code) is kept on the local disk, beside the framework's store, in a folder of
+// the run's own: the pass code byte for byte as the run held it for the drive, the log's lines
+// such that, appended as restore.txt says, the log reads whole with the run's exit at its end.
+TEST(PulledDataFolder, QOrEscWhileTheEntryWaitsEndsTheRunAndKeepsItsRecordsForRecovery) {
+    struct Case {
+        const char* name;
+        SDLKey key;
+        char typed;
+    };
+    const Case cases[] = {{"Q", SDLK_q, 'q'}, {"Esc", SDLK_ESCAPE, 27}};
+    std::string why;
+    if (!zeltest::smallDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::ScriptedRun run;
+        std::unique_ptr<zeltest::SmallDisk> disk;
+        const fs::path data = run.dataFolder();
+        const std::string pass = fs::canonical(data).string() + "/passcodes/passTest.txt";
+        run.beforeRun = [&disk, data] {
+            disk = std::make_unique<zeltest::SmallDisk>(data, kDiskBytes);
+        };
+        run.at(10, [&disk](Zelvane&) { disk->pull(); });
+        run.enterWorld(11, 0);
+        run.at(20, [pass](Zelvane& game) {
+            game.keyManager.genPassCode(pass, "PassCode,Test", "x = 1\n");
+        });
+        run.at(40, [&run, pass](Zelvane& game) {
+            const std::string* waiting = game.keyManager.records().waitingContent(pass);
+            run.keep("pass", waiting != nullptr ? *waiting : "not waiting");
+        });
+        run.tapKey(40, c.key, c.typed);
+        run.afterRun = [&disk] {
+            disk->putBack();
+            disk->keepWhatItHolds();
+        };
+        const zeltest::RunOutcome outcome = run.play(200);
+        ASSERT_TRUE(outcome.endedWith(kRecordsNotSavedStatus));
+        EXPECT_LE(outcome.frames, 43) << "ended by the key";
+        const std::string folder = fs::canonical(data).string() + "/";
+        for (const std::string& line :
+             {std::string("Q or Esc ends the game instead: what it could not save then stays on "
+                          "this computer, not in your data folder, until your course staff put it "
+                          "back.\n"),
+              "The game ends while it waits for the data folder " + folder + ".\n"}) {
+            EXPECT_NE(outcome.console.find(line), std::string::npos) << line << outcome.tail(30);
+        }
+
+        // One folder for the run, named on the console.
+        const fs::path recovery = run.tree.path() / ".local/share/Tarn/recovery";
+        ASSERT_TRUE(fs::is_directory(recovery)) << outcome.tail(30);
+        std::vector<fs::path> runs;
+        for (const auto& entry : fs::directory_iterator(recovery)) {
+            runs.push_back(entry.path());
+        }
+        ASSERT_EQ(runs.size(), 1u);
+        const fs::path kept = runs.front();
+        EXPECT_NE(outcome.console.find("The records not saved are kept on this computer in " +
+                                       kept.string() + "/ (restore.txt says where each goes).\n"),
+                  std::string::npos)
+            << outcome.tail(30);
+        const std::vector<std::string> restore =
+            zeltest::textLines((kept / "restore.txt").string());
+        std::string logFile;
+        std::string passFile;
+        for (const std::string& line : restore) {
+            const std::size_t colon = line.find(": ");
+            ASSERT_NE(colon, std::string::npos) << line;
+            const std::string how = line.substr(colon + 2);
+            if (how == "append to " + folder + "log.txt") {
+                logFile = line.substr(0, colon);
+            } else if (how == "replace " + pass) {
+                passFile = line.substr(0, colon);
+            } else {
+                ADD_FAILURE() << "kept besides: " << line;
+            }
+        }
+        ASSERT_FALSE(logFile.empty());
+        ASSERT_FALSE(passFile.empty());
+        EXPECT_EQ(zeltest::readFile((kept / passFile).string()), run.kept("pass"));
+        EXPECT_EQ(zeltest::readPassCode((kept / passFile).string()).text(), "PassCode,Test");
+
+        // The log put back as restore.txt says: its lines follow the drive's, and read whole.
+        const std::string restored =
+            run.tree.write("restored.txt", zeltest::readFile((data / "log.txt").string()) +
+                                               zeltest::readFile((kept / logFile).string()));
+        const zeltest::ResearchLog log = zeltest::readResearchLog(restored);
+        EXPECT_EQ(log.damaged, 0);
+        ASSERT_FALSE(log.entries.empty());
+        EXPECT_EQ(log.entries.back().kind(), 'X');
+        EXPECT_EQ(log.ofKind('X').size(), 1u);
+        EXPECT_EQ(log.header, zeltest::readResearchLog((data / "log.txt").string()).header);
     }
 }
 
@@ -89,13 +245,13 @@ TEST(PulledDataFolder, ALogUnmountedLazilyIsNotBegunAgainInItsMountPoint) {
     run.closeWindow(11);
     const zeltest::RunOutcome outcome = run.play(100);
     ASSERT_TRUE(outcome.endedWith(kRecordsNotSavedStatus));
-    EXPECT_NE(outcome.console.find("KeyManager::writeLogEntries: cannot write "
-                                   "../zelNoDelete/log.txt: No such file or directory\n"),
+    const std::string log = fs::canonical(data).string() + "/log.txt";
+    EXPECT_NE(outcome.console.find("KeyManager::writeLogEntries: cannot write " + log +
+                                   ": No such file or directory\n"),
               std::string::npos)
         << outcome.tail(30);
     // The event and the run's exit entry.
-    EXPECT_NE(outcome.console.find("  Not saved: ../zelNoDelete/log.txt (2 lines)\n"),
-              std::string::npos)
+    EXPECT_NE(outcome.console.find("  Not saved: " + log + " (2 lines)\n"), std::string::npos)
         << outcome.tail(30);
     EXPECT_FALSE(std::filesystem::exists(data / "log.txt"));
 }

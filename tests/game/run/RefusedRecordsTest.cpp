@@ -132,7 +132,12 @@ std::string coded(const std::string& text) {
     return cipher.getResult() + "\n";
 }
 
+// The main file as the staff's commands name it from the program folder, and as the game's
+// messages name it (by the data folder's absolute path).
 constexpr const char* kMain = "../zelNoDelete/persistence/main.zvp";
+std::string mainOfTheGame(const zeltest::ScriptedRun& run) {
+    return fs::canonical(run.dataFolder()).string() + "/persistence/main.zvp";
+}
 
 // A damaged main file stops the start and is kept; deciphered, mended to its layout and
 // enciphered back, it starts with every record that reads.
@@ -171,9 +176,9 @@ TEST(RefusedRecords, ADamagedMainFileMendedByTheStepsKeepsItsRecords) {
          },
          "Damaged user name line (@, line 1 does not decipher)", "@:1: damaged line", "16:3 20:1 "},
     };
-    const auto placed = [](std::string text) {
+    const auto placed = [](std::string text, const std::string& path = kMain) {
         const std::size_t at = text.find('@');
-        return at == std::string::npos ? text : text.replace(at, 1, kMain);
+        return at == std::string::npos ? text : text.replace(at, 1, path);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,8 +187,9 @@ TEST(RefusedRecords, ADamagedMainFileMendedByTheStepsKeepsItsRecords) {
         run.writeData("persistence/main.zvp", damaged);
         const zeltest::RunOutcome refused = run.play(10);
         EXPECT_TRUE(refused.endedWith(1));
-        EXPECT_NE(refused.console.find(placed(c.message) + "\n  Press q to quit.\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            refused.console.find(placed(c.message, mainOfTheGame(run)) + "\n  Press q to quit.\n"),
+            std::string::npos)
             << refused.tail();
         ASSERT_EQ(zeltest::readFile((run.dataFolder() / "persistence" / "main.zvp").string()),
                   damaged);
@@ -219,9 +225,9 @@ TEST(RefusedRecords, FilesSetAsideForAChangedNameArePutBackByTheSteps) {
     ASSERT_TRUE(renamed.outcome.endedWith(0));
     EXPECT_EQ(renamed.records, "");
     const std::string kept = ".Ann.20170315-120000.kept";
-    EXPECT_NE(renamed.outcome.console.find("MileStone::startUp: " + std::string(kMain) +
-                                           " names another user, \"Ann\"; it is kept as " + kMain +
-                                           kept + "\n"),
+    EXPECT_NE(renamed.outcome.console.find("MileStone::startUp: " + mainOfTheGame(run) +
+                                           " names another user, \"Ann\"; it is kept as " +
+                                           mainOfTheGame(run) + kept + "\n"),
               std::string::npos)
         << renamed.outcome.tail();
     ASSERT_TRUE(fs::exists(persistence / ("main.zvp" + kept)));

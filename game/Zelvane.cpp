@@ -175,7 +175,7 @@ void Zelvane::loadComplete() {
     boundary.soundPlayer = &boundarySounds;
 
     mileStone.initTools(mouse, &random, &keyManager, screenWidthF, programFolder, dataFolder);
-    dataFolderPresence.watch(dataFolder, &keyManager.records());
+    dataFolderPresence.watch(dataFolder, keyManager.getUserKey(), &keyManager.records());
     mileStone.watchDataFolder(&dataFolderPresence);
     mileStone.startUp();
 
@@ -282,8 +282,15 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
 
 namespace {
 
-// What a student is told while a world entry waits for the data folder.
+// What a student is told while a world entry waits for the data folder: its drive put back, or,
+// where another drive is at its place, that one taken out and its own put back.
 constexpr const char* kPutItBack = "Plug its drive in again to go on: the game waits for it.";
+constexpr const char* kNotThisDrive =
+    "This is not the drive the game started with: put that one back";
+
+const char* whatToDo(DataFolderPresence::State state) {
+    return state == DataFolderPresence::State::NotOwn ? kNotThisDrive : kPutItBack;
+}
 // The depth of the shell's notices, nearer than anything a world draws: depth grows toward the
 // viewer, and a world's pictures fill the window at depths up to 1.
 constexpr float kNearest = 1.0f;
@@ -327,8 +334,9 @@ bool Zelvane::entryMayGoOn() {
     }
     entryWaits_ = true;
     dataFolderNotice_ = dataFolderPresence.notThere(seen);
+    dataFolderAsk_ = whatToDo(seen.state);
     nextDataFolderLook_ = playClock.worldClock + kDataFolderLookPeriod;
-    consoleLine(dataFolderNotice_ + " " + kPutItBack);
+    consoleLine(dataFolderNotice_ + " " + dataFolderAsk_);
     return false;
 }
 
@@ -344,7 +352,8 @@ bool Zelvane::dataFolderBack() {
         if (const std::string notice = dataFolderPresence.notThere(seen);
             notice != dataFolderNotice_) {
             dataFolderNotice_ = notice;
-            consoleLine(dataFolderNotice_ + " " + kPutItBack);
+            dataFolderAsk_ = whatToDo(seen.state);
+            consoleLine(dataFolderNotice_ + " " + dataFolderAsk_);
         }
         return false;
     }
@@ -357,7 +366,7 @@ void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
     // A strip across the middle of the window.
     constexpr float kStripHeight = 0.16f; // of the window's height
     drawNotice(graphics, screenWriter, 0xE0202830, (1.0f - kStripHeight) / 2.0f, kStripHeight,
-               {{dataFolderNotice_, 0.53f, 1.2f}, {kPutItBack, 0.45f, 1.2f}});
+               {{dataFolderNotice_, 0.53f, 1.2f}, {dataFolderAsk_, 0.45f, 1.2f}});
 }
 
 void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {

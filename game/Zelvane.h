@@ -753,6 +753,7 @@ private:
     bool loadCompleted_ = false;
     bool entryWaits_ = false;
     std::string dataFolderNotice_; // why the entry waits ("The data folder ... is gone.")
+    std::string dataFolderAsk_;    // what the student is asked to do meanwhile
     double nextDataFolderLook_ = 0.0;
     bool displayLost_ = false;
     std::string loadFailure_; // why load could not read the manifest; empty when it could

@@ -162,10 +162,6 @@ bool appendLines(const std::string& path, const std::string* firstLine,
 } // namespace
 
 bool RecordFiles::tryWrite(Record& record) {
-    if (!refusal_.empty()) {
-        record.reason = refusal_;
-        return false;
-    }
     if (!record.whole) {
         const auto first = firstLines_.find(record.path);
         return appendLines(record.path, first == firstLines_.end() ? nullptr : &first->second,
@@ -198,6 +194,19 @@ void RecordFiles::refuseWrites(std::string reason) {
     refusal_ = std::move(reason);
 }
 
+void RecordFiles::checkBeforeWrites(std::function<std::string()> check) {
+    check_ = std::move(check);
+}
+
+std::string RecordFiles::barred() const {
+    return check_ ? check_() : std::string();
+}
+
+bool RecordFiles::mayWrite(Record& record, const std::string& barred) const {
+    record.reason = !barred.empty() ? barred : record.whole ? refusal_ : std::string();
+    return record.reason.empty();
+}
+
 bool RecordFiles::replace(const std::string& path, std::string content, const std::string& writer) {
     return submitWhole(path, std::move(content), writer, false);
 }
@@ -223,12 +232,13 @@ bool RecordFiles::append(const std::string& path, std::vector<std::string> lines
 }
 
 bool RecordFiles::submit(Record record) {
+    const std::string barring = barred();
     const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const Record& r) {
         return r.path == record.path && r.whole == record.whole;
     });
     if (same == waiting_.end()) {
-        writeWaiting();
-        if (tryWrite(record)) {
+        writeWaitingUnless(barring);
+        if (mayWrite(record, barring) && tryWrite(record)) {
             return true;
         }
         say(record);
@@ -248,7 +258,7 @@ bool RecordFiles::submit(Record record) {
     }
     const std::string path = record.path;
     const bool whole = record.whole;
-    writeWaiting();
+    writeWaitingUnless(barring);
     for (const Record& waiting : waiting_) {
         if (waiting.path == path && waiting.whole == whole) {
             say(waiting);
@@ -265,8 +275,12 @@ void RecordFiles::say(const Record& record) {
 }
 
 bool RecordFiles::writeWaiting() {
+    return waiting_.empty() || writeWaitingUnless(barred());
+}
+
+bool RecordFiles::writeWaitingUnless(const std::string& barred) {
     for (auto it = waiting_.begin(); it != waiting_.end();) {
-        if (!tryWrite(*it)) {
+        if (!mayWrite(*it, barred) || !tryWrite(*it)) {
             lastReason_ = it->reason;
             ++it;
             continue;

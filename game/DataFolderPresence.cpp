@@ -188,11 +188,14 @@ DataFolderPresence::Seen DataFolderPresence::look() {
     auto task = std::make_shared<std::packaged_task<Outcome()>>(
         [q = Question{folder_, userKey_, logHeader_, lock_}] { return examine(q); });
     std::future<Outcome> answer = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
+    std::thread looker([task] { (*task)(); });
     if (answer.wait_for(kLookDeadline) != std::future_status::ready) {
+        looker.detach();
         unanswered_ = std::move(answer);
         return unanswered;
     }
+    // Answered: the thread is ending, and is gone (with its hold on the lock) once joined.
+    looker.join();
     Outcome outcome = answer.get();
     if (outcome.taken.state() == platform::FileLock::State::Held) {
         lock_ = std::make_shared<const platform::FileLock>(std::move(outcome.taken));

@@ -140,10 +140,18 @@ TEST(DataFolderPresence, AnotherCopyStopsWholeRecordsButNotTheRunsOwnLog) {
     const AnotherCopy copy(folder);
     DataFolderPresence presence;
     presence.watch(folder, kKey, &records);
-    zeltest::StdoutCapture out;
-    EXPECT_EQ(presence.look().state, DataFolderPresence::State::OtherCopy);
-    EXPECT_TRUE(records.append(dir.file("log.txt"), {"after"}, "Test::log"));
-    EXPECT_FALSE(records.replace(dir.file("record.txt"), "kept\n", "Test::write"));
+    DataFolderPresence::State state{};
+    bool appended = false;
+    bool replaced = false;
+    {
+        const zeltest::StdoutCapture out;
+        state = presence.look().state;
+        appended = records.append(dir.file("log.txt"), {"after"}, "Test::log");
+        replaced = records.replace(dir.file("record.txt"), "kept\n", "Test::write");
+    }
+    EXPECT_EQ(state, DataFolderPresence::State::OtherCopy);
+    EXPECT_TRUE(appended);
+    EXPECT_FALSE(replaced);
     EXPECT_EQ(zeltest::readFile(dir.file("log.txt")), std::string(kHeader) + "\nentry\nafter\n");
     EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{dir.file("record.txt")});
     EXPECT_FALSE(std::filesystem::exists(dir.file("record.txt")));
@@ -194,14 +202,18 @@ TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWai
         std::filesystem::rename(folder, dir.file("pulled"));
         c.layOutOther("zelNoDelete/");
         const auto before = filesBelow(folder);
-        zeltest::StdoutCapture out;
-        const DataFolderPresence::Seen seen = presence.look();
+        DataFolderPresence::Seen seen;
+        bool written = false;
+        {
+            const zeltest::StdoutCapture out;
+            seen = presence.look();
+            written = records.append(log, {"entry while away"}, "Test::log") ||
+                      records.replace(record, "mine\n", "Test::write") || records.writeWaiting();
+        }
         EXPECT_EQ(seen.state, DataFolderPresence::State::NotOwn);
         EXPECT_EQ(presence.notThere(seen),
                   "The data folder " + folder + " is not this run's: " + c.reason + ".");
-        EXPECT_FALSE(records.append(log, {"entry while away"}, "Test::log"));
-        EXPECT_FALSE(records.replace(record, "mine\n", "Test::write"));
-        EXPECT_FALSE(records.writeWaiting());
+        EXPECT_FALSE(written);
         EXPECT_EQ(filesBelow(folder), before) << "nothing of the other folder changed";
         EXPECT_EQ(records.waitingFiles(), (std::vector<std::string>{log + " (1 line)", record}));
 

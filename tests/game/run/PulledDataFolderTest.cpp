@@ -177,7 +177,7 @@ TEST(PulledDataFolder, AnotherStudentsStickAtItsPlaceTakesNothingAndTheRunWaitsF
     };
     run.afterRun = [&own] { own->keepWhatItHolds(); };
     const zeltest::RunOutcome outcome = run.play(400);
-    ASSERT_TRUE(outcome.endedWith(0));
+    EXPECT_TRUE(outcome.endedWith(0));
     EXPECT_EQ(run.kept("another"), otherFiles) << "every file of the other stick as it was";
     EXPECT_EQ(run.kept("waiting"), "4 2") << "the entry waits, the records wait";
     EXPECT_NE(outcome.console.find("The data folder ../zelNoDelete/ is not this run's: its "

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -19,36 +20,56 @@ namespace {
 using State = DataFolderPresence::State;
 using Seen = DataFolderPresence::Seen;
 
-// The research log's first line: the bytes before its first line feed (at most kLongest of
-// them), or why it was not read (the system's error number; ENOENT where there is none).
+// What a look reads of the research log: its first line (the bytes before its first line feed,
+// at most kLongest of them), its last kEnd bytes where they stand, and whether the end a former
+// look read is still at its place. Or why it was not read (the system's error number; ENOENT
+// where there is none).
 constexpr std::size_t kLongest = 4096;
+constexpr std::size_t kEnd = 64;
 
-struct FirstLine {
+struct LogLook {
     int error = 0;
-    std::string line;
+    std::string firstLine;
+    DataFolderPresence::LogEnd end;
+    bool keepsEnd = true;
 };
 
-FirstLine readFirstLine(const std::string& path) {
-    FirstLine first;
+// Reads count bytes at the offset: all of them, or fewer where the file ends; -1 on an error.
+ssize_t readAt(int fd, std::string& bytes, std::size_t count, off_t at) {
+    bytes.assign(count, '\0');
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, bytes.data(), count, at);
+    } while (got < 0 && errno == EINTR);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return got;
+}
+
+LogLook readLog(const std::string& path, const DataFolderPresence::LogEnd& former) {
+    LogLook log;
     // Not waiting on a named pipe in its place, which then reads as no line.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        first.error = errno;
-        return first;
+        log.error = errno;
+        return log;
     }
-    std::string head(kLongest, '\0');
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd, head.data(), head.size(), 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        first.error = errno;
+    struct stat info {};
+    std::string head;
+    std::string formerEnd;
+    if (::fstat(fd, &info) != 0 || readAt(fd, head, kLongest, 0) < 0) {
+        log.error = errno;
     } else {
-        head.resize(static_cast<std::size_t>(got));
-        first.line = head.substr(0, head.find('\n'));
+        log.firstLine = head.substr(0, head.find('\n'));
+        log.end.at =
+            info.st_size > static_cast<off_t>(kEnd) ? info.st_size - static_cast<off_t>(kEnd) : 0;
+        if (readAt(fd, log.end.bytes, kEnd, log.end.at) < 0 ||
+            (former.at >= 0 && readAt(fd, formerEnd, former.bytes.size(), former.at) < 0)) {
+            log.error = errno;
+        }
+        log.keepsEnd = former.at < 0 || formerEnd == former.bytes;
     }
     ::close(fd);
-    return first;
+    return log;
 }
 
 // What a look needs, copied for its thread.
@@ -56,12 +77,14 @@ struct Question {
     std::string folder;
     std::string userKey;
     std::string logHeader;
+    DataFolderPresence::LogEnd logEnd;
     std::shared_ptr<const platform::FileLock> lock;
 };
 
-// Whether the folder is the run's own by what only it has: its profile's UserKey, and the first
-// line of its research log. There, or why not.
-Seen identify(const Question& q) {
+// Whether the folder is the run's own by what only it has: its profile's UserKey, and its
+// research log: the first line, and the last bytes a former look read still at their place (an
+// older copy of the folder lacks them). There (with the log's end now in end), or why not.
+Seen identify(const Question& q, DataFolderPresence::LogEnd& end) {
     UserProfile profile;
     std::string failure;
     switch (readUserProfile(q.folder, profile, failure)) {
@@ -80,7 +103,7 @@ Seen identify(const Question& q) {
     if (q.logHeader.empty()) {
         return {};
     }
-    const FirstLine log = readFirstLine(q.folder + "log.txt");
+    const LogLook log = readLog(q.folder + "log.txt", q.logEnd);
     switch (log.error) {
     case 0:
         break;
@@ -93,9 +116,13 @@ Seen identify(const Question& q) {
     default:
         return {State::Unreadable, std::strerror(log.error)};
     }
-    if (log.line != q.logHeader) {
+    if (log.firstLine != q.logHeader) {
         return {State::NotOwn, "its research log is another"};
     }
+    if (!log.keepsEnd) {
+        return {State::NotOwn, "its research log lacks this run's latest entries"};
+    }
+    end = log.end;
     return {};
 }
 
@@ -105,19 +132,20 @@ DataFolderPresence::Outcome examine(const Question& q) {
     const std::string label = q.folder + "dirLabel.txt";
     const platform::RegularFile file = platform::openRegularFile(label);
     if (file.fd < 0) {
-        return {{file.missing ? State::Gone : State::Unreadable, file.reason}, {}};
+        return {{file.missing ? State::Gone : State::Unreadable, file.reason}, {}, {}};
     }
     ::close(file.fd);
     if (checkLabel(label, kDataFolderLabel) != LabelCheck::Right) {
-        return {{State::Gone, {}}, {}};
+        return {{State::Gone, {}}, {}, {}};
     }
     // Nothing is done on a folder that is not the run's, its lock file included.
-    if (Seen seen = identify(q); seen.state != State::There) {
-        return {std::move(seen), {}};
+    DataFolderPresence::LogEnd end;
+    if (Seen seen = identify(q, end); seen.state != State::There) {
+        return {std::move(seen), {}, {}};
     }
     const std::string lockFile = q.folder + kDataFolderLockFile;
     if (q.lock->holds(lockFile)) {
-        return {};
+        return {{}, {}, end};
     }
     // No lock of this run is on the file: the folder is back on a new mount, and from now on
     // this lock keeps other copies off it.
@@ -125,20 +153,21 @@ DataFolderPresence::Outcome examine(const Question& q) {
         platform::FileLock::take(lockFile, platform::FileLock::Holder::AsFound);
     switch (again.state()) {
     case platform::FileLock::State::Held:
-        return {{}, std::move(again)};
+        return {{}, std::move(again), end};
     case platform::FileLock::State::Taken:
         return {
             {State::OtherCopy,
              "another copy of the game is using " + q.folder +
                  (again.holder() != 0 ? " (process " + std::to_string(again.holder()) + ")" : "")},
-            {}};
+            {},
+            end};
     case platform::FileLock::State::Unopened:
     case platform::FileLock::State::Unsupported:
         // The folder is the run's; a lock that cannot be taken here says nothing more, and the
         // writes say for themselves what they cannot do.
         break;
     }
-    return {};
+    return {{}, {}, end};
 }
 
 } // namespace
@@ -153,8 +182,9 @@ void DataFolderPresence::watch(const std::string& folder, const std::string& use
                                RecordFiles* records) {
     folder_ = folder;
     userKey_ = userKey;
-    const FirstLine log = readFirstLine(folder + "log.txt");
-    logHeader_ = log.error != 0 ? std::string() : log.line;
+    const LogLook log = readLog(folder + "log.txt", {});
+    logHeader_ = log.error != 0 ? std::string() : log.firstLine;
+    logEnd_ = log.error != 0 ? LogEnd() : log.end;
     if (records_ != nullptr) {
         records_->checkBeforeWrites(nullptr);
     }
@@ -186,7 +216,7 @@ DataFolderPresence::Seen DataFolderPresence::look() {
     // The thread owns its question and its answer; a look that never ends keeps them, and
     // nothing of this object.
     auto task = std::make_shared<std::packaged_task<Outcome()>>(
-        [q = Question{folder_, userKey_, logHeader_, lock_}] { return examine(q); });
+        [q = Question{folder_, userKey_, logHeader_, logEnd_, lock_}] { return examine(q); });
     std::future<Outcome> answer = task->get_future();
     std::thread looker([task] { (*task)(); });
     if (answer.wait_for(kLookDeadline) != std::future_status::ready) {
@@ -197,6 +227,9 @@ DataFolderPresence::Seen DataFolderPresence::look() {
     // Answered: the thread is ending, and is gone (with its hold on the lock) once joined.
     looker.join();
     Outcome outcome = answer.get();
+    if (outcome.logEnd.at >= 0) {
+        logEnd_ = std::move(outcome.logEnd);
+    }
     if (outcome.taken.state() == platform::FileLock::State::Held) {
         lock_ = std::make_shared<const platform::FileLock>(std::move(outcome.taken));
     }

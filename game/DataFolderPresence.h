@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 class RecordFiles;
 
@@ -18,7 +19,9 @@ class RecordFiles;
 // own:
 //   - its label "dirLabel.txt" reads;
 //   - it is the run's by what only that folder has: its profile's UserKey is the run's, and its
-//     research log begins with the header line the run's log began with at the start;
+//     research log begins with the header line the run's log began with at the start and still
+//     holds the last bytes it held at the latest look, at their place (the log only grows: an
+//     older copy of the folder lacks them);
 //   - it is the folder whose lock the run holds: the held lock's file is the one the lock file's
 //     name leads to (the same device and inode), or its folder is; otherwise (the folder back on
 //     a new mount) the lock is taken anew, and from then on held. The number in the lock file
@@ -78,16 +81,24 @@ public:
     std::string whyNotThere(const Seen& seen) const;
     const std::string& folder() const { return folder_; }
 
+    // The research log's last bytes and where they stood at a look: the log the run writes only
+    // grows, so an older copy of it lacks them. at is -1 while none has been read.
+    struct LogEnd {
+        off_t at = -1;
+        std::string bytes;
+    };
     // The look's answer, made on its own thread.
     struct Outcome {
         Seen seen;
         platform::FileLock taken; // the folder's lock taken anew, when it was (Held)
+        LogEnd logEnd;            // the log's end now, where it was read
     };
 
 private:
     std::string folder_;
     std::string userKey_;
     std::string logHeader_; // the log's first line, without its line feed; empty when unread
+    LogEnd logEnd_;         // the log's end at the latest look that read it
     RecordFiles* records_ = nullptr;
     std::shared_ptr<const platform::FileLock> lock_ = std::make_shared<platform::FileLock>();
     std::future<Outcome> unanswered_; // a look that did not answer in time, while it runs

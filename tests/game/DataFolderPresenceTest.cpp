@@ -157,9 +157,9 @@ TEST(DataFolderPresence, AnotherCopyStopsWholeRecordsButNotTheRunsOwnLog) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("record.txt")));
 }
 
-// Another data folder at the run's folder's place (the same label; another student's, or the same
-// student's other one) is not the run's: nothing is written there, not even the lock file, and
-// every record waits, written once the run's own folder is back.
+// Another data folder at the run's folder's place (the same label; another student's, the same
+// student's other one, or an older copy of the run's own) is not the run's: nothing is written
+// there, not even the lock file, and every record waits, written once the run's own folder is back.
 TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWaitForTheRunsOwn) {
     zeltest::TempDir dir;
     const std::string folder = dir.file("zelNoDelete") + "/";
@@ -173,6 +173,7 @@ TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWai
     std::string refusal;
     presence.hold(lockDataFolder(folder, refusal));
     ASSERT_EQ(presence.look().state, DataFolderPresence::State::There);
+    std::filesystem::copy(folder, dir.file("older"), std::filesystem::copy_options::recursive);
 
     struct Case {
         const char* what;
@@ -196,6 +197,12 @@ TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWai
              std::filesystem::remove(dir.file(other + "persistence/profile.txt"));
          },
          "it holds no user profile"},
+        {"an older copy of the run's own",
+         [&](const std::string&) {
+             std::filesystem::copy(dir.file("older"), folder,
+                                   std::filesystem::copy_options::recursive);
+         },
+         "its research log lacks this run's latest entries"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,7 +233,7 @@ TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWai
     }
     EXPECT_EQ(zeltest::readFile(log), std::string(kHeader) +
                                           "\nentry\nentry while away\nentry while away\n"
-                                          "entry while away\n");
+                                          "entry while away\nentry while away\n");
 }
 
 // The run's folder is its own by the lock it holds, the same file, whatever number the lock

@@ -83,25 +83,30 @@ struct Question {
 
 // Whether the folder is the run's own by what only it has: its profile's UserKey, and its
 // research log: the first line, and the last bytes a former look read still at their place (an
-// older copy of the folder lacks them). There (with the log's end now in end), or why not.
+// older copy of the folder lacks them). Whichever of the two is there must say so, and one at
+// least must be (a profile removed with its folder "persistence/" leaves the log to speak). There
+// (with the log's end now in end), or why not.
 Seen identify(const Question& q, DataFolderPresence::LogEnd& end) {
+    const Seen noProfile{State::NotOwn, "it holds no user profile"};
     UserProfile profile;
     std::string failure;
+    bool keyShown = false;
     switch (readUserProfile(q.folder, profile, failure)) {
     case StoredProfile::Read:
         if (profile.userKey != q.userKey) {
             return {State::NotOwn, "its profile holds another UserKey"};
         }
+        keyShown = true;
         break;
     case StoredProfile::Missing:
-        return {State::NotOwn, "it holds no user profile"};
+        break;
     case StoredProfile::Unreadable:
         return {State::Unreadable, failure};
     case StoredProfile::Refused:
         return {State::NotOwn, failure};
     }
     if (q.logHeader.empty()) {
-        return {};
+        return keyShown ? Seen{} : noProfile;
     }
     const LogLook log = readLog(q.folder + "log.txt", q.logEnd);
     switch (log.error) {
@@ -111,8 +116,8 @@ Seen identify(const Question& q, DataFolderPresence::LogEnd& end) {
         return {State::NotOwn, "it holds no research log"};
     case EACCES:
         // A log the student may only write (staff collect it so) cannot show its header; the
-        // profile's key has spoken for the folder.
-        return {};
+        // profile's key speaks for the folder.
+        return keyShown ? Seen{} : noProfile;
     default:
         return {State::Unreadable, std::strerror(log.error)};
     }

@@ -191,12 +191,11 @@ TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWai
              layOut(dir, other, kKey, "header of another log of the student");
          },
          "its research log is another"},
-        {"one without a profile",
+        {"a fresh one, only its label",
          [&](const std::string& other) {
-             layOut(dir, other, kKey, kHeader);
-             std::filesystem::remove(dir.file(other + "persistence/profile.txt"));
+             dir.write(other + "dirLabel.txt", "directory:zelNoDelete\n");
          },
-         "it holds no user profile"},
+         "it holds no research log"},
         {"an older copy of the run's own",
          [&](const std::string&) {
              std::filesystem::copy(dir.file("older"), folder,
@@ -231,6 +230,10 @@ TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWai
         EXPECT_EQ(zeltest::readFile(record), "mine\n");
         std::filesystem::remove_all(dir.file("other"));
     }
+    // The run's own folder without its profile (its "persistence/" removed) is still its own:
+    // the log speaks for it.
+    std::filesystem::remove(folder + "persistence/profile.txt");
+    EXPECT_EQ(presence.look().state, DataFolderPresence::State::There);
     EXPECT_EQ(zeltest::readFile(log), std::string(kHeader) +
                                           "\nentry\nentry while away\nentry while away\n"
                                           "entry while away\nentry while away\n");

@@ -55,8 +55,10 @@ public:
         std::string reason;
     };
 
-    // How long a look is waited for before it is answered as a folder that does not answer.
-    static constexpr std::chrono::milliseconds kLookDeadline{500};
+    // How long a look is waited for before it is answered as a folder that does not answer: far
+    // longer than a look takes on a drive that answers, even a slow one on a busy computer, and
+    // the longest the window stands still once when a network home stops answering.
+    static constexpr std::chrono::milliseconds kLookDeadline{1000};
 
     DataFolderPresence() = default;
     ~DataFolderPresence();

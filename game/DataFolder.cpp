@@ -155,6 +155,20 @@ std::string recordsUnwritableReason(const std::string& folder) {
     return {};
 }
 
+namespace {
+
+// Why the lock file refused its lock. A lock refused on a file open for reading alone says why
+// writing was refused: a network file system (NFS) locks only a file open for writing.
+std::string lockRefusal(const platform::FileLock& lock) {
+    if (lock.error() == EBADF && !lock.writeRefusal().empty()) {
+        return "it opens only for reading (" + lock.writeRefusal() +
+               "), and its file system locks only a file open for writing";
+    }
+    return lock.reason();
+}
+
+} // namespace
+
 platform::FileLock lockDataFolder(const std::string& folder, std::string& refusal) {
     refusal.clear();
     const std::string path = folder + kDataFolderLockFile;
@@ -171,7 +185,7 @@ platform::FileLock lockDataFolder(const std::string& folder, std::string& refusa
         // Most often the folder takes no new file: said as the records check says it.
         refusal = recordsUnwritableReason(folder);
         if (refusal.empty()) {
-            refusal = cannotWrite(path, lock.reason());
+            refusal = cannotWrite(path, lockRefusal(lock));
         }
         break;
     case platform::FileLock::State::Unsupported:

@@ -179,6 +179,22 @@ std::string profilePath(const std::string& dataFolder) {
     return dataFolder + "persistence/profile.txt";
 }
 
+StoredProfile readUserProfile(const std::string& dataFolder, UserProfile& profile,
+                              std::string& failure) {
+    const std::string path = profilePath(dataFolder);
+    std::string content;
+    switch (platform::readWholeFile(path, content, failure, Tarn::kRecordFileLimit)) {
+    case platform::WholeFile::Missing:
+        return StoredProfile::Missing;
+    case platform::WholeFile::Unreadable:
+        return StoredProfile::Unreadable;
+    case platform::WholeFile::Read:
+        break;
+    }
+    profile = readProfile(path, content, failure);
+    return failure.empty() ? StoredProfile::Read : StoredProfile::Refused;
+}
+
 std::string cleanProfileText(const std::string& text, std::size_t maxLength) {
     std::string kept;
     for (char c : text) {

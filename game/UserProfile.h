@@ -33,6 +33,19 @@ std::string makeUserKey();
 // The login name of the user running the program; empty when there is none.
 std::string loginName();
 
+// What readUserProfile found.
+enum class StoredProfile {
+    Read,
+    Missing,    // nothing of that name
+    Unreadable, // the file cannot be read: failure holds the system's reason
+    Refused,    // it does not read cleanly (as loadUserProfile refuses it): failure says why
+};
+
+// Reads the data folder's profile as it stands, never making or changing it: the profile of a
+// folder that may not be the run's own. May run on any thread.
+StoredProfile readUserProfile(const std::string& dataFolder, UserProfile& profile,
+                              std::string& failure);
+
 // Reads the data folder's profile, or creates it when there is none. A new profile asks for the
 // user name and the e-mail address on the console when one is given (a terminal), and otherwise
 // takes the login name and no address. A typed text the profile's rules change is said as it is

@@ -179,7 +179,7 @@ void Zelvane::loadComplete() {
     boundary.soundPlayer = &boundarySounds;
 
     mileStone.initTools(mouse, &random, &keyManager, screenWidthF, programFolder, dataFolder);
-    dataFolderPresence.watch(dataFolder, &keyManager.records());
+    dataFolderPresence.watch(dataFolder, keyManager.getUserKey(), &keyManager.records());
     mileStone.watchDataFolder(&dataFolderPresence);
     mileStone.startUp();
 
@@ -292,9 +292,12 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
 namespace {
 
 // What a student is told while a world entry waits for the data folder: to plug the drive in
-// again, or, where the run cannot see it come back, that it cannot; and either way how to leave
-// and what leaving does with the records that wait.
+// again; where another drive is at its place, to take that one out and put its own back; where
+// the run cannot see it come back, that it cannot; and always how to leave and what leaving does
+// with the records that wait.
 constexpr const char* kPutItBack = "Plug its drive in again to go on: the game waits for it.";
+constexpr const char* kNotThisDrive =
+    "This is not the drive the game started with: put that one back";
 constexpr const char* kCannotSeeItBack =
     "The game cannot see that drive come back: it was started in a folder that is gone.";
 constexpr const char* kWayOut[] = {
@@ -343,16 +346,20 @@ bool Zelvane::entryMayGoOn() {
     }
     entryWaits_ = true;
     dataFolderNotice_ = dataFolderPresence.notThere(seen);
+    dataFolderAsk_ = whatToDo(seen.state);
     nextDataFolderLook_ = playClock.worldClock + kDataFolderLookPeriod;
     // Only a key pressed once the strip says what it does ends the run.
     keyState.clearHeld(KeyState::Q);
     keyState.clearHeld(KeyState::Escape);
-    consoleLine(dataFolderNotice_ + " " + whatToDo());
+    consoleLine(dataFolderNotice_ + " " + dataFolderAsk_);
     consoleLine(std::string(kWayOut[0]) + " " + kWayOut[1]);
     return false;
 }
 
-std::string Zelvane::whatToDo() const {
+std::string Zelvane::whatToDo(DataFolderPresence::State state) const {
+    if (state == DataFolderPresence::State::NotOwn) {
+        return kNotThisDrive;
+    }
     return foldersFollowRemounts_ ? kPutItBack : kCannotSeeItBack;
 }
 
@@ -379,7 +386,8 @@ bool Zelvane::dataFolderBack() {
         if (const std::string notice = dataFolderPresence.notThere(seen);
             notice != dataFolderNotice_) {
             dataFolderNotice_ = notice;
-            consoleLine(dataFolderNotice_ + " " + whatToDo());
+            dataFolderAsk_ = whatToDo(seen.state);
+            consoleLine(dataFolderNotice_ + " " + dataFolderAsk_);
         }
         return false;
     }
@@ -393,7 +401,7 @@ void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
     constexpr float kStripHeight = 0.24f; // of the window's height
     drawNotice(graphics, screenWriter, 0xE0202830, (1.0f - kStripHeight) / 2.0f, kStripHeight,
                {{dataFolderNotice_, 0.57f, 1.2f},
-                {whatToDo(), 0.51f, 1.2f},
+                {dataFolderAsk_, 0.51f, 1.2f},
                 {kWayOut[0], 0.45f, 1.0f},
                 {kWayOut[1], 0.41f, 1.0f}});
 }

@@ -755,9 +755,10 @@ private:
     // While the entry waits: the folder's notice, what to do and how to leave instead, in a
     // strip across the middle of the window, over the world being left.
     void drawDataFolderNotice(Tarn::Graphics& graphics);
-    // What the strip asks of the student while the entry waits: to plug the drive in again, or,
-    // where the folders cannot follow a drive mounted again, that the game cannot see it.
-    std::string whatToDo() const;
+    // What the strip asks of the student while the entry waits: to plug the drive in again; to
+    // put it back in the place of another drive found there; or, where the folders cannot follow
+    // a drive mounted again, that the game cannot see it.
+    std::string whatToDo(DataFolderPresence::State state) const;
     // Q or Esc pressed while the entry waits: the run ends as the hub's quit ends it, with the
     // exit entry; what waits is kept for recovery at the program's end (endRunStatus).
     void leaveWhileWaiting();
@@ -768,6 +769,7 @@ private:
     bool foldersFollowRemounts_ = true;
     bool entryWaits_ = false;
     std::string dataFolderNotice_; // why the entry waits ("The data folder ... is gone.")
+    std::string dataFolderAsk_;    // what the student is asked to do meanwhile
     double nextDataFolderLook_ = 0.0;
     bool exitEntryWritten_ = false;
     std::string loadFailure_; // why load could not read the manifest; empty when it could

@@ -105,33 +105,29 @@ void writeHolder(int fd) {
     }
 }
 
-// The state of a lock the file system refused with the error. Only a file system that takes no
-// locks at all lets the game go on without one (Unsupported); any other refusal is said, since
-// the lock would hold there once the fault is mended. A lock refused on a descriptor open for
-// reading alone (a network file system locks only what is open for writing) says why writing was
-// refused, which is what keeps it from holding.
-FileLock::State refusedLock(int error, const std::string& writeRefusal, std::string& reason) {
+// The state of a lock the file system refused with the error: Unsupported where it takes no
+// locks at all, Unopened for any other refusal (one that would hold once the fault is mended).
+FileLock::State refusedLock(int error) {
     // ENOTSUP is EOPNOTSUPP on Linux.
-    if (error == ENOLCK || error == ENOTSUP || error == ENOSYS || error == EINVAL) {
-        reason = std::strerror(error);
-        return FileLock::State::Unsupported;
-    }
-    if (error == EBADF && !writeRefusal.empty()) {
-        reason = "it opens only for reading (" + writeRefusal +
-                 "), and its file system locks only a file open for writing";
-    } else {
-        reason = std::strerror(error);
-    }
-    return FileLock::State::Unopened;
+    return error == ENOLCK || error == ENOTSUP || error == ENOSYS || error == EINVAL
+               ? FileLock::State::Unsupported
+               : FileLock::State::Unopened;
+}
+
+// Whether the descriptor's file is the one the path names now.
+bool sameFile(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 } // namespace
 
-FileLock FileLock::take(const std::string& path) {
+FileLock FileLock::take(const std::string& path, Holder holder) {
     FileLock lock;
     int folderFd = openFolderOf(path);
-    std::string writeRefusal;
-    const int fd = openLockFile(folderFd, path, writeRefusal, lock.reason_);
+    const int fd = openLockFile(folderFd, path, lock.writeRefusal_, lock.reason_);
     auto closeAll = [&] {
         if (fd >= 0) {
             ::close(fd);
@@ -147,12 +143,14 @@ FileLock FileLock::take(const std::string& path) {
     }
     for (int wait = 0; lockAtOnce(fd) != 0; ++wait) {
         if (errno != EWOULDBLOCK) {
-            lock.state_ = refusedLock(errno, writeRefusal, lock.reason_);
+            lock.error_ = errno;
+            lock.reason_ = std::strerror(errno);
+            lock.state_ = refusedLock(lock.error_);
             closeAll();
             return lock;
         }
         lock.holder_ = readHolder(fd);
-        if (lock.holder_ != 0 || wait == kHolderWaits) {
+        if (lock.holder_ != 0 || holder == Holder::AsFound || wait == kHolderWaits) {
             lock.state_ = State::Taken;
             closeAll();
             return lock;
@@ -171,7 +169,7 @@ FileLock FileLock::take(const std::string& path) {
         ::close(folderFd);
         folderFd = -1;
     }
-    if (writeRefusal.empty()) {
+    if (lock.writeRefusal_.empty()) {
         writeHolder(fd);
     }
     lock.state_ = State::Held;
@@ -187,7 +185,8 @@ FileLock::~FileLock() {
 FileLock::FileLock(FileLock&& other) noexcept
     : state_(other.state_), fd_(std::exchange(other.fd_, -1)),
       folderFd_(std::exchange(other.folderFd_, -1)), holder_(other.holder_),
-      reason_(std::move(other.reason_)) {}
+      reason_(std::move(other.reason_)), error_(other.error_),
+      writeRefusal_(std::move(other.writeRefusal_)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
@@ -197,8 +196,21 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
         folderFd_ = std::exchange(other.folderFd_, -1);
         holder_ = other.holder_;
         reason_ = std::move(other.reason_);
+        error_ = other.error_;
+        writeRefusal_ = std::move(other.writeRefusal_);
     }
     return *this;
+}
+
+bool FileLock::holds(const std::string& path) const {
+    if (state_ != State::Held) {
+        return false;
+    }
+    if (sameFile(fd_, path)) {
+        return true;
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return sameFile(folderFd_, folder.empty() ? "." : folder);
 }
 
 // Closing the descriptors releases the locks. The file stays: removed, it could be removed just

@@ -24,13 +24,19 @@ public:
         Unsupported, // the file opened, but its file system takes no locks: reason() says why
     };
 
+    // What a take found taken does about the holder's process number.
+    enum class Holder {
+        Awaited, // read from the file; a holder that has only just taken the lock is given a
+                 // moment to write it, and a lock freed meanwhile is taken
+        AsFound, // read once, as the file holds it then: the take never waits
+    };
+
     // Opens the file (made when missing, never through a symbolic link, only a regular file) for
-    // reading and writing, as a lock on a network file system needs (NFS takes the lock on the
-    // server only for a file open for writing); for reading alone only where writing is refused
-    // (a file of another user, a read-only disk). Takes the lock without waiting, then the
-    // folder's. Found taken, the holder's process number is read from the file; a holder that
-    // has only just taken it is given a moment to write it, and a lock freed meanwhile is taken.
-    static FileLock take(const std::string& path);
+    // reading and writing, as a lock on some file systems needs (one that locks only a file open
+    // for writing); for reading alone only where writing is refused (a file of another user, a
+    // read-only disk: writeRefusal() says why). Takes the lock without waiting, then the
+    // folder's. Found taken, the holder's process number is read from the file as holder says.
+    static FileLock take(const std::string& path, Holder holder = Holder::Awaited);
 
     FileLock() = default;
     ~FileLock();
@@ -44,8 +50,16 @@ public:
     // process of that number runs; 0 when it has not said (it could not write the file, or the
     // file's name was removed and made anew).
     pid_t holder() const { return holder_; }
-    // Why the lock is Unopened or Unsupported.
+    // Why the lock is Unopened or Unsupported: the system's reason, and its error number.
     const std::string& reason() const { return reason_; }
+    int error() const { return error_; }
+    // Why the file opened for reading alone, where it did; empty where it opened for writing.
+    const std::string& writeRefusal() const { return writeRefusal_; }
+    // Whether this lock, Held, is on the file that path names now (the same device and inode),
+    // or on the folder that holds it, where the folder is locked too: the lock is still this
+    // process's there, whatever the file holds. False for a file on another mount, or one made
+    // anew under the name while its folder is not locked.
+    bool holds(const std::string& path) const;
 
 private:
     void release();
@@ -55,6 +69,8 @@ private:
     int folderFd_ = -1; // its folder, open while Held where the folder's lock is taken
     pid_t holder_ = 0;
     std::string reason_;
+    int error_ = 0;
+    std::string writeRefusal_;
 };
 
 } // namespace platform

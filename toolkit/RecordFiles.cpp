@@ -249,10 +249,6 @@ bool RecordFiles::makeUnderFree(Record& record) {
 }
 
 bool RecordFiles::tryWrite(Record& record) {
-    if (!refusal_.empty()) {
-        record.reason = refusal_;
-        return false;
-    }
     if (!record.whole) {
         return appendLines(record);
     }
@@ -290,6 +286,19 @@ void RecordFiles::refuseWrites(std::string reason) {
     refusal_ = std::move(reason);
 }
 
+void RecordFiles::checkBeforeWrites(std::function<std::string()> check) {
+    check_ = std::move(check);
+}
+
+std::string RecordFiles::barred() const {
+    return check_ ? check_() : std::string();
+}
+
+bool RecordFiles::mayWrite(Record& record, const std::string& barred) const {
+    record.reason = !barred.empty() ? barred : record.whole ? refusal_ : std::string();
+    return record.reason.empty();
+}
+
 bool RecordFiles::replace(const std::string& path, std::string content, const std::string& writer) {
     return submitWhole(path, std::move(content), writer, false);
 }
@@ -315,6 +324,7 @@ bool RecordFiles::append(const std::string& path, std::vector<std::string> lines
 }
 
 bool RecordFiles::submit(Record record) {
+    const std::string barring = barred();
     // A file under the first free of its names is a file of its own, never another's newer
     // content.
     const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const Record& r) {
@@ -322,8 +332,8 @@ bool RecordFiles::submit(Record record) {
                !record.underFree;
     });
     if (same == waiting_.end()) {
-        writeWaiting();
-        if (tryWrite(record)) {
+        writeWaitingUnless(barring);
+        if (mayWrite(record, barring) && tryWrite(record)) {
             return true;
         }
         say(record);
@@ -343,7 +353,7 @@ bool RecordFiles::submit(Record record) {
     }
     const std::string path = record.path;
     const bool whole = record.whole;
-    writeWaiting();
+    writeWaitingUnless(barring);
     for (const Record& waiting : waiting_) {
         if (waiting.path == path && waiting.whole == whole) {
             say(waiting);
@@ -360,8 +370,12 @@ void RecordFiles::say(const Record& record) {
 }
 
 bool RecordFiles::writeWaiting() {
+    return waiting_.empty() || writeWaitingUnless(barred());
+}
+
+bool RecordFiles::writeWaitingUnless(const std::string& barred) {
     for (auto it = waiting_.begin(); it != waiting_.end();) {
-        if (!tryWrite(*it)) {
+        if (!mayWrite(*it, barred) || !tryWrite(*it)) {
             lastReason_ = it->reason;
             ++it;
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,9 +70,15 @@ public:
     // its line feed): the file the run opened or made, not another put under its name. One that
     // is not is a write that fails ("another file has taken its name").
     void appendOnlyTo(const std::string& path, std::string firstLine);
-    // From now on no record is written: each write fails with the reason, and what it would have
-    // written waits, to be named at the exit (another copy of the game uses the folder).
+    // From now on no whole record is written: each such write fails with the reason, and what it
+    // would have written waits, to be named at the exit (another copy of the game uses the
+    // folder). Lines are still appended, to files appendOnlyTo keeps to the run's own.
     void refuseWrites(std::string reason);
+    // The owner's check, asked before every write and every writing of what waits (once for
+    // both): empty while records may be written now, else why not (their folder is not the
+    // run's). While it refuses, nothing is written, lines or whole files, and all of it waits.
+    // Null takes the check away.
+    void checkBeforeWrites(std::function<std::string()> check);
     // Writes everything that waits, in the order the files began to wait (a line says so for
     // each file written at last); answers whether nothing waits any more.
     bool writeWaiting();
@@ -151,9 +158,17 @@ private:
     bool appendLines(Record& record);
     // A new file's try: the first of its names that is free, in order.
     bool makeUnderFree(Record& record);
+    // Why nothing may be written now (the owner's check); empty while it may.
+    std::string barred() const;
+    // Whether the record may be written now, nothing being barred or only this: false with the
+    // record's reason set where it may not (a whole record while they are refused).
+    bool mayWrite(Record& record, const std::string& barred) const;
+    // writeWaiting, with what bars every write asked already.
+    bool writeWaitingUnless(const std::string& barred);
 
     std::vector<Record> waiting_;
     std::string lastReason_;
     std::map<std::string, std::string> firstLines_; // appendOnlyTo's files, by path
     std::string refusal_;
+    std::function<std::string()> check_;
 };

@@ -6,8 +6,12 @@
 #include "support/TempDir.h"
 #include "toolkit/RecordFiles.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +63,28 @@ private:
     int done_ = -1;
 };
 
+// A data folder as a start leaves it: its label, its user's profile and research log (the
+// log's first line stands in for its enciphered header: it is compared as bytes).
+void layOut(const zeltest::TempDir& dir, const std::string& folder, const std::string& userKey,
+            const std::string& logHeader) {
+    dir.write(folder + "dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write(folder + "persistence/profile.txt", "UserKey:" + userKey + "\nUserName:student\n");
+    dir.write(folder + "log.txt", logHeader + "\nentry\n");
+}
+
+constexpr const char* kKey = "A1b2C3d4E5f6G7h8";
+constexpr const char* kHeader = "header of the run's log";
+
+// Every file below the folder, with its content.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        files[entry.path().string()] =
+            entry.is_regular_file() ? zeltest::readFile(entry.path().string()) : "(folder)";
+    }
+    return files;
+}
+
 // A folder without its label is gone; with it, the run takes its lock (a folder back on a new
 // mount) and keeps other copies off it. A folder another copy has locked meanwhile is there, but
 // the run's records are not written in it: said once, and every write refused and kept.
@@ -68,7 +94,9 @@ TEST(DataFolderPresence, TellsAFolderGoneFromOneThereAndFindsAnotherCopysLock) {
     {
         RecordFiles records;
         DataFolderPresence presence;
-        presence.watch(folder, &records);
+        layOut(dir, "", kKey, kHeader);
+        presence.watch(folder, kKey, &records);
+        std::filesystem::remove(dir.file("dirLabel.txt"));
         EXPECT_EQ(presence.look().state, DataFolderPresence::State::Gone);
         EXPECT_EQ(presence.notThere(presence.look()), "The data folder " + folder + " is gone.");
         dir.write("dirLabel.txt", "directory:zelNoDelete\n");
@@ -84,7 +112,7 @@ TEST(DataFolderPresence, TellsAFolderGoneFromOneThereAndFindsAnotherCopysLock) {
     const AnotherCopy copy(folder);
     RecordFiles records;
     DataFolderPresence presence;
-    presence.watch(folder, &records);
+    presence.watch(folder, kKey, &records);
     const std::string reason = "another copy of the game is using " + folder + " (process " +
                                std::to_string(copy.pid()) + ")";
     zeltest::StdoutCapture out;
@@ -94,10 +122,152 @@ TEST(DataFolderPresence, TellsAFolderGoneFromOneThereAndFindsAnotherCopysLock) {
     EXPECT_EQ(presence.look().state, DataFolderPresence::State::OtherCopy);
     EXPECT_FALSE(records.replace(dir.file("record.txt"), "kept\n", "Test::write"));
     EXPECT_EQ(out.text(), "The data folder " + folder + ": " + reason +
-                              ". This run's records are not written there from now on.\n"
+                              ". This run's records are not written there from now on, but for its "
+                              "research log's entries.\n"
                               "Test::write: cannot write " +
                               dir.file("record.txt") + ": " + reason + "\n");
     EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{dir.file("record.txt")});
+}
+
+// The research log's entries are still appended to the run's own log once another copy is found:
+// only whole records wait, and the log's first-line check keeps entries out of any other log.
+TEST(DataFolderPresence, AnotherCopyStopsWholeRecordsButNotTheRunsOwnLog) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.path().string() + "/";
+    layOut(dir, "", kKey, kHeader);
+    RecordFiles records;
+    records.appendOnlyTo(dir.file("log.txt"), kHeader);
+    const AnotherCopy copy(folder);
+    DataFolderPresence presence;
+    presence.watch(folder, kKey, &records);
+    DataFolderPresence::State state{};
+    bool appended = false;
+    bool replaced = false;
+    {
+        const zeltest::StdoutCapture out;
+        state = presence.look().state;
+        appended = records.append(dir.file("log.txt"), {"after"}, "Test::log");
+        replaced = records.replace(dir.file("record.txt"), "kept\n", "Test::write");
+    }
+    EXPECT_EQ(state, DataFolderPresence::State::OtherCopy);
+    EXPECT_TRUE(appended);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(zeltest::readFile(dir.file("log.txt")), std::string(kHeader) + "\nentry\nafter\n");
+    EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{dir.file("record.txt")});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("record.txt")));
+}
+
+// Another data folder at the run's folder's place (the same label; another student's, the same
+// student's other one, or an older copy of the run's own) is not the run's: nothing is written
+// there, not even the lock file, and every record waits, written once the run's own folder is back.
+TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWaitForTheRunsOwn) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    layOut(dir, "zelNoDelete/", kKey, kHeader);
+    RecordFiles records;
+    const std::string log = folder + "log.txt";
+    const std::string record = folder + "persistence/main.zvp";
+    records.appendOnlyTo(log, kHeader);
+    DataFolderPresence presence;
+    presence.watch(folder, kKey, &records);
+    std::string refusal;
+    presence.hold(lockDataFolder(folder, refusal));
+    ASSERT_EQ(presence.look().state, DataFolderPresence::State::There);
+    std::filesystem::copy(folder, dir.file("older"), std::filesystem::copy_options::recursive);
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& other)> layOutOther;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"another student's",
+         [&](const std::string& other) {
+             layOut(dir, other, "Z9y8X7w6V5u4T3s2", "another student's header");
+         },
+         "its profile holds another UserKey"},
+        {"the student's other one",
+         [&](const std::string& other) {
+             layOut(dir, other, kKey, "header of another log of the student");
+         },
+         "its research log is another"},
+        {"a fresh one, only its label",
+         [&](const std::string& other) {
+             dir.write(other + "dirLabel.txt", "directory:zelNoDelete\n");
+         },
+         "it holds no research log"},
+        {"an older copy of the run's own",
+         [&](const std::string&) {
+             std::filesystem::copy(dir.file("older"), folder,
+                                   std::filesystem::copy_options::recursive);
+         },
+         "its research log lacks this run's latest entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::rename(folder, dir.file("pulled"));
+        c.layOutOther("zelNoDelete/");
+        const auto before = filesBelow(folder);
+        DataFolderPresence::Seen seen;
+        bool written = false;
+        {
+            const zeltest::StdoutCapture out;
+            seen = presence.look();
+            written = records.append(log, {"entry while away"}, "Test::log") ||
+                      records.replace(record, "mine\n", "Test::write") || records.writeWaiting();
+        }
+        EXPECT_EQ(seen.state, DataFolderPresence::State::NotOwn);
+        EXPECT_EQ(presence.notThere(seen),
+                  "The data folder " + folder + " is not this run's: " + c.reason + ".");
+        EXPECT_FALSE(written);
+        EXPECT_EQ(filesBelow(folder), before) << "nothing of the other folder changed";
+        EXPECT_EQ(records.waitingFiles(), (std::vector<std::string>{log + " (1 line)", record}));
+
+        std::filesystem::rename(folder, dir.file("other"));
+        std::filesystem::rename(dir.file("pulled"), folder);
+        EXPECT_EQ(presence.look().state, DataFolderPresence::State::There);
+        EXPECT_TRUE(records.writeWaiting());
+        EXPECT_EQ(zeltest::readFile(record), "mine\n");
+        std::filesystem::remove_all(dir.file("other"));
+    }
+    // The run's own folder without its profile (its "persistence/" removed) is still its own:
+    // the log speaks for it.
+    std::filesystem::remove(folder + "persistence/profile.txt");
+    EXPECT_EQ(presence.look().state, DataFolderPresence::State::There);
+    EXPECT_EQ(zeltest::readFile(log), std::string(kHeader) +
+                                          "\nentry\nentry while away\nentry while away\n"
+                                          "entry while away\nentry while away\n");
+}
+
+// The run's folder is its own by the lock it holds, the same file, whatever number the lock
+// file holds (a run that could open it only for reading writes none; a number left there may
+// name a process that runs now): it neither waits for a number nor takes the folder for another
+// copy's. A look takes far less than the holder's number was once waited for (a second).
+TEST(DataFolderPresence, TheRunsOwnLockIsKnownByItsFileNotByTheNumberInIt) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.path().string() + "/";
+    layOut(dir, "", kKey, kHeader);
+    const std::string lockFile = folder + kDataFolderLockFile;
+    const std::string numbers[] = {"", std::to_string(::getppid()) + "\n"};
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE("the lock file holds \"" + number + "\"");
+        RecordFiles records;
+        DataFolderPresence presence;
+        presence.watch(folder, kKey, &records);
+        std::string refusal;
+        presence.hold(lockDataFolder(folder, refusal));
+        ASSERT_TRUE(refusal.empty()) << refusal;
+        dir.write(kDataFolderLockFile, number);
+        for (int look = 0; look < 3; ++look) {
+            const auto start = std::chrono::steady_clock::now();
+            const DataFolderPresence::Seen seen = presence.look();
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(seen.state, DataFolderPresence::State::There) << seen.reason;
+            EXPECT_LT(took, std::chrono::milliseconds(250));
+        }
+        EXPECT_TRUE(records.replace(dir.file("record.txt"), "written\n", "Test::write"));
+        EXPECT_EQ(zeltest::readFile(lockFile), number) << "the run's lock file is left as it is";
+    }
 }
 
 } // namespace

@@ -217,7 +217,8 @@ TEST_F(MileStoneTest, EnteringAWorldCreatesItsFileAndCountsThePlay) {
 // missing file is made.
 TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
     DataFolderPresence presence;
-    presence.watch(folder(), &keys.records());
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    presence.watch(folder(), keys.getUserKey(), &keys.records());
     milestones.watchDataFolder(&presence);
     const MileStone::WorldProgress drop{{"FirstLanding", "Crash"}, {}, {}, "drop.zvp"};
     const std::string text = printed([&] {

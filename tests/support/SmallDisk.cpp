@@ -55,19 +55,33 @@ std::string mountTmpfs(const std::filesystem::path& at, std::size_t bytes, unsig
     return {};
 }
 
-// A FUSE file system over the folder whose server is gone at once: the kernel answers every
-// access below it with ENOTCONN. Empty, or why it could not be mounted.
-std::string mountDeadDrive(const std::filesystem::path& at) {
-    const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (device < 0) {
+// A FUSE file system over the folder, its server's device in server (never read from). Empty,
+// or why it could not be mounted.
+std::string mountFuse(const std::filesystem::path& at, int& server) {
+    server = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (server < 0) {
         return std::string("/dev/fuse: ") + std::strerror(errno);
     }
     const std::string options =
-        "fd=" + std::to_string(device) + ",rootmode=40000,user_id=0,group_id=0";
-    const bool mounted = ::mount("zeltest", at.c_str(), "fuse", 0, options.c_str()) == 0;
-    const int error = errno;
-    ::close(device);
-    return mounted ? std::string() : std::string("mount fuse: ") + std::strerror(error);
+        "fd=" + std::to_string(server) + ",rootmode=40000,user_id=0,group_id=0";
+    if (::mount("zeltest", at.c_str(), "fuse", 0, options.c_str()) != 0) {
+        const int error = errno;
+        ::close(server);
+        server = -1;
+        return std::string("mount fuse: ") + std::strerror(error);
+    }
+    return {};
+}
+
+// A FUSE file system over the folder whose server is gone at once: the kernel answers every
+// access below it with ENOTCONN. Empty, or why it could not be mounted.
+std::string mountDeadDrive(const std::filesystem::path& at) {
+    int server = -1;
+    std::string refused = mountFuse(at, server);
+    if (server >= 0) {
+        ::close(server);
+    }
+    return refused;
 }
 
 void refuse(const std::string& why) {
@@ -227,7 +241,20 @@ void SmallDisk::failEveryAccess() {
     dead_ = true;
 }
 
+void SmallDisk::stopAnswering() {
+    const std::string refused = mountFuse(folder_, silentServer_);
+    if (!refused.empty()) {
+        refuse(refused);
+    }
+}
+
 void SmallDisk::putBack() {
+    if (silentServer_ >= 0) {
+        // The server's end closed: the kernel fails what waits for it, then the mount goes.
+        ::close(silentServer_);
+        silentServer_ = -1;
+        ::umount2(folder_.c_str(), MNT_DETACH);
+    }
     if (dead_) {
         ::umount2(folder_.c_str(), MNT_DETACH);
         dead_ = false;

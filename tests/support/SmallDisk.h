@@ -56,7 +56,12 @@ public:
     // Every access to the folder and below fails with ENOTCONN, until putBack: a FUSE file
     // system whose server has gone lies over the disk.
     void failEveryAccess();
-    // The disk back over the folder, as it was before pull or failEveryAccess.
+    // Every access to the folder and below blocks, as on a network home mounted hard whose server
+    // has stopped answering: a FUSE file system whose server never answers lies over the disk.
+    // putBack ends the blocked accesses (they fail with ENOTCONN) and takes it away. Needs what
+    // failEveryAccess needs.
+    void stopAnswering();
+    // The disk back over the folder, as it was before pull, failEveryAccess or stopAnswering.
     void putBack();
     // The disk unplugged for good, as a stick is pulled: what it holds is kept aside, the disk is
     // emptied and unmounted lazily, so that every path that still leads through the mount that
@@ -82,6 +87,7 @@ private:
     bool readOnlyView_ = false; // a read-only view mounted over the disk
     bool pulled_ = false;
     bool dead_ = false;
+    int silentServer_ = -1; // the FUSE device of stopAnswering's file system, while it lies over
 };
 
 } // namespace zeltest

@@ -24,6 +24,9 @@ std::unique_ptr<Zelvane> VolumeGame::start(const TempDir& folder) {
     folder.write(root + "stick/zelNoDelete/dirLabel.txt", "directory:zelNoDelete\n");
     folder.write(root + "stick/zelNoDelete/persistence/settings.txt",
                  "ResolutionWidth:968\nBkgdMusic:Y\n");
+    // The profile as a start leaves it: the game knows its data folder by the key in it.
+    folder.write(root + "stick/zelNoDelete/persistence/profile.txt",
+                 "UserKey:TESTKEY0TESTKEY0\nUserName:Tester\n");
     fs::create_directories(program / "res" / "menu");
     for (const fs::directory_entry& entry : fs::directory_iterator(resources)) {
         if (entry.path().filename() != "menu") {

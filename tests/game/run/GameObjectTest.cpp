@@ -127,6 +127,8 @@ protected:
         }
         folder.write("media/stick/zelNoDelete/dirLabel.txt", "directory:zelNoDelete\n");
         folder.write("media/stick/zelNoDelete/persistence/settings.txt", settings);
+        folder.write("media/stick/zelNoDelete/persistence/profile.txt",
+                     "UserKey:TESTKEY0TESTKEY0\nUserName:Tester\n");
         zeltest::copyShippedPilotModule(folder.file("media/stick/zelvane101"));
         auto* game = new Zelvane(std::vector<std::string>{folder.file("media/")});
         // The research log that load complete opens names the user's key.

@@ -8,6 +8,7 @@
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -40,6 +42,11 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
          " is gone."},
         {"yanked, every access failing", [](zeltest::SmallDisk& disk) { disk.failEveryAccess(); },
          " cannot be read (Transport endpoint is not connected)."},
+        // A network home whose server stops answering (mounted hard, so every access blocks): the
+        // entry's look is not waited for beyond its deadline, so the game goes on drawing frames
+        // while the strip says the folder does not answer.
+        {"answering no more", [](zeltest::SmallDisk& disk) { disk.stopAnswering(); },
+         " cannot be read (it does not answer)."},
     };
     std::string why;
     if (!zeltest::deadDrivesAllowed(why)) {
@@ -59,10 +66,20 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
             run.keep("waiting", std::to_string(game.worldState) + " plays " +
                                     std::to_string(game.mileStone.getLocNPlay()));
         });
-        run.at(70, [&](Zelvane&) { disk->putBack(); });
+        run.at(70, [&](Zelvane& game) {
+            disk->putBack();
+            // A look the drive left hanging ends once the drive is back, in the computer's time,
+            // while the harness's frames take none of it: the run waits for that look here, as
+            // a game waits half a second of the computer's time between looks.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (game.dataFolderPresence.look().reason == "it does not answer" &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         run.endWhen = [](Zelvane& game) { return game.mileStone.getLocNPlay() == 2; };
         run.afterRun = [&disk] { disk->keepWhatItHolds(); };
-        const zeltest::RunOutcome outcome = run.play(400);
+        const zeltest::RunOutcome outcome = run.play(600);
         ASSERT_TRUE(outcome.endedWith(0));
         EXPECT_EQ(run.kept("waiting"), "4 plays 1");
         const std::string folder = "The data folder " + fs::canonical(data).string() + "/";
@@ -356,41 +373,6 @@ TEST(PulledDataFolder, AnotherStudentsStickAtItsPlaceTakesNothingAndTheRunWaitsF
         events += entry.fields.at(7) + " ";
     }
     EXPECT_EQ(events, "5 6 ") << outcome.tail(30);
-}
-
-// A data folder on a network home whose server stops answering (mounted hard, so every access
-// blocks): the world entry's look is not waited for beyond its deadline, so the game goes on
-// drawing frames and the strip says the folder does not answer; with the server back the entry
-// goes on from the folder's files.
-TEST(PulledDataFolder, AFolderThatStopsAnsweringIsSaidWhileTheGameGoesOn) {
-    std::string why;
-    if (!zeltest::deadDrivesAllowed(why)) {
-        GTEST_SKIP() << why;
-    }
-    zeltest::ScriptedRun run;
-    std::unique_ptr<zeltest::SmallDisk> disk;
-    const std::filesystem::path data = run.dataFolder();
-    run.beforeRun = [&disk, data] {
-        disk = std::make_unique<zeltest::SmallDisk>(data, kDiskBytes);
-    };
-    run.at(10, [&](Zelvane&) { disk->stopAnswering(); });
-    run.enterWorld(11, 0);
-    run.at(60, [&run](Zelvane& game) {
-        run.keep("waiting", std::to_string(game.worldState) + " plays " +
-                                std::to_string(game.mileStone.getLocNPlay()));
-    });
-    run.at(70, [&](Zelvane&) { disk->putBack(); });
-    run.endWhen = [](Zelvane& game) { return game.mileStone.getLocNPlay() == 2; };
-    run.afterRun = [&disk] { disk->keepWhatItHolds(); };
-    const zeltest::RunOutcome outcome = run.play(600);
-    ASSERT_TRUE(outcome.endedWith(0));
-    EXPECT_EQ(run.kept("waiting"), "4 plays 1");
-    EXPECT_NE(outcome.console.find("The data folder " + fs::canonical(data).string() +
-                                   "/ cannot be read (it does not answer). Plug its drive in "
-                                   "again to go on: the game waits for it.\n"),
-              std::string::npos)
-        << outcome.tail(30);
-    EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
 }
 
 } // namespace

@@ -426,20 +426,20 @@ std::vector<std::string> RecordFiles::waitingFiles() const {
 std::vector<RecordFiles::WaitingBytes> RecordFiles::waitingBytes() const {
     std::vector<WaitingBytes> records;
     for (const Record& record : waiting_) {
-        WaitingBytes kept;
-        kept.path = record.path;
         if (record.whole) {
-            kept.kind = record.newOnly ? WaitingBytes::Kind::MakeNew : WaitingBytes::Kind::Replace;
-            kept.bytes = record.content;
-        } else {
-            kept.kind = WaitingBytes::Kind::Append;
-            // Every line whole, also one whose first part may have reached the file: a line
-            // cut there reads as damaged, a line left out would be lost.
-            for (const std::string& line : record.lines) {
-                kept.bytes += line + "\n";
-            }
+            records.push_back(
+                {record.path,
+                 record.newOnly ? WaitingBytes::Kind::MakeNew : WaitingBytes::Kind::Replace,
+                 record.content});
+            continue;
         }
-        records.push_back(std::move(kept));
+        // Every line whole, also one whose first part may have reached the file: a line cut
+        // there reads as damaged, a line left out would be lost.
+        std::string bytes;
+        for (const std::string& line : record.lines) {
+            bytes += line + "\n";
+        }
+        records.push_back({record.path, WaitingBytes::Kind::Append, std::move(bytes)});
     }
     return records;
 }

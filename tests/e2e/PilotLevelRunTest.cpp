@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -20,6 +21,45 @@ using zeltest::FrameTestWorld;
 using zeltest::PilotChoice;
 
 const fs::path kBuildLevelFile = fs::path(ZEL_PROGRAM_DIR) / "lib" / "pilotLevels.txt";
+
+// The frame test world, flown by the module, entered from the hub: the run ends after 8 s of
+// flight, keeping the hull's height and climb ("hull") and what `more` keeps of the world.
+std::shared_ptr<FrameTestWorld>
+flyTheFrameTestHull(zeltest::ScriptedRun& run,
+                    std::function<void(const FrameTestWorld&)> more = nullptr) {
+    auto world = std::make_shared<FrameTestWorld>();
+    world->moduleFlown = true;
+    world->passHeight = 15.0;
+    run.fileWorld(FrameTestWorld::kIndex, [world](Zelvane& game) { return world->entries(game); });
+    run.enterWorld(1, FrameTestWorld::kIndex);
+    // 8 s of flight: the law settles critically damped at 2 rad/s (after a climb at full
+    // throttle) within about 5 s.
+    run.endWhen = [&run, world, more](Zelvane& game) {
+        if (world->craftSteps < 1600) {
+            return false;
+        }
+        std::ostringstream hull;
+        hull << game.crafts[0]->masses[0].y << " " << game.crafts[0]->masses[0].vy;
+        run.keep("hull", hull.str());
+        if (more) {
+            more(*world);
+        }
+        return true;
+    };
+    return world;
+}
+
+// The hull kept by flyTheFrameTestHull holds at the autopilot's hover height. The hover throttle
+// is that of the nominal 3 kg; the drawn masses (2.7 to 3.3 kg) leave a steady offset of at most
+// 0.0375 / 0.2 m.
+void expectTheHullHovers(const zeltest::ScriptedRun& run) {
+    std::istringstream hull(run.kept("hull"));
+    double y = 0.0;
+    double vy = 1e9;
+    hull >> y >> vy;
+    EXPECT_NEAR(y, 20.0, 0.3);
+    EXPECT_NEAR(vy, 0.0, 0.05);
+}
 
 TEST(PilotLevelRun, OnlyAModuleWithARowForTheWorldHandsItTheLevelFilesValue) {
     const struct {
@@ -61,32 +101,10 @@ TEST(PilotLevelRun, OnlyAModuleWithARowForTheWorldHandsItTheLevelFilesValue) {
 TEST(PilotLevelRun, TheAutopilotHoldsTheFrameTestHullAtItsHoverHeight) {
     zeltest::ScriptedRun run;
     run.usePilot(PilotChoice::Autopilot);
-    auto world = std::make_shared<FrameTestWorld>();
-    world->moduleFlown = true;
-    world->passHeight = 15.0;
-    run.fileWorld(FrameTestWorld::kIndex, [world](Zelvane& game) { return world->entries(game); });
-    run.enterWorld(1, FrameTestWorld::kIndex);
-    // 8 s of flight: the law settles critically damped at 2 rad/s (after a climb at full
-    // throttle) within about 5 s.
-    run.endWhen = [&run, world](Zelvane& game) {
-        if (world->craftSteps < 1600) {
-            return false;
-        }
-        std::ostringstream hull;
-        hull << game.crafts[0]->masses[0].y << " " << game.crafts[0]->masses[0].vy;
-        run.keep("hull", hull.str());
-        run.keep("pass", world->passLine);
-        return true;
-    };
+    flyTheFrameTestHull(run,
+                        [&run](const FrameTestWorld& world) { run.keep("pass", world.passLine); });
     ASSERT_TRUE(run.play(4000).endedWith(0));
-    std::istringstream hull(run.kept("hull"));
-    double y = 0.0;
-    double vy = 1e9;
-    hull >> y >> vy;
-    // The hover throttle is that of the nominal 3 kg; the drawn masses (2.7 to 3.3 kg) leave a
-    // steady offset of at most 0.0375 / 0.2 m.
-    EXPECT_NEAR(y, 20.0, 0.3);
-    EXPECT_NEAR(vy, 0.0, 0.05);
+    expectTheHullHovers(run);
     EXPECT_EQ(run.kept("pass"), "Pass Code File: passFrameTest.txt");
     EXPECT_EQ(run.passCode(FrameTestWorld::kPassCodeFile).text(), "FrameTest,0");
 }
@@ -103,21 +121,9 @@ TEST(PilotLevelRun, AfterAModuleTheLoaderKeepsAndThatLacksItsEntryPointsTheCours
     fs::copy_file(fs::path(ZEL_TEST_MODULE_DIR) / "unloadablePilot.so", lib / "dynPilot.so");
     fs::copy_file(fs::path(ZEL_TEST_MODULE_DIR) / "autopilot.so", lib / "cpuPilotF17.so");
     run.writePilotLevels("FrameTest:2\n");
-    auto world = std::make_shared<FrameTestWorld>();
-    world->moduleFlown = true;
-    world->passHeight = 15.0;
-    run.fileWorld(FrameTestWorld::kIndex, [world](Zelvane& game) { return world->entries(game); });
-    run.enterWorld(1, FrameTestWorld::kIndex);
-    run.endWhen = [&run, world](Zelvane& game) {
-        if (world->craftSteps < 1600) {
-            return false;
-        }
-        std::ostringstream hull;
-        hull << game.crafts[0]->masses[0].y << " " << game.crafts[0]->masses[0].vy;
-        run.keep("hull", hull.str());
-        run.keep("level", std::to_string(world->moduleLevel));
-        return true;
-    };
+    flyTheFrameTestHull(run, [&run](const FrameTestWorld& world) {
+        run.keep("level", std::to_string(world.moduleLevel));
+    });
     const zeltest::RunOutcome outcome = run.play(4000);
     ASSERT_TRUE(outcome.endedWith(0));
     EXPECT_NE(outcome.console.find("/lib/dynPilot.so does not export \"initItf\"; it is not "
@@ -125,13 +131,8 @@ TEST(PilotLevelRun, AfterAModuleTheLoaderKeepsAndThatLacksItsEntryPointsTheCours
               std::string::npos)
         << outcome.tail(40);
     EXPECT_EQ(run.kept("level"), "2");
-    std::istringstream hull(run.kept("hull"));
-    double y = 0.0;
-    double vy = 1e9;
-    hull >> y >> vy;
     // As the autopilot flies it from "lib/dynPilot.so" (the test above).
-    EXPECT_NEAR(y, 20.0, 0.3);
-    EXPECT_NEAR(vy, 0.0, 0.05);
+    expectTheHullHovers(run);
 }
 
 } // namespace

@@ -154,25 +154,6 @@ UserProfile readProfile(const std::string& path, const std::string& content, std
     return profile;
 }
 
-// The stored profile; missing when there is none (nothing else said), else on failure empty
-// with the reason.
-UserProfile readStoredProfile(const std::string& path, bool& missing, std::string& failure) {
-    std::string content;
-    std::string reason;
-    missing = false;
-    switch (platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
-    case platform::WholeFile::Missing:
-        missing = true;
-        return {};
-    case platform::WholeFile::Unreadable:
-        failure = "The user profile " + path + " cannot be read: " + reason + ".";
-        return {};
-    case platform::WholeFile::Read:
-        break;
-    }
-    return readProfile(path, content, failure);
-}
-
 } // namespace
 
 std::string profilePath(const std::string& dataFolder) {
@@ -230,12 +211,32 @@ std::string loginName() {
     return {};
 }
 
+namespace {
+
+// The stored profile; missing when there is none (nothing else said), else on failure empty
+// with the reason.
+UserProfile readStoredProfile(const std::string& dataFolder, bool& missing, std::string& failure) {
+    UserProfile profile;
+    const StoredProfile found = readUserProfile(dataFolder, profile, failure);
+    missing = found == StoredProfile::Missing;
+    if (missing) {
+        failure.clear();
+    } else if (found == StoredProfile::Unreadable) {
+        failure =
+            "The user profile " + profilePath(dataFolder) + " cannot be read: " + failure + ".";
+        return {};
+    }
+    return profile;
+}
+
+} // namespace
+
 UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
                             std::string& failure) {
     failure.clear();
     const std::string path = profilePath(dataFolder);
     bool missing = false;
-    UserProfile profile = readStoredProfile(path, missing, failure);
+    UserProfile profile = readStoredProfile(dataFolder, missing, failure);
     if (!missing) {
         return profile;
     }
@@ -256,7 +257,7 @@ UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console
     case platform::NewFile::Exists:
         consoleLine("The user profile " + path + " was made by another start meanwhile; it is " +
                     "used as it stands.");
-        profile = readStoredProfile(path, missing, failure);
+        profile = readStoredProfile(dataFolder, missing, failure);
         if (missing) {
             failure = "The user profile " + path + " cannot be read: it is missing.";
         }

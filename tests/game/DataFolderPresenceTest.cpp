@@ -85,21 +85,35 @@ std::map<std::string, std::string> filesBelow(const std::filesystem::path& folde
     return files;
 }
 
-// A folder without its label is gone; with it, the run takes its lock (a folder back on a new
-// mount) and keeps other copies off it. A folder another copy has locked meanwhile is there, but
-// the run's records are not written in it: said once, and every write refused and kept.
+// Waits until every record handed over has had its try (the writes are made on the records' own
+// thread).
+void settle(RecordFiles& records) {
+    records.settle(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+}
+
+// The folder the run holds is its own while the path leads to it, whatever is done inside it (its
+// label removed); moved away, nothing or an empty folder (a drive's mount point) at the path is a
+// folder gone, and the held folder back at the path is there again. The run takes the folder's
+// lock where it holds none and keeps other copies off it. A folder another copy has locked
+// meanwhile is there, but the run's records are not written in it: said once, and every write
+// refused and kept.
 TEST(DataFolderPresence, TellsAFolderGoneFromOneThereAndFindsAnotherCopysLock) {
     zeltest::TempDir dir;
-    const std::string folder = dir.path().string() + "/";
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    layOut(dir, "zelNoDelete/", kKey, kHeader);
     {
         RecordFiles records;
         DataFolderPresence presence;
-        layOut(dir, "", kKey, kHeader);
         presence.watch(folder, kKey, &records);
-        std::filesystem::remove(dir.file("dirLabel.txt"));
+        std::filesystem::remove(folder + "dirLabel.txt");
+        EXPECT_EQ(presence.look().state, DataFolderPresence::State::There);
+        std::filesystem::rename(folder, dir.file("away"));
         EXPECT_EQ(presence.look().state, DataFolderPresence::State::Gone);
         EXPECT_EQ(presence.notThere(presence.look()), "The data folder " + folder + " is gone.");
-        dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+        std::filesystem::create_directory(folder);
+        EXPECT_EQ(presence.look().state, DataFolderPresence::State::Gone);
+        std::filesystem::remove(folder);
+        std::filesystem::rename(dir.file("away"), folder);
         EXPECT_EQ(presence.look().state, DataFolderPresence::State::There);
         const zeltest::ChildRun other = zeltest::runInChild([&] {
             const platform::FileLock lock = platform::FileLock::take(folder + kDataFolderLockFile);
@@ -120,13 +134,14 @@ TEST(DataFolderPresence, TellsAFolderGoneFromOneThereAndFindsAnotherCopysLock) {
     EXPECT_EQ(seen.state, DataFolderPresence::State::OtherCopy);
     EXPECT_EQ(seen.reason, reason);
     EXPECT_EQ(presence.look().state, DataFolderPresence::State::OtherCopy);
-    EXPECT_FALSE(records.replace(dir.file("record.txt"), "kept\n", "Test::write"));
+    EXPECT_FALSE(records.replace(folder + "record.txt", "kept\n", "Test::write"));
+    settle(records);
     EXPECT_EQ(out.text(), "The data folder " + folder + ": " + reason +
                               ". This run's records are not written there from now on, but for its "
                               "research log's entries.\n"
                               "Test::write: cannot write " +
-                              dir.file("record.txt") + ": " + reason + "\n");
-    EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{dir.file("record.txt")});
+                              folder + "record.txt: " + reason + "\n");
+    EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{folder + "record.txt"});
 }
 
 // The research log's entries are still appended to the run's own log once another copy is found:
@@ -148,6 +163,7 @@ TEST(DataFolderPresence, AnotherCopyStopsWholeRecordsButNotTheRunsOwnLog) {
         state = presence.look().state;
         appended = records.append(dir.file("log.txt"), {"after"}, "Test::log");
         replaced = records.replace(dir.file("record.txt"), "kept\n", "Test::write");
+        settle(records);
     }
     EXPECT_EQ(state, DataFolderPresence::State::OtherCopy);
     EXPECT_TRUE(appended);
@@ -209,24 +225,30 @@ TEST(DataFolderPresence, AnotherDataFolderAtItsPlaceTakesNothingAndTheRecordsWai
         c.layOutOther("zelNoDelete/");
         const auto before = filesBelow(folder);
         DataFolderPresence::Seen seen;
-        bool written = false;
         {
             const zeltest::StdoutCapture out;
             seen = presence.look();
-            written = records.append(log, {"entry while away"}, "Test::log") ||
-                      records.replace(record, "mine\n", "Test::write") || records.writeWaiting();
+            records.append(log, {"entry while away"}, "Test::log");
+            records.replace(record, "mine\n", "Test::write");
+            settle(records);
         }
         EXPECT_EQ(seen.state, DataFolderPresence::State::NotOwn);
         EXPECT_EQ(presence.notThere(seen),
                   "The data folder " + folder + " is not this run's: " + c.reason + ".");
-        EXPECT_FALSE(written);
+        EXPECT_TRUE(records.failing(log));
+        EXPECT_TRUE(records.failing(record));
         EXPECT_EQ(filesBelow(folder), before) << "nothing of the other folder changed";
         EXPECT_EQ(records.waitingFiles(), (std::vector<std::string>{log + " (1 line)", record}));
 
         std::filesystem::rename(folder, dir.file("other"));
         std::filesystem::rename(dir.file("pulled"), folder);
         EXPECT_EQ(presence.look().state, DataFolderPresence::State::There);
-        EXPECT_TRUE(records.writeWaiting());
+        {
+            const zeltest::StdoutCapture out;
+            records.writeWaiting();
+            settle(records);
+        }
+        EXPECT_FALSE(records.anyWaiting());
         EXPECT_EQ(zeltest::readFile(record), "mine\n");
         std::filesystem::remove_all(dir.file("other"));
     }
@@ -266,6 +288,8 @@ TEST(DataFolderPresence, TheRunsOwnLockIsKnownByItsFileNotByTheNumberInIt) {
             EXPECT_LT(took, std::chrono::milliseconds(250));
         }
         EXPECT_TRUE(records.replace(dir.file("record.txt"), "written\n", "Test::write"));
+        settle(records);
+        EXPECT_EQ(zeltest::readFile(dir.file("record.txt")), "written\n");
         EXPECT_EQ(zeltest::readFile(lockFile), number) << "the run's lock file is left as it is";
     }
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -178,8 +179,9 @@ TEST(PulledDataFolder, QOrEscWhileTheEntryWaitsEndsTheRunAndKeepsItsRecordsForRe
             game.keyManager.genPassCode(pass, "PassCode,Test", "x = 1\n");
         });
         run.at(40, [&run, pass](Zelvane& game) {
-            const std::string* waiting = game.keyManager.records().waitingContent(pass);
-            run.keep("pass", waiting != nullptr ? *waiting : "not waiting");
+            const std::optional<std::string> waiting =
+                game.keyManager.records().waitingContent(pass);
+            run.keep("pass", waiting.value_or("not waiting"));
         });
         run.tapKey(40, c.key, c.typed);
         run.afterRun = [&disk] {

@@ -125,7 +125,7 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
                 }
             } else if (::stat(folder.c_str(), &named) == 0 && named.st_dev == info.st_dev &&
                        named.st_ino == info.st_ino) {
-                return {lockFound(true), was};
+                return {lockFound(*was, true), was};
             }
         }
         // Lost: the folder at the path is judged, through a descriptor of its own, which is held
@@ -161,7 +161,7 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
             const std::lock_guard guard(mutex);
             held = found;
         }
-        return {lockFound(false), found};
+        return {lockFound(*found, false), found};
     }
 
     // Whether the folder at found is the run's own by what only it has: its profile's UserKey,
@@ -213,10 +213,11 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
         return {};
     }
 
-    // The run's folder and its lock: held by the run on the held folder (intact, the folder the
-    // lock was taken on), or on the lock file the path leads to; else taken anew (the folder back
-    // on a new mount), with a mode that never waits. Another copy's lock is said once.
-    Seen lockFound(bool intact) {
+    // The run's folder (held open as in) and its lock: held by the run on the held folder (intact,
+    // the folder the lock was taken on), or on the lock file the path leads to; else taken anew
+    // in the folder (the folder back on a new mount), with a mode that never waits. Another copy's
+    // lock is said once.
+    Seen lockFound(const platform::Folder& in, bool intact) {
         std::shared_ptr<const platform::FileLock> current;
         {
             const std::lock_guard guard(mutex);
@@ -227,8 +228,8 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
             (intact || current->holds(lockFile))) {
             return {};
         }
-        platform::FileLock again =
-            platform::FileLock::take(lockFile, platform::FileLock::Holder::AsFound);
+        platform::FileLock again = platform::FileLock::takeAt(in.fd(), kDataFolderLockFile,
+                                                              platform::FileLock::Holder::AsFound);
         switch (again.state()) {
         case platform::FileLock::State::Held: {
             const std::lock_guard guard(mutex);

@@ -350,101 +350,111 @@ struct RecordFiles::Writer {
         return guard != nullptr && !folder.empty() && path.compare(0, folder.size(), folder) == 0;
     }
 
-    // One try at each record, in order: the guarded folder's clearance asked before the first of
-    // its records, once. Called and answering with the lock held; it is let go while the drive
-    // is asked.
+    // One try at each record, in order: first those outside the guarded folder, which never wait
+    // for it, then the folder's, its clearance asked before the first of them, once. Called and
+    // answering with the lock held; it is let go while a drive is asked.
     void writeRound(std::unique_lock<std::mutex>& lock) {
         std::optional<Guard::Clearance> clearance;
         std::shared_ptr<Guard> clearedBy; // the guard that answered it
-        for (auto it = records.begin(); it != records.end() && !stopping;) {
-            Record& record = *it;
-            // A record handed over while the file's earlier one was under way joins that one,
-            // once it has failed: lines never go before the lines that wait.
-            const auto earlier = std::find_if(records.begin(), it,
-                                              [&](const Record& r) { return sameFile(r, record); });
-            if (earlier != it) {
-                const bool toSay = record.toSay;
-                join(*earlier, std::move(record));
-                it = records.erase(it);
-                if (toSay) {
-                    earlier->toSay = false;
-                    say(earlier->writer + ": cannot write " + earlier->path + ": " +
-                        earlier->reason);
+        for (const bool inside : {false, true}) {
+            for (auto it = records.begin(); it != records.end() && !stopping;) {
+                if (guarded(it->path) != inside) {
+                    ++it;
+                    continue;
                 }
-                continue;
-            }
-            const bool inside = guarded(record.path);
-            if (inside && !clearance) {
-                clearedBy = guard;
-                busy = true;
-                lock.unlock();
-                Guard::Clearance answer = clearedBy->clear();
-                lock.lock();
-                busy = false;
-                if (!answer.refusal.empty()) {
-                    refusal = answer.refusal;
+                if (inside && !clearance) {
+                    clearedBy = guard;
+                    busy = true;
+                    lock.unlock();
+                    Guard::Clearance answer = clearedBy->clear();
+                    lock.lock();
+                    busy = false;
+                    if (!answer.refusal.empty()) {
+                        refusal = answer.refusal;
+                    }
+                    clearance = std::move(answer);
+                    continue;
                 }
-                clearance = std::move(answer);
-                continue;
+                it = tryRecord(lock, it, inside ? &*clearance : nullptr, clearedBy.get());
             }
-            Record attempt = record;
-            attempt.reason = inside && !clearance->barred.empty() ? clearance->barred
-                             : attempt.whole                      ? refusal
-                                                                  : std::string();
-            bool written = false;
-            Confirmed confirmed;
-            if (attempt.reason.empty()) {
-                const std::shared_ptr<const platform::Folder> through =
-                    inside ? clearance->folder : nullptr;
-                const std::size_t below = through != nullptr ? folder.size() : 0;
-                const auto first = firstLines.find(record.path);
-                const std::optional<std::string> firstLine =
-                    first != firstLines.end() ? std::optional(first->second) : std::nullopt;
-                std::vector<std::string> heldByOthers;
-                if (record.underFree) {
-                    for (const Record& other : records) {
-                        if (&other != &record) {
-                            heldByOthers.push_back(other.path);
-                        }
+        }
+    }
+
+    // One try at the record (through the clearance's folder, for one inside the guarded folder);
+    // answers the record after it.
+    std::list<Record>::iterator tryRecord(std::unique_lock<std::mutex>& lock,
+                                          std::list<Record>::iterator it,
+                                          const Guard::Clearance* clearance, Guard* clearedBy) {
+        Record& record = *it;
+        // A record handed over while the file's earlier one was under way joins that one, once
+        // it has failed: lines never go before the lines that wait.
+        const auto earlier =
+            std::find_if(records.begin(), it, [&](const Record& r) { return sameFile(r, record); });
+        if (earlier != it) {
+            const bool toSay = record.toSay;
+            join(*earlier, std::move(record));
+            if (toSay) {
+                earlier->toSay = false;
+                say(earlier->writer + ": cannot write " + earlier->path + ": " + earlier->reason);
+            }
+            return records.erase(it);
+        }
+        Record attempt = record;
+        attempt.reason = clearance != nullptr && !clearance->barred.empty() ? clearance->barred
+                         : attempt.whole                                    ? refusal
+                                                                            : std::string();
+        bool written = false;
+        Confirmed confirmed;
+        if (attempt.reason.empty()) {
+            const std::shared_ptr<const platform::Folder> through =
+                clearance != nullptr ? clearance->folder : nullptr;
+            const std::size_t below = through != nullptr ? folder.size() : 0;
+            const auto first = firstLines.find(record.path);
+            const std::optional<std::string> firstLine =
+                first != firstLines.end() ? std::optional(first->second) : std::nullopt;
+            std::vector<std::string> heldByOthers;
+            if (record.underFree) {
+                for (const Record& other : records) {
+                    if (&other != &record) {
+                        heldByOthers.push_back(other.path);
                     }
                 }
-                record.underWay = true;
-                busy = true;
-                lock.unlock();
-                written = tryWrite(attempt, firstLine ? &*firstLine : nullptr, heldByOthers,
-                                   confirmed, [&](const std::string& path) {
-                                       return through != nullptr
-                                                  ? Place{through->fd(), path.substr(below)}
-                                                  : Place{AT_FDCWD, path};
-                                   });
-                if (written && inside && confirmed.end >= 0) {
-                    clearedBy->confirmed(attempt.path, confirmed.end, confirmed.written);
-                }
-                lock.lock();
-                busy = false;
-                record.underWay = false;
             }
-            if (written) {
-                if (record.failed) {
-                    say(record.writer + ": wrote " + attempt.path +
-                        ", which could not be written before");
-                }
-                it = records.erase(it);
-                continue;
+            record.underWay = true;
+            busy = true;
+            lock.unlock();
+            written = tryWrite(attempt, firstLine ? &*firstLine : nullptr, heldByOthers, confirmed,
+                               [&](const std::string& path) {
+                                   return through != nullptr
+                                              ? Place{through->fd(), path.substr(below)}
+                                              : Place{AT_FDCWD, path};
+                               });
+            if (written && clearedBy != nullptr && confirmed.end >= 0) {
+                clearedBy->confirmed(attempt.path, confirmed.end, confirmed.written);
             }
-            record.path = std::move(attempt.path);
-            record.later = std::move(attempt.later);
-            record.reached = attempt.reached;
-            record.left = std::move(attempt.left);
-            record.reason = std::move(attempt.reason);
-            record.failed = true;
-            lastReason = record.reason;
-            if (record.toSay) {
-                record.toSay = false;
-                say(record.writer + ": cannot write " + record.path + ": " + record.reason);
-            }
-            ++it;
+            lock.lock();
+            busy = false;
+            record.underWay = false;
         }
+        if (written) {
+            if (record.failed) {
+                say(record.writer + ": wrote " + attempt.path +
+                    ", which could not be written before");
+            }
+            return records.erase(it);
+        }
+        record.path = std::move(attempt.path);
+        record.later = std::move(attempt.later);
+        record.reached = attempt.reached;
+        record.left = std::move(attempt.left);
+        record.reason = std::move(attempt.reason);
+        record.failed = true;
+        lastReason = record.reason;
+        if (record.toSay) {
+            record.toSay = false;
+            say(record.writer + ": cannot write " + record.path + ": " + record.reason);
+        }
+        return std::next(it);
     }
 
     // One try; on failure, the record's reason says why (and an append's left what of it may

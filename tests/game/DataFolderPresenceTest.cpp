@@ -3,14 +3,18 @@
 #include "game/DataFolder.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/RefusedCalls.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 #include "toolkit/RecordFiles.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -291,6 +295,139 @@ TEST(DataFolderPresence, TheRunsOwnLockIsKnownByItsFileNotByTheNumberInIt) {
         settle(records);
         EXPECT_EQ(zeltest::readFile(dir.file("record.txt")), "written\n");
         EXPECT_EQ(zeltest::readFile(lockFile), number) << "the run's lock file is left as it is";
+    }
+}
+
+// Every file below the folder with its content, by its path below the folder.
+std::map<std::string, std::string> relativeFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& [path, content] : filesBelow(folder)) {
+        files[std::filesystem::relative(path, folder).string()] = content;
+    }
+    return files;
+}
+
+// The run writes in the folder it holds, never by its path: another folder put at the path
+// between the writer's look and its write (here at the first open after the look, the run's own
+// moved away) gets nothing, not a byte; the run's own folder, wherever it went, gets the records.
+TEST(DataFolderPresence, AFolderPutAtItsPathBetweenTheLookAndTheWriteGetsNothing) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    layOut(dir, "zelNoDelete/", kKey, kHeader);
+    layOut(dir, "other/", "Z9y8X7w6V5u4T3s2", "another student's header");
+    const auto others = relativeFiles(dir.file("other"));
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        RecordFiles records;
+        records.appendOnlyTo(folder + "log.txt", kHeader);
+        DataFolderPresence presence;
+        presence.watch(folder, kKey, &records);
+        std::string refusal;
+        presence.hold(lockDataFolder(folder, refusal));
+        if (presence.look().state != DataFolderPresence::State::There) {
+            std::_Exit(2);
+        }
+        zeltest::beforeNextOpen([&] {
+            std::filesystem::rename(dir.file("zelNoDelete"), dir.file("held"));
+            std::filesystem::rename(dir.file("other"), dir.file("zelNoDelete"));
+        });
+        records.replace(folder + "persistence/main.zvp", "mine\n", "Test::write");
+        records.append(folder + "log.txt", {"after"}, "Test::log");
+        settle(records);
+        std::_Exit(records.anyWaiting() ? 3 : 0);
+    });
+    ASSERT_EQ(child.status, 0) << child.output;
+    EXPECT_EQ(relativeFiles(folder), others) << "nothing of the other folder changed";
+    EXPECT_EQ(zeltest::readFile(dir.file("held/persistence/main.zvp")), "mine\n");
+    EXPECT_EQ(zeltest::readFile(dir.file("held/log.txt")),
+              std::string(kHeader) + "\nentry\nafter\n");
+}
+
+// Records outside the data folder (a pass code in the working folder) are written while the
+// folder is away; the folder's own wait for it.
+TEST(DataFolderPresence, RecordsOutsideTheFolderNeverWaitForIt) {
+    zeltest::TempDir dir;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    layOut(dir, "zelNoDelete/", kKey, kHeader);
+    RecordFiles records;
+    DataFolderPresence presence;
+    presence.watch(folder, kKey, &records);
+    std::filesystem::rename(dir.file("zelNoDelete"), dir.file("pulled"));
+    const zeltest::StdoutCapture quiet;
+    records.replace(folder + "passcodes/pass.txt", "in the folder\n", "Test::write");
+    records.replace(dir.file("passcode.txt"), "beside it\n", "Test::write");
+    settle(records);
+    EXPECT_EQ(zeltest::readFile(dir.file("passcode.txt")), "beside it\n");
+    EXPECT_EQ(records.waitingFiles(), std::vector<std::string>{folder + "passcodes/pass.txt"});
+    EXPECT_EQ(records.lastReason(), "the data folder " + folder + " is gone");
+}
+
+// A drive that dies under a batch of the log: the batch's write is taken, its flush and its
+// take-back fail. The drive is then unplugged and plugged in again (another device, other
+// inodes), holding the batch or not: the system's cache had served the batch's bytes the drive
+// never got (a file system that kept the new length, zeros in its place). Either way the folder is
+// the run's (the log's end it knows is the last one the drive confirmed), the batch is in the log
+// once, whole, and the run's later records are written.
+TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGoesOn) {
+    std::string why;
+    if (!zeltest::smallDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    struct Case {
+        const char* name;
+        bool driveHoldsTheBatch;
+    };
+    const Case cases[] = {{"the drive holds the batch", true},
+                          {"the drive lacks it: zeros in its place", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::TempDir dir;
+        const std::string folder = dir.file("zelNoDelete") + "/";
+        const std::string log = folder + "log.txt";
+        const std::string batch = "batch line\n";
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            std::filesystem::create_directory(dir.file("zelNoDelete"));
+            zeltest::SmallDisk disk(dir.file("zelNoDelete"), 256 << 10);
+            layOut(dir, "zelNoDelete/", kKey, kHeader);
+            RecordFiles records;
+            records.appendOnlyTo(log, kHeader);
+            DataFolderPresence presence;
+            presence.watch(folder, kKey, &records);
+            std::string refusal;
+            presence.hold(lockDataFolder(folder, refusal));
+            records.append(log, {"confirmed"}, "Test::log");
+            settle(records);
+            const int fd = zeltest::nextDescriptor(); // the next append's own
+            zeltest::refuseCalls(fd,
+                                 {{zeltest::Call::Fsync, EIO}, {zeltest::Call::Ftruncate, EIO}});
+            records.append(log, {"batch line"}, "Test::log");
+            settle(records);
+            if (presence.look().state != DataFolderPresence::State::There) {
+                std::_Exit(2);
+            }
+            disk.unplug();
+            if (!c.driveHoldsTheBatch) {
+                const std::string kept = dir.file("zelNoDelete.unplugged/log.txt");
+                const auto size = std::filesystem::file_size(kept);
+                std::filesystem::resize_file(kept, size - batch.size());
+                std::filesystem::resize_file(kept, size);
+            }
+            disk.plugIn();
+            // The refused descriptor's number stays taken, so the next try's calls go through.
+            ::dup2(STDIN_FILENO, fd);
+            records.append(log, {"later"}, "Test::log");
+            records.replace(folder + "persistence/main.zvp", "mine\n", "Test::write");
+            settle(records);
+            const DataFolderPresence::Seen seen = presence.look();
+            std::cout << "seen " << static_cast<int>(seen.state) << " " << seen.reason << std::endl;
+            disk.keepWhatItHolds();
+            std::_Exit(records.anyWaiting() ? 3 : 0);
+        });
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_NE(child.output.find("seen 0 \n"), std::string::npos) << child.output;
+        EXPECT_EQ(child.output.find("is not this run's"), std::string::npos) << child.output;
+        EXPECT_EQ(zeltest::readFile(log),
+                  std::string(kHeader) + "\nentry\nconfirmed\nbatch line\nlater\n");
+        EXPECT_EQ(zeltest::readFile(folder + "persistence/main.zvp"), "mine\n");
     }
 }
 

@@ -22,8 +22,8 @@ int nextDescriptor();
 
 enum class Call { Fsync, Close, Ftruncate };
 
-// In a child process only: from now on each call named on the descriptor fails with its error
-// number and does nothing (a close refused leaves the descriptor open, so the number is not
+// In a child process only: from now on each call named on the descriptor, by any of its threads,
+// fails with its error number and does nothing (a close refused leaves the descriptor open, so the number is not
 // given out again). A child whose system refuses the filter ends with status 96, saying why on
 // standard error.
 void refuseCalls(int fd, std::initializer_list<std::pair<Call, int>> refusals);
@@ -32,5 +32,10 @@ void refuseCalls(int fd, std::initializer_list<std::pair<Call, int>> refusals);
 // waits while the action runs on a thread of its own, then goes on. The action may write to other
 // descriptors (the file itself, opened anew), not to this one.
 void beforeEachWrite(int fd, std::function<void()> action);
+
+// In a child process only, while it has one thread: the next open (openat) that any of its
+// threads makes from now on waits while the action runs on a thread of its own, then goes on;
+// later opens go on at once. The action may open files: its thread is not held.
+void beforeNextOpen(std::function<void()> action);
 
 } // namespace zeltest

@@ -282,7 +282,7 @@ void SmallDisk::unplug() {
     }
 }
 
-void SmallDisk::plugIn() {
+void SmallDisk::plugIn(bool readOnly) {
     const std::string refused = mountTmpfs(folder_, bytes_, flags_);
     if (!refused.empty()) {
         refuse(refused);
@@ -290,6 +290,10 @@ void SmallDisk::plugIn() {
     const std::filesystem::path aside = folder_.string() + ".unplugged";
     copyInto(aside, folder_);
     std::filesystem::remove_all(aside);
+    if (readOnly &&
+        ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | flags_, nullptr) != 0) {
+        refuse(std::string("remount the disk read-only: ") + std::strerror(errno));
+    }
 }
 
 void SmallDisk::unmountLazily() {

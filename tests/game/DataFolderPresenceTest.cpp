@@ -365,8 +365,8 @@ TEST(DataFolderPresence, RecordsOutsideTheFolderNeverWaitForIt) {
 // take-back fail. The drive is then unplugged and plugged in again (another device, other
 // inodes), holding the batch or not: the system's cache had served the batch's bytes the drive
 // never got (a file system that kept the new length, zeros in its place). Either way the folder is
-// the run's (the log's end it knows is the last one the drive confirmed), the batch is in the log
-// once, whole, and the run's later records are written.
+// the run's (the log's end it knows is one the drive confirmed, never what the cache served), the
+// batch is in the log once, whole, and the run's later records are written.
 TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGoesOn) {
     std::string why;
     if (!zeltest::smallDisksAllowed(why)) {
@@ -394,9 +394,8 @@ TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGo
             presence.watch(folder, kKey, &records);
             std::string refusal;
             presence.hold(lockDataFolder(folder, refusal));
-            records.append(log, {"confirmed"}, "Test::log");
-            settle(records);
-            const int fd = zeltest::nextDescriptor(); // the next append's own
+            // Before the records' first write, which starts their writer's thread.
+            const int fd = zeltest::nextDescriptor(); // the append's own
             zeltest::refuseCalls(fd,
                                  {{zeltest::Call::Fsync, EIO}, {zeltest::Call::Ftruncate, EIO}});
             records.append(log, {"batch line"}, "Test::log");
@@ -426,7 +425,7 @@ TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGo
         EXPECT_NE(child.output.find("seen 0 \n"), std::string::npos) << child.output;
         EXPECT_EQ(child.output.find("is not this run's"), std::string::npos) << child.output;
         EXPECT_EQ(zeltest::readFile(log),
-                  std::string(kHeader) + "\nentry\nconfirmed\nbatch line\nlater\n");
+                  std::string(kHeader) + "\nentry\nbatch line\nlater\n");
         EXPECT_EQ(zeltest::readFile(folder + "persistence/main.zvp"), "mine\n");
     }
 }

@@ -97,8 +97,7 @@ void refuseCalls(int fd, std::initializer_list<std::pair<Call, int>> refusals) {
         rules.emplace_back(systemCall(call),
                            SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA));
     }
-    // On every thread of the process, those that run already included (the records' writer).
-    install(filterFor(fd, rules), SECCOMP_FILTER_FLAG_TSYNC);
+    install(filterFor(fd, rules), 0);
 }
 
 namespace {

@@ -22,8 +22,9 @@ int nextDescriptor();
 
 enum class Call { Fsync, Close, Ftruncate };
 
-// In a child process only: from now on each call named on the descriptor, by any of its threads,
-// fails with its error number and does nothing (a close refused leaves the descriptor open, so the number is not
+// In a child process only: from now on each call named on the descriptor, by this thread and the
+// threads it starts later (the records' writer, started at their first write), fails with its
+// error number and does nothing (a close refused leaves the descriptor open, so the number is not
 // given out again). A child whose system refuses the filter ends with status 96, saying why on
 // standard error.
 void refuseCalls(int fd, std::initializer_list<std::pair<Call, int>> refusals);

@@ -44,6 +44,8 @@ long systemCall(Call call) {
         return SYS_close;
     case Call::Ftruncate:
         return SYS_ftruncate;
+    case Call::Fchmod:
+        return SYS_fchmod;
     }
     return -1;
 }

@@ -357,6 +357,26 @@ TEST(RecordFiles, ARecordIsMadeAsAnyFileAndAReplacementKeepsItsMode) {
     EXPECT_EQ(zeltest::readFile(world), "plays 2\n");
 }
 
+// A replacement on a file system that keeps no modes (FAT through its FUSE driver answers fchmod
+// with ENOSYS; others with EPERM or EOPNOTSUPP) is written all the same: the mode is a courtesy,
+// the content is the record.
+TEST(RecordFiles, AReplacementWhoseModeCannotBeKeptIsWrittenAllTheSame) {
+    for (const int refusal : {ENOSYS, EPERM, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        zeltest::TempDir dir;
+        const std::string file = dir.write("world.zvp", "plays 1\n");
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            RecordFiles records;
+            const int fd = zeltest::nextDescriptor(); // the replacement's temporary file
+            zeltest::refuseCalls(fd, {{zeltest::Call::Fchmod, refusal}});
+            records.replace(file, "plays 2\n", "Test::write");
+            std::_Exit(settled(records) ? 0 : 1);
+        });
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_EQ(zeltest::readFile(file), "plays 2\n");
+    }
+}
+
 // A new file made under the first free of its names: one that waits while its folder is gone
 // takes the next free name once the folder is back holding a file under the first.
 TEST(RecordFiles, ANewFileUnderTheFirstFreeNameTakesTheNextWhenItsOwnCameBack) {

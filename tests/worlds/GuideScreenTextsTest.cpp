@@ -2,15 +2,20 @@
 // guide (docs/parse-files.md, "## Swingline" and so on), in double quotes, as the code writes it.
 //
 // The texts are gathered from the worlds' source files statically: every string literal of a
-// world's files (adjacent literals joined), less those the filter below tells apart as console
-// lines, records, file names, resource ids and names for the program. A literal that a format
-// call fills in ("length: %.3f m") is split at its conversions into fixed parts; a quoted text of
-// the section must hold the fixed parts in their order ("length: 10.000 m"). A text without a
-// letter ("%s: %.2f", "-----") names nothing and is not checked.
+// world's own files in worlds/ (adjacent literals joined), and of the functions of another
+// world's file that it shows as its own, less those the filter (offScreenRules, a short list of
+// kinds with why) tells apart as console lines, records, file names, resources and names for the
+// program. A literal that a format call fills in ("length: %.3f m") is split at its conversions
+// into fixed parts, and a quoted text of the section must hold them in their order
+// ("length: 10.000 m"); a literal joined to a value with "+" is checked part by part. A text
+// without a letter ("%s: %.2f", "-----") names nothing and is not checked. The shared texts the
+// guide gives before its worlds (the parse-error notice, the default file's notice) are not the
+// worlds' own literals and are not asked of each section.
 //
-// A world's section is checked once it is written to that standard: kCheckedWorlds lists them.
-// A world not listed is still read (its files must exist and its texts are gathered), so that
-// listing it is all it takes.
+// A world's section is checked once it is written to that standard: kCheckedWorlds lists them,
+// and whoever finishes a section adds its heading there. A world not listed is still read (its
+// files must exist and their functions named), so that listing it is all it takes. A failure
+// names the section, then each text it misses with its file and line.
 #include "support/TempDir.h"
 #include "toolkit/ScreenWriter.h"
 #include "worlds/WorldNames.h"
@@ -18,7 +23,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
@@ -353,83 +357,72 @@ std::vector<Literal> literalsOf(const std::string& src) {
 
 // ---- The filter: which literals reach the window ----
 
-bool anyCaller(const Literal& l, const std::regex& names) {
-    return std::any_of(l.callers.begin(), l.callers.end(),
-                       [&names](const std::string& c) { return std::regex_match(c, names); });
-}
-
+// A kind of literal that never reaches the window, told by where it stands: each pattern names
+// what such a literal is argument of (a call or a braced list, or the call that prints the
+// stream or the buffer it is written into, or that stream itself), the function it stands in,
+// the name its statement assigns, or the literal's own text. An empty pattern tells nothing.
 struct Rule {
-    const char* what; // what such a literal is, and why it is not on screen
-    std::function<bool(const Literal&)> matches;
+    const char* what; // the kind, and why it is not on screen
+    std::regex calls;
+    std::regex functions;
+    std::regex assignees;
+    std::regex texts;
+
+    bool matches(const Literal& l) const {
+        const auto match = [](const std::string& s, const std::regex& r) {
+            return !s.empty() && std::regex_match(s, r);
+        };
+        const auto call = [&](const std::string& c) { return match(c, calls); };
+        return std::any_of(l.callers.begin(), l.callers.end(), call) ||
+               std::any_of(l.bufferCalls.begin(), l.bufferCalls.end(), call) ||
+               match(l.buffer, calls) || match(l.function, functions) ||
+               match(l.assignee, assignees) || match(l.text, texts);
+    }
 };
 
-// Each rule names a kind of literal that never reaches the window. A literal that matches none
-// is taken as an on-screen text.
+// The font names of the screen writer, as a pattern.
+std::string fontNames() {
+    std::string names;
+    for (const char* name : ScreenWriter::kFontNames) {
+        names += (names.empty() ? "" : "|") + std::string(name);
+    }
+    return names;
+}
+
+// The filter: a literal that no rule matches is taken as an on-screen text.
 const std::vector<Rule>& offScreenRules() {
     static const std::vector<Rule> rules = {
-        {"a console line: an argument of a call that prints (the console writers, a fatal end, "
-         "the loading and failure lines the mission services print), or written into a stream "
-         "or a buffer that such a call prints or that is a standard stream, or chosen by a "
-         "survey minder's decision, which prints it",
-         [](const Literal& l) {
-             static const std::regex calls("consoleLine|printf|fprintf|puts|print|"
-                                           "fatalError|endRunFatally|loadWorldGroup|"
-                                           "destroyMission|readBoundary|readCraft|equationStep");
-             static const std::regex streams("cout|cerr|clog");
-             static const std::regex assignees("failureLine|successLine|k[A-Za-z]*Failure");
-             static const std::regex functions("minderDecision");
-             const bool printed =
-                 std::any_of(l.bufferCalls.begin(), l.bufferCalls.end(),
-                             [](const std::string& c) { return std::regex_match(c, calls); });
-             return anyCaller(l, calls) || printed || std::regex_match(l.buffer, streams) ||
-                    std::regex_match(l.assignee, assignees) ||
-                    std::regex_match(l.function, functions);
-         }},
+        {"a console line: printed by the console writers or a standard stream, ended on by a "
+         "fatal error, the loading or failure line a mission service prints, a line a survey "
+         "minder's decision prints",
+         std::regex("consoleLine|printf|fprintf|puts|print|cout|cerr|clog|fatalError|"
+                    "endRunFatally|loadWorldGroup|destroyMission|readBoundary|readCraft|"
+                    "equationStep"),
+         std::regex("minderDecision"), std::regex("failureLine|successLine|k[A-Za-z]*Failure"),
+         std::regex("")},
         {"a record of the research log or the milestones: an entry, an event's name, a pass "
-         "code's fields",
-         [](const Literal& l) {
-             static const std::regex calls("createLogEntry|addFileToLog|genPassCode|writePassCode|"
-                                           "addLocAchievement|addLocMileStone|setLocScore.*|"
-                                           "getLocScore.*|setLocIntScore|getLocIntScore");
-             static const std::regex functions("eventNames|newWorldEntry");
-             // Fields joined by commas without a blank: "Event,LandBigPad", "xG,yG,vGx".
-             static const std::regex fields("[A-Za-z0-9_.]*(,[A-Za-z0-9_.]*)+");
-             return anyCaller(l, calls) || std::regex_match(l.function, functions) ||
-                    std::regex_match(l.text, fields);
-         }},
-        {"a file's name or path, read or written, never shown: a name with a file's suffix, "
-         "or a path in one of the game's folders",
-         [](const Literal& l) {
-             static const std::regex name("[^ ]*\\.(txt|bnd|ttm|png|ogg|zvp|dat|xml)");
-             static const std::regex path("(\\./)?(res|data|persistence|passcodes|parseFiles|"
-                                          "parseDefaults|lib)/[^ ]*");
-             return std::regex_match(l.text, name) || std::regex_match(l.text, path);
-         }},
-        {"a resource: an id of the manifest (IMAGE_..., capitals joined by underscores), a font "
-         "of the screen writer, a sound the sound player plays, a resource group",
-         [](const Literal& l) {
-             static const std::regex id("[A-Z][A-Z0-9]*(_[A-Za-z0-9]+)+");
-             static const std::regex sounds("play|stop|loopMusic|setSpecVolume|isPlaying|"
-                                            "sound|startRamp|runRamp");
-             static const std::regex soundFunctions("levelSong");
-             static const std::regex soundLists("sounds");
-             static const std::regex groups("k?[Gg]roup");
-             const auto& fonts = ScreenWriter::kFontNames;
-             return std::regex_match(l.text, id) ||
-                    std::find(fonts.begin(), fonts.end(), l.text) != fonts.end() ||
-                    anyCaller(l, sounds) || anyCaller(l, soundLists) ||
-                    std::regex_match(l.function, soundFunctions) ||
-                    std::regex_match(l.assignee, groups);
-         }},
+         "code's fields, fields joined by commas without a blank (\"Event,LandBigPad\", the "
+         "equations' names \"xG,yG,vGx\")",
+         std::regex("createLogEntry|addFileToLog|genPassCode|writePassCode|addLocAchievement"),
+         std::regex("eventNames|newWorldEntry"), std::regex(""),
+         std::regex("[A-Za-z0-9_.]*(,[A-Za-z0-9_.]*)+")},
+        {"a file's name or path, read or written, never shown: a name with a file's suffix, or a "
+         "path in one of the game's folders",
+         std::regex(""), std::regex(""), std::regex(""),
+         std::regex("[^ ]*\\.(txt|bnd|ttm|png|ogg|zvp|dat|xml)|(\\./)?(res|data|persistence|"
+                    "passcodes|parseFiles|parseDefaults|lib)/[^ ]*")},
+        {"a resource: a sound the sound player plays (or a list or a function of sounds), a "
+         "resource group, an id of the manifest (capitals joined by underscores: IMAGE_...), a "
+         "font of the screen writer",
+         std::regex("play|stop|loopMusic|setSpecVolume|isPlaying|sound|sounds|startRamp|runRamp"),
+         std::regex("levelSong"), std::regex("k?[Gg]roup"),
+         std::regex("[A-Z][A-Z0-9]*(_[A-Za-z0-9]+)+|" + fontNames())},
         {"a name for the program: the equations' names and constants, the world's names that "
          "pilot modules and the registry use",
-         [](const Literal& l) {
-             static const std::regex calls("setVars|setFuncVars|setTrigVars|setDispVars|"
-                                           "setConsts|setWorldNames|constantNames");
-             static const std::regex functions(".*LoadItf|loadInterface|interfaceDescription|"
-                                               ".*[Cc]onstants");
-             return anyCaller(l, calls) || std::regex_match(l.function, functions);
-         }},
+         std::regex("setVars|setFuncVars|setTrigVars|setDispVars|setConsts|setWorldNames|"
+                    "constantNames"),
+         std::regex(".*LoadItf|loadInterface|interfaceDescription|.*[Cc]onstants"), std::regex(""),
+         std::regex("")},
     };
     return rules;
 }
@@ -440,6 +433,11 @@ bool onScreen(const Literal& l) {
 }
 
 // ---- Fixed parts ----
+
+bool anyCaller(const Literal& l, const std::regex& names) {
+    return std::any_of(l.callers.begin(), l.callers.end(),
+                       [&names](const std::string& c) { return std::regex_match(c, names); });
+}
 
 bool hasLetter(const std::string& s) {
     return std::any_of(s.begin(), s.end(),

@@ -29,20 +29,20 @@ class Folder;
 //
 // An append counts as written only once the file has it on the disk: the batch is written, the
 // file flushed (fsync) and closed, each without an error, since a network file system reports a
-// full disk or a quota only at the flush or the close. A batch that fails is taken back to where
-// this write began, so the file never ends in part of a line. Where it cannot be taken back (a
-// file that only takes appends, a drive that has stopped answering) what the write took may be
-// in the file or only in the system's cache of a drive that is gone: the next try, once the drive
-// answers a flush, reads it back from the drive at its place in the file, by its bytes, whatever
-// file the name leads to now (a stick plugged in again comes back on another device, and FAT gives
-// its files other inode numbers). The lines it holds whole count and are never written twice;
-// where past them the drive holds zeros (it kept the file's new length but not its data) or part
-// of a line of the batch, the file is cut back to the last whole line before the rest is written
-// again, so no damaged line stays. Where it holds other bytes, the rest is written after a line
-// feed, so no line is glued to another. Lines are only ever appended to a file that is there: an
-// append never makes the file, and a file whose first line is not the one the run expects
-// (appendOnlyTo) is another file under the name, never written; one that the run may write but
-// not read cannot be checked, and is not written either.
+// full disk or a quota only at the flush or the close. A
+// batch that fails is taken back to where this write began, so the file never ends in part of a
+// line. Where it cannot be taken back (a file that only takes appends, a drive that has stopped
+// answering) what the write took may be in the file or only in the system's cache of a drive that
+// is gone: the next try, once the drive answers a flush, reads it back from the drive at its place
+// in the file, by its bytes, whatever file the name leads to now (a stick plugged in again comes
+// back on another device, and FAT gives its files other inode numbers). The lines it holds whole
+// count and are never written twice; where past them the drive holds zeros (it kept the file's new
+// length but not its data) or part of a line of the batch, the file is cut back to the last whole
+// line before the rest is written again, so no damaged line stays. Where it holds other bytes, the
+// rest is written after a line feed, so no line is glued to another. Lines are only ever appended
+// to a file that is there: an append never makes the file, and a file whose first line is not the
+// one the run expects (appendOnlyTo) is another file under the name, never written; one that the
+// run may write but not read cannot be checked, and is not written either.
 //
 // Files are made with the mode any file gets (0666 less the umask), so that staff who collect
 // the records through a group can read them; a replacement keeps the mode of the file it

@@ -198,7 +198,7 @@ void SmallDisk::plugIn(bool readOnly) {
     std::filesystem::remove_all(aside);
     if (readOnly &&
         ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | flags_, nullptr) != 0) {
-        refuse(std::string("remount the disk read-only: ") + std::strerror(errno));
+        refuseTestDisk(std::string("remount the disk read-only: ") + std::strerror(errno));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/FatStick.h"
 #include "support/OrdinaryUser.h"
 #include "support/RefusedCalls.h"
 #include "support/TempDir.h"
@@ -374,6 +375,43 @@ TEST(RecordFiles, AReplacementWhoseModeCannotBeKeptIsWrittenAllTheSame) {
         });
         EXPECT_EQ(child.status, 0) << child.output;
         EXPECT_EQ(zeltest::readFile(file), "plays 2\n");
+    }
+}
+
+// On a FAT or exFAT stick through the system's own FUSE driver every record lands: a file made
+// new and replaced (FAT keeps no modes: fchmod answers ENOSYS), and lines appended to a log the
+// stick held before (FAT's driver lets a file grow only in an open that has read it).
+TEST(RecordFiles, EveryRecordLandsOnAFatOrExfatStick) {
+    const zeltest::StickFormat formats[] = {zeltest::StickFormat::Fat, zeltest::StickFormat::Exfat};
+    std::string why;
+    for (const zeltest::StickFormat format : formats) {
+        if (!zeltest::sticksAllowed(format, why)) {
+            GTEST_SKIP() << why;
+        }
+    }
+    for (const zeltest::StickFormat format : formats) {
+        SCOPED_TRACE(format == zeltest::StickFormat::Fat ? "FAT32" : "exFAT");
+        zeltest::TempDir dir;
+        dir.write("stick/log.txt", "header\n");
+        const std::filesystem::path folder = dir.path() / "stick";
+        const std::string log = (folder / "log.txt").string();
+        const std::string world = (folder / "world.zvp").string();
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            zeltest::FatStick stick(folder, format);
+            RecordFiles records;
+            records.appendOnlyTo(log, "header");
+            records.makeNew(world, "plays 1\n", "Test::write");
+            records.append(log, {"one"}, "Test::append");
+            settled(records);
+            records.replace(world, "plays 2\n", "Test::write");
+            records.append(log, {"two", "three"}, "Test::append");
+            const bool written = settled(records);
+            stick.keepWhatItHolds();
+            std::_Exit(written ? 0 : 1);
+        });
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_EQ(zeltest::readFile(world), "plays 2\n");
+        EXPECT_EQ(zeltest::readFile(log), "header\none\ntwo\nthree\n");
     }
 }
 

@@ -190,9 +190,11 @@ bool appendLines(Record& record, const Place& place, const std::string* firstLin
     }
 
     // What the last try left counts by the bytes the drive holds at their place once it answers a
-    // flush; the system's copy of that part of the file is dropped first, so the read is the
-    // drive's (after a flush that failed, the copy may hold what the drive never got). The lines
-    // it holds whole count. Past them, zeros (a file system that kept the new length but not the
+    // flush. A flush that answers after an earlier one failed says nothing of what that failure
+    // lost: the system may keep those bytes in its cache, marked as written, though the drive never
+    // got them (ext4 does after a failed write-back), and serve them to a read. So the system's
+    // copy of that part of the file is dropped first, and the read is the drive's. The lines it
+    // holds whole count. Past them, zeros (a file system that kept the new length but not the
     // data) or a part of a line of the batch, up to the file's end, are cut away: the take-back
     // the failure could not make. Other bytes there (or a file that cannot be cut) are left, and
     // the rest follows after a line feed. A drive that does not answer yet keeps it all for the

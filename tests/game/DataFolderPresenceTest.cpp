@@ -3,6 +3,7 @@
 #include "game/DataFolder.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/FatStick.h"
 #include "support/RefusedCalls.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,32 +364,42 @@ TEST(DataFolderPresence, RecordsOutsideTheFolderNeverWaitForIt) {
 }
 
 // A drive that dies under a batch of the log: the batch's write is taken, its flush and its
-// take-back fail. The drive is then unplugged and plugged in again (another device, other
-// inodes), holding the batch or not: the system's cache had served the batch's bytes the drive
-// never got (a file system that kept the new length, zeros in its place). Either way the folder is
-// the run's (the log's end it knows is one the drive confirmed, never what the cache served), the
-// batch is in the log once, whole, and the run's later records are written.
+// take-back fail. The drive is then pulled and plugged in again (another device, other inodes:
+// a disk unplugged, a FAT stick whose driver was killed), holding the batch or not: the system's
+// cache had served the batch's bytes the drive never got (a file system that kept the new length,
+// zeros in its place). Either way the folder is the run's (the log's end it knows is one the
+// drive confirmed, never what the cache served), the batch is in the log once, whole, and the
+// run's later records are written.
 TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGoesOn) {
     std::string why;
-    if (!zeltest::smallDisksAllowed(why)) {
+    if (!zeltest::smallDisksAllowed(why) ||
+        !zeltest::sticksAllowed(zeltest::StickFormat::Fat, why)) {
         GTEST_SKIP() << why;
     }
     struct Case {
         const char* name;
+        bool fatStick;
         bool driveHoldsTheBatch;
     };
-    const Case cases[] = {{"the drive holds the batch", true},
-                          {"the drive lacks it: zeros in its place", false}};
+    const Case cases[] = {{"a disk that holds the batch", false, true},
+                          {"a disk that lacks it: zeros in its place", false, false},
+                          {"a FAT stick that holds the batch", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zeltest::TempDir dir;
         const std::string folder = dir.file("zelNoDelete") + "/";
         const std::string log = folder + "log.txt";
         const std::string batch = "batch line\n";
+        layOut(dir, "zelNoDelete/", kKey, kHeader);
         const zeltest::ChildRun child = zeltest::runInChild([&] {
-            std::filesystem::create_directory(dir.file("zelNoDelete"));
-            zeltest::SmallDisk disk(dir.file("zelNoDelete"), 256 << 10);
-            layOut(dir, "zelNoDelete/", kKey, kHeader);
+            std::unique_ptr<zeltest::SmallDisk> disk;
+            std::unique_ptr<zeltest::FatStick> stick;
+            if (c.fatStick) {
+                stick = std::make_unique<zeltest::FatStick>(dir.file("zelNoDelete"),
+                                                            zeltest::StickFormat::Fat);
+            } else {
+                disk = std::make_unique<zeltest::SmallDisk>(dir.file("zelNoDelete"), 256 << 10);
+            }
             RecordFiles records;
             records.appendOnlyTo(log, kHeader);
             DataFolderPresence presence;
@@ -403,14 +415,19 @@ TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGo
             if (presence.look().state != DataFolderPresence::State::There) {
                 std::_Exit(2);
             }
-            disk.unplug();
-            if (!c.driveHoldsTheBatch) {
-                const std::string kept = dir.file("zelNoDelete.unplugged/log.txt");
-                const auto size = std::filesystem::file_size(kept);
-                std::filesystem::resize_file(kept, size - batch.size());
-                std::filesystem::resize_file(kept, size);
+            if (c.fatStick) {
+                stick->pull();
+                stick->plugIn();
+            } else {
+                disk->unplug();
+                if (!c.driveHoldsTheBatch) {
+                    const std::string kept = dir.file("zelNoDelete.unplugged/log.txt");
+                    const auto size = std::filesystem::file_size(kept);
+                    std::filesystem::resize_file(kept, size - batch.size());
+                    std::filesystem::resize_file(kept, size);
+                }
+                disk->plugIn();
             }
-            disk.plugIn();
             // The refused descriptor's number stays taken, so the next try's calls go through.
             ::dup2(STDIN_FILENO, fd);
             records.append(log, {"later"}, "Test::log");
@@ -418,14 +435,17 @@ TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGo
             settle(records);
             const DataFolderPresence::Seen seen = presence.look();
             std::cout << "seen " << static_cast<int>(seen.state) << " " << seen.reason << std::endl;
-            disk.keepWhatItHolds();
+            if (c.fatStick) {
+                stick->keepWhatItHolds();
+            } else {
+                disk->keepWhatItHolds();
+            }
             std::_Exit(records.anyWaiting() ? 3 : 0);
         });
         EXPECT_EQ(child.status, 0) << child.output;
         EXPECT_NE(child.output.find("seen 0 \n"), std::string::npos) << child.output;
         EXPECT_EQ(child.output.find("is not this run's"), std::string::npos) << child.output;
-        EXPECT_EQ(zeltest::readFile(log),
-                  std::string(kHeader) + "\nentry\nbatch line\nlater\n");
+        EXPECT_EQ(zeltest::readFile(log), std::string(kHeader) + "\nentry\nbatch line\nlater\n");
         EXPECT_EQ(zeltest::readFile(folder + "persistence/main.zvp"), "mine\n");
     }
 }

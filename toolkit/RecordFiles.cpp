@@ -516,21 +516,26 @@ RecordFiles::~RecordFiles() {
     }
 }
 
-bool RecordFiles::replace(const std::string& path, std::string content, const std::string& writer) {
+namespace {
+
+// A whole file's record, made new-only or not.
+Record wholeRecord(std::string path, std::string content, const std::string& writer, bool newOnly) {
     Record record;
-    record.path = path;
+    record.path = std::move(path);
     record.writer = writer;
+    record.newOnly = newOnly;
     record.content = std::move(content);
-    return writer_->submit(std::move(record), writer_);
+    return record;
+}
+
+} // namespace
+
+bool RecordFiles::replace(const std::string& path, std::string content, const std::string& writer) {
+    return writer_->submit(wholeRecord(path, std::move(content), writer, false), writer_);
 }
 
 bool RecordFiles::makeNew(const std::string& path, std::string content, const std::string& writer) {
-    Record record;
-    record.path = path;
-    record.writer = writer;
-    record.newOnly = true;
-    record.content = std::move(content);
-    return writer_->submit(std::move(record), writer_);
+    return writer_->submit(wholeRecord(path, std::move(content), writer, true), writer_);
 }
 
 bool RecordFiles::makeNewUnderFree(std::vector<std::string> names, std::string content,
@@ -538,14 +543,10 @@ bool RecordFiles::makeNewUnderFree(std::vector<std::string> names, std::string c
     if (names.empty()) {
         return false;
     }
-    Record record;
-    record.path = names.front();
+    Record record = wholeRecord(names.front(), std::move(content), writer, true);
     record.later.assign(std::make_move_iterator(names.begin() + 1),
                         std::make_move_iterator(names.end()));
-    record.writer = writer;
-    record.newOnly = true;
     record.underFree = true;
-    record.content = std::move(content);
     return writer_->submit(std::move(record), writer_);
 }
 

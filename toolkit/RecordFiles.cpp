@@ -648,9 +648,10 @@ std::size_t RecordFiles::waitingLines(const std::string& path) const {
 }
 
 bool RecordFiles::nameTaken(const std::string& path) const {
-    // A new file made under the first free of its names takes, when it is written, the first of
-    // them that is free then: the name it would take now is taken too, so the name a new dump
-    // chooses now is the one it gets.
+    // A new file made under the first free of its names that waits after a try that failed (its
+    // folder gone) takes, when it is written, the first of them that is free then: the name it
+    // would take now is taken too, so the name a new dump chooses now is the one it gets. (One on
+    // its first try holds the name it was given, free when it was chosen.)
     std::vector<std::vector<std::string>> underFree;
     {
         const std::lock_guard lock(writer_->mutex);
@@ -658,7 +659,7 @@ bool RecordFiles::nameTaken(const std::string& path) const {
             if (record.path == path) {
                 return true;
             }
-            if (record.underFree) {
+            if (record.underFree && record.failed) {
                 underFree.push_back({record.path});
                 underFree.back().insert(underFree.back().end(), record.later.begin(),
                                         record.later.end());

@@ -5,6 +5,7 @@
 #include "support/FatStick.h"
 #include "support/OrdinaryUser.h"
 #include "support/RefusedCalls.h"
+#include "support/SlowDisk.h"
 #include "support/TempDir.h"
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -413,6 +415,38 @@ TEST(RecordFiles, EveryRecordLandsOnAFatOrExfatStick) {
         EXPECT_EQ(zeltest::readFile(world), "plays 2\n");
         EXPECT_EQ(zeltest::readFile(log), "header\none\ntwo\nthree\n");
     }
+}
+
+// The writes are made on the records' own thread: a call hands the record over and returns, and
+// settle waits no longer than its time, or than giveUp allows, while the drive does not answer;
+// the record under way there still counts among those waiting, as its bytes.
+TEST(RecordFiles, SettleWaitsNoLongerThanItsTimeForADriveThatDoesNotAnswer) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "drive");
+    const std::string file = dir.file("drive/world.zvp");
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::SlowDisk disk(dir.path() / "drive");
+        disk.stopAnswering();
+        RecordFiles records;
+        records.replace(file, "plays 1\n", "Test::write");
+        const bool settledInTime =
+            records.settle(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        int asked = 0;
+        const bool givenUp = records.settle(std::chrono::steady_clock::time_point::max(),
+                                            [&asked] { return ++asked == 3; });
+        const std::vector<RecordFiles::WaitingBytes> waiting = records.waitingBytes();
+        std::cout << settledInTime << givenUp << " " << waiting.size() << " "
+                  << (waiting.empty() ? "" : waiting.front().bytes);
+        disk.answerAgain();
+        std::cout << settled(records) << std::endl;
+    });
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.output, "00 1 plays 1\n1\n");
+    EXPECT_EQ(zeltest::readFile(file), "plays 1\n");
 }
 
 // A new file made under the first free of its names: one that waits while its folder is gone

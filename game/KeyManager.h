@@ -97,9 +97,9 @@ public:
     // Kept for older callers: says it ignores the text, and logs nothing.
     void createLogEntry(const std::string& text);
 
-    // Appends the pending entries to the log, earlier first, in one write, after writing
-    // whatever records wait. When the log cannot take them it says so and they wait in the
-    // records for the next write; none is ever dropped.
+    // Hands the pending entries to the records, to be appended to the log, earlier first, in one
+    // write, after whatever records wait. When the log cannot take them the records say so and
+    // they wait there for the next write; none is ever dropped.
     void writeLogEntries();
 
     // The run's records and what of them waits to be written.

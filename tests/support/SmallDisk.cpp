@@ -1,16 +1,11 @@
 #include "support/SmallDisk.h"
 
-#include "support/TempDir.h"
+#include "support/TestMounts.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,57 +13,12 @@ namespace zeltest {
 
 namespace {
 
-constexpr int kRefused = 97;
 constexpr const char* kFiller = "smallDiskFiller";
-
-bool writeProcFile(const char* path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-// The namespaces of the calling process, its user mapped to the namespace's root (what the
-// mounts need), and nothing it mounts seen outside them. Empty, or the step refused and why.
-std::string enterNamespaces() {
-    const uid_t user = ::geteuid();
-    const gid_t group = ::getegid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-        return std::string("unshare: ") + std::strerror(errno);
-    }
-    if (!writeProcFile("/proc/self/setgroups", "deny") ||
-        !writeProcFile("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
-        !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(group) + " 1")) {
-        return "the namespace's user map cannot be written";
-    }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return std::string("private mounts: ") + std::strerror(errno);
-    }
-    return {};
-}
 
 std::string mountTmpfs(const std::filesystem::path& at, std::size_t bytes, unsigned long flags) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
     if (::mount("tmpfs", at.c_str(), "tmpfs", flags, options.c_str()) != 0) {
         return std::string("mount tmpfs: ") + std::strerror(errno);
-    }
-    return {};
-}
-
-// A FUSE file system over the folder, its server's device in server (never read from). Empty,
-// or why it could not be mounted.
-std::string mountFuse(const std::filesystem::path& at, int& server) {
-    server = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (server < 0) {
-        return std::string("/dev/fuse: ") + std::strerror(errno);
-    }
-    const std::string options =
-        "fd=" + std::to_string(server) + ",rootmode=40000,user_id=0,group_id=0";
-    if (::mount("zeltest", at.c_str(), "fuse", 0, options.c_str()) != 0) {
-        const int error = errno;
-        ::close(server);
-        server = -1;
-        return std::string("mount fuse: ") + std::strerror(error);
     }
     return {};
 }
@@ -84,12 +34,6 @@ std::string mountDeadDrive(const std::filesystem::path& at) {
     return refused;
 }
 
-void refuse(const std::string& why) {
-    std::fprintf(stderr, "small disk refused: %s\n", why.c_str());
-    std::fflush(stderr);
-    ::_exit(kRefused);
-}
-
 void copyInto(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::copy(from, to,
                           std::filesystem::copy_options::recursive |
@@ -99,68 +43,30 @@ void copyInto(const std::filesystem::path& from, const std::filesystem::path& to
 
 } // namespace
 
-namespace {
-
-// Tries a mount on a new folder in a child process of its own namespaces: true when it is made;
-// else false, with why saying what the system refuses (refusal) and its reason.
-bool mountAllowed(std::string (*mountAt)(const std::filesystem::path&), const std::string& refusal,
-                  std::string& why) {
-    TempDir dir;
-    const std::string reasonFile = dir.file("why.txt");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::string refused = enterNamespaces();
-        const std::filesystem::path folder = dir.path() / "mounted";
-        std::filesystem::create_directory(folder);
-        if (refused.empty()) {
-            refused = mountAt(folder);
-        }
-        std::ofstream(reasonFile) << refused;
-        ::_exit(refused.empty() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
-        why = "no child process to try it in";
-        return false;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return true;
-    }
-    why = "this system refuses " + refusal + " (" + readFile(reasonFile) + ")";
-    return false;
-}
-
-} // namespace
-
 bool smallDisksAllowed(std::string& why) {
-    return mountAllowed([](const std::filesystem::path& at) { return mountTmpfs(at, 64 << 10, 0); },
-                        "a user and mount namespace with a tmpfs", why);
+    return mountAllowedInChild(
+        [](const std::filesystem::path& at) { return mountTmpfs(at, 64 << 10, 0); },
+        "a user and mount namespace with a tmpfs", why);
 }
 
 bool deadDrivesAllowed(std::string& why) {
     return smallDisksAllowed(why) &&
-           mountAllowed(mountDeadDrive, "a FUSE mount in a user and mount namespace", why);
+           mountAllowedInChild(mountDeadDrive, "a FUSE mount in a user and mount namespace", why);
 }
 
 SmallDisk::SmallDisk(std::filesystem::path folder, std::size_t bytes)
     : folder_(std::move(folder)), bytes_(bytes) {
-    // The namespaces are made once: a second disk is mounted beside the first, where the process
-    // sees both and may still remount either.
-    static bool entered = false;
-    std::string refused = entered ? std::string() : enterNamespaces();
+    std::string refused = enterTestNamespaces();
     if (!refused.empty()) {
-        refuse(refused);
+        refuseTestDisk(refused);
     }
-    entered = true;
     // The content goes aside, the disk over the folder, the content onto the disk.
     const std::filesystem::path aside = folder_.string() + ".beforeDisk";
     std::filesystem::rename(folder_, aside);
     std::filesystem::create_directory(folder_);
     refused = mountTmpfs(folder_, bytes_, 0);
     if (!refused.empty()) {
-        refuse(refused);
+        refuseTestDisk(refused);
     }
     copyInto(aside, folder_);
     std::filesystem::remove_all(aside);
@@ -192,7 +98,7 @@ void SmallDisk::setReadOnly(bool readOnly) {
     }
     if (!readOnly) {
         if (::umount2(folder_.c_str(), MNT_DETACH) != 0) {
-            refuse(std::string("unmount the read-only view: ") + std::strerror(errno));
+            refuseTestDisk(std::string("unmount the read-only view: ") + std::strerror(errno));
         }
         readOnlyView_ = false;
         return;
@@ -202,7 +108,7 @@ void SmallDisk::setReadOnly(bool readOnly) {
     if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | flags_,
                 nullptr) != 0) {
-        refuse(std::string("mount a read-only view: ") + std::strerror(errno));
+        refuseTestDisk(std::string("mount a read-only view: ") + std::strerror(errno));
     }
     readOnlyView_ = true;
 }
@@ -214,13 +120,13 @@ void SmallDisk::setNoExec(bool noExec) {
     if (readOnlyView_) {
         if (::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | flags_,
                     nullptr) != 0) {
-            refuse(std::string("remount the read-only view: ") + std::strerror(errno));
+            refuseTestDisk(std::string("remount the read-only view: ") + std::strerror(errno));
         }
         return;
     }
     const std::string refused = mountTmpfs(folder_, bytes_, MS_REMOUNT | flags_);
     if (!refused.empty()) {
-        refuse(refused);
+        refuseTestDisk(refused);
     }
 }
 
@@ -228,7 +134,7 @@ void SmallDisk::pull() {
     const std::filesystem::path aside = folder_.string() + ".pulled";
     std::filesystem::create_directory(aside);
     if (::mount(folder_.c_str(), aside.c_str(), nullptr, MS_MOVE, nullptr) != 0) {
-        refuse(std::string("move the disk aside: ") + std::strerror(errno));
+        refuseTestDisk(std::string("move the disk aside: ") + std::strerror(errno));
     }
     pulled_ = true;
 }
@@ -236,7 +142,7 @@ void SmallDisk::pull() {
 void SmallDisk::failEveryAccess() {
     const std::string refused = mountDeadDrive(folder_);
     if (!refused.empty()) {
-        refuse(refused);
+        refuseTestDisk(refused);
     }
     dead_ = true;
 }
@@ -244,7 +150,7 @@ void SmallDisk::failEveryAccess() {
 void SmallDisk::stopAnswering() {
     const std::string refused = mountFuse(folder_, silentServer_);
     if (!refused.empty()) {
-        refuse(refused);
+        refuseTestDisk(refused);
     }
 }
 
@@ -264,7 +170,7 @@ void SmallDisk::putBack() {
     }
     const std::filesystem::path aside = folder_.string() + ".pulled";
     if (::mount(aside.c_str(), folder_.c_str(), nullptr, MS_MOVE, nullptr) != 0) {
-        refuse(std::string("move the disk back: ") + std::strerror(errno));
+        refuseTestDisk(std::string("move the disk back: ") + std::strerror(errno));
     }
     std::filesystem::remove(aside);
     pulled_ = false;
@@ -278,14 +184,14 @@ void SmallDisk::unplug() {
         std::filesystem::remove_all(entry.path());
     }
     if (::umount2(folder_.c_str(), MNT_DETACH) != 0) {
-        refuse(std::string("unplug the disk: ") + std::strerror(errno));
+        refuseTestDisk(std::string("unplug the disk: ") + std::strerror(errno));
     }
 }
 
 void SmallDisk::plugIn() {
     const std::string refused = mountTmpfs(folder_, bytes_, flags_);
     if (!refused.empty()) {
-        refuse(refused);
+        refuseTestDisk(refused);
     }
     const std::filesystem::path aside = folder_.string() + ".unplugged";
     copyInto(aside, folder_);

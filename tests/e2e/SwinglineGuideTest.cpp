@@ -32,9 +32,7 @@ struct Flight {
     std::string counted; // 2 s after the goal: the success recorded
 };
 
-Flight flySlide(const std::array<float, 3>& masses) {
-    const std::vector<zeltest::GuideKey> keys =
-        zeltest::readGuideKeys(zeltest::guideBlock("keys", "swingline-slide"));
+Flight flySlide(const std::vector<zeltest::GuideKey>& keys, const std::array<float, 3>& masses) {
     zeltest::ScriptedRun run;
     zeltest::prepareGuideSlide(run);
     // Entered with the level menu, whose stored row is Slide.
@@ -128,11 +126,15 @@ Flight flySlide(const std::array<float, 3>& masses) {
 }
 
 TEST(swing2E2E, TheGuidesFileAndKeysFlySlideToItsGoal) {
+    ASSERT_FALSE(zeltest::guideBlock("parse", "swingline-slide").empty());
+    const std::vector<zeltest::GuideKey> keys =
+        zeltest::readGuideKeys(zeltest::guideBlock("keys", "swingline-slide"));
+    ASSERT_FALSE(keys.empty());
     for (const std::array<float, 3>& masses :
          {std::array<float, 3>{1.0f, 4.0f, 1.0f}, std::array<float, 3>{4.0f, 1.0f, 4.0f}}) {
         SCOPED_TRACE(std::to_string(masses[0]) + " " + std::to_string(masses[1]) + " " +
                      std::to_string(masses[2]));
-        const Flight flight = flySlide(masses);
+        const Flight flight = flySlide(keys, masses);
         ASSERT_TRUE(flight.outcome.endedWith(0)) << flight.boards;
         // The zapper half disabled, then disabled, before the goal's cheer.
         const std::size_t half = flight.boards.find("Zapper half disabled\n");
@@ -141,8 +143,8 @@ TEST(swing2E2E, TheGuidesFileAndKeysFlySlideToItsGoal) {
         EXPECT_NE(off, std::string::npos) << flight.boards;
         EXPECT_LT(half, off) << flight.boards;
         EXPECT_EQ(flight.boards.find("BEWARE!"), std::string::npos) << flight.boards;
-        // At the goal: the zapper off (stage 4, its string gone), every mass, all six presses.
-        EXPECT_EQ(flight.goal, "4 0 1 6");
+        // At the goal: the zapper off (stage 4, its string gone), every mass, every press made.
+        EXPECT_EQ(flight.goal, "4 0 1 " + std::to_string(keys.size()));
         EXPECT_GT(flight.time, 0.0);
         EXPECT_LT(flight.time, 90.0) << "before the warning";
         // Counted 2 s later: the success in the milestone file, the M entry, no mass lost.

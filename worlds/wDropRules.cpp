@@ -892,10 +892,10 @@ bool Zelvane::wDropPreItf(double step) {
                              percentLeft(w.clockD, playClock.playTime - w.courseStart));
         }
     }
-    const char speed[] = "%+.2f m/s";
+    // The pokey's vertical speed beside each belt's label.
     const double boards[3][2] = {{-12.38, 198.6}, {11.86, 64.93}, {-11.67, -100.78}};
     char text[32];
-    std::snprintf(text, sizeof text, speed, m.vy);
+    std::snprintf(text, sizeof text, "%+.2f m/s", m.vy);
     for (int b = 0; b < 3; ++b) {
         Billboard& board = billboards[kSpeedBoards[b]];
         board.reset();

@@ -135,6 +135,14 @@ inline EspooPath espooHandPath(Zelvane& game, double margin = 0.3, double inset 
     return espooFreePath(game, hand.x, hand.y, hand.vx, hand.vy, lift, margin, inset);
 }
 
+// Presses the mouse's left button at the world point (x, y) as the window shows it: the click
+// that puts the aimed release's cross-hair there (let the button go in a later frame).
+inline void espooPressAt(ScriptedRun& run, const Zelvane& game, double x, double y) {
+    run.sendMouseMove(static_cast<int>(std::lround(game.view.screenX(x))),
+                      static_cast<int>(std::lround(game.view.screenY(y))));
+    run.sendMouseLeft(true);
+}
+
 // The goals of a route: a ring (1 and up), the net or the bar.
 constexpr int kEspooNet = 0;
 constexpr int kEspooBar = -1;

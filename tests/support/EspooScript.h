@@ -16,7 +16,6 @@
 #include "support/ScriptedRun.h"
 #include "worlds/wTarzan.h"
 
-#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -256,9 +255,7 @@ private:
     void aim(Zelvane& game, const tarzan::WorldValues& w, int goal) {
         if (w.selectedRing != goal) {
             const std::size_t m = static_cast<std::size_t>(goal);
-            run_.sendMouseMove(static_cast<int>(std::lround(game.view.screenX(w.massX[m]))),
-                               static_cast<int>(std::lround(game.view.screenY(w.massY[m]))));
-            run_.sendMouseLeft(true);
+            espooPressAt(run_, game, w.massX[m], w.massY[m]);
             mouseDown_ = true;
         } else if (!aimDown_) {
             run_.sendKey(true, SDLK_r, 'r');

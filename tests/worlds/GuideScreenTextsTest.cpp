@@ -73,8 +73,17 @@ const std::vector<GuideWorld>& guideWorlds() {
 // The sections written to the standard, whose texts the test checks. Add a world's section here
 // when it names every text of the world.
 const std::set<std::string> kCheckedWorlds = {
-    "The practice squares",      "Rollo Practice", "Landing", "Pump", "Pump2", "Swingline",
-    "The swing practice course", "Spiro",
+    "The practice squares",
+    "Rollo Practice",
+    "Landing",
+    "Pump",
+    "Pump2",
+    "Drop",
+    "Lift",
+    "Espoo",
+    "Swingline",
+    "The swing practice course",
+    "Spiro",
 };
 
 // ---- String literals of a source file ----

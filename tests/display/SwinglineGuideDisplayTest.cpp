@@ -23,7 +23,8 @@ TEST(SwinglineGuideDisplay, swing2_TheGuidesSlideAfterItsLastPress) {
     run.window = true;
     run.drawFrom = 1000000; // nothing drawn until the shot is near
     zeltest::GuideKeysPilot student(
-        run, zeltest::readGuideKeys(zeltest::guideBlock("keys", "swingline-slide")), 0.3);
+        run, zeltest::readGuideKeys(zeltest::swinglineBlock("keys", "swingline-slide")),
+        zeltest::guideFigure(zeltest::guidePart(kWorld), "with each press up to"));
     bool asked = false;
     run.everyFrame = [&](Zelvane& game, int frame) {
         if (game.currentWorld != kWorld || game.crafts == nullptr || asked) {

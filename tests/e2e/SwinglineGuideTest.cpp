@@ -22,7 +22,9 @@ namespace {
 using namespace swing2;
 
 // As late as the guide lets a press come after its moment.
-constexpr double kReaction = 0.3;
+double reaction() {
+    return zeltest::guideFigure(zeltest::guidePart(kWorld), "with each press up to");
+}
 
 struct Flight {
     zeltest::RunOutcome outcome;
@@ -42,7 +44,7 @@ Flight flySlide(const std::vector<zeltest::GuideKey>& keys, const std::array<flo
         game.nextWorld = kWorld;
         game.worldState = 4;
     });
-    zeltest::GuideKeysPilot student(run, keys, kReaction);
+    zeltest::GuideKeysPilot student(run, keys, reaction());
     enum { Menu, Chosen, Flying, Leaving, Left, Ended } phase = Menu;
     std::string lastBoard;
     run.everyFrame = [&](Zelvane& game, int) {
@@ -126,10 +128,11 @@ Flight flySlide(const std::vector<zeltest::GuideKey>& keys, const std::array<flo
 }
 
 TEST(swing2E2E, TheGuidesFileAndKeysFlySlideToItsGoal) {
-    ASSERT_FALSE(zeltest::guideBlock("parse", "swingline-slide").empty());
+    ASSERT_FALSE(zeltest::swinglineBlock("parse", "swingline-slide").empty());
     const std::vector<zeltest::GuideKey> keys =
-        zeltest::readGuideKeys(zeltest::guideBlock("keys", "swingline-slide"));
+        zeltest::readGuideKeys(zeltest::swinglineBlock("keys", "swingline-slide"));
     ASSERT_FALSE(keys.empty());
+    ASSERT_GT(reaction(), 0.0) << "the guide says how late a press may come";
     for (const std::array<float, 3>& masses :
          {std::array<float, 3>{1.0f, 4.0f, 1.0f}, std::array<float, 3>{4.0f, 1.0f, 4.0f}}) {
         SCOPED_TRACE(std::to_string(masses[0]) + " " + std::to_string(masses[1]) + " " +

@@ -13,9 +13,9 @@
 // named D. A line's moment comes after the press before it, once the board has shown its
 // "after" text (and N seconds more); the student then presses Enter `delay` seconds later.
 #include "game/Zelvane.h"
+#include "support/GuideText.h"
 #include "support/ScriptedRun.h"
 #include "support/SwingRecord.h"
-#include "support/TempDir.h"
 #include "worlds/wSwing2.h"
 
 #include <algorithm>
@@ -28,38 +28,21 @@
 
 namespace zeltest {
 
-// The lines of the guide's fenced block opened by "```KIND example=NAME" (with nothing else in
-// its info string); none when the guide has no such block.
-inline std::vector<std::string> guideBlock(const std::string& kind, const std::string& example) {
-    const std::vector<std::string> lines =
-        linesOf(readFile(std::string(ZEL_SOURCE_DIR) + "/docs/parse-files.md"));
-    const std::string opening = "```" + kind + " example=" + example;
-    std::vector<std::string> block;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] != opening) {
-            continue;
-        }
-        for (++i; i < lines.size() && lines[i] != "```"; ++i) {
-            block.push_back(lines[i]);
-        }
-        break;
-    }
-    return block;
-}
-
-inline std::string joinedLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
+// The lines of the guide's fenced block "```KIND example=NAME" in Swingline's part.
+inline std::vector<std::string> swinglineBlock(const std::string& kind,
+                                               const std::string& example) {
+    return guideBlock(guidePart(swing2::kWorld), kind + " example=" + example);
 }
 
 // A run of Slide on the guide's file: the file as the student's own, the shipped default beside
 // it, and a world file whose stored level is Slide (a first visit's record).
 inline void prepareGuideSlide(ScriptedRun& run) {
     shipSwingDefault(run);
-    run.writeData("parseFiles/swing2.txt", joinedLines(guideBlock("parse", "swingline-slide")));
+    std::string file;
+    for (const std::string& line : swinglineBlock("parse", "swingline-slide")) {
+        file += line + "\n";
+    }
+    run.writeData("parseFiles/swing2.txt", file);
     run.writeCodedData("persistence/swing2.zvp",
                        swingRecord(run.profile.userName, swing2::Slide, {}));
 }

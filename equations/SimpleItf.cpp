@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fparser.hh>
 #include <iostream>
+#include <utility>
 
 const char* const SimpleItf::stickVarNames =
     "stickHL,stickVL,stickHR,stickVR,stickLH,stickLV,stickRH,stickRV,";
@@ -65,6 +66,7 @@ void SimpleItf::clear() {
     inputVariables_ = {};
     inputs_.clear();
     discreteInputs_.clear();
+    categoryUses_.clear();
 
     triggerConstants_ = {};
     triggerVariables_ = {};
@@ -287,6 +289,31 @@ void SimpleItf::setDiscreteInputActiveIdx(int discreteInput, int category) {
     }
     target.active = category;
     updateTriggerArming(discreteInput, category, true);
+}
+
+void SimpleItf::expectCategoryValues(int discreteInput, std::vector<CategoryUse> uses) {
+    if (refusedAfterParse("expectCategoryValues") || discreteInput < 0) {
+        return;
+    }
+    if (categoryUses_.size() <= static_cast<std::size_t>(discreteInput)) {
+        categoryUses_.resize(static_cast<std::size_t>(discreteInput) + 1);
+    }
+    categoryUses_[static_cast<std::size_t>(discreteInput)] = std::move(uses);
+}
+
+bool SimpleItf::setDiscreteInputValue(int discreteInput, int value) {
+    if (discreteInput < 0 || discreteInput >= static_cast<int>(discreteInputs_.size())) {
+        say("SimpleItf::setDiscreteInputValue: catInpIdx out of range");
+        return false;
+    }
+    const std::vector<int>& values =
+        discreteInputs_[static_cast<std::size_t>(discreteInput)].categoryValues;
+    const auto found = std::find(values.begin(), values.end(), value);
+    if (found == values.end()) {
+        return false;
+    }
+    setDiscreteInputActiveIdx(discreteInput, static_cast<int>(found - values.begin()));
+    return true;
 }
 
 int SimpleItf::getScriptIdx(int input) const {

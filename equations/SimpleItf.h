@@ -124,9 +124,22 @@ public:
     // The names the context results go by: the result names, then the aliases when set.
     std::vector<std::string> contextResultNames() const;
 
+    // A category input that the world sets by value (setDiscreteInputValue): each value it sets
+    // and what the world does with it ("hold the line"). A file whose input has no category of
+    // such a value still parses, and flies; at the end of a parse that succeeds the parse log
+    // names the input's line and what the world cannot do, and the console says the same.
+    struct CategoryUse {
+        int value = 0;
+        std::string does;
+    };
+    void expectCategoryValues(int discreteInput, std::vector<CategoryUse> uses);
+
     // Selections and results.
     void setScriptIdx(int input, int script);
     void setDiscreteInputActiveIdx(int discreteInput, int category);
+    // Moves the discrete input to its first category of the value, as setDiscreteInputActiveIdx
+    // does by index. False, and nothing changes, when it has no category of that value.
+    bool setDiscreteInputValue(int discreteInput, int value);
     std::string getScriptName() const;
     // The active script of an input; -1 before a parse or for an input the file does not have.
     int getScriptIdx(int input) const;
@@ -218,6 +231,7 @@ private:
         std::vector<int> categoryValues;
         int defaultCategory = 0;
         int active = 0;
+        int line = 0; // the line of its NewCatInput in the file
     };
     // One action of a switch or trigger: the input (or discrete input) it sets and its action
     // value; a trigger also keeps the value it will set when it fires.
@@ -275,6 +289,9 @@ private:
     Buffer makeBuffer(const Variables& own, bool withContexts, int pfCount) const;
     void makeBuffers();
     bool refusedAfterParse(const char* operation) const;
+    // The parse log's and the console's notice of each category value the world sets a discrete
+    // input to and the file's input lacks.
+    void noteMissingCategories(const std::string& fileName);
     bool contextInRange(int context) const;
     static void setConstants(Constants& constants, int count, const std::string* names,
                              const double* values);
@@ -306,6 +323,7 @@ private:
     Variables inputVariables_;
     std::vector<Input> inputs_;
     std::vector<DiscreteInput> discreteInputs_;
+    std::vector<std::vector<CategoryUse>> categoryUses_; // by discrete input
 
     Constants triggerConstants_;
     Variables triggerVariables_;

@@ -361,6 +361,7 @@ private:
             itf_.discreteInputs_.emplace_back();
             DiscreteInput& input = itf_.discreteInputs_.back();
             input.name = value_;
+            input.line = lineNumber_;
             log_ << "\nDiscrete Input" << w << ": " << input.name << "\n";
             if (!keyed("nCats")) {
                 return false;
@@ -653,6 +654,26 @@ std::string SimpleItf::convertTriggerCondition(const std::string& condition, int
     return condition;
 }
 
+void SimpleItf::noteMissingCategories(const std::string& fileName) {
+    const std::size_t count = std::min(categoryUses_.size(), discreteInputs_.size());
+    for (std::size_t w = 0; w < count; ++w) {
+        const DiscreteInput& input = discreteInputs_[w];
+        for (const CategoryUse& use : categoryUses_[w]) {
+            if (std::find(input.categoryValues.begin(), input.categoryValues.end(), use.value) !=
+                input.categoryValues.end()) {
+                continue;
+            }
+            const std::string what = "line " + std::to_string(input.line) + ": category input " +
+                                     std::to_string(w) + " (\"" + input.name +
+                                     "\") has no category of value " + std::to_string(use.value) +
+                                     "; the world cannot set it to " + std::to_string(use.value) +
+                                     " to " + use.does + ".";
+            log_ << "NOTICE: " << what << "\n";
+            std::cout << fileName << ", " << what << std::endl;
+        }
+    }
+}
+
 bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInputs,
                       bool tryCustom) {
     // What an earlier parse read goes; the world's set-up stays.
@@ -742,6 +763,7 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
         log_.close();
         return false;
     }
+    noteMissingCategories(fileName);
     log_ << "\nPARSE FILE PROCESSED SUCCESSFULLY\n";
     log_.close();
     if (!unreadable.empty()) {

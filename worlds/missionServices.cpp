@@ -164,6 +164,9 @@ void prepareInterface(Zelvane& game, const Interface& description) {
     itf.pilotItf = &game.pilotItf;
     itf.keyState = &game.keyState;
     itf.maxDisplays = description.maxDisplays;
+    for (const CategoryValues& expected : description.categoryValues) {
+        itf.expectCategoryValues(expected.discreteInput, expected.uses);
+    }
 }
 
 bool loadInterface(Zelvane& game, const Interface& description) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equations/SimpleItf.h"
 #include "game/Submenu.h"
 #include "worlds/missionFrame.h"
 
@@ -78,6 +79,12 @@ struct InterfaceSection {
     std::string variables; // comma-separated names
     int variableCount = 0;
 };
+// A category input the world sets by value, and the values it sets with what each does: a file
+// lacking one is named when it loads.
+struct CategoryValues {
+    int discreteInput = 0;
+    std::vector<SimpleItf::CategoryUse> uses;
+};
 struct Interface {
     std::string parseFile;
     std::vector<std::string> constantNames; // given to every section listed
@@ -86,18 +93,20 @@ struct Interface {
     int maxDisplays = 4;
     int inputs = 1;
     int discreteInputs = 0;
+    std::vector<CategoryValues> categoryValues;
     bool customFirst = true;
     bool logParseError = false;                            // the R entry on a failed parse
     std::string failureLine = "Unable to load interface."; // printed on failure when not empty
     std::string successLine;                               // printed on success when not empty
 };
 
-// Clears the interface, gives each section its constants and variables, the pilot record and the
-// display maximum; reads no file and leaves the parse-OK flag alone.
+// Clears the interface, gives each section its constants and variables, the pilot record, the
+// display maximum and the category values the world sets; reads no file and leaves the parse-OK
+// flag alone.
 void prepareInterface(Zelvane& game, const Interface& description);
-// Clears the interface, gives each section its constants and variables, the pilot record and the
-// display maximum, parses the file, and keeps the answer in the parse-OK flag. On failure prints
-// the failure line (and writes the R entry where the world asks). Answers the flag.
+// Clears the interface, gives it what prepareInterface gives, parses the file, and keeps the
+// answer in the parse-OK flag. On failure prints the failure line (and writes the R entry where
+// the world asks). Answers the flag.
 bool loadInterface(Zelvane& game, const Interface& description);
 
 // The equation step: with the parse-OK flag set, evaluates with the world's values and writes the

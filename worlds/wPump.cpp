@@ -233,6 +233,8 @@ constexpr int kPumpCommand = 1;
 constexpr int kRampCommand = 100;
 constexpr int kRampInput = 0;
 constexpr int kReleaseInput = 1;
+constexpr int kReleaseHold = 0;  // the release input's values: the bob stays on the arm
+constexpr int kReleaseLetGo = 1; // and goes
 constexpr int kMassSensor = 254;
 // The pendulum panel and the pause mark stand right of the catcher (at x 0.4 of the screen) and
 // of where the bobs it catches hang, so the room's right half carries the texts.
@@ -296,7 +298,11 @@ void Zelvane::wPumpSetParams() {
 }
 
 void Zelvane::wPumpLoadItf() {
-    mission::loadInterface(*this, pump::interfaceDescription(false));
+    mission::Interface itf = pump::interfaceDescription(false);
+    // After each catch the release goes back to the file's category of value 0, wherever the
+    // file lists it.
+    itf.categoryValues = {{kReleaseInput, {{kReleaseHold, "hold the next bob"}}}};
+    mission::loadInterface(*this, itf);
     // Until the first evaluation the panel lists the displays by name, so it never shows the
     // lines an earlier world left.
     for (int i = 0; i < shownDisplays(*this); ++i) {
@@ -322,7 +328,7 @@ void Zelvane::wPumpEvalItf() {
         return;
     }
     commands[kPumpCommand] = inputs[0];
-    if (world.cycle.bobOnArm && discrete[kReleaseInput] == 1) {
+    if (world.cycle.bobOnArm && discrete[kReleaseInput] == kReleaseLetGo) {
         craft.deactivateConstraint(pump::kBobRod);
         world.cycle.bobOnArm = false;
     }
@@ -363,7 +369,7 @@ void Zelvane::wPumpUpdate(double step) {
         craft.debugLevel = -1;
         pump::tryCatch(world.cycle, craft, runTime);
         if (pump::advanceBob(world.cycle, craft, runTime)) {
-            simpleItf.setDiscreteInputActiveIdx(kReleaseInput, 0);
+            simpleItf.setDiscreteInputValue(kReleaseInput, kReleaseHold);
         }
         return stepped;
     });

@@ -192,6 +192,9 @@ bool loadInterface(SimpleItf& itf, const Design& d, PilotItf* pilot, KeyState* k
     itf.maxDisplays = 4;
     itf.pilotItf = pilot;
     itf.keyState = keys;
+    // Enter and the right trigger move the grab to a category of value 1 or 0, wherever the file
+    // lists it.
+    itf.expectCategoryValues(kGrabInput, {{kGrabHold, "hold the line"}, {kGrabOpen, "let go"}});
     const bool parsed = itf.parse(kParseFile, 0, 1, true);
     consoleLine(parsed ? "Simple Swing2 interface successfully loaded."
                        : "Unable to load interface.");

@@ -157,6 +157,11 @@ constexpr int kVariableCount = 38;
 extern const char* const kContextList; // 12 names
 constexpr int kContextCount = 12;
 constexpr const char* kContextResults = "xDrop,yDrop,xHalo,yHalo";
+// The file's one category input is the grab: a category of value 1 holds the line, one of value
+// 0 lets it go.
+constexpr int kGrabInput = 0;
+constexpr int kGrabHold = 1;
+constexpr int kGrabOpen = 0;
 // The 12 context values of the design triangle.
 std::array<double, kContextCount> contextValues(const Design& d);
 // Sets the interface up for the world and parses "swing2.txt" (the student's own first);

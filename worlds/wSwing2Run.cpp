@@ -401,7 +401,8 @@ void Zelvane::wSwing2EvalItf() {
 
         w.grabHeldBefore = w.grabHeld;
 
-        // The grab switch: each source toggles on its press only.
+        // The grab switch: each source toggles on its press only, moving the grab to the file's
+        // category of the other value (a file without one, which its loading named, stays).
         const bool button = padButton(*this, kGrabButton);
         const bool buttonPress = button && !w.grabButtonLatch;
         w.grabButtonLatch = button;
@@ -409,15 +410,17 @@ void Zelvane::wSwing2EvalItf() {
         const bool keyPress = key && !w.grabKeyLatch;
         w.grabKeyLatch = key;
         for (int press = (buttonPress ? 1 : 0) + (keyPress ? 1 : 0); press > 0; --press) {
-            w.grabValue = w.grabValue == 1 ? 0 : 1;
-            simpleItf.setDiscreteInputActiveIdx(0, w.grabValue);
+            const int wanted = w.grabValue == kGrabHold ? kGrabOpen : kGrabHold;
+            if (simpleItf.setDiscreteInputValue(kGrabInput, wanted)) {
+                w.grabValue = wanted;
+            }
         }
 
-        if (w.grabValue == 1 && !w.grabHeldBefore) {
+        if (w.grabValue == kGrabHold && !w.grabHeldBefore) {
             block.commandFlags[1] = 1;
             ++w.grabCount;
             w.grabHeld = true;
-        } else if (w.grabValue == 0 && w.grabHeldBefore) {
+        } else if (w.grabValue == kGrabOpen && w.grabHeldBefore) {
             block.commandFlags[1] = 0;
             w.grabHeld = false;
         }

@@ -233,6 +233,9 @@ void Zelvane::wSwingLoadItf() {
     itf.maxDisplays = swingPractice::kMaxDisplays;
     itf.inputs = swingPractice::kInputs;
     itf.discreteInputs = swingPractice::kDiscreteInputs;
+    // The release springs back to the file's category of value 0, wherever the file lists it.
+    itf.categoryValues = {
+        {swingPractice::kReleaseInput, {{swingPractice::kReleaseHold, "hold the pellet"}}}};
     itf.customFirst = true;
     itf.failureLine.clear(); // the world prints nothing of its own
     mission::loadInterface(*this, itf);
@@ -257,10 +260,10 @@ void Zelvane::wSwingPracticeEvalItf() {
     unsigned char* flags = pilotItf.blocks[0].commandFlags;
     swingPractice::followGripper(discrete[swingPractice::kGripperInput], world.gripState, flags);
 
-    if (discrete[swingPractice::kReleaseInput] == 1) {
+    if (discrete[swingPractice::kReleaseInput] == swingPractice::kReleaseThrow) {
         swingPractice::releasePellet(world.pellet, cg.x, cg.y, cg.vx, cg.vy);
         // The release input springs back, so the pellet is thrown once per press.
-        simpleItf.setDiscreteInputActiveIdx(swingPractice::kReleaseInput, 0);
+        simpleItf.setDiscreteInputValue(swingPractice::kReleaseInput, swingPractice::kReleaseHold);
     }
     if (!parseOk) {
         world.gripState = 0;

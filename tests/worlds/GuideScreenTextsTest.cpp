@@ -73,7 +73,17 @@ const std::vector<GuideWorld>& guideWorlds() {
 // The sections written to the standard, whose texts the test checks. Add a world's section here
 // when it names every text of the world.
 const std::set<std::string> kCheckedWorlds = {
-    "The practice squares", "Rollo Practice", "Landing", "Pump", "Pump2", "Drop", "Lift", "Espoo",
+    "The practice squares",
+    "Rollo Practice",
+    "Landing",
+    "Pump",
+    "Pump2",
+    "Drop",
+    "Lift",
+    "Espoo",
+    "Swingline",
+    "The swing practice course",
+    "Spiro",
 };
 
 // ---- String literals of a source file ----
@@ -395,7 +405,7 @@ const std::vector<Rule>& offScreenRules() {
         {"a console line: printed by the console writers or a standard stream, ended on by a "
          "fatal error, the loading or failure line a mission service prints, a line a survey "
          "minder's decision prints",
-         std::regex("consoleLine|printf|fprintf|puts|print|cout|cerr|clog|fatalError|"
+         std::regex("consoleLine|console|printf|fprintf|puts|print|cout|cerr|clog|fatalError|"
                     "endRunFatally|loadWorldGroup|destroyMission|readBoundary|readCraft|"
                     "equationStep"),
          std::regex("minderDecision"), std::regex("failureLine|successLine|k[A-Za-z]*Failure"),

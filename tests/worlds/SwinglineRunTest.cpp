@@ -6,6 +6,7 @@
 #include "physics/TinkerToy.h"
 #include "support/FakePadCallbacks.h"
 #include "support/FakeSoundEngine.h"
+#include "support/TempDir.h"
 #include "worlds/MissionGame.h"
 #include "worlds/wSwing2.h"
 
@@ -118,10 +119,15 @@ TEST(SwinglineRules, PelletLandsOnlyOnABeltTop) {
 
 class SwinglineRun : public zeltest::MissionGame {
 protected:
-    // The level entered through the registry with the menu, then chosen as the menu does.
-    Zelvane& enterLevel(int level) {
+    // The level entered through the registry with the menu, then chosen as the menu does; the
+    // student's file is the shipped default unless given.
+    Zelvane& enterLevel(int level, const std::string& own = "") {
         Zelvane& game = loadGame();
-        shippedParseFileAsOwn(kParseFile);
+        if (own.empty()) {
+            shippedParseFileAsOwn(kParseFile);
+        } else {
+            placeParseFiles(kParseFile, own);
+        }
         zeltest::StdoutCapture out;
         game.selectOnEntry = true;
         game.nextWorld = kWorld;
@@ -254,6 +260,88 @@ TEST_F(SwinglineRun, GrabTogglesOncePerPressAndTheFourthGrabCountsPractice) {
     pressEnter();
     EXPECT_EQ(w.grabCount, 5);
     EXPECT_EQ(achieved(PracticeWork), 1);
+}
+
+// The shipped default with its grab's categories as given (lines 13 to 16 of the file).
+std::string withGrabCategories(const std::string& categories) {
+    std::string text =
+        zeltest::readFile(std::string(ZEL_PROGRAM_DIR) + "/parseDefaults/" + kParseFile);
+    const std::string shipped = "nCats:2\ncat0:0:Release\ncat1:1:Hold\ndefault:0\n";
+    const std::size_t at = text.find(shipped);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos ? text : text.replace(at, shipped.size(), categories);
+}
+
+// Enter moves the grab to the file's category of the value it wants, wherever the file lists
+// it: from a start on a category of value 0, eight presses give four grabs, the line held after
+// each odd press, in either order; a file that starts on its category of value 1 holds the line
+// from the start, and then lets go at each odd press.
+TEST_F(SwinglineRun, EnterGrabsAndLetsGoWhicheverOrderTheFileListsTheGrabsCategories) {
+    const struct {
+        const char* categories;
+        bool startsHeld;
+    } files[] = {
+        {"nCats:2\ncat0:0:Release\ncat1:1:Hold\ndefault:0\n", false},
+        {"nCats:2\ncat0:1:Hold\ncat1:0:Let go\ndefault:1\n", false},
+        {"nCats:2\ncat0:1:Hold\ncat1:0:Let go\ndefault:0\n", true},
+        {"nCats:3\ncat0:5:Other\ncat1:1:Hold\ncat2:0:Let go\ndefault:2\n", false},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.categories);
+        game_.reset();
+        Zelvane& game = enterLevel(Practice, withGrabCategories(file.categories));
+        World& w = state();
+        runUntilReference(3);
+        const unsigned char& grab = game.pilotItf.blocks[0].commandFlags[1];
+        EXPECT_EQ(w.grabHeld, file.startsHeld);
+        const int startGrabs = w.grabCount;
+        for (int press = 1; press <= 8; ++press) {
+            pressEnter();
+            const bool held = (press % 2 == 1) != file.startsHeld;
+            EXPECT_EQ(w.grabHeld, held) << "press " << press;
+            EXPECT_EQ(grab, held ? 1 : 0) << "press " << press;
+            EXPECT_EQ(w.grabCount - startGrabs, (press + (file.startsHeld ? 0 : 1)) / 2)
+                << "press " << press;
+        }
+        EXPECT_EQ(console.find("NOTICE"), std::string::npos);
+    }
+}
+
+// A file whose grab has no category of value 1 (or 0) flies, and says so as it loads: the parse
+// log names the category input's line and what the world cannot do, and so does the console.
+// Enter then cannot move the grab to the value that is missing.
+TEST_F(SwinglineRun, AGrabWithoutACategoryOfValueOneOrZeroIsNamedWhenTheFileLoads) {
+    const struct {
+        const char* categories;
+        const char* missing; // the parse log's line, after the line number
+        bool held;           // after a press of Enter
+    } files[] = {
+        {"nCats:2\ncat0:0:Release\ncat1:2:Hold\ndefault:0\n",
+         "category input 0 (\"Grab\") has no category of value 1; the world cannot set it to 1 "
+         "to hold the line.",
+         false},
+        {"nCats:1\ncat0:1:Hold\ndefault:0\n",
+         "category input 0 (\"Grab\") has no category of value 0; the world cannot set it to 0 "
+         "to let go.",
+         true},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.categories);
+        game_.reset();
+        console.clear();
+        Zelvane& game = enterLevel(Practice, withGrabCategories(file.categories));
+        const std::string log = zeltest::readFile(game.programFolder + "parseLog.txt");
+        EXPECT_NE(log.find(std::string("NOTICE: line 12: ") + file.missing + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(console.find(std::string("swing2.txt, line 12: ") + file.missing),
+                  std::string::npos)
+            << console;
+        runUntilReference(3);
+        pressEnter();
+        pressEnter();
+        EXPECT_EQ(state().grabHeld, file.held);
+    }
 }
 
 // The shipped trigger "AtBottom" (vPy > 0, release the grab), armed by button 2 while the grab

@@ -4,9 +4,12 @@
 #include <cstdlib>
 
 void consoleLine(const std::string& text) {
+    // Whole, whatever other threads write meanwhile (the records' writer says its own lines).
+    ::flockfile(stdout);
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    ::funlockfile(stdout);
 }
 
 void waitForKey() {

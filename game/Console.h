@@ -3,7 +3,8 @@
 #include <string>
 
 // The game's console: every message is one line on standard output, flushed at once, so the
-// lines of the program and of the framework's log keep their order.
+// lines of the program and of the framework's log keep their order. Any thread may write: each
+// line comes whole.
 void consoleLine(const std::string& text);
 
 // Waits for the player to press Enter: reads one character from standard input. The end of the

@@ -1,5 +1,6 @@
 #include "game/DataFolderPresence.h"
 
+#include "framework/PersistenceLayer.h"
 #include "game/Console.h"
 #include "game/DataFolder.h"
 #include "game/FolderSearch.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -20,190 +22,325 @@ namespace {
 using State = DataFolderPresence::State;
 using Seen = DataFolderPresence::Seen;
 
-// What a look reads of the research log: its first line (the bytes before its first line feed,
-// at most kLongest of them), its last kEnd bytes where they stand, and whether the end a former
-// look read is still at its place. Or why it was not read (the system's error number; ENOENT
-// where there is none).
+constexpr const char* kLabelFile = "dirLabel.txt";
+constexpr const char* kLogFile = "log.txt";
+// The longest first line of the research log read (a header is far shorter), and how many of
+// the log's last bytes are kept to know it by.
 constexpr std::size_t kLongest = 4096;
 constexpr std::size_t kEnd = 64;
 
+// The research log's last bytes and where they stand: the log the run writes only grows, so an
+// older copy of it lacks them. at is -1 while none is known.
+struct LogEnd {
+    off_t at = -1;
+    std::string bytes;
+};
+
+// Whether the held folder's descriptor says that the folder is lost: its drive gone (a FUSE
+// driver killed, a stick pulled, an NFS handle gone stale) or the folder removed.
+bool lostFolder(int error) {
+    return error == ENOTCONN || error == EIO || error == ENODEV || error == ESTALE ||
+           error == ENOENT;
+}
+
+// What a look read of the research log: its first line and whether the bytes of a known end are
+// at their place; or why it was not read (the system's error number, ENOENT where there is none).
 struct LogLook {
     int error = 0;
     std::string firstLine;
-    DataFolderPresence::LogEnd end;
     bool keepsEnd = true;
 };
 
-// Reads count bytes at the offset: all of them, or fewer where the file ends; -1 on an error.
-ssize_t readAt(int fd, std::string& bytes, std::size_t count, off_t at) {
-    bytes.assign(count, '\0');
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd, bytes.data(), count, at);
-    } while (got < 0 && errno == EINTR);
-    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return got;
-}
-
-LogLook readLog(const std::string& path, const DataFolderPresence::LogEnd& former) {
+LogLook readLog(int folder, const LogEnd& known) {
     LogLook log;
     // Not waiting on a named pipe in its place, which then reads as no line.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(folder, kLogFile, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         log.error = errno;
         return log;
     }
-    struct stat info {};
-    std::string head;
-    std::string formerEnd;
-    if (::fstat(fd, &info) != 0 || readAt(fd, head, kLongest, 0) < 0) {
+    std::string end;
+    if (!platform::readFirstLine(fd, kLongest, log.firstLine) ||
+        (known.at >= 0 && !platform::readAt(fd, end, known.bytes.size(), known.at))) {
         log.error = errno;
-    } else {
-        log.firstLine = head.substr(0, head.find('\n'));
-        log.end.at =
-            info.st_size > static_cast<off_t>(kEnd) ? info.st_size - static_cast<off_t>(kEnd) : 0;
-        if (readAt(fd, log.end.bytes, kEnd, log.end.at) < 0 ||
-            (former.at >= 0 && readAt(fd, formerEnd, former.bytes.size(), former.at) < 0)) {
-            log.error = errno;
-        }
-        log.keepsEnd = former.at < 0 || formerEnd == former.bytes;
     }
+    log.keepsEnd = known.at < 0 || end == known.bytes;
     ::close(fd);
     return log;
 }
 
-// What a look needs, copied for its thread.
-struct Question {
-    std::string folder;
-    std::string userKey;
-    std::string logHeader;
-    DataFolderPresence::LogEnd logEnd;
-    std::shared_ptr<const platform::FileLock> lock;
-};
-
-// Whether the folder is the run's own by what only it has: its profile's UserKey, and its
-// research log: the first line, and the last bytes a former look read still at their place (an
-// older copy of the folder lacks them). Whichever of the two is there must say so, and one at
-// least must be (a profile removed with its folder "persistence/" leaves the log to speak). There
-// (with the log's end now in end), or why not.
-Seen identify(const Question& q, DataFolderPresence::LogEnd& end) {
-    const Seen noProfile{State::NotOwn, "it holds no user profile"};
-    UserProfile profile;
-    std::string failure;
-    bool keyShown = false;
-    switch (readUserProfile(q.folder, profile, failure)) {
-    case StoredProfile::Read:
-        if (profile.userKey != q.userKey) {
-            return {State::NotOwn, "its profile holds another UserKey"};
-        }
-        keyShown = true;
+std::string reasonNotThere(const std::string& folder, const Seen& seen) {
+    switch (seen.state) {
+    case State::Gone:
+        return "the data folder " + folder + " is gone";
+    case State::Unreadable:
+        return "the data folder " + folder + " cannot be read (" + seen.reason + ")";
+    case State::NotOwn:
+        return "the data folder " + folder + " is not this run's: " + seen.reason;
+    case State::OtherCopy:
+        return "the data folder " + folder + ": " + seen.reason;
+    case State::There:
         break;
-    case StoredProfile::Missing:
-        break;
-    case StoredProfile::Unreadable:
-        return {State::Unreadable, failure};
-    case StoredProfile::Refused:
-        return {State::NotOwn, failure};
     }
-    if (q.logHeader.empty()) {
-        return keyShown ? Seen{} : noProfile;
-    }
-    const LogLook log = readLog(q.folder + "log.txt", q.logEnd);
-    switch (log.error) {
-    case 0:
-        break;
-    case ENOENT:
-        return {State::NotOwn, "it holds no research log"};
-    case EACCES:
-        // A log the student may only write (staff collect it so) cannot show its header; the
-        // profile's key speaks for the folder.
-        return keyShown ? Seen{} : noProfile;
-    default:
-        return {State::Unreadable, std::strerror(log.error)};
-    }
-    if (log.firstLine != q.logHeader) {
-        return {State::NotOwn, "its research log is another"};
-    }
-    if (!log.keepsEnd) {
-        return {State::NotOwn, "its research log lacks this run's latest entries"};
-    }
-    end = log.end;
     return {};
-}
-
-DataFolderPresence::Outcome examine(const Question& q) {
-    // The label tells a folder that is gone (nothing at its path, or the empty folder a drive
-    // was mounted on) from one that is there but does not answer.
-    const std::string label = q.folder + "dirLabel.txt";
-    const platform::RegularFile file = platform::openRegularFile(label);
-    if (file.fd < 0) {
-        return {{file.missing ? State::Gone : State::Unreadable, file.reason}, {}, {}};
-    }
-    ::close(file.fd);
-    if (checkLabel(label, kDataFolderLabel) != LabelCheck::Right) {
-        return {{State::Gone, {}}, {}, {}};
-    }
-    // Nothing is done on a folder that is not the run's, its lock file included.
-    DataFolderPresence::LogEnd end;
-    if (Seen seen = identify(q, end); seen.state != State::There) {
-        return {std::move(seen), {}, {}};
-    }
-    const std::string lockFile = q.folder + kDataFolderLockFile;
-    if (q.lock->holds(lockFile)) {
-        return {{}, {}, end};
-    }
-    // No lock of this run is on the file: the folder is back on a new mount, and from now on
-    // this lock keeps other copies off it.
-    platform::FileLock again =
-        platform::FileLock::take(lockFile, platform::FileLock::Holder::AsFound);
-    switch (again.state()) {
-    case platform::FileLock::State::Held:
-        return {{}, std::move(again), end};
-    case platform::FileLock::State::Taken:
-        return {
-            {State::OtherCopy,
-             "another copy of the game is using " + q.folder +
-                 (again.holder() != 0 ? " (process " + std::to_string(again.holder()) + ")" : "")},
-            {},
-            end};
-    case platform::FileLock::State::Unopened:
-    case platform::FileLock::State::Unsupported:
-        // The folder is the run's; a lock that cannot be taken here says nothing more, and the
-        // writes say for themselves what they cannot do.
-        break;
-    }
-    return {{}, {}, end};
 }
 
 } // namespace
 
+struct DataFolderPresence::Identity final : RecordFiles::Guard {
+    // Fixed when the folder is watched.
+    std::string folder;
+    std::string userKey;
+    std::string logHeader; // the log's first line, without its line feed; empty when unread
+
+    std::mutex examining;                         // one examination at a time
+    std::mutex mutex;                             // what follows
+    std::shared_ptr<const platform::Folder> held; // null while none is
+    std::shared_ptr<const platform::FileLock> lock = std::make_shared<platform::FileLock>();
+    LogEnd logEnd; // known to be on the drive
+    bool otherCopySaid = false;
+
+    // The folder as it is now, and the one to write in while it is the run's.
+    struct Examined {
+        Seen seen;
+        std::shared_ptr<const platform::Folder> held;
+    };
+
+    Examined examine() {
+        const std::lock_guard one(examining);
+        std::shared_ptr<const platform::Folder> was;
+        LogEnd known;
+        {
+            const std::lock_guard guard(mutex);
+            was = held;
+            known = logEnd;
+        }
+        // The held folder first: while it answers and the path leads to it, it is the run's.
+        if (was != nullptr) {
+            struct stat info {};
+            struct stat named {};
+            if (::fstat(was->fd(), &info) != 0) {
+                if (!lostFolder(errno)) {
+                    return {{State::Unreadable, std::strerror(errno)}, nullptr};
+                }
+            } else if (::stat(folder.c_str(), &named) == 0 && named.st_dev == info.st_dev &&
+                       named.st_ino == info.st_ino) {
+                return {lockFound(*was, true), was};
+            }
+        }
+        // Lost: the folder at the path is judged, through a descriptor of its own, which is held
+        // from then on where it is the run's. The label tells a folder that is gone (nothing at
+        // its path, or the empty folder a drive was mounted on) from one that is there but does
+        // not answer.
+        const std::shared_ptr<const platform::Folder> found = platform::Folder::open(folder);
+        if (found == nullptr) {
+            const int error = errno;
+            return {{error == ENOENT || error == ENOTDIR ? State::Gone : State::Unreadable,
+                     std::strerror(error)},
+                    nullptr};
+        }
+        std::string label;
+        std::string reason;
+        switch (platform::readWholeFileAt(found->fd(), kLabelFile, label, reason,
+                                          Tarn::kRecordFileLimit)) {
+        case platform::WholeFile::Missing:
+            return {{State::Gone, {}}, nullptr};
+        case platform::WholeFile::Unreadable:
+            return {{State::Unreadable, reason}, nullptr};
+        case platform::WholeFile::Read:
+            break;
+        }
+        if (checkLabelText(label, kDataFolderLabel) != LabelCheck::Right) {
+            return {{State::Gone, {}}, nullptr};
+        }
+        // Nothing is done on a folder that is not the run's, its lock file included.
+        if (Seen seen = identify(found->fd(), known); seen.state != State::There) {
+            return {std::move(seen), nullptr};
+        }
+        {
+            const std::lock_guard guard(mutex);
+            held = found;
+        }
+        return {lockFound(*found, false), found};
+    }
+
+    // Whether the folder at found is the run's own by what only it has: its profile's UserKey,
+    // and its research log: the first line, and the last bytes the run's drive confirmed still at
+    // their place (an older copy of the folder lacks them). Whichever of the two is there must
+    // say so, and one at least must be (a profile removed with its folder "persistence/" leaves
+    // the log to speak). There, or why not.
+    Seen identify(int found, const LogEnd& known) const {
+        const Seen noProfile{State::NotOwn, "it holds no user profile"};
+        UserProfile profile;
+        std::string failure;
+        bool keyShown = false;
+        switch (readUserProfileAt(found, folder, profile, failure)) {
+        case StoredProfile::Read:
+            if (profile.userKey != userKey) {
+                return {State::NotOwn, "its profile holds another UserKey"};
+            }
+            keyShown = true;
+            break;
+        case StoredProfile::Missing:
+            break;
+        case StoredProfile::Unreadable:
+            return {State::Unreadable, failure};
+        case StoredProfile::Refused:
+            return {State::NotOwn, failure};
+        }
+        if (logHeader.empty()) {
+            return keyShown ? Seen{} : noProfile;
+        }
+        const LogLook log = readLog(found, known);
+        switch (log.error) {
+        case 0:
+            break;
+        case ENOENT:
+            return {State::NotOwn, "it holds no research log"};
+        case EACCES:
+            // A log the student may only write (staff collect it so) cannot show its header; the
+            // profile's key speaks for the folder.
+            return keyShown ? Seen{} : noProfile;
+        default:
+            return {State::Unreadable, std::strerror(log.error)};
+        }
+        if (log.firstLine != logHeader) {
+            return {State::NotOwn, "its research log is another"};
+        }
+        if (!log.keepsEnd) {
+            return {State::NotOwn, "its research log lacks this run's latest entries"};
+        }
+        return {};
+    }
+
+    // The run's folder (held open as in) and its lock: held by the run on the held folder (intact,
+    // the folder the lock was taken on), or on the lock file the path leads to; else taken anew
+    // in the folder (the folder back on a new mount), with a mode that never waits. Another copy's
+    // lock is said once.
+    Seen lockFound(const platform::Folder& in, bool intact) {
+        std::shared_ptr<const platform::FileLock> current;
+        {
+            const std::lock_guard guard(mutex);
+            current = lock;
+        }
+        const std::string lockFile = folder + kDataFolderLockFile;
+        if (current->state() == platform::FileLock::State::Held &&
+            (intact || current->holds(lockFile))) {
+            return {};
+        }
+        platform::FileLock again = platform::FileLock::takeAt(in.fd(), kDataFolderLockFile,
+                                                              platform::FileLock::Holder::AsFound);
+        switch (again.state()) {
+        case platform::FileLock::State::Held: {
+            const std::lock_guard guard(mutex);
+            lock = std::make_shared<const platform::FileLock>(std::move(again));
+            return {};
+        }
+        case platform::FileLock::State::Taken:
+            break;
+        case platform::FileLock::State::Unopened:
+        case platform::FileLock::State::Unsupported:
+            // The folder is the run's; a lock that cannot be taken here says nothing more, and
+            // the writes say for themselves what they cannot do.
+            return {};
+        }
+        const Seen seen{
+            State::OtherCopy,
+            "another copy of the game is using " + folder +
+                (again.holder() != 0 ? " (process " + std::to_string(again.holder()) + ")" : "")};
+        bool say = false;
+        {
+            const std::lock_guard guard(mutex);
+            say = !std::exchange(otherCopySaid, true);
+        }
+        if (say) {
+            consoleLine("The data folder " + folder + ": " + seen.reason +
+                        ". This run's records are not written there from now on, but for its "
+                        "research log's entries.");
+        }
+        return seen;
+    }
+
+    Clearance clear() override {
+        Examined examined = examine();
+        Clearance clearance;
+        switch (examined.seen.state) {
+        case State::OtherCopy:
+            clearance.refusal = examined.seen.reason;
+            [[fallthrough]];
+        case State::There:
+            clearance.folder = std::move(examined.held);
+            break;
+        case State::Gone:
+        case State::Unreadable:
+        case State::NotOwn:
+            clearance.barred = reasonNotThere(folder, examined.seen);
+            break;
+        }
+        return clearance;
+    }
+
+    void confirmed(const std::string& path, off_t end, const std::string& written) override {
+        if (path != folder + kLogFile) {
+            return;
+        }
+        const std::size_t kept = std::min(written.size(), kEnd);
+        const std::lock_guard guard(mutex);
+        logEnd = {end - static_cast<off_t>(kept), written.substr(written.size() - kept)};
+    }
+};
+
+DataFolderPresence::DataFolderPresence() : identity_(std::make_shared<Identity>()) {}
+
 DataFolderPresence::~DataFolderPresence() {
     if (records_ != nullptr) {
-        records_->checkBeforeWrites(nullptr);
+        records_->keepIn({}, nullptr);
     }
 }
 
 void DataFolderPresence::watch(const std::string& folder, const std::string& userKey,
                                RecordFiles* records) {
-    folder_ = folder;
-    userKey_ = userKey;
-    const LogLook log = readLog(folder + "log.txt", {});
-    logHeader_ = log.error != 0 ? std::string() : log.firstLine;
-    logEnd_ = log.error != 0 ? LogEnd() : log.end;
     if (records_ != nullptr) {
-        records_->checkBeforeWrites(nullptr);
+        records_->keepIn({}, nullptr);
     }
+    auto identity = std::make_shared<Identity>();
+    {
+        const std::lock_guard guard(identity_->mutex);
+        identity->lock = identity_->lock;
+    }
+    folder_ = folder;
+    identity->folder = folder;
+    identity->userKey = userKey;
+    identity->held = platform::Folder::open(folder);
+    // The log as the start left it: its header, and its end, where the start found or made it.
+    const int log =
+        identity->held != nullptr
+            ? ::openat(identity->held->fd(), kLogFile, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+            : -1;
+    struct stat info {};
+    if (log >= 0 && ::fstat(log, &info) == 0 &&
+        platform::readFirstLine(log, kLongest, identity->logHeader)) {
+        const off_t at =
+            info.st_size > static_cast<off_t>(kEnd) ? info.st_size - static_cast<off_t>(kEnd) : 0;
+        if (platform::readAt(log, identity->logEnd.bytes, kEnd, at)) {
+            identity->logEnd.at = at;
+        }
+    } else {
+        identity->logHeader.clear();
+    }
+    if (log >= 0) {
+        ::close(log);
+    }
+    identity_ = std::move(identity);
     records_ = records;
     if (records_ != nullptr) {
-        records_->checkBeforeWrites([this]() -> std::string {
-            const Seen seen = look();
-            return seen.state == State::OtherCopy ? std::string() : whyNotThere(seen);
-        });
+        records_->keepIn(folder, identity_);
     }
 }
 
 void DataFolderPresence::hold(platform::FileLock lock) {
-    lock_ = std::make_shared<const platform::FileLock>(std::move(lock));
+    const std::lock_guard guard(identity_->mutex);
+    identity_->lock = std::make_shared<const platform::FileLock>(std::move(lock));
 }
 
 DataFolderPresence::Seen DataFolderPresence::look() {
@@ -218,36 +355,23 @@ DataFolderPresence::Seen DataFolderPresence::look() {
         // The answer of a look that came too late says nothing of the folder now.
         unanswered_ = {};
     }
-    // The thread owns its question and its answer; a look that never ends keeps them, and
-    // nothing of this object.
-    auto task = std::make_shared<std::packaged_task<Outcome()>>(
-        [q = Question{folder_, userKey_, logHeader_, logEnd_, lock_}] { return examine(q); });
-    std::future<Outcome> answer = task->get_future();
+    // The thread shares the held folder's state; a look that never ends keeps it, and nothing
+    // else of this object.
+    auto task = std::make_shared<std::packaged_task<Seen()>>(
+        [identity = identity_] { return identity->examine().seen; });
+    std::future<Seen> answer = task->get_future();
     std::thread looker([task] { (*task)(); });
     if (answer.wait_for(kLookDeadline) != std::future_status::ready) {
         looker.detach();
         unanswered_ = std::move(answer);
         return unanswered;
     }
-    // Answered: the thread is ending, and is gone (with its hold on the lock) once joined.
     looker.join();
-    Outcome outcome = answer.get();
-    if (outcome.logEnd.at >= 0) {
-        logEnd_ = std::move(outcome.logEnd);
+    const Seen seen = answer.get();
+    if (seen.state == State::OtherCopy && records_ != nullptr) {
+        records_->refuseWrites(seen.reason);
     }
-    if (outcome.taken.state() == platform::FileLock::State::Held) {
-        lock_ = std::make_shared<const platform::FileLock>(std::move(outcome.taken));
-    }
-    if (outcome.seen.state == State::OtherCopy && !otherCopySaid_) {
-        otherCopySaid_ = true;
-        consoleLine("The data folder " + folder_ + ": " + outcome.seen.reason +
-                    ". This run's records are not written there from now on, but for its "
-                    "research log's entries.");
-        if (records_ != nullptr) {
-            records_->refuseWrites(outcome.seen.reason);
-        }
-    }
-    return outcome.seen;
+    return seen;
 }
 
 std::string DataFolderPresence::notThere(const Seen& seen) const {
@@ -256,17 +380,5 @@ std::string DataFolderPresence::notThere(const Seen& seen) const {
 }
 
 std::string DataFolderPresence::whyNotThere(const Seen& seen) const {
-    switch (seen.state) {
-    case State::Gone:
-        return "the data folder " + folder_ + " is gone";
-    case State::Unreadable:
-        return "the data folder " + folder_ + " cannot be read (" + seen.reason + ")";
-    case State::NotOwn:
-        return "the data folder " + folder_ + " is not this run's: " + seen.reason;
-    case State::OtherCopy:
-        return "the data folder " + folder_ + ": " + seen.reason;
-    case State::There:
-        break;
-    }
-    return {};
+    return reasonNotThere(folder_, seen);
 }

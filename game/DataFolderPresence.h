@@ -6,7 +6,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 class RecordFiles;
 
@@ -15,30 +14,41 @@ class RecordFiles;
 // dropped) and come back, or be replaced by another (the next student's stick mounted at the
 // same place, with the same label): a record written there would take the place of the other
 // student's, and a record made from nothing while the folder is away would take the place of the
-// student's real one when it returns. So a record is written only where the folder is the run's
-// own:
+// student's real one when it returns.
+//
+// So the run holds its folder: once the start has made sure of it (its label, the profile's
+// UserKey, the research log's header, the lock), watch opens it and keeps it open, and every
+// record of the folder is written through it (RecordFiles::keepIn), never by its path: a folder
+// mounted at the path meanwhile never gets a byte of them. A look first asks two things of the
+// held folder: does it still answer, and does the path still lead to it (the same device and
+// inode). While both hold, it is the run's own, whatever staff do inside it (a research log
+// collected or cut back to its header, a milestone file deleted). Only when it is lost (its
+// drive gone: the descriptor answers ENOTCONN, EIO, ENODEV, ESTALE or ENOENT; or the path leads
+// elsewhere) is the folder at the path judged, by what only the run's has:
 //   - its label "dirLabel.txt" reads;
-//   - it is the run's by what only that folder has: its profile's UserKey is the run's, and its
-//     research log begins with the header line the run's log began with at the start and still
-//     holds the last bytes it held at the latest look, at their place (the log only grows: an
-//     older copy of the folder lacks them);
+//   - its profile's UserKey is the run's, and its research log begins with the header line the
+//     run's log began with at the start and still holds, at their place, the last bytes of the
+//     latest batch the run's drive confirmed (the log only grows: an older copy of the folder
+//     lacks them; bytes the system's cache served after a failed write never count);
 //   - it is the folder whose lock the run holds: the held lock's file is the one the lock file's
 //     name leads to (the same device and inode), or its folder is; otherwise (the folder back on
 //     a new mount) the lock is taken anew, and from then on held. The number in the lock file
 //     only names another copy to people; it decides nothing.
-// A folder another copy of the game has locked meanwhile is the run's, but its whole records are
-// not written in it: from then on every one is refused and waits, to be named at the exit. The
-// research log's lines are still appended there: only to the run's own log.
+// A folder so judged the run's becomes the held one. A folder another copy of the game has locked
+// meanwhile is the run's, but its whole records are not written in it: from then on every one is
+// refused and waits, to be named at the exit. The research log's lines are still appended there:
+// only to the run's own log.
 //
-// Once watching, the folder is looked at before every write of the records (the check
-// RecordFiles::checkBeforeWrites is given): while it is not the run's own, nothing is written in
-// it and every record waits.
+// Once watching, the records' writer asks for a look before each round of writes (the guard
+// RecordFiles::keepIn is given), on its own thread: while the folder is not the run's own, nothing
+// is written in it and every record waits.
 //
 // A look is made on a thread of its own, and answered within kLookDeadline: a folder on a network
 // home whose server has stopped answering blocks the look (a hard mount never gives up), and the
 // look answers Unreadable ("it does not answer") meanwhile, so the main thread goes on and the
-// game can say so. No other look starts until that one has ended.
-// Main thread only (the looks' own threads touch nothing of this object).
+// game can say so. No other look starts until that one has ended. One examination of the folder
+// runs at a time, a look's or the writer's.
+// Main thread only (the looks' and the writer's threads share only the held folder's state).
 class DataFolderPresence {
 public:
     enum class State {
@@ -60,15 +70,15 @@ public:
     // the longest the window stands still once when a network home stops answering.
     static constexpr std::chrono::milliseconds kLookDeadline{1000};
 
-    DataFolderPresence() = default;
+    DataFolderPresence();
     ~DataFolderPresence();
     DataFolderPresence(const DataFolderPresence&) = delete;
     DataFolderPresence& operator=(const DataFolderPresence&) = delete;
 
     // The folder (ending in "/"), the run's UserKey, and the records that are written only in
-    // it. The folder's research log's first line, as it reads now, is the run's from then on:
-    // call this once the log has been opened (or made) and its header checked. The records are
-    // given the check of this folder before their writes.
+    // it. The folder is opened and held from now on, and its research log's first line and last
+    // bytes, as they read now, are the run's: call this once the log has been opened (or made)
+    // and its header checked. The records are written through the held folder, after a look.
     void watch(const std::string& folder, const std::string& userKey, RecordFiles* records);
     // The lock the start took on the folder, held from now on (and released with this object).
     void hold(platform::FileLock lock);
@@ -83,26 +93,13 @@ public:
     std::string whyNotThere(const Seen& seen) const;
     const std::string& folder() const { return folder_; }
 
-    // The research log's last bytes and where they stood at a look: the log the run writes only
-    // grows, so an older copy of it lacks them. at is -1 while none has been read.
-    struct LogEnd {
-        off_t at = -1;
-        std::string bytes;
-    };
-    // The look's answer, made on its own thread.
-    struct Outcome {
-        Seen seen;
-        platform::FileLock taken; // the folder's lock taken anew, when it was (Held)
-        LogEnd logEnd;            // the log's end now, where it was read
-    };
-
 private:
+    // The held folder and what the run knows of it, shared with the looks' threads and the
+    // records' writer.
+    struct Identity;
+
     std::string folder_;
-    std::string userKey_;
-    std::string logHeader_; // the log's first line, without its line feed; empty when unread
-    LogEnd logEnd_;         // the log's end at the latest look that read it
     RecordFiles* records_ = nullptr;
-    std::shared_ptr<const platform::FileLock> lock_ = std::make_shared<platform::FileLock>();
-    std::future<Outcome> unanswered_; // a look that did not answer in time, while it runs
-    bool otherCopySaid_ = false;
+    std::shared_ptr<Identity> identity_;
+    std::future<Seen> unanswered_; // a look that did not answer in time, while it runs
 };

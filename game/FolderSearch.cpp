@@ -82,6 +82,10 @@ LabelCheck checkLabel(const std::string& path, const std::string& expected) {
                                    Tarn::kRecordFileLimit)) {
         return LabelCheck::Missing;
     }
+    return checkLabelText(content, expected);
+}
+
+LabelCheck checkLabelText(const std::string& content, const std::string& expected) {
     // The first line as the C library's line reader gives it (at most kLabelLineMax
     // characters, ending at a zero byte), its line ends dropped.
     std::string line = content.substr(0, std::min(content.find('\n'), kLabelLineMax));

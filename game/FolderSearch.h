@@ -24,6 +24,8 @@ enum class LabelCheck {
 // dropped) and accepts it when its first 19 characters equal those of the expected text; a
 // shorter line is refused.
 LabelCheck checkLabel(const std::string& path, const std::string& expected);
+// The same check of a label file's content, read by the caller: Right or Wrong.
+LabelCheck checkLabelText(const std::string& content, const std::string& expected);
 
 // The folders that hold removable volumes: "/media/<user>/" and "/run/media/<user>/", <user>
 // being the login name of the user running the program.

@@ -78,27 +78,11 @@ bool readFirstLine(const std::string& path, std::string& line, std::string& reas
         reason = file.missing ? std::strerror(ENOENT) : file.reason;
         return false;
     }
-    char buffer[KeyManager::kLongestLine + 2];
-    bool read = true;
-    while (line.size() < sizeof buffer && line.find('\n') == std::string::npos) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer - line.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            reason = std::strerror(errno);
-            read = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        line.append(buffer, static_cast<std::size_t>(n));
+    const bool read = platform::readFirstLine(file.fd, KeyManager::kLongestLine + 1, line);
+    if (!read) {
+        reason = std::strerror(errno);
     }
     ::close(file.fd);
-    if (const std::size_t end = line.find('\n'); end != std::string::npos) {
-        line.resize(end);
-    }
     return read;
 }
 
@@ -344,13 +328,16 @@ void KeyManager::writeLogEntries() {
 }
 
 std::string KeyManager::unsavedNotice() const {
-    return "Your records could not be saved: " + records_.lastReason() +
+    const std::string reason = records_.lastReason();
+    return "Your records could not be saved: " +
+           (reason.empty() ? std::string("their drive did not answer in time") : reason) +
            ". Tell your course staff.";
 }
 
-bool KeyManager::writeAllRecords() {
+bool KeyManager::writeAllRecords(std::chrono::steady_clock::time_point until,
+                                 const std::function<bool()>& giveUp) {
     writeLogEntries();
-    if (!records_.anyWaiting()) {
+    if (records_.settle(until, giveUp)) {
         return true;
     }
     consoleLine(unsavedNotice());

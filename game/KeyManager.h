@@ -4,7 +4,9 @@
 #include "toolkit/RecordFiles.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -22,8 +24,9 @@
 // a line of its own.
 //
 // Every record of the run goes through its RecordFiles: the log's lines, the pass codes, the
-// milestone files (MileStone) and the worlds' data dumps. What cannot be written waits there and
-// is written at the next write of any of them, or at the exit (writeAllRecords).
+// milestone files (MileStone) and the worlds' data dumps. They are written on the records' own
+// thread; what cannot be written waits there and is written at the next write of any of them, or
+// at the exit (writeAllRecords).
 // Messages go to standard output, one flushed line each. Main thread only.
 class KeyManager {
 public:
@@ -94,9 +97,9 @@ public:
     // Kept for older callers: says it ignores the text, and logs nothing.
     void createLogEntry(const std::string& text);
 
-    // Appends the pending entries to the log, earlier first, in one write, after writing
-    // whatever records wait. When the log cannot take them it says so and they wait in the
-    // records for the next write; none is ever dropped.
+    // Hands the pending entries to the records, to be appended to the log, earlier first, in one
+    // write, after whatever records wait. When the log cannot take them the records say so and
+    // they wait there for the next write; none is ever dropped.
     void writeLogEntries();
 
     // The run's records and what of them waits to be written.
@@ -106,10 +109,13 @@ public:
     // system's reason of the latest failure, then ". Tell your course staff.".
     std::string unsavedNotice() const;
     // The last write point of a run (its exit, or a fatal path): writes the pending entries and
-    // every record that waits. When some still cannot be written, the console shows the notice
+    // every record that waits, waiting for their writes until the time or until giveUp answers
+    // true (RecordFiles::settle). When some are still not written, the console shows the notice
     // and a line for each of them ("  Not saved: " and the file, with the log's count of lines);
     // answers whether all are written.
-    bool writeAllRecords();
+    bool writeAllRecords(
+        std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
+        const std::function<bool()>& giveUp = {});
 
     // The number of lines of a parse file's text (a last line without a line feed counts) and,
     // in mask, the stick names it mentions after a line's first character: 1 "stickHL"/
@@ -144,7 +150,8 @@ public:
     // hour, minute, second), who (the user name) and the text, replacing the file whole.
     // genPassCode then adds every line of the included text (the parse file that flew, as
     // SimpleItf::parsedText holds it; nothing for the empty text), each enciphered. Both answer
-    // whether the code was written now; one that cannot be waits in the records.
+    // whether the code is accepted to be written (RecordFiles::replace): false where its file's
+    // write is known to fail now; it waits in the records either way.
     bool genPassCodeDefault(const std::string& text);
     bool genPassCode(const std::string& file, const std::string& text, const std::string& included);
 

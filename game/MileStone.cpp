@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -100,7 +101,7 @@ bool MileStone::openStored(const std::string& path, StoredLines& file, bool& mis
     missing = false;
     file.path = path;
     // What could not be written yet is the record: the file still holds what came before it.
-    if (const std::string* waiting = keys_->records().waitingContent(path)) {
+    if (const std::optional<std::string> waiting = keys_->records().waitingContent(path)) {
         file.in.str(*waiting);
         return true;
     }
@@ -441,10 +442,9 @@ void MileStone::readLocData(const std::string& path) {
             locPlayTimeTag_ = timeTag();
             secondsSincePrevious_ = 0;
             unsaved_ = true;
+            // Said before the file is handed to the records: a failure to write it follows.
+            consoleLine("Creating new local persistence data file: " + path);
             writeLoc(true);
-            if (!unsaved_) {
-                consoleLine("Creating new local persistence data file: " + path);
-            }
         }
         return;
     }

@@ -82,7 +82,9 @@ public:
     void watchDataFolder(DataFolderPresence* presence);
     // Reads the main file, or makes it new-only from the state in memory.
     void startUp();
-    // Writes the main file from memory; false (after its message) when it cannot be written.
+    // Writes the main file from memory, through the records (which write on a thread of their
+    // own): false where its write is known to fail now (RecordFiles::replace); a failure found
+    // later is said on the console, and the content waits in the records.
     bool writeMainPST();
     // Adds the record if it is new and writes the main file.
     void addEvComplete(int world, int level);
@@ -106,8 +108,8 @@ public:
     // setSurveyMinder), then addLocPlay.
     void enterWorld(const WorldProgress& world);
 
-    // Writes the world's file when something is unsaved; a failed write keeps it unsaved (and
-    // its content waits in the records).
+    // Writes the world's file when something is unsaved: handed to the records, it is saved
+    // here, and waits there until written; one known to fail now stays unsaved here too.
     void writeLocData();
     void addLocAchievement(int index);
     // Stores the parse file's time tag; true (and milestone index counted, when it is one)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <iterator>
 #include <pwd.h>
 #include <random>
@@ -162,9 +163,15 @@ std::string profilePath(const std::string& dataFolder) {
 
 StoredProfile readUserProfile(const std::string& dataFolder, UserProfile& profile,
                               std::string& failure) {
+    return readUserProfileAt(AT_FDCWD, dataFolder, profile, failure);
+}
+
+StoredProfile readUserProfileAt(int folder, const std::string& dataFolder, UserProfile& profile,
+                                std::string& failure) {
     const std::string path = profilePath(dataFolder);
     std::string content;
-    switch (platform::readWholeFile(path, content, failure, Tarn::kRecordFileLimit)) {
+    switch (platform::readWholeFileAt(folder, folder == AT_FDCWD ? path : profilePath(""), content,
+                                      failure, Tarn::kRecordFileLimit)) {
     case platform::WholeFile::Missing:
         return StoredProfile::Missing;
     case platform::WholeFile::Unreadable:

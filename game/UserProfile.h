@@ -42,9 +42,12 @@ enum class StoredProfile {
 };
 
 // Reads the data folder's profile as it stands, never making or changing it: the profile of a
-// folder that may not be the run's own. May run on any thread.
+// folder that may not be the run's own. May run on any thread. The second form reads it through
+// the folder's descriptor (dataFolder then only names it in failure), the first by its path.
 StoredProfile readUserProfile(const std::string& dataFolder, UserProfile& profile,
                               std::string& failure);
+StoredProfile readUserProfileAt(int folder, const std::string& dataFolder, UserProfile& profile,
+                                std::string& failure);
 
 // Reads the data folder's profile, or creates it when there is none. A new profile asks for the
 // user name and the e-mail address on the console when one is given (a terminal), and otherwise

@@ -407,7 +407,7 @@ void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
 }
 
 void Zelvane::drawUnsavedNotice(Tarn::Graphics& graphics) {
-    if (!keyManager.records().anyWaiting()) {
+    if (!keyManager.records().anyFailing()) {
         return;
     }
     // A red band across the top of the window.

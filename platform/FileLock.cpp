@@ -23,12 +23,12 @@ namespace {
 constexpr int kHolderWaits = 100;
 constexpr auto kHolderWait = std::chrono::milliseconds(10);
 
-// The folder that holds the file, opened to be locked with it; -1 where it cannot be opened
-// (no read permission), and the file's lock then stands alone.
-int openFolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return ::open(folder.empty() ? "." : folder.c_str(),
-                  O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+// The folder that holds the file (named below the folder given), opened to be locked with it;
+// -1 where it cannot be opened (no read permission), and the file's lock then stands alone.
+int openFolderOf(int folder, const std::string& name) {
+    const std::string parent = std::filesystem::path(name).parent_path().string();
+    return ::openat(folder, parent.empty() ? "." : parent.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
 }
 
 // Opens the lock file, made when missing, in the folder opened for its lock when there is one
@@ -37,10 +37,10 @@ int openFolderOf(const std::string& path) {
 // writeRefusal says why writing was refused. Only a regular file is taken, and never through a
 // symbolic link; the open does not wait (a named pipe in its place), and a lock file another run
 // left is used as it is. Answers the descriptor, or -1 with the reason.
-int openLockFile(int folderFd, const std::string& path, std::string& writeRefusal,
+int openLockFile(int folderFd, int folder, const std::string& path, std::string& writeRefusal,
                  std::string& reason) {
     const std::string name = std::filesystem::path(path).filename().string();
-    const int at = folderFd >= 0 ? folderFd : AT_FDCWD;
+    const int at = folderFd >= 0 ? folderFd : folder;
     const char* opened = folderFd >= 0 ? name.c_str() : path.c_str();
     constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::openat(at, opened, O_RDWR | kFlags, 0644);
@@ -125,9 +125,13 @@ bool sameFile(int fd, const std::string& path) {
 } // namespace
 
 FileLock FileLock::take(const std::string& path, Holder holder) {
+    return takeAt(AT_FDCWD, path, holder);
+}
+
+FileLock FileLock::takeAt(int folder, const std::string& path, Holder holder) {
     FileLock lock;
-    int folderFd = openFolderOf(path);
-    const int fd = openLockFile(folderFd, path, lock.writeRefusal_, lock.reason_);
+    int folderFd = openFolderOf(folder, path);
+    const int fd = openLockFile(folderFd, folder, path, lock.writeRefusal_, lock.reason_);
     auto closeAll = [&] {
         if (fd >= 0) {
             ::close(fd);

@@ -37,6 +37,10 @@ public:
     // read-only disk: writeRefusal() says why). Takes the lock without waiting, then the
     // folder's. Found taken, the holder's process number is read from the file as holder says.
     static FileLock take(const std::string& path, Holder holder = Holder::Awaited);
+    // The same, the file named below a folder held open (platform::Folder): the lock is on that
+    // folder's file whatever is mounted at the folder's path meanwhile. take is the case of the
+    // working folder (AT_FDCWD).
+    static FileLock takeAt(int folder, const std::string& name, Holder holder = Holder::Awaited);
 
     FileLock() = default;
     ~FileLock();

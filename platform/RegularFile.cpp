@@ -1,7 +1,6 @@
 #include "platform/RegularFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,9 +10,57 @@
 
 namespace platform {
 
+std::shared_ptr<const Folder> Folder::open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_shared<const Folder>(fd);
+}
+
+Folder::~Folder() {
+    ::close(fd_);
+}
+
+bool readAt(int fd, std::string& bytes, std::size_t count, off_t at) {
+    bytes.assign(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + got, count - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+bool readFirstLine(int fd, std::size_t longest, std::string& line) {
+    if (!readAt(fd, line, longest + 1, 0)) {
+        return false;
+    }
+    if (const std::size_t end = line.find('\n'); end != std::string::npos) {
+        line.resize(end);
+    }
+    return true;
+}
+
 RegularFile openRegularFile(const std::string& path) {
+    return openRegularFileAt(AT_FDCWD, path);
+}
+
+RegularFile openRegularFileAt(int folder, const std::string& name) {
     RegularFile file;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         file.missing = errno == ENOENT || errno == ENOTDIR;
         if (!file.missing) {
@@ -55,9 +102,14 @@ std::string sizeRefusal(std::int64_t size, std::size_t limit) {
 
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
                         std::size_t limit) {
+    return readWholeFileAt(AT_FDCWD, path, content, reason, limit);
+}
+
+WholeFile readWholeFileAt(int folder, const std::string& name, std::string& content,
+                          std::string& reason, std::size_t limit) {
     content.clear();
     reason.clear();
-    const RegularFile regular = openRegularFile(path);
+    const RegularFile regular = openRegularFileAt(folder, name);
     if (regular.fd < 0) {
         reason = regular.reason;
         return regular.missing ? WholeFile::Missing : WholeFile::Unreadable;
@@ -144,97 +196,137 @@ bool writeAll(int fd, std::string_view content, std::size_t& written) {
 }
 
 int createNewFile(const std::string& path, unsigned mode) {
+    return createNewFileAt(AT_FDCWD, path, mode);
+}
+
+int createNewFileAt(int folder, const std::string& name, unsigned mode) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(path.c_str(), kFlags, static_cast<mode_t>(mode));
-    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) {
-        fd = ::open(path.c_str(), kFlags, static_cast<mode_t>(mode));
+    int fd = ::openat(folder, name.c_str(), kFlags, static_cast<mode_t>(mode));
+    if (fd < 0 && errno == EEXIST && ::unlinkat(folder, name.c_str(), 0) == 0) {
+        fd = ::openat(folder, name.c_str(), kFlags, static_cast<mode_t>(mode));
     }
     return fd;
 }
 
 bool renameNoReplace(const std::string& from, const std::string& to, Unguarded unguarded) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return renameNoReplaceAt(AT_FDCWD, from, to, unguarded);
+}
+
+bool renameNoReplaceAt(int folder, const std::string& from, const std::string& to,
+                       Unguarded unguarded) {
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
         return false;
     }
-    if (renameByLink(from, to)) {
+    if (renameByLinkAt(folder, from, to)) {
         return true;
     }
     if ((errno != EPERM && errno != ENOSYS && errno != ENOTSUP) || unguarded == Unguarded::Refuse) {
         return false;
     }
     struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
+    if (::fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
+bool renameByLink(const std::string& from, const std::string& to) {
+    return renameByLinkAt(AT_FDCWD, from, to);
+}
+
+bool renameByLinkAt(int folder, const std::string& from, const std::string& to) {
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) {
+        return false;
+    }
+    if (::unlinkat(folder, from.c_str(), 0) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, to.c_str(), 0);
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 namespace {
 
-// Pushes what the system holds for the file (or folder) down to the disk.
-bool syncToDisk(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+// Flushes the folder that holds the named file, so that its new name is on the disk too: the
+// held folder itself for a name directly in it, else the name's own folder, reached through it.
+void syncFolderOf(int folder, const std::string& name) {
+    const std::string parent = std::filesystem::path(name).parent_path().string();
+    if (parent.empty() && folder != AT_FDCWD) {
+        ::fsync(folder);
+        return;
     }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    const int fd =
+        ::openat(folder, parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // The temporary file beside the target, named after the process, so that two running copies
 // never write into each other's.
-std::string temporaryFor(const std::string& path) {
-    return path + "." + std::to_string(::getpid()) + ".tmp";
+std::string temporaryFor(const std::string& name) {
+    return name + "." + std::to_string(::getpid()) + ".tmp";
 }
 
 // The mode a file made new is given before the umask: any file's.
 constexpr unsigned kOrdinaryMode = 0666;
 
+// Whether a refusal to set a file's mode says that its file system keeps no modes (FAT through a
+// FUSE driver answers ENOSYS or EPERM; others ENOTSUP), rather than that the write failed.
+bool keepsNoModes(int error) {
+    // ENOTSUP is EOPNOTSUPP on Linux.
+    return error == ENOSYS || error == EPERM || error == ENOTSUP;
+}
+
 // Writes the content to the temporary file, made new (nothing planted under its name is written
 // through) with the mode less the umask, or, with an exact mode, with that mode whatever the
-// umask; and flushes it to the disk. Answers 0, or the system's error number with the step that
-// failed, the temporary file then removed.
-int writeTemporary(const std::string& temporary, std::string_view content, unsigned mode,
-                   bool exactMode, WriteStep& step) {
+// umask where the file system keeps modes; and flushes it to the disk. Answers 0, or the system's
+// error number with the step that failed, the temporary file then removed.
+int writeTemporary(int folder, const std::string& temporary, std::string_view content,
+                   unsigned mode, bool exactMode, WriteStep& step) {
     step = WriteStep::Create;
-    const int fd = createNewFile(temporary, mode);
+    const int fd = createNewFileAt(folder, temporary, mode);
     if (fd < 0) {
         return errno;
     }
     step = WriteStep::Write;
-    int error = (!exactMode || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) &&
-                        writeAll(fd, content) && ::fsync(fd) == 0
-                    ? 0
-                    : errno;
+    int error = 0;
+    if (exactMode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0 && !keepsNoModes(errno)) {
+        error = errno;
+    }
+    if (error == 0 && !(writeAll(fd, content) && ::fsync(fd) == 0)) {
+        error = errno;
+    }
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
     if (error != 0) {
-        std::remove(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
     }
     return error;
-}
-
-// Flushes the folder that holds the file, so that its new name is on the disk too.
-void syncFolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    syncToDisk(folder.empty() ? std::string(".") : folder);
 }
 
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view content) {
     std::string reason;
-    return replaceFile(path, content, reason);
+    return replaceFileAt(AT_FDCWD, path, content, reason);
 }
 
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason,
                  WriteStep* failedStep) {
+    return replaceFileAt(AT_FDCWD, path, content, reason, failedStep);
+}
+
+bool replaceFileAt(int folder, const std::string& name, std::string_view content,
+                   std::string& reason, WriteStep* failedStep) {
     // The system's reason of the step that failed, taken before any clean-up can change errno.
     WriteStep step = WriteStep::None;
     auto fail = [&](int error) {
@@ -244,60 +336,55 @@ bool replaceFile(const std::string& path, std::string_view content, std::string&
         }
         return false;
     };
-    const std::string temporary = temporaryFor(path);
+    const std::string temporary = temporaryFor(name);
     // The replacement keeps the mode of the file it replaces (one that staff made readable to a
     // group stays so); a file made where none was gets any new file's.
     struct stat old {};
-    const bool keepMode = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool keepMode =
+        ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     const unsigned mode = keepMode ? static_cast<unsigned>(old.st_mode & 0777) : kOrdinaryMode;
-    if (const int error = writeTemporary(temporary, content, mode, keepMode, step); error != 0) {
+    if (const int error = writeTemporary(folder, temporary, content, mode, keepMode, step);
+        error != 0) {
         return fail(error);
     }
     step = WriteStep::Rename;
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         const int error = errno;
-        std::remove(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         return fail(error);
     }
-    syncFolderOf(path);
+    syncFolderOf(folder, name);
     if (failedStep != nullptr) {
         *failedStep = WriteStep::None;
     }
     return true;
 }
 
-bool renameByLink(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    if (::unlink(from.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(to.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
 NewFile makeNewFile(const std::string& path, std::string_view content, unsigned mode,
                     Unguarded unguarded, std::string& reason) {
+    return makeNewFileAt(AT_FDCWD, path, content, mode, unguarded, reason);
+}
+
+NewFile makeNewFileAt(int folder, const std::string& name, std::string_view content, unsigned mode,
+                      Unguarded unguarded, std::string& reason) {
     reason.clear();
-    const std::string temporary = temporaryFor(path);
+    const std::string temporary = temporaryFor(name);
     WriteStep step = WriteStep::None;
-    if (const int error = writeTemporary(temporary, content, mode, false, step); error != 0) {
+    if (const int error = writeTemporary(folder, temporary, content, mode, false, step);
+        error != 0) {
         reason = std::strerror(error);
         return NewFile::Failed;
     }
-    if (!renameNoReplace(temporary, path, unguarded)) {
+    if (!renameNoReplaceAt(folder, temporary, name, unguarded)) {
         const int error = errno;
-        std::remove(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         if (error == EEXIST) {
             return NewFile::Exists;
         }
         reason = std::strerror(error);
         return NewFile::Failed;
     }
-    syncFolderOf(path);
+    syncFolderOf(folder, name);
     return NewFile::Made;
 }
 

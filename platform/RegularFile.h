@@ -3,16 +3,55 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // The game's files, read and written whole, in one place below every layer that uses them: the
 // framework's store, the records, the profile, the readers of outside input. Each kind of file
 // has its size limit beside its own reader (a record file's beside the persistence layer, a
 // parse file's in SimpleItf, a resource file's beside the resource manager, a library's beside
 // the loader).
+//
+// Each function that takes a file by its name has a form that takes a folder's descriptor and a
+// name below it (the "At" forms, as the system's openat): the file is then the held folder's,
+// whatever is mounted at the folder's path meanwhile. The form with a path alone is the same
+// function with the process's working folder (AT_FDCWD), which reaches a path as the system
+// does.
 
 namespace platform {
+
+// A folder opened once and held: the files below it are reached through its descriptor, so a
+// write goes to this folder or fails with it (a drive that has gone), never to another folder
+// mounted at its path meanwhile. Shared by the threads that write in it; closed with its last
+// holder.
+class Folder {
+public:
+    // Opens the folder at the path (never a file, nor through a symbolic link at its end); null
+    // with errno set when it cannot be opened.
+    static std::shared_ptr<const Folder> open(const std::string& path);
+
+    explicit Folder(int fd) : fd_(fd) {}
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to count bytes of the descriptor at the offset into bytes: all of them, or fewer where
+// the file ends (bytes then holds what there is), going on after interruptions and short reads.
+// False with errno set (and bytes empty) when the system refuses.
+bool readAt(int fd, std::string& bytes, std::size_t count, off_t at);
+
+// Reads the file's first line, its bytes before the first line feed, into line: at most
+// longest + 1 of them, so a line longer than longest reads as longer (the rest is not read). A
+// file without a line feed is one line. False with errno set when the system refuses.
+bool readFirstLine(int fd, std::size_t longest, std::string& line);
 
 // A file of outside input opened for reading. Only a regular file is opened: a named pipe, a
 // device or a socket in a file's place would block the open or the reads, or never end, and no
@@ -27,6 +66,7 @@ struct RegularFile {
 };
 
 RegularFile openRegularFile(const std::string& path);
+RegularFile openRegularFileAt(int folder, const std::string& name);
 
 // The reason a file of size bytes is refused when its kind holds at most limit ("it holds
 // 4294967296 bytes, more than the 1048576 such a file may hold"); empty when it fits. A size
@@ -46,6 +86,7 @@ bool writeAll(int fd, std::string_view content, std::size_t& written);
 // link points to) and the file made once more. Answers the descriptor (close-on-exec), or -1 with
 // errno set.
 int createNewFile(const std::string& path, unsigned mode);
+int createNewFileAt(int folder, const std::string& name, unsigned mode);
 
 // What a move that must not replace does on a file system that can refuse a taken target neither
 // by the kernel's no-replace rename nor by a hard link (FAT through a FUSE driver).
@@ -58,9 +99,12 @@ enum class Unguarded {
 
 // Renames the file without replacing one at the target: false with errno EEXIST when the target
 // is taken (by a file, a folder or a link), and then both stay as they were. On a file system
-// without the kernel's no-replace flag (a network one) the file is moved by a link
-// (renameByLink), just as new-only; where it makes no hard links either, as unguarded says.
+// without the kernel's no-replace flag (a network one, FAT through a FUSE driver) the file is
+// moved by a link (renameByLink), just as new-only; where it makes no hard links either, as
+// unguarded says. Both names are below the same folder.
 bool renameNoReplace(const std::string& from, const std::string& to, Unguarded unguarded);
+bool renameNoReplaceAt(int folder, const std::string& from, const std::string& to,
+                       Unguarded unguarded);
 
 // Moves the file to a name that must be free by a second name made for it (a hard link), which
 // the file system makes only where nothing has that name, and on a network file system decides
@@ -68,6 +112,7 @@ bool renameNoReplace(const std::string& from, const std::string& to, Unguarded u
 // old name is removed afterwards; where it cannot be, the new one is removed again and the
 // system's reason answered.
 bool renameByLink(const std::string& from, const std::string& to);
+bool renameByLinkAt(int folder, const std::string& from, const std::string& to);
 
 // What reading a whole file found.
 enum class WholeFile {
@@ -84,6 +129,8 @@ enum class WholeFile {
 // all that is ever asked for.
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
                         std::size_t limit);
+WholeFile readWholeFileAt(int folder, const std::string& name, std::string& content,
+                          std::string& reason, std::size_t limit);
 
 // For a reader that passes over a missing file in silence: reads the file whole (at most limit
 // bytes, as readWholeFile) and answers true with its content; false when nothing of that name
@@ -107,13 +154,16 @@ enum class WriteStep {
 // renamed over the target, and the folder is flushed after it. The temporary file is always
 // made new (createNewFile), so nothing planted under its name is written through. The new file
 // has the mode (permission bits) of the regular file it replaces, whatever the process's umask;
-// where there is none, 0666 less the umask, as any file the process makes. Answers
-// whether the new content is in place; on failure the old file is left as it was, the temporary
-// file is removed, reason says why in the system's words ("No space left on device") and
-// failedStep, when given, which step failed.
+// where there is none, 0666 less the umask, as any file the process makes. A file system that
+// keeps no modes (FAT through a FUSE driver refuses to set one) still takes the content: the
+// mode is a courtesy, the content is the record. Answers whether the new content is in place; on
+// failure the old file is left as it was, the temporary file is removed, reason says why in the
+// system's words ("No space left on device") and failedStep, when given, which step failed.
 bool replaceFile(const std::string& path, std::string_view content);
 bool replaceFile(const std::string& path, std::string_view content, std::string& reason,
                  WriteStep* failedStep = nullptr);
+bool replaceFileAt(int folder, const std::string& name, std::string_view content,
+                   std::string& reason, WriteStep* failedStep = nullptr);
 
 // What making a new file came to.
 enum class NewFile {
@@ -131,5 +181,7 @@ enum class NewFile {
 // is removed.
 NewFile makeNewFile(const std::string& path, std::string_view content, unsigned mode,
                     Unguarded unguarded, std::string& reason);
+NewFile makeNewFileAt(int folder, const std::string& name, std::string_view content, unsigned mode,
+                      Unguarded unguarded, std::string& reason);
 
 } // namespace platform

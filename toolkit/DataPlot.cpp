@@ -406,10 +406,18 @@ void DataPlot::showLabel(const std::string& text, double time) {
     labelShown = true;
 }
 
+void DataPlot::checkSaved() {
+    if (savedIn_ != nullptr && savedIn_->failing(savedFile_)) {
+        labelText = fileLabel("could not write " + savedName_);
+        savedIn_ = nullptr;
+    }
+}
+
 bool DataPlot::labelDue(double time) {
     if (!filesSet || !labelShown) {
         return false;
     }
+    checkSaved();
     if (labelSeconds >= 0.0 && time > labelUntil) {
         labelShown = false;
         return false;
@@ -445,8 +453,10 @@ void DataPlot::saveRun(double time, RecordFiles& records) {
         return;
     }
     saveArmed = false;
+    savedIn_ = nullptr;
     // Files of earlier runs, in this session or an earlier one, are never overwritten; a run
-    // that waited (its folder gone) takes its name first, so the one shown is this run's.
+    // that waited (its folder gone) is written first, and the name it will take is taken, so the
+    // one shown is this run's.
     records.writeWaiting();
     const char free = firstFreeLetter(fileBase, letter, records);
     if (free == 0) {
@@ -461,8 +471,13 @@ void DataPlot::saveRun(double time, RecordFiles& records) {
         return;
     }
     const std::string suffix = std::string(1, letter) + ".txt";
-    // A file that cannot be written now waits under its name: the next run takes the next one.
-    const bool written = dumpNamed(namesFrom(fileBase, letter), false, records);
-    showLabel(fileLabel((written ? "" : "could not write ") + labelBase + suffix), time);
+    // A file that cannot be written waits under its name: the next run takes the next one.
+    const bool taken = dumpNamed(namesFrom(fileBase, letter), false, records);
+    showLabel(fileLabel((taken ? "" : "could not write ") + labelBase + suffix), time);
+    if (taken) {
+        savedIn_ = &records;
+        savedFile_ = fileBase + suffix;
+        savedName_ = labelBase + suffix;
+    }
     ++letter;
 }

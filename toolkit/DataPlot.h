@@ -73,8 +73,8 @@ public:
     // the time, then ",  " and the value of each trace that has data in that run, in trace
     // order. With the header, two lines come first: the run's newest index + 1, and "time" with
     // the trace names. An unwrapped run gives rows 1 to n - 1 (n the newest), a wrapped one all
-    // 1001, oldest first. Answers whether the file was written now; one that cannot be waits in
-    // the records.
+    // 1001, oldest first. Answers whether the records took the file to be written
+    // (RecordFiles::replace); one that cannot be written waits in the records.
     bool dump(const std::string& fileName, bool header, int run, RecordFiles& records);
     // dump of the current run to a new file, under the first of the names (the one chosen free
     // now, then the later ones in order) that is free when the file is really written
@@ -93,9 +93,13 @@ public:
     // name on screen from the world time `time`. A run never overwrites an earlier one: the
     // letter skips every file already in the folder or waiting in the records; the letters run
     // from A to Z, and when none is left the label says so instead and the letter stays. A file
-    // that can't be written now waits in the records under its name, and the label says it
-    // could not be written. Nothing happens before setFiles.
+    // that can't be written waits in the records under its name, and the label says it could not
+    // be written once its try has failed (checkSaved). Nothing happens before setFiles.
     void saveRun(double time, RecordFiles& records);
+    // The label of the latest save says "could not write" once that dump waits after a failed
+    // try (the records write on a thread of their own, so the save learns it later). The
+    // drawing asks before each label it draws.
+    void checkSaved();
     // The first letter from `from` to 'Z' whose file fileBase + letter + ".txt" is not taken
     // (RecordFiles::nameTaken); 0 when every one is. saveRun and the worlds' own dumps name
     // their files by it, so a dump never overwrites an earlier one.
@@ -176,6 +180,11 @@ private:
     int drawnPoints() const;
     // Shows the label text from the time on.
     void showLabel(const std::string& text, double time);
+    // The latest save, while its label may still turn to "could not write": its records, its
+    // file and the name the label shows.
+    const RecordFiles* savedIn_ = nullptr;
+    std::string savedFile_;
+    std::string savedName_;
     // The text of a dump of the run; false, said, when there is no such run.
     bool dumpText(bool header, int run, std::string& text) const;
 

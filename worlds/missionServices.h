@@ -156,7 +156,8 @@ SurveyAsked runSurveyMinder(Zelvane& game, int event, int minPlays, const Minder
 // ---- Pass codes ----
 
 // Writes the data folder's file (for example "passcodes/passZag.txt") with the text; answers
-// whether it was written.
+// whether the records took it to be written (KeyManager::genPassCode): false where its file is
+// known not to be written now. A write that fails later is said as every record's is.
 bool writePassCode(Zelvane& game, const std::string& file, const std::string& text);
 // The overlay line: "Pass Code File: " and the short name, or "Pass Code File: not written".
 std::string passCodeLine(const std::string& file, bool written);
@@ -187,7 +188,7 @@ std::optional<DumpName> freeDumpName(const std::string& dataFolder, const std::s
                                      int level, char from, const RecordFiles& records);
 // Reads the dump button; on its press writes the plot's current run with its header to the next
 // free name ("Dump Data: " and the path on the console), advancing the letter past it even when
-// the write fails. Answers whether a file was written.
+// the write fails. Answers whether a dump was handed to the records to be written.
 bool runDumpButton(Zelvane& game, DumpRecord& record, DataPlot& plot, const std::string& pattern,
                    int level);
 // The dump itself, for a world that also dumps on a key: the plot's current run with its header

@@ -282,8 +282,8 @@ bool recordParseTimeTag(MileStone& record, int tag) {
     } else {
         record.writeLocData();
     }
-    // The second write finds nothing unsaved, unless the first could not open the file: then it
-    // tries again.
+    // The second write finds nothing unsaved: the first is with the records, which write it, or
+    // keep it waiting while its file is out of reach.
     record.writeLocData();
     return changed;
 }

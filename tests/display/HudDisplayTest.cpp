@@ -1,6 +1,7 @@
 #include "framework/windows/WinD3DInterface.h"
 #include "support/DisplayWindow.h"
 #include "support/RecordingGraphics.h"
+#include "support/Settled.h"
 #include "toolkit/BarGraph.h"
 #include "toolkit/ClockFace.h"
 #include "toolkit/DataPlot.h"
@@ -81,6 +82,7 @@ TEST_F(HudDisplayTest, APlotGaugesTheDialAndAParabolaOnOneScreen) {
     plot->setFiles(folder().file("plotdat"), "zelNoDelete/data/plotdat", 4.0);
     RecordFiles records;
     plot->saveRun(14.0, records);
+    ASSERT_TRUE(zeltest::settled(records));
     ASSERT_TRUE(std::filesystem::exists(folder().file("plotdatA.txt")));
 
     // Two gauges: an image bar filling from the bottom, a red box growing left from zero.

@@ -7,6 +7,7 @@
 #include "support/CartAutopilot.h"
 #include "support/HubReturn.h"
 #include "support/ScriptedRun.h"
+#include "support/Settled.h"
 #include "support/StreamText.h"
 #include "toolkit/DataPlot.h"
 #include "worlds/wCarts2.h"
@@ -24,7 +25,8 @@ bool inCarts2(const Zelvane& game) {
 }
 
 // The files of the data folder's "persistence/" whose names start with "zag2".
-int zag2Records(const Zelvane& game) {
+int zag2Records(Zelvane& game) {
+    zeltest::settled(game.keyManager.records());
     int count = 0;
     std::error_code error;
     for (const auto& entry :

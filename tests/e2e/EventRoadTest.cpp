@@ -210,7 +210,7 @@ struct RoadOnASmallDisk : Road {
         // Between the goal and the survey's answers: what the student is shown, and what of the
         // earlier files changed.
         run.at(kSurveyFrom - 5, [this](Zelvane& game) {
-            run.keep("notice", game.keyManager.records().anyWaiting()
+            run.keep("notice", game.keyManager.records().anyFailing()
                                    ? game.keyManager.unsavedNotice()
                                    : std::string("(none)"));
             run.keep("changed", changedSince(before));
@@ -292,15 +292,19 @@ TEST(EventRoad, ADataFolderThatFillsUpLosesNothingOnceItHasRoomAgain) {
     road.expectTheLogDeciphersWhole();
 }
 
-// The folder turns read-only as the craft starts to rise and stays so: every record of the
-// goal, the survey and the hub's entry waits to the end, where the console names each one and
-// the game ends with the status of records not saved; the files are as they were, the log whole.
+// The folder turns read-only as the craft starts to rise and stays so (its drive mounted again
+// read-only): every record of the goal, the survey and the hub's entry waits to the end, where
+// the console names each one and the game ends with the status of records not saved; the files
+// are as they were, the log whole.
 TEST(EventRoad, ADataFolderThatTurnsReadOnlyNamesWhatItCouldNotSaveAndEndsWithItsStatus) {
     std::string why;
     if (!zeltest::smallDisksAllowed(why)) {
         GTEST_SKIP() << why;
     }
-    RoadOnASmallDisk road([](zeltest::SmallDisk& disk) { disk.setReadOnly(true); });
+    RoadOnASmallDisk road([](zeltest::SmallDisk& disk) {
+        disk.unplug();
+        disk.plugIn(true);
+    });
     const zeltest::RunOutcome outcome = road.play();
     ASSERT_TRUE(outcome.endedWith(kRecordsNotSavedStatus));
     // The status is the one the staff's page gives for it.

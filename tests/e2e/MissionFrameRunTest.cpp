@@ -6,6 +6,7 @@
 #include "support/Capture.h"
 #include "support/FrameTestWorld.h"
 #include "support/ScriptedRun.h"
+#include "support/Settled.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,8 +23,9 @@ using zeltest::FrameTestWorld;
 
 // The research log and every milestone file of the data folder but the test world's own, each
 // file's name and bytes.
-std::string storedRecords(const Zelvane& game) {
+std::string storedRecords(Zelvane& game) {
     namespace fs = std::filesystem;
+    zeltest::settled(game.keyManager.records());
     std::vector<fs::path> files = {fs::path(game.dataFolder) / "log.txt"};
     const fs::path persistence = fs::path(game.dataFolder) / "persistence";
     if (fs::is_directory(persistence)) {

@@ -9,6 +9,7 @@
 #include "physics/TinkerToy.h"
 #include "support/Capture.h"
 #include "support/ScriptedRun.h"
+#include "support/Settled.h"
 #include "support/SherwoodRecord.h"
 #include "toolkit/Tracer.h"
 #include "worlds/wSherwood.h"
@@ -59,8 +60,9 @@ TEST(SherwoodE2E, Sherwood_SubmenuTwoDResetSelectionMenuOneDAndQuit) {
         run.keep("selected", std::to_string(state().menu->menu.getSelectedIdx(0)));
     });
     run.tapKey(40, SDLK_RETURN);
-    // The start entry is in the log at once.
+    // The start entry is handed to the records at once, and in the log once they have written it.
     run.at(50, [&run](Zelvane& game) {
+        zeltest::settled(game.keyManager.records());
         int starts = 0;
         for (const zeltest::LogEntry& e :
              zeltest::readResearchLog(game.dataFolder + "log.txt").ofKind('S')) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,8 +44,14 @@ protected:
     std::string mainFile() const { return dir.file("persistence/main.zvp"); }
     std::string worldFile() const { return dir.file("persistence/drop.zvp"); }
 
-    // The file's lines deciphered with the project's cipher.
+    // Waits until the records handed over have had their tries (they are written on a thread
+    // of their own).
+    void settle() {
+        keys.records().settle(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    }
+    // The file's lines deciphered with the project's cipher, once the records are written.
     Lines plain(const std::string& path) {
+        settle();
         std::ifstream in(path, std::ios::binary);
         Lines lines;
         std::string text;
@@ -88,10 +95,12 @@ protected:
         flip.stored += "\n";
         return flip;
     }
-    // Runs the call with the console captured and answers what it printed.
+    // Runs the call with the console captured and answers what it printed, the records' lines
+    // included.
     template <typename Call> std::string printed(Call call) {
         zeltest::StdoutCapture capture;
         call();
+        settle();
         return capture.text();
     }
     // The world's set-up of a world with three milestones and scores.
@@ -211,15 +220,19 @@ TEST_F(MileStoneTest, EnteringAWorldCreatesItsFileAndCountsThePlay) {
     EXPECT_EQ(again.getLocPath(), worldFile());
 }
 
-// A world entered while the data folder is not there (its label is gone: a drive pulled just
-// before the world's file is read) is said, and nothing of the visit is counted or written, so
-// the file that comes back with the folder is the student's own. With the folder there, the
-// missing file is made.
+// A world entered while the data folder is not there (its drive pulled just before the world's
+// file is read: the path leads to the empty folder it was mounted on) is said, and nothing of the
+// visit is counted or written, so the file that comes back with the folder is the student's own.
+// With the folder there, the missing file is made.
 TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
     DataFolderPresence presence;
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
     dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
     presence.watch(folder(), keys.getUserKey(), &keys.records());
     milestones.watchDataFolder(&presence);
+    const std::filesystem::path pulled = dir.path().string() + ".pulled";
+    std::filesystem::rename(dir.path(), pulled);
+    std::filesystem::create_directory(dir.path());
     const MileStone::WorldProgress drop{{"FirstLanding", "Crash"}, {}, {}, "drop.zvp"};
     const std::string text = printed([&] {
         milestones.enterWorld(drop);
@@ -231,10 +244,11 @@ TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
               std::string::npos)
         << text;
     EXPECT_EQ(milestones.getLocNPlay(), 0);
-    EXPECT_FALSE(std::filesystem::exists(worldFile()));
     EXPECT_FALSE(keys.records().anyWaiting());
+    std::filesystem::remove(dir.path());
+    std::filesystem::rename(pulled, dir.path());
+    EXPECT_FALSE(std::filesystem::exists(worldFile()));
 
-    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
     printed([&] { milestones.enterWorld(drop); });
     EXPECT_EQ(milestones.getLocNPlay(), 1);
     const Lines made = plain(worldFile());
@@ -420,6 +434,7 @@ TEST_F(MileStoneTest, AnotherUsersFilesAreSetAsideAndReplaced) {
         bob.addEvComplete(5, 1);
         enter(bob);
         bob.addLocPlay();
+        other.writeAllRecords();
     });
 
     const std::string bobsMain = zeltest::readFile(mainFile());
@@ -855,9 +870,9 @@ TEST_F(MileStoneTest, ARefusedWorldFileLeavesNothingHalfRead) {
     EXPECT_EQ(milestones.getLocIScore(2), 8);
 }
 
-// A world's file that cannot be written waits in the key manager's records: the entry does not
-// say it made the file, an entry meanwhile reads what waits rather than the older file, and the
-// next write that can puts it in place.
+// A world's file that cannot be written waits in the key manager's records: the entry's line that
+// it makes the file is followed by the failure, an entry meanwhile reads what waits rather than
+// the older file, and the next write that can puts it in place.
 TEST_F(MileStoneTest, AWorldFileThatCannotBeWrittenWaitsAndIsReadWhereItWaits) {
     printed([&] { milestones.startUp(); });
     const std::filesystem::path away = dir.path() / "away";
@@ -866,11 +881,11 @@ TEST_F(MileStoneTest, AWorldFileThatCannotBeWrittenWaitsAndIsReadWhereItWaits) {
         enter(milestones);
         milestones.addLocPlay();
     });
-    EXPECT_EQ(text.find("Creating new local persistence data file"), std::string::npos) << text;
-    EXPECT_NE(text.find("MileStone::writeLocData: cannot write " + worldFile() +
-                        ": No such file or directory\n"),
-              std::string::npos)
-        << text;
+    const std::size_t making = text.find("Creating new local persistence data file");
+    const std::size_t failed = text.find("MileStone::writeLocData: cannot write " + worldFile() +
+                                         ": No such file or directory\n");
+    EXPECT_NE(failed, std::string::npos) << text;
+    EXPECT_LT(making, failed) << text;
     EXPECT_EQ(keys.records().waitingFiles(), Lines{worldFile()});
 
     // Left and entered again: the count goes on from what waits.
@@ -890,24 +905,31 @@ TEST_F(MileStoneTest, AWorldFileThatCannotBeWrittenWaitsAndIsReadWhereItWaits) {
 TEST_F(MileStoneTest, InterruptedWriteKeepsTheOldFile) {
     printed([&] { milestones.startUp(); });
     const std::string before = zeltest::readFile(mainFile());
+    std::string during;
     const std::string text = printed([&] {
         zeltest::RefusedReplace refused(mainFile());
         milestones.addEvComplete(1, 1);
+        settle();
+        during = zeltest::readFile(mainFile());
     });
-    EXPECT_EQ(text, "MileStone::writeMainPST: cannot write " + mainFile() + ": Is a directory\n");
-    EXPECT_EQ(zeltest::readFile(mainFile()), before);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(text, "MileStone::writeMainPST: cannot write " + mainFile() +
+                        ": Is a directory\n"
+                        "MileStone::writeMainPST: wrote " +
+                        mainFile() + ", which could not be written before\n");
 
-    // A per-world write that fails stays unsaved and is retried by the next one.
+    // A per-world write that fails waits in the records, and the next write of any record puts
+    // it in place.
     printed([&] { enter(milestones); });
     milestones.addLocAchievement(0);
     std::filesystem::rename(dir.path() / "persistence", dir.path() / "away");
     EXPECT_EQ(printed([&] { milestones.writeLocData(); }),
               "MileStone::writeLocData: cannot write " + worldFile() +
                   ": No such file or directory\n");
-    EXPECT_TRUE(milestones.hasUnsavedChanges());
+    EXPECT_TRUE(keys.records().failing(worldFile()));
     std::filesystem::rename(dir.path() / "away", dir.path() / "persistence");
-    milestones.writeLocData();
-    EXPECT_FALSE(milestones.hasUnsavedChanges());
+    printed([&] { milestones.addEvComplete(2, 1); });
+    EXPECT_FALSE(keys.records().anyWaiting());
     EXPECT_EQ(plain(worldFile())[8], "locNAchieved:1");
 }
 

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 #include "toolkit/RecordFiles.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,6 +24,7 @@ void waitFor(RecordFiles& records, const std::string& folder, const std::string&
     zeltest::StdoutCapture quiet;
     records.replace(folder + "persistence/zag.zvp", content, "Test");
     records.append(folder + "log.txt", {"line 1", "line 2"}, "Test");
+    records.settle(std::chrono::steady_clock::now() + std::chrono::seconds(30));
 }
 
 unsigned modeOf(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "support/HeadlessTest.h"
 #include "support/RecordingVideo.h"
 #include "support/ScopedCalendar.h"
+#include "support/Settled.h"
 #include "support/TempDir.h"
 #include "support/TestFonts.h"
 #include "toolkit/Random.h"
@@ -101,8 +102,14 @@ protected:
     Tarn::Graphics& g() { return *Tarn::winEnv().getGraphics(); }
     Tarn::Font* font(const char* id) { return Tarn::env().getResourceManager()->getFont(id); }
 
+    // A record file as the records left it, once their writes have answered.
+    std::string stored(const std::string& path) {
+        zeltest::settled(keys.records());
+        return zeltest::readFile(path);
+    }
     // The log's entries (after its header), deciphered.
     std::vector<std::string> entries() {
+        zeltest::settled(keys.records());
         std::ifstream in(data.file("log.txt"), std::ios::binary);
         std::vector<std::string> lines;
         std::string text;
@@ -199,8 +206,8 @@ TEST_F(SurveyTest, PagesInOrderThenOneVEntryAndTheTriggersCredit) {
         SCOPED_TRACE(c.entry);
         const int trigger = 2;
         const int surveysBefore = milestones.getMilestones()[trigger].surveys;
-        const std::string mainBefore = zeltest::readFile(mainFile());
-        const std::string worldBefore = zeltest::readFile(worldFile());
+        const std::string mainBefore = stored(mainFile());
+        const std::string worldBefore = stored(worldFile());
         calendar.advance(60);
 
         start(c.questions, c.workOrPlay, c.kind, trigger);
@@ -230,12 +237,12 @@ TEST_F(SurveyTest, PagesInOrderThenOneVEntryAndTheTriggersCredit) {
             EXPECT_EQ(credited.surveyTime, MileStone::timeTag());
             EXPECT_EQ(milestones.getLocLastSurvey(), MileStone::timeTag());
             EXPECT_EQ(milestones.getLastSurvey(), MileStone::timeTag());
-            EXPECT_NE(zeltest::readFile(mainFile()), mainBefore);
+            EXPECT_NE(stored(mainFile()), mainBefore);
         } else {
             EXPECT_EQ(credited.surveys, surveysBefore);
             EXPECT_NE(milestones.getLastSurvey(), MileStone::timeTag());
-            EXPECT_EQ(zeltest::readFile(mainFile()), mainBefore);
-            EXPECT_EQ(zeltest::readFile(worldFile()), worldBefore);
+            EXPECT_EQ(stored(mainFile()), mainBefore);
+            EXPECT_EQ(stored(worldFile()), worldBefore);
         }
     }
 }

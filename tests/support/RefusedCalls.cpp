@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace zeltest {
@@ -43,6 +44,8 @@ long systemCall(Call call) {
         return SYS_close;
     case Call::Ftruncate:
         return SYS_ftruncate;
+    case Call::Fchmod:
+        return SYS_fchmod;
     }
     return -1;
 }
@@ -99,10 +102,13 @@ void refuseCalls(int fd, std::initializer_list<std::pair<Call, int>> refusals) {
     install(filterFor(fd, rules), 0);
 }
 
-void beforeEachWrite(int fd, std::function<void()> action) {
-    // The thread that runs the action starts before the filter, so its own writes pass. The
-    // pipe that hands it the listener keeps to high numbers: the low ones stay as they were, so
-    // the descriptor the caller foresaw is still the next.
+namespace {
+
+// Installs the filter with a listener that a thread of its own serves: each call the filter
+// holds waits while the action runs there, then goes on. The thread starts before the filter, so
+// its own calls pass. The pipe that hands it the listener keeps to high numbers: the low ones stay
+// as they were, so the descriptor a caller foresaw is still the next.
+void holdCalls(const std::vector<sock_filter>& program, std::function<void()> action) {
     int ends[2];
     if (::pipe(ends) != 0) {
         refuse("a pipe for the listener");
@@ -133,14 +139,36 @@ void beforeEachWrite(int fd, std::function<void()> action) {
             ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
         }
     }).detach();
-    const int given = install(filterFor(fd, {{SYS_write, SECCOMP_RET_USER_NOTIF}}),
-                              SECCOMP_FILTER_FLAG_NEW_LISTENER);
+    const int given = install(program, SECCOMP_FILTER_FLAG_NEW_LISTENER);
     const int listener = ::fcntl(given, F_DUPFD_CLOEXEC, 512);
     ::close(given);
     if (::write(ends[1], &listener, sizeof listener) != sizeof listener) {
         refuse("handing the listener over");
     }
     ::close(ends[1]);
+}
+
+} // namespace
+
+void beforeEachWrite(int fd, std::function<void()> action) {
+    holdCalls(filterFor(fd, {{SYS_write, SECCOMP_RET_USER_NOTIF}}), std::move(action));
+}
+
+void beforeNextOpen(std::function<void()> action) {
+    const std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(SYS_openat), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    holdCalls(program, [action = std::move(action), once = true]() mutable {
+        if (std::exchange(once, false)) {
+            action();
+        }
+    });
 }
 
 } // namespace zeltest

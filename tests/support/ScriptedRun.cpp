@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "support/LeakCheck.h"
 #include "support/PngWriter.h"
+#include "support/Settled.h"
 
 #include <cmath>
 #include <csignal>
@@ -405,19 +406,29 @@ void ScriptedRun::failInRun(const std::string& message) const {
     keep("failures", kept("failures") + message + "\n");
 }
 
+void ScriptedRun::recordsWritten() const {
+    if (inRun_ && Zelvane::current() != nullptr) {
+        settled(Zelvane::current()->keyManager.records());
+    }
+}
+
 ResearchLog ScriptedRun::researchLog(const MxCrypt2::Table* table) const {
+    recordsWritten();
     return readResearchLog((dataFolder() / "log.txt").string(), table);
 }
 
 KeyValueFile ScriptedRun::persistence(const std::string& name, const MxCrypt2::Table* table) const {
+    recordsWritten();
     return readCodedKeyValues((dataFolder() / "persistence" / name).string(), table);
 }
 
 PassCode ScriptedRun::passCode(const std::string& relative, const MxCrypt2::Table* table) const {
+    recordsWritten();
     return readPassCode((dataFolder() / relative).string(), table);
 }
 
 std::vector<std::string> ScriptedRun::dataLines(const std::string& relative) const {
+    recordsWritten();
     return textLines((dataFolder() / relative).string());
 }
 

@@ -193,7 +193,9 @@ public:
     // The record of the recording module after the run (empty with another module).
     std::string moduleRecord() const { return kept("module"); }
 
-    // What the run wrote, deciphered (with the course's table when the test gave one).
+    // What the run wrote, deciphered (with the course's table when the test gave one). Read
+    // inside the run, the game's records handed over so far are written first (the game writes
+    // them on a thread of its own), so the reader sees what the run has written up to then.
     ResearchLog researchLog(const MxCrypt2::Table* table = nullptr) const;
     // A file of the data folder's "persistence/" ("main.zvp", a world's file).
     KeyValueFile persistence(const std::string& name, const MxCrypt2::Table* table = nullptr) const;
@@ -213,6 +215,8 @@ private:
         std::string name;
         ShotCheck check;
     };
+    // Inside the run: waits until the game's records handed over so far are written.
+    void recordsWritten() const;
     // Takes the frame's screenshots from the device, before its swap.
     void shoot(int frame, platform::VideoDevice& device);
     void runScript(Zelvane& game, int frame);

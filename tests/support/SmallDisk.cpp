@@ -188,7 +188,7 @@ void SmallDisk::unplug() {
     }
 }
 
-void SmallDisk::plugIn() {
+void SmallDisk::plugIn(bool readOnly) {
     const std::string refused = mountTmpfs(folder_, bytes_, flags_);
     if (!refused.empty()) {
         refuseTestDisk(refused);
@@ -196,6 +196,10 @@ void SmallDisk::plugIn() {
     const std::filesystem::path aside = folder_.string() + ".unplugged";
     copyInto(aside, folder_);
     std::filesystem::remove_all(aside);
+    if (readOnly &&
+        ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | flags_, nullptr) != 0) {
+        refuseTestDisk(std::string("remount the disk read-only: ") + std::strerror(errno));
+    }
 }
 
 void SmallDisk::unmountLazily() {

@@ -70,8 +70,11 @@ public:
     // mounted on. plugIn then mounts a new disk of the same size at the folder with what the first
     // one held, as the system mounts a stick plugged in again at its mount point: only a path
     // that names the folder finds it.
+    // plugIn(true) mounts it read-only, as a stick's write-protect switch or a file system the
+    // system mounts read-only after an error: a run holding the folder then finds it on another
+    // mount. (setReadOnly's view over the same disk leaves a folder held open writable.)
     void unplug();
-    void plugIn();
+    void plugIn(bool readOnly = false);
     // Unmounts the disk lazily: the folder is the empty folder it was mounted on, and the disk
     // lives on only for what the process still holds open in it (keepWhatItHolds then keeps
     // nothing).

@@ -12,6 +12,7 @@
 #include "toolkit/ScreenWriter.h"
 #include "toolkit/ViewManager.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,13 @@
 #include <vector>
 
 namespace {
+
+// The file as the records left it once their writes have answered (they write on a thread of
+// their own).
+std::string written(RecordFiles& records, const std::string& path) {
+    records.settle(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    return zeltest::readFile(path);
+}
 
 using Kind = zeltest::RecordingGraphics::Kind;
 using zeltest::near;
@@ -127,7 +135,7 @@ TEST(DataPlot, TheRingWrapsAfter1001RowsAndAWrappedDumpGivesAllOfThemOldestFirst
     for (int k = 2; k <= 1002; ++k) {
         expected += std::to_string(k) + ",  " + std::to_string(k) + "\n";
     }
-    EXPECT_EQ(zeltest::readFile(folder.file("wrapped.txt")), expected);
+    EXPECT_EQ(written(records, folder.file("wrapped.txt")), expected);
 }
 
 TEST(DataPlot, AnUnwrappedDumpLeavesOutRowZeroAndTheNewestRow) {
@@ -140,17 +148,17 @@ TEST(DataPlot, AnUnwrappedDumpLeavesOutRowZeroAndTheNewestRow) {
              {{1, 1.5f * static_cast<float>(k)}, {4, -static_cast<float>(k)}});
     }
     ASSERT_TRUE(plot->dump(folder.file("run.txt"), false, 0, records));
-    EXPECT_EQ(zeltest::readFile(folder.file("run.txt")), "0.5,  1.5,  -1\n"
-                                                         "1,  3,  -2\n"
-                                                         "1.5,  4.5,  -3\n"
-                                                         "2,  6,  -4\n"
-                                                         "2.5,  7.5,  -5\n"
-                                                         "3,  9,  -6\n"
-                                                         "3.5,  10.5,  -7\n"
-                                                         "4,  12,  -8\n");
+    EXPECT_EQ(written(records, folder.file("run.txt")), "0.5,  1.5,  -1\n"
+                                                        "1,  3,  -2\n"
+                                                        "1.5,  4.5,  -3\n"
+                                                        "2,  6,  -4\n"
+                                                        "2.5,  7.5,  -5\n"
+                                                        "3,  9,  -6\n"
+                                                        "3.5,  10.5,  -7\n"
+                                                        "4,  12,  -8\n");
     // The header: the newest index + 1, then the names of the columns.
     ASSERT_TRUE(plot->dumpNamed({folder.file("header.txt")}, true, records));
-    const std::string withHeader = zeltest::readFile(folder.file("header.txt"));
+    const std::string withHeader = written(records, folder.file("header.txt"));
     EXPECT_EQ(withHeader.substr(0, withHeader.find("0.5,")), "10\ntime,  green,  magenta\n");
 }
 
@@ -164,9 +172,9 @@ TEST(DataPlot, DumpsWriteSingleFloatsInTheStreamsDefaultFormat) {
         tick(*plot, time, {{0, value}});
     }
     ASSERT_TRUE(plot->dump(folder.file("format.txt"), false, 0, records));
-    EXPECT_EQ(zeltest::readFile(folder.file("format.txt")), "0.02,  1.23457e+06\n"
-                                                            "0.1,  1e-07\n"
-                                                            "100.25,  -0.333333\n");
+    EXPECT_EQ(written(records, folder.file("format.txt")), "0.02,  1.23457e+06\n"
+                                                           "0.1,  1e-07\n"
+                                                           "100.25,  -0.333333\n");
 }
 
 TEST(DataPlot, AutomaticLimitsOnlyWidenAndStaySymmetricUnlessToldOtherwise) {
@@ -346,7 +354,7 @@ TEST(DataPlot, ATraceWithoutDataInTheRunIsNeitherDrawnNorDumped) {
     ASSERT_EQ(g.of(Kind::LineList).size(), 1u);
     EXPECT_EQ(g.of(Kind::LineList)[0].strip, plot->refStrip(3));
     ASSERT_TRUE(plot->dump(folder.file("one.txt"), true, 0, records));
-    EXPECT_EQ(zeltest::readFile(folder.file("one.txt")), "4\ntime,  cyan\n1,  1\n2,  1\n");
+    EXPECT_EQ(written(records, folder.file("one.txt")), "4\ntime,  cyan\n1,  1\n2,  1\n");
 }
 
 TEST(DataPlot, RestartRecordsARunOfItsOwnAndKeepsTheFirst) {
@@ -370,9 +378,9 @@ TEST(DataPlot, RestartRecordsARunOfItsOwnAndKeepsTheFirst) {
     EXPECT_EQ(plot->run(1).rows[1].time, 10.0f);
     EXPECT_EQ(plot->run(0).newest, 5);
     ASSERT_TRUE(plot->dumpNamed({folder.file("second.txt")}, false, records));
-    EXPECT_EQ(zeltest::readFile(folder.file("second.txt")), "10,  7\n11,  7\n");
+    EXPECT_EQ(written(records, folder.file("second.txt")), "10,  7\n11,  7\n");
     ASSERT_TRUE(plot->dump(folder.file("first.txt"), false, 0, records));
-    EXPECT_EQ(zeltest::readFile(folder.file("first.txt")), "1,  1\n2,  2\n3,  3\n4,  4\n");
+    EXPECT_EQ(written(records, folder.file("first.txt")), "1,  1\n2,  2\n3,  3\n4,  4\n");
     // Row 0 of run 1 was never written: the partial chart starts from a row of zeros.
     EXPECT_EQ(plot->run(1).rows[0].time, 0.0f);
     EXPECT_EQ(plot->run(1).rows[0].values[1], 0.0f);
@@ -402,7 +410,10 @@ TEST(DataPlot, RefusedCallsSayWhyAndChangeNothing) {
          "DataPlot::dump: dataset index (4) out of bounds.\n"},
         {[&](DataPlot& p) { p.dump(folder.file("x.txt"), false, -1, records); },
          "DataPlot::dump: dataset index (-1) out of bounds.\n"},
-        {[&](DataPlot& p) { p.dump(folder.file("missing/x.txt"), false, 0, records); },
+        {[&](DataPlot& p) {
+             p.dump(folder.file("missing/x.txt"), false, 0, records);
+             records.settle(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+         },
          "DataPlot::dump: cannot write " + folder.file("missing/x.txt") +
              ": No such file or directory\n"},
     };
@@ -438,6 +449,8 @@ protected:
         }
     }
     std::string file(char letter) const { return base + letter + ".txt"; }
+    // Waits until the records' writes have answered (they write on a thread of their own).
+    void settle() { records.settle(std::chrono::steady_clock::now() + std::chrono::seconds(30)); }
 
     zeltest::TempDir folder;
     RecordFiles records;
@@ -459,6 +472,7 @@ TEST_F(DataPlotSaving, SuccessiveSavesTakeSuccessiveLettersAndShowTheirNames) {
     EXPECT_FALSE(plot->labelShown);
 
     plot->saveRun(10.0, records);
+    settle();
     EXPECT_EQ(zeltest::readFile(file('A')), "1,  1\n2,  2\n");
     EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datA.txt");
     EXPECT_TRUE(plot->labelShown);
@@ -467,6 +481,7 @@ TEST_F(DataPlotSaving, SuccessiveSavesTakeSuccessiveLettersAndShowTheirNames) {
     plot->saveArmed = true;
     plot->saveRun(20.0, records);
     plot->saveRun(21.0, records);
+    settle();
     EXPECT_TRUE(std::filesystem::exists(file('B')));
     EXPECT_TRUE(std::filesystem::exists(file('C')));
     EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datC.txt");
@@ -489,6 +504,7 @@ TEST_F(DataPlotSaving, ASaveNeverOverwritesAnEarlierRun) {
     EXPECT_EQ(plot->labelText, "Data File: zag2datC.txt");
     plot->saveRun(2.0, records);
     EXPECT_EQ(plot->labelText, "Data File: zag2datE.txt");
+    settle();
     for (char letter : {'A', 'B', 'D'}) {
         EXPECT_EQ(zeltest::readFile(file(letter)), "earlier\n") << letter;
     }
@@ -502,6 +518,7 @@ TEST_F(DataPlotSaving, PastZNothingIsWrittenAndTheLabelSaysSo) {
     plot->setFiles(base, "zag2dat", 4.0);
     plot->saveRun(1.0, records);
     EXPECT_EQ(plot->labelText, "Data File: zag2datZ.txt");
+    settle();
     plot->saveArmed = true;
     zeltest::StdoutCapture out;
     plot->saveRun(2.0, records);
@@ -523,8 +540,10 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndWaitsUnderItsName
     plot->setFiles(missing, "zelNoDelete/data/zag2dat", 4.0);
     zeltest::StdoutCapture out;
     plot->saveRun(3.0, records);
+    settle();
     EXPECT_EQ(out.text(),
               "DataPlot::dump: cannot write " + missing + "A.txt: No such file or directory\n");
+    plot->checkSaved();
     EXPECT_EQ(plot->labelText, "Data File: could not write zelNoDelete/data/zag2datA.txt");
     EXPECT_TRUE(plot->labelShown);
     EXPECT_EQ(plot->letter, 'B');
@@ -534,6 +553,8 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndWaitsUnderItsName
     std::filesystem::create_directories(folder.path() / "nowhere");
     tick(*plot, 4.0f, {{0, 4.0f}});
     plot->saveRun(4.0, records);
+    settle();
+    plot->checkSaved();
     EXPECT_EQ(plot->labelText, "Data File: zelNoDelete/data/zag2datB.txt");
     EXPECT_EQ(zeltest::readFile(missing + "A.txt"), "1,  1\n2,  2\n");
     EXPECT_EQ(zeltest::readFile(missing + "B.txt"), "1,  1\n2,  2\n3,  3\n");
@@ -542,20 +563,22 @@ TEST_F(DataPlotSaving, ADumpThatCannotBeWrittenShowsAFailureAndWaitsUnderItsName
 
 // A dump saved while its folder is gone (a drive pulled) waits; when the folder comes back
 // holding an earlier dump under the name it took, that one is kept, and the waiting dump takes
-// the next free name as it is written at last, before the next save chooses its own, so the name
-// the next save shows is the one it gets.
+// the next free name as it is written at last; the next save chooses the name after it, so the
+// name the next save shows is the one it gets.
 TEST_F(DataPlotSaving, AWaitingDumpTakesTheNextFreeNameWhenAnEarlierOneCameBackUnderItsOwn) {
     const std::string missing = folder.file("nowhere/zag2dat");
     plot->setFiles(missing, "zag2dat", 4.0);
     zeltest::StdoutCapture out;
     plot->saveRun(3.0, records);
+    settle();
     folder.write("nowhere/zag2datA.txt", "earlier\n");
     tick(*plot, 4.0f, {{0, 4.0f}});
     plot->saveArmed = true;
     plot->saveRun(4.0, records);
+    EXPECT_EQ(plot->labelText, "Data File: zag2datC.txt");
+    settle();
     EXPECT_EQ(zeltest::readFile(missing + "A.txt"), "earlier\n");
     EXPECT_EQ(zeltest::readFile(missing + "B.txt"), "1,  1\n2,  2\n");
-    EXPECT_EQ(plot->labelText, "Data File: zag2datC.txt");
     EXPECT_EQ(zeltest::readFile(missing + "C.txt"), "1,  1\n2,  2\n3,  3\n");
     EXPECT_FALSE(records.anyWaiting());
     EXPECT_NE(out.text().find("DataPlot::dump: wrote " + missing +

@@ -2,11 +2,14 @@
 
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
+#include "support/FatStick.h"
 #include "support/OrdinaryUser.h"
 #include "support/RefusedCalls.h"
+#include "support/SlowDisk.h"
 #include "support/TempDir.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,6 +29,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// Waits until every record handed over has had its try (the writes are made on the records' own
+// thread); answers whether nothing waits.
+bool settled(RecordFiles& records) {
+    return records.settle(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+}
+
 // A whole file that cannot be written (its folder is gone) waits: a reader finds its content, a
 // new file's name chooser finds its name taken, and a newer content takes its place; the next
 // write of any record, once the folder is back, puts it in place first.
@@ -34,15 +44,17 @@ TEST(RecordFiles, AWholeFileThatCannotBeWrittenWaitsForTheNextWrite) {
     const std::string waiting = dir.file("persistence/world.zvp");
     {
         zeltest::StdoutCapture out;
-        EXPECT_FALSE(records.replace(waiting, "first\n", "Test::write"));
-        EXPECT_FALSE(records.replace(waiting, "second\n", "Test::write"));
+        EXPECT_TRUE(records.replace(waiting, "first\n", "Test::write")) << "accepted";
+        EXPECT_FALSE(settled(records));
+        EXPECT_FALSE(records.replace(waiting, "second\n", "Test::write")) << "known to fail";
+        EXPECT_FALSE(settled(records));
         EXPECT_EQ(out.text(), "Test::write: cannot write " + waiting +
                                   ": No such file or directory\n"
                                   "Test::write: cannot write " +
                                   waiting + ": No such file or directory\n");
     }
-    ASSERT_NE(records.waitingContent(waiting), nullptr);
-    EXPECT_EQ(*records.waitingContent(waiting), "second\n");
+    EXPECT_EQ(records.waitingContent(waiting), "second\n");
+    EXPECT_TRUE(records.anyFailing());
     EXPECT_TRUE(records.nameTaken(waiting));
     EXPECT_FALSE(records.nameTaken(dir.file("persistence/other.zvp")));
     EXPECT_EQ(records.waitingFiles(), Lines{waiting});
@@ -51,12 +63,13 @@ TEST(RecordFiles, AWholeFileThatCannotBeWrittenWaitsForTheNextWrite) {
     std::filesystem::create_directory(dir.path() / "persistence");
     zeltest::StdoutCapture out;
     EXPECT_TRUE(records.replace(dir.file("pass.txt"), "code\n", "Other::write"));
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(out.text(),
               "Test::write: wrote " + waiting + ", which could not be written before\n");
     EXPECT_EQ(zeltest::readFile(waiting), "second\n");
     EXPECT_EQ(zeltest::readFile(dir.file("pass.txt")), "code\n");
     EXPECT_FALSE(records.anyWaiting());
-    EXPECT_EQ(records.waitingContent(waiting), nullptr);
+    EXPECT_EQ(records.waitingContent(waiting), std::nullopt);
 }
 
 // Lines that cannot be appended wait, and later lines go after them; once the file can take them
@@ -66,14 +79,17 @@ TEST(RecordFiles, LinesThatWaitGoBeforeLaterLines) {
     RecordFiles records;
     const std::string log = dir.file("folder/log.txt");
     zeltest::StdoutCapture out;
-    EXPECT_FALSE(records.append(log, {"one", "two"}, "Test::append"));
+    EXPECT_TRUE(records.append(log, {"one", "two"}, "Test::append"));
+    EXPECT_FALSE(settled(records));
     EXPECT_FALSE(records.append(log, {"three"}, "Test::append"));
+    EXPECT_FALSE(settled(records));
     EXPECT_EQ(records.waitingLines(log), 3u);
     EXPECT_EQ(records.waitingFiles(), Lines{log + " (3 lines)"});
 
     std::filesystem::create_directory(dir.path() / "folder");
     dir.write("folder/log.txt", "header\ncut sho");
-    EXPECT_TRUE(records.append(log, {"four"}, "Test::append"));
+    records.append(log, {"four"}, "Test::append");
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(zeltest::readFile(log), "header\ncut sho\none\ntwo\nthree\nfour\n");
     EXPECT_EQ(records.waitingLines(log), 0u);
 }
@@ -95,10 +111,11 @@ TEST(RecordFiles, AnAppendCutShortIsTakenBackAndWrittenWholeLater) {
         small.rlim_cur = header.size() + 5; // the header and part of the first line
         ::setrlimit(RLIMIT_FSIZE, &small);
         RecordFiles records;
-        const bool written = records.append(log, {"first line", "second line"}, "Test::append");
+        records.append(log, {"first line", "second line"}, "Test::append");
+        const bool failed = !settled(records);
         dir.write("afterTheFailure.txt", zeltest::readFile(log));
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        if (written || !records.writeWaiting()) {
+        if (!failed || !settled(records)) {
             std::_Exit(1);
         }
     });
@@ -190,12 +207,13 @@ TEST(RecordFiles, ABatchCountsOnceOnTheDiskAndFailingIsTakenBackToItsStart) {
                 small.rlim_cur = c.limit;
                 ::setrlimit(RLIMIT_FSIZE, &small);
             }
-            const bool written = records.append(log, {"first line", "second line"}, "Test::append");
+            records.append(log, {"first line", "second line"}, "Test::append");
+            const bool failed = !settled(records);
             dir.write("afterTheFailure.txt", zeltest::readFile(log));
             ::setrlimit(RLIMIT_FSIZE, &limit);
             // The refused descriptor's number stays taken, so the next try's calls go through.
             ::dup2(STDIN_FILENO, fd);
-            if (written || !records.writeWaiting()) {
+            if (!failed || !settled(records)) {
                 std::_Exit(1);
             }
         });
@@ -213,11 +231,12 @@ TEST(RecordFiles, ABatchCountsOnceOnTheDiskAndFailingIsTakenBackToItsStart) {
 
 // A drive that dies under the log: the batch's write lands in the system's cache of a drive that
 // is gone, and the flush and the cut both fail with an input/output error. What the write took
-// counts as there only once the next try reads it back from the drive at its place in the same
-// file; where the drive answers with the file as it was before the batch, with other bytes at
-// their place, or with part of them, the batch is written whole again, after a line feed where
-// the file does not end in one.
-TEST(RecordFiles, WhatAFailedBatchLeftCountsOnlyOnceReadBackFromTheDrive) {
+// counts by the bytes the drive answers with at its place once it is back, whatever file the name
+// leads to then (a stick plugged in again is another device, its files other inodes): the lines
+// it holds whole are never written twice; zeros (the drive kept the file's new length but not its
+// data) or part of a line past them are cut away before the rest is written; other bytes stay,
+// and the rest follows after a line feed.
+TEST(RecordFiles, WhatAFailedBatchLeftCountsByTheBytesTheDriveHolds) {
     const std::string header = "header\n";
     const std::string lines = "first line\nsecond line\n";
     struct Case {
@@ -233,17 +252,30 @@ TEST(RecordFiles, WhatAFailedBatchLeftCountsOnlyOnceReadBackFromTheDrive) {
              std::filesystem::rename(before, log);
          },
          header + lines},
+        {"the batch whole, in another file under the name",
+         [](const std::string& log) {
+             const std::string copy = log + ".copy";
+             std::filesystem::copy_file(log, copy);
+             std::filesystem::rename(copy, log);
+         },
+         header + lines},
+        {"zeros in the batch's place",
+         [&header, &lines](const std::string& log) {
+             std::filesystem::resize_file(log, header.size());
+             std::filesystem::resize_file(log, header.size() + lines.size());
+         },
+         header + lines},
+        {"a whole line and part of the next",
+         [&header](const std::string& log) {
+             std::filesystem::resize_file(log, header.size() + 14);
+         },
+         header + lines},
         {"other bytes at their place in the same file",
          [&header, &lines](const std::string& log) {
              std::filesystem::resize_file(log, header.size());
              std::ofstream(log, std::ios::binary | std::ios::app) << std::string(lines.size(), 'x');
          },
          header + std::string(lines.size(), 'x') + "\n" + lines},
-        {"part of them in the same file",
-         [&header](const std::string& log) {
-             std::filesystem::resize_file(log, header.size() + 8);
-         },
-         header + "first li\n" + lines},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,13 +286,14 @@ TEST(RecordFiles, WhatAFailedBatchLeftCountsOnlyOnceReadBackFromTheDrive) {
             const int fd = zeltest::nextDescriptor(); // the append's own
             zeltest::refuseCalls(fd,
                                  {{zeltest::Call::Fsync, EIO}, {zeltest::Call::Ftruncate, EIO}});
-            const bool written = records.append(log, {"first line", "second line"}, "Test::append");
+            records.append(log, {"first line", "second line"}, "Test::append");
+            const bool failed = !settled(records);
             // The system's cache holds the batch; the drive, back, answers with what it has.
             dir.write("cached.txt", zeltest::readFile(log));
             c.driveAnswers(log);
             // The refused descriptor's number stays taken, so the next try's calls go through.
             ::dup2(STDIN_FILENO, fd);
-            if (written || !records.writeWaiting()) {
+            if (!failed || !settled(records)) {
                 std::_Exit(1);
             }
         });
@@ -286,6 +319,7 @@ TEST(RecordFiles, ALogThatMayOnlyBeWrittenIsRefusedForWhatItIs) {
         RecordFiles records;
         records.appendOnlyTo(log, "header");
         records.append(log, {"one"}, "Test::append");
+        settled(records);
     });
     std::filesystem::permissions(log, std::filesystem::perms::owner_read,
                                  std::filesystem::perm_options::add);
@@ -308,18 +342,111 @@ TEST(RecordFiles, ARecordIsMadeAsAnyFileAndAReplacementKeepsItsMode) {
     };
     RecordFiles records;
     const std::string world = dir.file("world.zvp");
-    EXPECT_TRUE(records.makeNew(world, "plays 1\n", "Test::write"));
+    records.makeNew(world, "plays 1\n", "Test::write");
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(modeOf(world), 0640u);
-    EXPECT_TRUE(records.replace(world, "plays 2\n", "Test::write"));
+    records.replace(world, "plays 2\n", "Test::write");
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(modeOf(world), 0640u);
     const std::string shared = dir.write("shared.zvp", "plays 1\n");
     ::chmod(shared.c_str(), 0664);
-    EXPECT_TRUE(records.replace(shared, "plays 2\n", "Test::write"));
+    records.replace(shared, "plays 2\n", "Test::write");
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(modeOf(shared), 0664u);
-    EXPECT_TRUE(records.replace(dir.file("pass.txt"), "code\n", "Test::write"));
+    records.replace(dir.file("pass.txt"), "code\n", "Test::write");
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(modeOf(dir.file("pass.txt")), 0640u);
     ::umask(umask);
     EXPECT_EQ(zeltest::readFile(world), "plays 2\n");
+}
+
+// A replacement on a file system that keeps no modes (FAT through its FUSE driver answers fchmod
+// with ENOSYS; others with EPERM or EOPNOTSUPP) is written all the same: the mode is a courtesy,
+// the content is the record.
+TEST(RecordFiles, AReplacementWhoseModeCannotBeKeptIsWrittenAllTheSame) {
+    for (const int refusal : {ENOSYS, EPERM, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        zeltest::TempDir dir;
+        const std::string file = dir.write("world.zvp", "plays 1\n");
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            RecordFiles records;
+            const int fd = zeltest::nextDescriptor(); // the replacement's temporary file
+            zeltest::refuseCalls(fd, {{zeltest::Call::Fchmod, refusal}});
+            records.replace(file, "plays 2\n", "Test::write");
+            std::_Exit(settled(records) ? 0 : 1);
+        });
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_EQ(zeltest::readFile(file), "plays 2\n");
+    }
+}
+
+// On a FAT or exFAT stick through the system's own FUSE driver every record lands: a file made
+// new and replaced (FAT keeps no modes: fchmod answers ENOSYS), and lines appended to a log the
+// stick held before (FAT's driver lets a file grow only in an open that has read it).
+TEST(RecordFiles, EveryRecordLandsOnAFatOrExfatStick) {
+    const zeltest::StickFormat formats[] = {zeltest::StickFormat::Fat, zeltest::StickFormat::Exfat};
+    std::string why;
+    for (const zeltest::StickFormat format : formats) {
+        if (!zeltest::sticksAllowed(format, why)) {
+            GTEST_SKIP() << why;
+        }
+    }
+    for (const zeltest::StickFormat format : formats) {
+        SCOPED_TRACE(format == zeltest::StickFormat::Fat ? "FAT32" : "exFAT");
+        zeltest::TempDir dir;
+        dir.write("stick/log.txt", "header\n");
+        const std::filesystem::path folder = dir.path() / "stick";
+        const std::string log = (folder / "log.txt").string();
+        const std::string world = (folder / "world.zvp").string();
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            zeltest::FatStick stick(folder, format);
+            RecordFiles records;
+            records.appendOnlyTo(log, "header");
+            records.makeNew(world, "plays 1\n", "Test::write");
+            records.append(log, {"one"}, "Test::append");
+            settled(records);
+            records.replace(world, "plays 2\n", "Test::write");
+            records.append(log, {"two", "three"}, "Test::append");
+            const bool written = settled(records);
+            stick.keepWhatItHolds();
+            std::_Exit(written ? 0 : 1);
+        });
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_EQ(zeltest::readFile(world), "plays 2\n");
+        EXPECT_EQ(zeltest::readFile(log), "header\none\ntwo\nthree\n");
+    }
+}
+
+// The writes are made on the records' own thread: a call hands the record over and returns, and
+// settle waits no longer than its time, or than giveUp allows, while the drive does not answer;
+// the record under way there still counts among those waiting, as its bytes.
+TEST(RecordFiles, SettleWaitsNoLongerThanItsTimeForADriveThatDoesNotAnswer) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "drive");
+    const std::string file = dir.file("drive/world.zvp");
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::SlowDisk disk(dir.path() / "drive");
+        disk.stopAnswering();
+        RecordFiles records;
+        records.replace(file, "plays 1\n", "Test::write");
+        const bool settledInTime =
+            records.settle(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        int asked = 0;
+        const bool givenUp = records.settle(std::chrono::steady_clock::time_point::max(),
+                                            [&asked] { return ++asked == 3; });
+        const std::vector<RecordFiles::WaitingBytes> waiting = records.waitingBytes();
+        std::cout << settledInTime << givenUp << " " << waiting.size() << " "
+                  << (waiting.empty() ? "" : waiting.front().bytes);
+        disk.answerAgain();
+        std::cout << settled(records) << std::endl;
+    });
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.output, "00 1 plays 1\n1\n");
+    EXPECT_EQ(zeltest::readFile(file), "plays 1\n");
 }
 
 // A new file made under the first free of its names: one that waits while its folder is gone
@@ -330,11 +457,13 @@ TEST(RecordFiles, ANewFileUnderTheFirstFreeNameTakesTheNextWhenItsOwnCameBack) {
     const std::vector<std::string> names = {dir.file("data/dumpA.txt"), dir.file("data/dumpB.txt"),
                                             dir.file("data/dumpC.txt")};
     zeltest::StdoutCapture out;
-    EXPECT_FALSE(records.makeNewUnderFree(names, "run 1\n", "Test::dump"));
+    records.makeNewUnderFree(names, "run 1\n", "Test::dump");
+    EXPECT_FALSE(settled(records));
     EXPECT_TRUE(records.nameTaken(names[0]));
     dir.write("data/dumpA.txt", "earlier\n");
     dir.write("data/dumpB.txt", "earlier\n");
-    EXPECT_TRUE(records.writeWaiting());
+    records.writeWaiting();
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(zeltest::readFile(names[0]), "earlier\n");
     EXPECT_EQ(zeltest::readFile(names[1]), "earlier\n");
     EXPECT_EQ(zeltest::readFile(names[2]), "run 1\n");
@@ -344,7 +473,8 @@ TEST(RecordFiles, ANewFileUnderTheFirstFreeNameTakesTheNextWhenItsOwnCameBack) {
                               names[2] + ", which could not be written before\n");
     // Where every name is taken the file waits, and is never written over one.
     zeltest::StdoutCapture quiet;
-    EXPECT_FALSE(records.makeNewUnderFree({names[0], names[1]}, "run 2\n", "Test::dump"));
+    records.makeNewUnderFree({names[0], names[1]}, "run 2\n", "Test::dump");
+    EXPECT_FALSE(settled(records));
     EXPECT_EQ(records.lastReason(), "another file has taken its name");
     EXPECT_EQ(records.waitingFiles(), Lines{names[1]});
 }
@@ -359,14 +489,17 @@ TEST(RecordFiles, LinesGoOnlyToTheFileTheRunExpects) {
     const std::string log = dir.file("log.txt");
     records.appendOnlyTo(log, "header");
     zeltest::StdoutCapture out;
-    EXPECT_FALSE(records.append(log, {"one"}, "Test::append"));
+    records.append(log, {"one"}, "Test::append");
+    EXPECT_FALSE(settled(records));
     EXPECT_FALSE(std::filesystem::exists(log));
     dir.write("log.txt", "one\n");
-    EXPECT_FALSE(records.append(log, {"two"}, "Test::append"));
+    records.append(log, {"two"}, "Test::append");
+    EXPECT_FALSE(settled(records));
     EXPECT_EQ(zeltest::readFile(log), "one\n");
     EXPECT_EQ(records.waitingFiles(), Lines{log + " (2 lines)"});
     dir.write("log.txt", "header\n");
-    EXPECT_TRUE(records.writeWaiting());
+    records.writeWaiting();
+    EXPECT_TRUE(settled(records));
     EXPECT_EQ(zeltest::readFile(log), "header\none\ntwo\n");
     EXPECT_EQ(out.text(), "Test::append: cannot write " + log +
                               ": No such file or directory\n"
@@ -385,18 +518,23 @@ TEST(RecordFiles, AFileMadeNewIsNeverWrittenOverOneThatCameBack) {
     RecordFiles records;
     const std::string file = dir.file("persistence/world.zvp");
     zeltest::StdoutCapture out;
-    EXPECT_FALSE(records.makeNew(file, "plays 1\n", "Test::write"));
-    EXPECT_FALSE(records.replace(file, "plays 2\n", "Test::write"));
+    records.makeNew(file, "plays 1\n", "Test::write");
+    EXPECT_FALSE(settled(records));
+    records.replace(file, "plays 2\n", "Test::write");
+    EXPECT_FALSE(settled(records));
     dir.write("persistence/world.zvp", "plays 7\n");
-    EXPECT_FALSE(records.writeWaiting());
+    records.writeWaiting();
+    EXPECT_FALSE(settled(records));
     EXPECT_EQ(zeltest::readFile(file), "plays 7\n");
     EXPECT_EQ(records.waitingFiles(), Lines{file});
     EXPECT_EQ(records.lastReason(), "another file has taken its name");
 
     const std::string other = dir.file("persistence/other.zvp");
     RecordFiles fresh;
-    EXPECT_TRUE(fresh.makeNew(other, "plays 1\n", "Test::write"));
-    EXPECT_TRUE(fresh.replace(other, "plays 2\n", "Test::write"));
+    fresh.makeNew(other, "plays 1\n", "Test::write");
+    EXPECT_TRUE(settled(fresh));
+    fresh.replace(other, "plays 2\n", "Test::write");
+    EXPECT_TRUE(settled(fresh));
     EXPECT_EQ(zeltest::readFile(other), "plays 2\n");
     EXPECT_EQ(out.text().find("wrote"), std::string::npos) << out.text();
 }

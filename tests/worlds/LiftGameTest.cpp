@@ -6,6 +6,7 @@
 #include "physics/TinkerToy.h"
 #include "support/RunRecords.h"
 #include "support/ScriptedRandom.h"
+#include "support/Settled.h"
 #include "toolkit/Explosion.h"
 #include "toolkit/Random.h"
 #include "worlds/wLift.h"
@@ -545,6 +546,7 @@ TEST_F(LiftGame, MissesCountTheirEventsAndFadeOut) {
         for (int event : row.events) {
             EXPECT_TRUE(achieved(game, event)) << event;
         }
+        zeltest::settled(game.keyManager.records());
         const auto entries = zeltest::readResearchLog(game.dataFolder + "log.txt").ofKind('C');
         ASSERT_EQ(entries.size(), ++codes);
         EXPECT_EQ(entries.back().rest()[0], std::to_string(row.code));
@@ -587,6 +589,7 @@ TEST_F(LiftGame, ACrashCountsOnlyOnTheWayToALift) {
         for (int event : row.events) {
             EXPECT_TRUE(achieved(game, event)) << event;
         }
+        zeltest::settled(game.keyManager.records());
         const auto crashes = zeltest::readResearchLog(game.dataFolder + "log.txt").ofKind('C');
         entries += row.code != 0 ? 1 : 0;
         ASSERT_EQ(crashes.size(), entries);
@@ -660,6 +663,7 @@ TEST_F(LiftGame, DumpsSkipTakenLettersAndStopAfterZ) {
         dumpDown = down ? 1 : 0;
         zeltest::StdoutCapture out;
         game.wLiftPreItf(0.02);
+        zeltest::settled(game.keyManager.records());
         return out.text();
     };
     EXPECT_NE(tick(true).find("Dump Data: " + dumps + "liftDatB.txt"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "support/FrameTestWorld.h"
 #include "support/HeadlessTest.h"
+#include "support/Settled.h"
 #include "support/VolumeGame.h"
 
 #include <filesystem>
@@ -46,12 +47,15 @@ protected:
         return *game_;
     }
 
-    // An update a frame (5 ms) later; what it printed is added to console.
+    // An update a frame (5 ms) later; what it printed is added to console. The records a frame
+    // handed over are written before the next (the game writes them on a thread of its own), so
+    // what a test reads after a frame is what the frame wrote.
     void frame(int frames = 1) {
         zeltest::StdoutCapture out;
         for (int i = 0; i < frames; ++i) {
             clock.advance(5);
             game_->update(0.005f);
+            zeltest::settled(game_->keyManager.records());
         }
         console += out.text();
     }
@@ -136,6 +140,7 @@ protected:
     }
     // Every line of a stored record below the data folder, deciphered.
     std::vector<std::string> storedRecord(const std::string& name) {
+        zeltest::settled(game_->keyManager.records());
         KeyManager keys;
         std::ifstream in(game_->dataFolder + name, std::ios::binary);
         std::vector<std::string> lines;
@@ -157,6 +162,7 @@ private:
         game_->nextWorld = index;
         game_->restartWorld = false;
         game_->switchWorld();
+        zeltest::settled(game_->keyManager.records());
         console += out.text();
     }
 

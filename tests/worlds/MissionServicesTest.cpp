@@ -45,6 +45,7 @@ protected:
     }
     // Every line of a stored record in the data folder, deciphered.
     std::vector<std::string> record(const std::string& name) {
+        zeltest::settled(game_->keyManager.records());
         KeyManager keys;
         std::ifstream in(game_->dataFolder + name, std::ios::binary);
         std::vector<std::string> lines;
@@ -250,6 +251,7 @@ TEST_F(MissionServices, DumpsTakeTheNextFreeLetterOnEachPressAndNeverOverwrite) 
         zeltest::StdoutCapture out;
         const bool written =
             mission::runDumpButton(game, dump, plot, FrameTestWorld::kDumpPattern, 1);
+        zeltest::settled(game.keyManager.records());
         console += out.text();
         return written;
     };
@@ -284,17 +286,20 @@ TEST_F(MissionServices, DumpsTakeTheNextFreeLetterOnEachPressAndNeverOverwrite) 
     EXPECT_EQ(console, "Dump Data: no free file name (frameTest2a.txt to frameTest2z.txt are "
                        "taken).\n");
 
-    // An unwritable folder answers false and still moves the letter on.
+    // A dump the folder cannot take waits in the records, and the letter still moves on.
     dump = {};
     dumpButtonDown = 0;
     fs::remove_all(dumps);
     std::ofstream(game.dataFolder + "data") << "not a folder\n";
-    EXPECT_FALSE(press(true));
+    EXPECT_TRUE(press(true));
+    EXPECT_TRUE(game.keyManager.records().failing(dumps + "frameTest1a.txt"));
     EXPECT_EQ(dump.letter, 'b');
     dumpButtonDown = 0;
 }
 
-TEST_F(MissionServices, PassCodesSayWhetherTheFileWasWritten) {
+// A pass code is handed to the records; one whose file is known not to be written now (a code
+// before it waits after a failed try) says so.
+TEST_F(MissionServices, PassCodesSayWhenTheirFileIsNotWritten) {
     Zelvane& game = loadGame();
     EXPECT_TRUE(mission::writePassCode(game, FrameTestWorld::kPassCodeFile, "FrameTest,1"));
     const std::vector<std::string> lines = record(FrameTestWorld::kPassCodeFile);
@@ -310,7 +315,9 @@ TEST_F(MissionServices, PassCodesSayWhetherTheFileWasWritten) {
     fs::remove_all(game.dataFolder + "passcodes");
     std::ofstream(game.dataFolder + "passcodes") << "not a folder\n";
     zeltest::StdoutCapture quiet;
-    EXPECT_FALSE(mission::writePassCode(game, FrameTestWorld::kPassCodeFile, "FrameTest,1"));
+    EXPECT_TRUE(mission::writePassCode(game, FrameTestWorld::kPassCodeFile, "FrameTest,1"));
+    zeltest::settled(game.keyManager.records());
+    EXPECT_FALSE(mission::writePassCode(game, FrameTestWorld::kPassCodeFile, "FrameTest,2"));
     EXPECT_EQ(mission::passCodeLine(FrameTestWorld::kPassCodeFile, false),
               "Pass Code File: not written");
 }

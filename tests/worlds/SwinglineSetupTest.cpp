@@ -8,6 +8,7 @@
 #include "support/Capture.h"
 #include "support/PngWriter.h"
 #include "support/ScriptedRandom.h"
+#include "support/Settled.h"
 #include "support/TempDir.h"
 #include "toolkit/Random.h"
 #include "worlds/wSwing2.h"
@@ -249,7 +250,7 @@ struct InterfaceRig {
     std::string printed;
 };
 
-TEST(SwinglineMilestones, TheParseTimeTagMovesOnlyForANewFileAndTheRecordIsWrittenTwice) {
+TEST(SwinglineMilestones, TheParseTimeTagMovesOnlyForANewFileAndARecordNotWrittenWaits) {
     zeltest::TempDir dir;
     std::filesystem::create_directories(dir.path() / "persistence");
     KeyManager keys;
@@ -276,6 +277,7 @@ TEST(SwinglineMilestones, TheParseTimeTagMovesOnlyForANewFileAndTheRecordIsWritt
     EXPECT_EQ(updates(), 2);
     record.addLocAchievement(SuccessLvl1);
     record.writeLocData();
+    zeltest::settled(keys.records());
     std::ifstream in(file, std::ios::binary);
     std::vector<std::string> lines;
     std::string line;
@@ -286,14 +288,16 @@ TEST(SwinglineMilestones, TheParseTimeTagMovesOnlyForANewFileAndTheRecordIsWritt
     EXPECT_EQ(lines[3], "locParseTimeTag:500");
     EXPECT_EQ(lines[4], "locPrevParseTimeTag:300");
 
-    // Two writes in a row: with the file out of reach, both try and fail.
+    // With the file out of reach, the write fails, is said once, and the record waits.
     std::filesystem::remove_all(dir.path() / "persistence");
     console.text();
     zeltest::StdoutCapture failing;
     EXPECT_TRUE(recordParseTimeTag(record, 700));
+    zeltest::settled(keys.records());
     EXPECT_EQ(zeltest::countOf(failing.text(), "MileStone::writeLocData: cannot write " + file +
                                                    ": No such file or directory\n"),
-              2);
+              1);
+    EXPECT_TRUE(keys.records().failing(file));
 }
 
 TEST(SwinglineInterface, TheDefaultFilePlacesThePelletAndSensorOfTheDesign) {

@@ -11,6 +11,7 @@
 #include "support/ScopedCalendar.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,7 +61,16 @@ protected:
     }
     std::string folder() const { return dir.path().string() + "/"; }
     std::string logPath() const { return dir.file("log.txt"); }
-    std::vector<std::string> log() const { return plainLines(logPath()); }
+    // Waits until the records handed over have had their tries (they are written on a thread
+    // of their own).
+    void settle() {
+        keys.records().settle(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    }
+    // The log's lines, once the records are written.
+    std::vector<std::string> log() {
+        settle();
+        return plainLines(logPath());
+    }
     // The six fields every entry starts with, at the fixed calendar's time.
     std::string prefix(int world, int level) const {
         return "key42,7," + std::to_string(kTag2013) + "," + std::to_string(kTag2013) + "," +
@@ -235,14 +245,17 @@ TEST_F(KeyManagerTest, ALogIsMadeNewOnlyAndOneFoundThereIsRead) {
 TEST_F(KeyManagerTest, EntriesGoOnlyToTheLogTheRunOpened) {
     openLog();
     keys.createLogEntryEvent(1, true, 0);
+    settle();
     const std::string collected = dir.file("collected.txt");
     std::filesystem::rename(logPath(), collected);
     {
         zeltest::StdoutCapture capture;
         keys.createLogEntryEvent(2, true, 0);
+        settle();
         EXPECT_FALSE(std::filesystem::exists(logPath()));
         dir.write("log.txt", storedLine("key42,555,ada@example.org"));
         keys.createLogEntryEvent(3, true, 0);
+        settle();
         EXPECT_EQ(capture.text(), "KeyManager::writeLogEntries: cannot write " + logPath() +
                                       ": No such file or directory\n"
                                       "KeyManager::writeLogEntries: cannot write " +
@@ -373,6 +386,7 @@ TEST_F(KeyManagerTest, EntriesWaitForAFlushAndKeepTheirOrder) {
     for (int i = 0; i < 300; ++i) {
         keys.createLogEntryEvent(i, false, 0.5);
     }
+    settle();
     EXPECT_LT(keys.pendingCount(), KeyManager::kPendingSlots + 1);
     keys.writeLogEntries();
     const std::vector<std::string> all = log();
@@ -393,6 +407,7 @@ TEST_F(KeyManagerTest, EntriesStayPendingWhileTheLogCannotBeOpened) {
             keys.createLogEntryEvent(i, false, 0);
         }
         keys.writeLogEntries();
+        settle();
         const std::string text = capture.text();
         const std::string report = "KeyManager::writeLogEntries: cannot write " + logPath() +
                                    ": No such file or directory\n";
@@ -402,6 +417,7 @@ TEST_F(KeyManagerTest, EntriesStayPendingWhileTheLogCannotBeOpened) {
     EXPECT_EQ(keys.pendingCount(), 200u);
     std::filesystem::rename(away, dir.path());
     keys.writeLogEntries();
+    settle();
     EXPECT_EQ(keys.pendingCount(), 0u);
     const std::vector<std::string> lines = log();
     ASSERT_EQ(lines.size(), 201u);
@@ -423,7 +439,7 @@ TEST_F(KeyManagerTest, TheLastWritePointNamesWhatCannotBeWritten) {
     const std::string pass = dir.file("passcodes/passTest.txt");
     {
         zeltest::StdoutCapture capture;
-        EXPECT_FALSE(keys.genPassCode(pass, "done", ""));
+        EXPECT_TRUE(keys.genPassCode(pass, "done", "")) << "taken, to wait";
         EXPECT_FALSE(keys.writeAllRecords());
         EXPECT_EQ(capture.text(),
                   "KeyManager::genPassCode(3): cannot write " + pass +
@@ -594,8 +610,10 @@ TEST_F(KeyManagerTest, EntryAfterALineCutShortStartsOnItsOwnLine) {
     const std::string cut = storedLine("key42,7,1,2,0,0,E,1,0,1").substr(0, 13);
     std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
     keys.createLogEntryParseError();
+    settle();
     std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
     keys.addFileToLog("one\n", "NOTES");
+    settle();
     std::ofstream(logPath(), std::ios::binary | std::ios::app) << cut;
     keys.createLogEntryParseCode(5, "one\n", 0, nullptr);
     zeltest::StdoutCapture quiet;
@@ -619,11 +637,13 @@ TEST_F(KeyManagerTest, PassCodeStatesWhenWhoAndWhat) {
     const std::string path = other.file("pass.txt");
     ASSERT_TRUE(keys.genPassCode(path, "first", ""));
     ASSERT_TRUE(keys.genPassCode(path, "Event,Success,Score,3.5", ""));
+    settle();
     EXPECT_EQ(plainLines(path),
               std::vector<std::string>{"0,2017,0,1,0,9,5,7,Ada,Event,Success,Score,3.5"});
 
     calendar.set(2016, 12, 31, 23, 59, 58); // a Saturday, the 366th day
     ASSERT_TRUE(keys.genPassCode(path, "PassCode,Spiro", "a: 1\r\nb:\t2\nc: 3"));
+    settle();
     const std::vector<std::string> expected = {"365,2016,11,31,6,23,59,58,Ada,PassCode,Spiro",
                                                "a: 1", "b: 2", "c: 3"};
     EXPECT_EQ(plainLines(path), expected);
@@ -631,24 +651,35 @@ TEST_F(KeyManagerTest, PassCodeStatesWhenWhoAndWhat) {
     // Nothing included: the code line alone, without a word.
     zeltest::StdoutCapture capture;
     ASSERT_TRUE(keys.genPassCode(path, "nothing included", ""));
+    settle();
     EXPECT_EQ(plainLines(path).size(), 1u);
     EXPECT_EQ(capture.text(), "");
 }
 
-TEST_F(KeyManagerTest, PassCodesAnswerWhetherTheyWereWritten) {
+// A pass code is taken to be written; one that cannot be is said, and a later code for its file
+// answers that it is known not to be written now.
+TEST_F(KeyManagerTest, PassCodesAnswerWhetherTheyAreKnownNotToBeWritten) {
     zeltest::TempDir work(true);
     ASSERT_TRUE(keys.genPassCodeDefault("PassCode,FreeFall"));
+    settle();
     EXPECT_EQ(plainLines("passcode.txt"),
               std::vector<std::string>{"0,2013,0,1,2,0,0,0,Ada,PassCode,FreeFall"});
 
     const std::string unwritable = dir.file("missing/pass.txt");
     zeltest::StdoutCapture capture;
-    EXPECT_FALSE(keys.genPassCode(unwritable, "x", "a: 1\n"));
+    EXPECT_TRUE(keys.genPassCode(unwritable, "x", "a: 1\n"));
+    settle();
+    EXPECT_FALSE(keys.genPassCode(unwritable, "y", "a: 1\n"));
+    settle();
     std::filesystem::remove("passcode.txt");
     std::filesystem::create_directory("passcode.txt");
-    EXPECT_FALSE(keys.genPassCodeDefault("x"));
+    EXPECT_TRUE(keys.genPassCodeDefault("x"));
+    settle();
     EXPECT_EQ(capture.text(),
               "KeyManager::genPassCode(3): cannot write " + unwritable +
+                  ": No such file or directory\n"
+                  "KeyManager::genPassCode(3): cannot write " +
+                  unwritable +
                   ": No such file or directory\n"
                   "KeyManager::genPassCodeDefault: cannot write passcode.txt: Is a directory\n");
 }
@@ -671,6 +702,7 @@ TEST_F(KeyManagerTest, CourseTableServesTheLogPassCodesAndCodedLines) {
     keys.createLogEntryExit();
     const std::string pass = dir.file("pass.txt");
     ASSERT_TRUE(keys.genPassCode(pass, "done", ""));
+    settle();
     std::ostringstream out;
     keys.writeCodedLine("nComplete:0", out);
     const std::string coded = dir.write("coded.txt", out.str());

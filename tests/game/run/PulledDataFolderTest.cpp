@@ -4,7 +4,9 @@
 #include "game/Entry.h"
 #include "game/KeyManager.h"
 #include "game/Zelvane.h"
+#include "support/FatStick.h"
 #include "support/ScriptedRun.h"
+#include "support/SlowDisk.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -178,8 +181,9 @@ TEST(PulledDataFolder, QOrEscWhileTheEntryWaitsEndsTheRunAndKeepsItsRecordsForRe
             game.keyManager.genPassCode(pass, "PassCode,Test", "x = 1\n");
         });
         run.at(40, [&run, pass](Zelvane& game) {
-            const std::string* waiting = game.keyManager.records().waitingContent(pass);
-            run.keep("pass", waiting != nullptr ? *waiting : "not waiting");
+            const std::optional<std::string> waiting =
+                game.keyManager.records().waitingContent(pass);
+            run.keep("pass", waiting.value_or("not waiting"));
         });
         run.tapKey(40, c.key, c.typed);
         run.afterRun = [&disk] {
@@ -373,6 +377,68 @@ TEST(PulledDataFolder, AnotherStudentsStickAtItsPlaceTakesNothingAndTheRunWaitsF
         events += entry.fields.at(7) + " ";
     }
     EXPECT_EQ(events, "5 6 ") << outcome.tail(30);
+}
+
+// The drives labs use: a FAT32 stick through the system's FUSE driver (it keeps no modes: fchmod
+// answers ENOSYS; it lets a file grow only in an open that has read it), an exFAT one, and a disk
+// of the tests' own that refuses every change of mode. Every save of the run lands: the hub's
+// milestone file counts each of its three entries, the log holds the run's events and its exit.
+TEST(PulledDataFolder, OnTheDrivesLabsUseEverySaveLands) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>(const fs::path& data)> mount; // answers what keeps
+    };
+    const Case cases[] = {
+        {"a FAT32 stick",
+         [](const fs::path& data) -> std::function<void()> {
+             auto stick = std::make_shared<zeltest::FatStick>(data, zeltest::StickFormat::Fat);
+             return [stick] { stick->keepWhatItHolds(); };
+         }},
+        {"an exFAT stick",
+         [](const fs::path& data) -> std::function<void()> {
+             auto stick = std::make_shared<zeltest::FatStick>(data, zeltest::StickFormat::Exfat);
+             return [stick] { stick->keepWhatItHolds(); };
+         }},
+        {"a disk that keeps no modes",
+         [](const fs::path& data) -> std::function<void()> {
+             auto disk =
+                 std::make_shared<zeltest::SlowDisk>(data, std::chrono::milliseconds(0), true);
+             return [disk]() mutable { disk.reset(); };
+         }},
+    };
+    std::string why;
+    if (!zeltest::sticksAllowed(zeltest::StickFormat::Fat, why) ||
+        !zeltest::sticksAllowed(zeltest::StickFormat::Exfat, why) ||
+        !zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::ScriptedRun run;
+        const fs::path data = run.dataFolder();
+        std::function<void()> keep;
+        run.beforeRun = [&keep, &c, data] { keep = c.mount(data); };
+        for (const int frame : {5, 40}) {
+            run.at(frame, [frame](Zelvane& game) {
+                game.keyManager.createLogEntryEvent(frame, true, 1.0);
+            });
+        }
+        run.enterWorld(11, 0);
+        run.enterWorld(60, 0);
+        run.closeWindow(120);
+        run.afterRun = [&keep] { keep(); };
+        const zeltest::RunOutcome outcome = run.play(400);
+        ASSERT_TRUE(outcome.endedWith(0));
+        EXPECT_EQ(outcome.console.find("cannot write"), std::string::npos) << outcome.tail(30);
+        EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "3");
+        const zeltest::ResearchLog log = run.researchLog();
+        std::string events;
+        for (const zeltest::LogEntry& entry : log.ofKind('E')) {
+            events += entry.fields.at(7) + " ";
+        }
+        EXPECT_EQ(events, "5 40 ");
+        EXPECT_EQ(log.ofKind('X').size(), 1u);
+    }
 }
 
 } // namespace

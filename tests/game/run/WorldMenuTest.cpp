@@ -12,6 +12,7 @@
 #include "support/HeadlessTest.h"
 #include "support/RecordingBoundarySounds.h"
 #include "support/RecordingGraphics.h"
+#include "support/Settled.h"
 #include "support/StoredFile.h"
 #include "support/VolumeGame.h"
 
@@ -68,6 +69,7 @@ std::string roomOf(int doors, int doorOneImages = 8) {
 
 // The log's entries after its header, deciphered.
 std::vector<std::string> logEntries(Zelvane& game) {
+    zeltest::settled(game.keyManager.records());
     std::ifstream in(game.dataFolder + "log.txt", std::ios::binary);
     std::vector<std::string> entries;
     std::string text;
@@ -175,6 +177,7 @@ TEST_F(Hub, EntersTheShippedRoomWithItsCraftAndMilestones) {
     EXPECT_EQ(game.mileStone.getLocNPlay(), 1);
     ASSERT_EQ(game.mileStone.getMilestones().size(), 1u);
     EXPECT_EQ(game.mileStone.getMilestones()[0].name, "Crash");
+    zeltest::settled(game.keyManager.records());
     EXPECT_TRUE(fs::exists(game.dataFolder + "persistence/menu.zvp"));
 
     // The room: six doors, 0, 1, 3 and 4 open, each with its eight pictures, its enlarged size,
@@ -296,6 +299,7 @@ TEST_F(Hub, DoorLeadsToItsWorldOnceTheCraftStayedForItsTimer) {
     const int fadeFrames = runUntil(game, [&] { return game.currentWorld != 0; });
     EXPECT_NEAR(fadeFrames * 0.005, 1.0, 0.011);
     EXPECT_EQ(game.currentWorld, 13);
+    zeltest::settled(game.keyManager.records());
     EXPECT_EQ(game.keyManager.pendingCount(), 0u);
     const std::vector<std::string> entries = logEntries(game);
     // The mission entry is written at the end of the fade-out, before world 13 logs its own.
@@ -421,6 +425,7 @@ TEST_F(Hub, SelectionMenuRequestEntersTheHubAgainAndQuitEndsTheProgram) {
     frame(game);
     EXPECT_TRUE(Tarn::env().isStopping());
     EXPECT_EQ(game.worldState, 2); // no fade
+    zeltest::settled(game.keyManager.records());
     EXPECT_EQ(game.keyManager.pendingCount(), 0u);
     const std::vector<std::string> entries = logEntries(game);
     ASSERT_FALSE(entries.empty());

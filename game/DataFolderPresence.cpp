@@ -352,13 +352,15 @@ DataFolderPresence::Seen DataFolderPresence::look() {
         if (unanswered_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return unanswered;
         }
-        // The answer of a look that came too late says nothing of the folder now.
-        unanswered_ = {};
+        // A drive that answers late answers all the same: a folder found there counts. Any other
+        // answer may be old by now, and the folder is looked at again.
+        const Seen late = unanswered_.get();
+        if (late.state == State::There || late.state == State::OtherCopy) {
+            noted(late);
+            return late;
+        }
     }
-    // The thread shares the held folder's state; a look that never ends keeps it, and nothing
-    // else of this object.
-    auto task = std::make_shared<std::packaged_task<Seen()>>(
-        [identity = identity_] { return identity->examine().seen; });
+    auto task = std::make_shared<std::packaged_task<Seen()>>(examiner());
     std::future<Seen> answer = task->get_future();
     std::thread looker([task] { (*task)(); });
     if (answer.wait_for(kLookDeadline) != std::future_status::ready) {
@@ -368,10 +370,21 @@ DataFolderPresence::Seen DataFolderPresence::look() {
     }
     looker.join();
     const Seen seen = answer.get();
+    noted(seen);
+    return seen;
+}
+
+std::function<DataFolderPresence::Seen()> DataFolderPresence::examiner() const {
+    if (folder_.empty()) {
+        return [] { return Seen{}; };
+    }
+    return [identity = identity_] { return identity->examine().seen; };
+}
+
+void DataFolderPresence::noted(const Seen& seen) {
     if (seen.state == State::OtherCopy && records_ != nullptr) {
         records_->refuseWrites(seen.reason);
     }
-    return seen;
 }
 
 std::string DataFolderPresence::notThere(const Seen& seen) const {

@@ -3,6 +3,7 @@
 #include "platform/FileLock.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -43,11 +44,13 @@ class RecordFiles;
 // RecordFiles::keepIn is given), on its own thread: while the folder is not the run's own, nothing
 // is written in it and every record waits.
 //
-// A look is made on a thread of its own, and answered within kLookDeadline: a folder on a network
-// home whose server has stopped answering blocks the look (a hard mount never gives up), and the
-// look answers Unreadable ("it does not answer") meanwhile, so the main thread goes on and the
-// game can say so. No other look starts until that one has ended. One examination of the folder
-// runs at a time, a look's or the writer's.
+// A look is made on a thread of its own: a folder on a network home whose server has stopped
+// answering blocks it (a hard mount never gives up), and a slow drive (a stick, a home far away)
+// answers it late. The frame loop never waits for a look: a world entry hands the look (examiner)
+// to a thread of its own and asks for its answer at every frame (game/EntryReads.h). look waits
+// for one up to kLookDeadline and answers Unreadable ("it does not answer") meanwhile; an answer
+// that comes later still counts where it says the folder is there. No other look starts until
+// that one has ended. One examination of the folder runs at a time, a look's or the writer's.
 // Main thread only (the looks' and the writer's threads share only the held folder's state).
 class DataFolderPresence {
 public:
@@ -65,9 +68,9 @@ public:
         std::string reason;
     };
 
-    // How long a look is waited for before it is answered as a folder that does not answer: far
-    // longer than a look takes on a drive that answers, even a slow one on a busy computer, and
-    // the longest the window stands still once when a network home stops answering.
+    // How long a look is waited for before it is answered as a folder that does not answer (look),
+    // or before the window says the drive is slow to answer (a world entry): far longer than a
+    // look takes on a drive that answers in good time, even on a busy computer.
     static constexpr std::chrono::milliseconds kLookDeadline{1000};
 
     DataFolderPresence();
@@ -83,9 +86,18 @@ public:
     // The lock the start took on the folder, held from now on (and released with this object).
     void hold(platform::FileLock lock);
 
-    // Looks at the folder now. The first time another copy is found, it is said on the console
-    // and the records' whole writes are refused.
+    // Looks at the folder now, waiting for the answer up to kLookDeadline. The first time another
+    // copy is found, it is said on the console and the records' whole writes are refused
+    // (noted). A look that did not answer in time is asked again at the next call: where it has
+    // answered that the folder is there by then, that is the answer.
     Seen look();
+    // A look to make on a thread of the caller's: it shares only the held folder's state, so a
+    // look that never ends keeps nothing else of this object. Its answer is then given to noted,
+    // on the main thread.
+    std::function<Seen()> examiner() const;
+    // What the main thread does with a look's answer: another copy's lock refuses the records'
+    // whole writes.
+    void noted(const Seen& seen);
     // What the console and the screen say of a folder that is not there: "The data folder
     // ../zelNoDelete/ is gone." or "... cannot be read (Transport endpoint is not connected).".
     std::string notThere(const Seen& seen) const;

@@ -44,7 +44,7 @@ void MileStone::watchDataFolder(DataFolderPresence* presence) {
 }
 
 bool MileStone::dataFolderThere() {
-    if (presence_ == nullptr) {
+    if (presence_ == nullptr || aheadSaidThere_) {
         return true;
     }
     const DataFolderPresence::Seen seen = presence_->look();
@@ -52,13 +52,54 @@ bool MileStone::dataFolderThere() {
         seen.state == DataFolderPresence::State::OtherCopy) {
         return true;
     }
-    // Nothing is counted against a folder that is not there: the world's file is neither made
+    // Nothing is written against a folder that is not there: the world's file is neither made
     // nor written in this visit, so the student's own file is what the folder holds when it
-    // comes back.
+    // comes back. The visit's play is counted in it then.
     locHeld_ = true;
-    consoleLine("MileStone::readLocData: " + presence_->notThere(seen) + " Nothing of this visit " +
-                "is counted in " + locPath_ + ".");
+    consoleLine("MileStone::readLocData: " + presence_->notThere(seen) + " This visit is " +
+                "counted in " + locPath_ + " once it can be read.");
     return false;
+}
+
+void MileStone::countHeldVisits(const std::string& path) {
+    const auto held = heldVisits_.find(path);
+    if (held == heldVisits_.end()) {
+        return;
+    }
+    for (int i = 0; i < held->second.plays; ++i) {
+        countOnce(locNPlay_);
+    }
+    locPlayTimeTag_ = held->second.playTimeTag;
+    unsaved_ = true;
+    heldVisits_.erase(held);
+}
+
+MileStone::ReadAhead MileStone::readAhead(const std::string& path, const RecordFiles& records) {
+    ReadAhead file;
+    file.path = path;
+    // What waits for the file is newer than what the drive holds; once nothing waits, nothing
+    // more is handed over for it while the entry reads (the world being left stands still).
+    if (std::optional<std::string> waiting = records.waitingContent(path)) {
+        file.outcome = ReadAhead::Outcome::Read;
+        file.content = std::move(*waiting);
+        return file;
+    }
+    switch (platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit)) {
+    case platform::WholeFile::Missing:
+        file.outcome = ReadAhead::Outcome::Missing;
+        break;
+    case platform::WholeFile::Unreadable:
+        file.outcome = ReadAhead::Outcome::Unreadable;
+        break;
+    case platform::WholeFile::Read:
+        file.outcome = ReadAhead::Outcome::Read;
+        break;
+    }
+    return file;
+}
+
+void MileStone::takeReadAhead(ReadAhead file) {
+    readAhead_ = std::move(file);
 }
 
 void MileStone::initTools(Tarn::Mouse* mouse, Random* random, KeyManager* keys, float screenWidth,
@@ -100,12 +141,27 @@ bool MileStone::openStored(const std::string& path, StoredLines& file, bool& mis
     std::string reason;
     missing = false;
     file.path = path;
+    aheadSaidThere_ = false;
     // What could not be written yet is the record: the file still holds what came before it.
     if (const std::optional<std::string> waiting = keys_->records().waitingContent(path)) {
         file.in.str(*waiting);
         return true;
     }
-    switch (platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit)) {
+    // A world's file the entry read ahead, off the frame loop, just after a look found the
+    // folder there.
+    platform::WholeFile outcome = platform::WholeFile::Missing;
+    if (worldFile && !readAhead_.path.empty() && readAhead_.path == path) {
+        const ReadAhead ahead = std::exchange(readAhead_, {});
+        aheadSaidThere_ = true;
+        content = ahead.content;
+        reason = ahead.reason;
+        outcome = ahead.outcome == ReadAhead::Outcome::Read      ? platform::WholeFile::Read
+                  : ahead.outcome == ReadAhead::Outcome::Missing ? platform::WholeFile::Missing
+                                                                 : platform::WholeFile::Unreadable;
+    } else {
+        outcome = platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit);
+    }
+    switch (outcome) {
     case platform::WholeFile::Missing:
         missing = true;
         return false;
@@ -419,6 +475,7 @@ void MileStone::setLocScores(const std::vector<double>& realScores,
 
 void MileStone::readLocData(const std::string& path) {
     locPath_ = path;
+    locRead_ = path;
     consoleLine("fName = " + path);
     for (Milestone& milestone : milestones_) {
         milestone.achieved = 0;
@@ -444,6 +501,7 @@ void MileStone::readLocData(const std::string& path) {
             unsaved_ = true;
             // Said before the file is handed to the records: a failure to write it follows.
             consoleLine("Creating new local persistence data file: " + path);
+            countHeldVisits(path);
             writeLoc(true);
         }
         return;
@@ -525,6 +583,7 @@ void MileStone::readLocData(const std::string& path) {
     milestones_ = std::move(milestones);
     realScores_ = std::move(realScores);
     intScores_ = std::move(intScores);
+    countHeldVisits(path);
 }
 
 bool MileStone::readLocScores(StoredLines& file, std::vector<double>& realScores,
@@ -576,6 +635,10 @@ void MileStone::writeLoc(bool makeNew) {
         consoleLine("MileStone::writeLocData: initTools has not been called.");
         return;
     }
+    // What was read ahead of the file is older than this.
+    if (readAhead_.path == locPath_) {
+        readAhead_ = {};
+    }
     std::ostringstream out;
     keys_->writeCodedLine(userName(), out);
     keys_->writeCodedLine("locNPlay:" + std::to_string(locNPlay_), out);
@@ -611,6 +674,9 @@ void MileStone::writeLoc(bool makeNew) {
 
 void MileStone::addLocPlay() {
     if (locHeld_) {
+        HeldVisits& held = heldVisits_[locPath_];
+        countOnce(held.plays);
+        held.playTimeTag = timeTag();
         return;
     }
     countOnce(locNPlay_);

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 class DataFolderPresence;
 class Random;
+class RecordFiles;
 class ScreenWriter;
 namespace Tarn {
 class Graphics;
@@ -38,8 +40,9 @@ class Mouse;
 // follow, ends the program through fatalError, naming the file and the line, and is never
 // replaced; nothing of it is kept in memory. A missing file is made, new-only, and a world's
 // file only where the data folder is there (DataFolderPresence): a world entered while the
-// folder is away (a drive pulled mid-run) is said, and counts and writes nothing, so the file
-// that comes back with the folder is the student's own. A file of another user is moved aside
+// folder is away (a drive pulled mid-run) is said, and writes nothing, so the file that comes
+// back with the folder is the student's own; the visit's play and its time are kept in memory and
+// counted in that file at the next entry that reads it. A file of another user is moved aside
 // (kept beside it as "<file>.<user>.<date and time>.kept") before a fresh one replaces it, so no
 // file is lost.
 // Messages go to standard output. Main thread only.
@@ -82,6 +85,23 @@ public:
     void watchDataFolder(DataFolderPresence* presence);
     // Reads the main file, or makes it new-only from the state in memory.
     void startUp();
+
+    // A world's file as a world entry read it ahead, off the frame loop (the drive may be slow):
+    // what waits in the records for it, else what the drive held.
+    struct ReadAhead {
+        std::string path; // none read when empty
+        enum class Outcome { Read, Missing, Unreadable } outcome = Outcome::Missing;
+        std::string content; // Read: the file's bytes
+        std::string reason;  // Unreadable: why
+    };
+    // Reads the file at the path as readLocData would read it, on any thread: it touches nothing
+    // of a MileStone.
+    static ReadAhead readAhead(const std::string& path, const RecordFiles& records);
+    // The file read ahead for the next readLocData of its path, made just after a look that found
+    // the data folder there; an empty one forgets it.
+    void takeReadAhead(ReadAhead file);
+    // The world's file read since the last call (by readLocData), or empty; forgotten.
+    std::string takeLocRead() { return std::exchange(locRead_, {}); }
     // Writes the main file from memory, through the records (which write on a thread of their
     // own): false where its write is known to fail now (RecordFiles::replace); a failure found
     // later is said on the console, and the content waits in the records.
@@ -242,10 +262,12 @@ private:
     // error when it is there but cannot be read, unless it is the world's file and the data
     // folder is not there (dataFolderThere).
     bool openStored(const std::string& path, StoredLines& file, bool& missing, bool worldFile);
-    // Whether the data folder is there for the world's file (DataFolderPresence::look, when
-    // watched). When it is not, it is said, and the visit is held: nothing of it is counted or
-    // written.
+    // Whether the data folder is there for the world's file (the look of the entry that read the
+    // file ahead, else DataFolderPresence::look, when watched). When it is not, it is said, and
+    // the visit is held: nothing of it is written, and its play and time wait in heldVisits_.
     bool dataFolderThere();
+    // The held visits of the world's file just read (or made), counted in it.
+    void countHeldVisits(const std::string& path);
     // The main file's stored lines.
     std::string mainContent();
     // Writes the world's file when something is unsaved and the visit is not held; made
@@ -301,9 +323,18 @@ private:
     std::vector<double> realScores_;
     std::vector<int> intScores_;
     bool unsaved_ = false;
-    // The world's file could not be read for the data folder was not there: this visit counts
-    // and writes nothing in it.
+    // The world's file could not be read for the data folder was not there: this visit writes
+    // nothing in it; its play and time wait in heldVisits_.
     bool locHeld_ = false;
+    // The visits held, by their world's file: how many, and the time tag of the latest.
+    struct HeldVisits {
+        int plays = 0;
+        int playTimeTag = 0;
+    };
+    std::map<std::string, HeldVisits> heldVisits_;
+    ReadAhead readAhead_;
+    bool aheadSaidThere_ = false; // the file in hand was read ahead after a look found the folder
+    std::string locRead_;
     DataFolderPresence* presence_ = nullptr;
 
     SurveyState survey_;

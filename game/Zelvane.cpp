@@ -6,6 +6,7 @@
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
 #include "game/DataFolder.h"
+#include "game/EntryReads.h"
 #include "game/FolderSearch.h"
 #include "game/KeyInput.h"
 #include "game/MissionText.h"
@@ -17,9 +18,11 @@
 #include "platform/RegularFile.h"
 #include "toolkit/DataPlot.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -61,7 +64,7 @@ Zelvane::Zelvane() : Zelvane(defaultVolumeRoots()) {}
 Zelvane::Zelvane(const std::vector<std::string>& volumeRoots)
     : Zelvane(findGameFolders(volumeRoots, kCourseNumber)) {}
 
-Zelvane::Zelvane(const GameFolders& folders) {
+Zelvane::Zelvane(const GameFolders& folders) : entryReads_(std::make_unique<EntryReads>()) {
     courseNumber = kCourseNumber;
     if (!folders.failure.empty()) {
         fatalError(folders.failure);
@@ -223,12 +226,14 @@ void Zelvane::update(float seconds) {
     if (!worldLive) {
         return;
     }
-    // While the entry waits for the data folder the world being left stands still, its clocks
-    // too: nothing is played that its records could not keep.
+    // While the entry waits for the drives the world being left stands still, its clocks too:
+    // nothing is played that its records could not keep. Q and Esc end the run once the strip
+    // says so.
     if (entryWaits_) {
-        if (keyState.held(KeyState::Q) || keyState.held(KeyState::Escape)) {
+        if (!dataFolderNotice_.empty() &&
+            (keyState.held(KeyState::Q) || keyState.held(KeyState::Escape))) {
             leaveWhileWaiting();
-        } else if (dataFolderBack()) {
+        } else if (entryReady()) {
             switchWorld();
         }
         return;
@@ -254,7 +259,7 @@ void Zelvane::update(float seconds) {
 
     registry.update[world](*this, step);
     ++worldUpdates;
-    if (worldState == 4 && entryMayGoOn()) {
+    if (worldState == 4 && entryReady()) {
         switchWorld();
     }
     if (!surveyActive()) {
@@ -283,7 +288,7 @@ void Zelvane::draw(Tarn::Graphics& graphics) {
             drawFallbackNotice(graphics, screenWriter, simpleItf.fallbackNotice());
         }
     }
-    if (entryWaits_) {
+    if (entryWaits_ && !dataFolderNotice_.empty()) {
         drawDataFolderNotice(graphics);
     }
     drawUnsavedNotice(graphics);
@@ -300,6 +305,13 @@ constexpr const char* kNotThisDrive =
     "This is not the drive the game started with: put that one back";
 constexpr const char* kCannotSeeItBack =
     "The game cannot see that drive come back: it was started in a folder that is gone.";
+// A drive that has not answered the entry's reads past the deadline: it may answer yet (a slow
+// stick, a network home far away), and the entry goes on once it has.
+constexpr const char* kSlow = " is slow to answer.";
+constexpr const char* kSlowAsk = "The game goes on as soon as it answers.";
+// How long a frame waits for the entry's reads: a drive that answers in good time answers within
+// it, and the entry goes on in the same frame.
+constexpr std::chrono::milliseconds kEntryGrace{15};
 constexpr const char* kWayOut[] = {
     "Q or Esc ends the game instead: what it could not save then stays on this computer,",
     "not in your data folder, until your course staff put it back."};
@@ -338,22 +350,63 @@ void drawNotice(Tarn::Graphics& graphics, ScreenWriter& writer, std::uint32_t co
 
 } // namespace
 
-bool Zelvane::entryMayGoOn() {
-    const DataFolderPresence::Seen seen = dataFolderPresence.look();
-    if (seen.state == DataFolderPresence::State::There ||
-        seen.state == DataFolderPresence::State::OtherCopy) {
-        return true;
+bool Zelvane::entryReady() {
+    if (!entryReads_->running()) {
+        if (entryWaits_ && playClock.worldClock < nextDataFolderLook_) {
+            return false;
+        }
+        const int index = restartWorld ? currentWorld : nextWorld;
+        entryReads_->begin(EntryReads::reads(dataFolderPresence.examiner(), programFolder,
+                                             entryReads_->fileOf(index), keyManager.records()));
     }
-    entryWaits_ = true;
-    dataFolderNotice_ = dataFolderPresence.notThere(seen);
-    dataFolderAsk_ = whatToDo(seen.state);
+    // A drive that answers in good time answers within the frame: the entry goes on at once.
+    std::optional<EntryReads::Answer> answer = entryReads_->answer(kEntryGrace);
+    if (!answer) {
+        entryWaits_ = true;
+        if (entryReads_->age() >= DataFolderPresence::kLookDeadline) {
+            showWait("The data folder " + dataFolderPresence.folder() + kSlow, kSlowAsk);
+        }
+        return false;
+    }
     nextDataFolderLook_ = playClock.worldClock + kDataFolderLookPeriod;
-    // Only a key pressed once the strip says what it does ends the run.
-    keyState.clearHeld(KeyState::Q);
-    keyState.clearHeld(KeyState::Escape);
+    const bool there = answer->seen.state == DataFolderPresence::State::There ||
+                       answer->seen.state == DataFolderPresence::State::OtherCopy;
+    if (!there || !answer->programFolderNotice.empty()) {
+        entryWaits_ = true;
+        if (!there) {
+            showWait(dataFolderPresence.notThere(answer->seen), whatToDo(answer->seen.state));
+        } else {
+            showWait(answer->programFolderNotice, whatToDo(DataFolderPresence::State::Gone));
+        }
+        return false;
+    }
+    dataFolderPresence.noted(answer->seen);
+    mileStone.takeReadAhead(std::move(answer->worldFile));
+    if (!dataFolderNotice_.empty()) {
+        const bool slow = dataFolderAsk_ == kSlowAsk;
+        consoleLine("The data folder " + dataFolderPresence.folder() +
+                    (slow ? " answers" : " is back") + ": the game goes on.");
+    }
+    entryWaits_ = false;
+    dataFolderNotice_.clear();
+    dataFolderAsk_.clear();
+    return true;
+}
+
+void Zelvane::showWait(const std::string& notice, const std::string& ask) {
+    if (notice == dataFolderNotice_ && ask == dataFolderAsk_) {
+        return;
+    }
+    const bool first = dataFolderNotice_.empty();
+    dataFolderNotice_ = notice;
+    dataFolderAsk_ = ask;
     consoleLine(dataFolderNotice_ + " " + dataFolderAsk_);
-    consoleLine(std::string(kWayOut[0]) + " " + kWayOut[1]);
-    return false;
+    if (first) {
+        // Only a key pressed once the strip says what it does ends the run.
+        keyState.clearHeld(KeyState::Q);
+        keyState.clearHeld(KeyState::Escape);
+        consoleLine(std::string(kWayOut[0]) + " " + kWayOut[1]);
+    }
 }
 
 std::string Zelvane::whatToDo(DataFolderPresence::State state) const {
@@ -372,28 +425,6 @@ void Zelvane::leaveWhileWaiting() {
     // waits with the other records, which the program's end keeps for recovery.
     Tarn::env().stop();
     writeExitEntry();
-}
-
-bool Zelvane::dataFolderBack() {
-    if (playClock.worldClock < nextDataFolderLook_) {
-        return false;
-    }
-    nextDataFolderLook_ = playClock.worldClock + kDataFolderLookPeriod;
-    const DataFolderPresence::Seen seen = dataFolderPresence.look();
-    if (seen.state != DataFolderPresence::State::There &&
-        seen.state != DataFolderPresence::State::OtherCopy) {
-        // Said again only when it changes (a drive that answers no more, then is pulled).
-        if (const std::string notice = dataFolderPresence.notThere(seen);
-            notice != dataFolderNotice_) {
-            dataFolderNotice_ = notice;
-            dataFolderAsk_ = whatToDo(seen.state);
-            consoleLine(dataFolderNotice_ + " " + dataFolderAsk_);
-        }
-        return false;
-    }
-    entryWaits_ = false;
-    consoleLine("The data folder " + dataFolderPresence.folder() + " is back: the game goes on.");
-    return true;
 }
 
 void Zelvane::drawDataFolderNotice(Tarn::Graphics& graphics) {
@@ -441,7 +472,14 @@ void Zelvane::initNewWorld(int index) {
     // The notice of a default flown in place of the student's file belongs to the world that
     // parsed it; a world flown by a parse file makes its own at its parse.
     simpleItf.forgetFallbackNotice();
+    mileStone.takeLocRead();
     registry.init[index](*this);
+    // The world's file is read ahead at its next entry; what was read ahead for this one and not
+    // used is forgotten.
+    if (std::string read = mileStone.takeLocRead(); !read.empty()) {
+        entryReads_->learn(index, std::move(read));
+    }
+    mileStone.takeReadAhead({});
 }
 
 void Zelvane::switchWorld() {

@@ -47,6 +47,7 @@ class Image;
 class Mouse;
 } // namespace Tarn
 
+class EntryReads;
 class TinkerToy;
 
 // The game: the one object the framework drives, and the owner of everything that lives as long
@@ -746,12 +747,17 @@ private:
     void moduleUpdate();
     void moduleDestroy();
     void moduleInit();
-    // The world entry waits while the data folder is not there. The first answers whether the
-    // entry may go on now, and starts the wait (said on the console) when it may not; the second,
-    // while waiting, looks at the folder again every kDataFolderLookPeriod seconds and answers
-    // whether it is back (said too).
-    bool entryMayGoOn();
-    bool dataFolderBack();
+    // Whether the world entry may go on now. What the entry needs from the drives (a look at the
+    // data folder, a look at the program folder, the next world's file read ahead) is read on a
+    // thread of its own (EntryReads), begun at the first call; the frame loop only asks for its
+    // answer, every frame. Until it answers the entry waits, the world being left standing
+    // still; past the deadline the strip says the drive is slow. Where the answer is that a
+    // folder is not there, the entry waits (said on the console and the strip), and the reads
+    // are made again every kDataFolderLookPeriod seconds until it is back (said too).
+    bool entryReady();
+    // The strip's notice and what it asks, said on the console when they change; the first time,
+    // with the way out, which only then takes a key.
+    void showWait(const std::string& notice, const std::string& ask);
     // While the entry waits: the folder's notice, what to do and how to leave instead, in a
     // strip across the middle of the window, over the world being left.
     void drawDataFolderNotice(Tarn::Graphics& graphics);
@@ -768,8 +774,10 @@ private:
     // point (GameFolders::followsRemounts).
     bool foldersFollowRemounts_ = true;
     bool entryWaits_ = false;
-    std::string dataFolderNotice_; // why the entry waits ("The data folder ... is gone.")
-    std::string dataFolderAsk_;    // what the student is asked to do meanwhile
+    std::unique_ptr<EntryReads> entryReads_; // what the entries read off the frame loop
+    // Why the entry waits ("The data folder ... is gone."); empty while the strip is not shown.
+    std::string dataFolderNotice_;
+    std::string dataFolderAsk_; // what the student is asked to do meanwhile
     double nextDataFolderLook_ = 0.0;
     bool exitEntryWritten_ = false;
     std::string loadFailure_; // why load could not read the manifest; empty when it could

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "game/DataFolderPresence.h"
+#include "game/MileStone.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <optional>
+#include <string>
+
+// What a world entry reads from the drives, read on a thread of its own so that the frame loop
+// never waits on a drive: a stick or a network home may answer each call late (a tenth of a
+// second, a second), or not at all. The entry begins the reads, then asks for their answer at
+// every frame, the window drawing meanwhile; a read that has not answered keeps running, and
+// its answer counts once it comes, however late.
+//
+// The reads: a look at the data folder (DataFolderPresence), a look at the program folder (the
+// world's resources, the hub's room file and the parse files' defaults are read from it during
+// the entry), and, where both are there, the next world's file read ahead (the one that world
+// read at its last entry in this run). Main thread only; the thread shares nothing with this
+// object but the answer.
+class EntryReads {
+public:
+    struct Answer {
+        DataFolderPresence::Seen seen;   // the data folder
+        std::string programFolderNotice; // why the program folder cannot be read; empty when it can
+        MileStone::ReadAhead worldFile;
+    };
+    using Work = std::function<Answer()>;
+
+    EntryReads() = default;
+    // A read that still runs is left to end by itself.
+    ~EntryReads();
+    EntryReads(const EntryReads&) = delete;
+    EntryReads& operator=(const EntryReads&) = delete;
+
+    // The reads of an entry: the look given, then the program folder, then the world's file (none
+    // when empty), each only where what came before it is there.
+    static Work reads(std::function<DataFolderPresence::Seen()> look, std::string programFolder,
+                      std::string worldFile, const RecordFiles& records);
+    // What the strip says of a program folder whose resource manifest is not there
+    // ("The program folder .../zelvane101/ is gone."), or cannot be read; empty while it can.
+    static std::string programFolderNotice(const std::string& programFolder);
+
+    // Begins the work on a thread of its own, unless a work runs.
+    void begin(Work work);
+    bool running() const { return answer_.valid(); }
+    // The answer of the work begun, waiting for it at most the time given; none while it runs.
+    std::optional<Answer> answer(std::chrono::milliseconds wait);
+    // How long the work running has run.
+    std::chrono::steady_clock::duration age() const;
+
+    // The world's file an entry of the world read, learnt at its last entry; empty when unknown.
+    std::string fileOf(int world) const;
+    void learn(int world, std::string file);
+
+private:
+    std::future<Answer> answer_;
+    std::chrono::steady_clock::time_point begun_;
+    std::map<int, std::string> files_;
+};

@@ -5,12 +5,14 @@
 #include "support/ChildProcess.h"
 #include "support/FatStick.h"
 #include "support/RefusedCalls.h"
+#include "support/SlowDisk.h"
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"
 #include "toolkit/RecordFiles.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -451,3 +454,34 @@ TEST(DataFolderPresence, ABatchLeftOnADriveThatCameBackIsInTheLogOnceAndTheRunGo
 }
 
 } // namespace
+
+// A slow drive answers: a look at the folder the run holds asks only the held folder and its path
+// (two calls), and a look that answered after its deadline counts where it found the folder
+// there; the deadline only decides what is said meanwhile.
+TEST(DataFolderPresence, ALookThatAnswersLateCountsAndAsksTheDriveLittle) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::TempDir dir;
+    const std::string folder = dir.file("zelNoDelete") + "/";
+    layOut(dir, "zelNoDelete/", kKey, kHeader);
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::SlowDisk disk(dir.file("zelNoDelete"));
+        DataFolderPresence presence;
+        presence.watch(folder, kKey, nullptr);
+        std::string refusal;
+        presence.hold(lockDataFolder(folder, refusal));
+        const std::uint64_t before = disk.calls();
+        const DataFolderPresence::State quick = presence.look().state;
+        std::cout << static_cast<int>(quick) << " " << disk.calls() - before << " ";
+        // A look of two calls or more answers past the deadline, every time.
+        disk.setDelay(std::chrono::milliseconds(600));
+        const DataFolderPresence::Seen late = presence.look();
+        std::cout << late.reason << " ";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::cout << static_cast<int>(presence.look().state) << std::endl;
+    });
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.output, "0 2 it does not answer 0\n");
+}

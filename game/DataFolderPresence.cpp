@@ -106,8 +106,14 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
         std::shared_ptr<const platform::Folder> held;
     };
 
-    Examined examine() {
+    Examined examine(const std::function<void()>& answered = {}) {
+        const auto answer = [&answered] {
+            if (answered) {
+                answered();
+            }
+        };
         const std::lock_guard one(examining);
+        answer();
         std::shared_ptr<const platform::Folder> was;
         LogEnd known;
         {
@@ -119,22 +125,28 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
         if (was != nullptr) {
             struct stat info {};
             struct stat named {};
-            if (::fstat(was->fd(), &info) != 0) {
-                if (!lostFolder(errno)) {
-                    return {{State::Unreadable, std::strerror(errno)}, nullptr};
+            const bool answers = ::fstat(was->fd(), &info) == 0;
+            const int error = errno;
+            answer();
+            if (!answers) {
+                if (!lostFolder(error)) {
+                    return {{State::Unreadable, std::strerror(error)}, nullptr};
                 }
             } else if (::stat(folder.c_str(), &named) == 0 && named.st_dev == info.st_dev &&
                        named.st_ino == info.st_ino) {
+                answer();
                 return {lockFound(*was, true), was};
             }
+            answer();
         }
         // Lost: the folder at the path is judged, through a descriptor of its own, which is held
         // from then on where it is the run's. The label tells a folder that is gone (nothing at
         // its path, or the empty folder a drive was mounted on) from one that is there but does
         // not answer.
         const std::shared_ptr<const platform::Folder> found = platform::Folder::open(folder);
+        const int error = errno;
+        answer();
         if (found == nullptr) {
-            const int error = errno;
             return {{error == ENOENT || error == ENOTDIR ? State::Gone : State::Unreadable,
                      std::strerror(error)},
                     nullptr};
@@ -142,7 +154,7 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
         std::string label;
         std::string reason;
         switch (platform::readWholeFileAt(found->fd(), kLabelFile, label, reason,
-                                          Tarn::kRecordFileLimit)) {
+                                          Tarn::kRecordFileLimit, answered)) {
         case platform::WholeFile::Missing:
             return {{State::Gone, {}}, nullptr};
         case platform::WholeFile::Unreadable:
@@ -154,7 +166,9 @@ struct DataFolderPresence::Identity final : RecordFiles::Guard {
             return {{State::Gone, {}}, nullptr};
         }
         // Nothing is done on a folder that is not the run's, its lock file included.
-        if (Seen seen = identify(found->fd(), known); seen.state != State::There) {
+        Seen seen = identify(found->fd(), known);
+        answer();
+        if (seen.state != State::There) {
             return {std::move(seen), nullptr};
         }
         {
@@ -360,7 +374,8 @@ DataFolderPresence::Seen DataFolderPresence::look() {
             return late;
         }
     }
-    auto task = std::make_shared<std::packaged_task<Seen()>>(examiner());
+    auto task = std::make_shared<std::packaged_task<Seen()>>(
+        [examine = examiner()] { return examine({}); });
     std::future<Seen> answer = task->get_future();
     std::thread looker([task] { (*task)(); });
     if (answer.wait_for(kLookDeadline) != std::future_status::ready) {
@@ -374,11 +389,13 @@ DataFolderPresence::Seen DataFolderPresence::look() {
     return seen;
 }
 
-std::function<DataFolderPresence::Seen()> DataFolderPresence::examiner() const {
+DataFolderPresence::Examiner DataFolderPresence::examiner() const {
     if (folder_.empty()) {
-        return [] { return Seen{}; };
+        return [](const std::function<void()>&) { return Seen{}; };
     }
-    return [identity = identity_] { return identity->examine().seen; };
+    return [identity = identity_](const std::function<void()>& answered) {
+        return identity->examine(answered).seen;
+    };
 }
 
 void DataFolderPresence::noted(const Seen& seen) {

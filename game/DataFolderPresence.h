@@ -92,9 +92,11 @@ public:
     // answered that the folder is there by then, that is the answer.
     Seen look();
     // A look to make on a thread of the caller's: it shares only the held folder's state, so a
-    // look that never ends keeps nothing else of this object. Its answer is then given to noted,
-    // on the main thread.
-    std::function<Seen()> examiner() const;
+    // look that never ends keeps nothing else of this object. It calls answered (when given)
+    // each time the drive has answered it, or the examination under way before it has ended.
+    // Its answer is then given to noted, on the main thread.
+    using Examiner = std::function<Seen(const std::function<void()>& answered)>;
+    Examiner examiner() const;
     // What the main thread does with a look's answer: another copy's lock refuses the records'
     // whole writes.
     void noted(const Seen& seen);

@@ -9,26 +9,26 @@
 
 EntryReads::~EntryReads() = default;
 
-EntryReads::Work EntryReads::reads(std::function<DataFolderPresence::Seen()> look,
-                                   std::string programFolder, std::string worldFile,
-                                   const RecordFiles& records) {
+EntryReads::Work EntryReads::reads(DataFolderPresence::Examiner look, std::string programFolder,
+                                   std::string worldFile, const RecordFiles& records) {
     return [look = std::move(look), programFolder = std::move(programFolder),
-            worldFile = std::move(worldFile), &records] {
+            worldFile = std::move(worldFile), &records](const Answered& answered) {
         Answer answer;
-        answer.seen = look();
+        answer.seen = look(answered);
         if (answer.seen.state != DataFolderPresence::State::There &&
             answer.seen.state != DataFolderPresence::State::OtherCopy) {
             return answer;
         }
         answer.programFolderNotice = programFolderNotice(programFolder);
+        answered();
         if (!answer.programFolderNotice.empty() || worldFile.empty()) {
             return answer;
         }
-        answer.worldFile = MileStone::readAhead(worldFile, records);
+        answer.worldFile = MileStone::readAhead(worldFile, records, answered);
         // A file that cannot be read on a folder that was there a moment ago: the folder is
         // looked at again, so that a drive pulled meanwhile makes the entry wait.
         if (answer.worldFile.outcome == MileStone::ReadAhead::Outcome::Unreadable) {
-            answer.seen = look();
+            answer.seen = look(answered);
         }
         return answer;
     };
@@ -54,11 +54,14 @@ void EntryReads::begin(Work work) {
     if (running()) {
         return;
     }
-    auto task = std::make_shared<std::packaged_task<Answer()>>(std::move(work));
+    using Clock = std::chrono::steady_clock;
+    heard_ = std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
+    auto task = std::make_shared<std::packaged_task<Answer(const Answered&)>>(std::move(work));
     answer_ = task->get_future();
-    begun_ = std::chrono::steady_clock::now();
     // Detached: a drive that never answers keeps the thread, and nothing of the game.
-    std::thread([task] { (*task)(); }).detach();
+    std::thread([task, heard = heard_] {
+        (*task)([&heard] { heard->store(Clock::now().time_since_epoch().count()); });
+    }).detach();
 }
 
 std::optional<EntryReads::Answer> EntryReads::answer(std::chrono::milliseconds wait) {
@@ -68,9 +71,12 @@ std::optional<EntryReads::Answer> EntryReads::answer(std::chrono::milliseconds w
     return answer_.get();
 }
 
-std::chrono::steady_clock::duration EntryReads::age() const {
-    return running() ? std::chrono::steady_clock::now() - begun_
-                     : std::chrono::steady_clock::duration::zero();
+std::chrono::steady_clock::duration EntryReads::silence() const {
+    using Clock = std::chrono::steady_clock;
+    if (!running()) {
+        return Clock::duration::zero();
+    }
+    return Clock::now() - Clock::time_point(Clock::duration(heard_->load()));
 }
 
 std::string EntryReads::fileOf(int world) const {

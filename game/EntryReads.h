@@ -3,10 +3,12 @@
 #include "game/DataFolderPresence.h"
 #include "game/MileStone.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,15 +22,24 @@
 // world's resources, the hub's room file and the parse files' defaults are read from it during
 // the entry), and, where both are there, the next world's file read ahead (the one that world
 // read at its last entry in this run). Main thread only; the thread shares nothing with this
-// object but the answer.
+// object but the answer and the time the drive last answered one of its calls.
 class EntryReads {
 public:
+    // How long the drive may leave the reads without answering any of their calls before the
+    // window says it is slow to answer: longer than the few round trips one call of the reads
+    // may take on a drive that answers each in a few tenths of a second (opening a file looks up
+    // each name of its path, then opens it), far shorter than a wait for a drive that has
+    // stopped answering.
+    static constexpr std::chrono::milliseconds kSlowAfter{2000};
+
     struct Answer {
         DataFolderPresence::Seen seen;   // the data folder
         std::string programFolderNotice; // why the program folder cannot be read; empty when it can
         MileStone::ReadAhead worldFile;
     };
-    using Work = std::function<Answer()>;
+    // Called after each call of the reads the drive has answered.
+    using Answered = std::function<void()>;
+    using Work = std::function<Answer(const Answered& answered)>;
 
     EntryReads() = default;
     // A read that still runs is left to end by itself.
@@ -38,7 +49,7 @@ public:
 
     // The reads of an entry: the look given, then the program folder, then the world's file (none
     // when empty), each only where what came before it is there.
-    static Work reads(std::function<DataFolderPresence::Seen()> look, std::string programFolder,
+    static Work reads(DataFolderPresence::Examiner look, std::string programFolder,
                       std::string worldFile, const RecordFiles& records);
     // What the strip says of a program folder whose resource manifest is not there
     // ("The program folder .../zelvane101/ is gone."), or cannot be read; empty while it can.
@@ -49,8 +60,8 @@ public:
     bool running() const { return answer_.valid(); }
     // The answer of the work begun, waiting for it at most the time given; none while it runs.
     std::optional<Answer> answer(std::chrono::milliseconds wait);
-    // How long the work running has run.
-    std::chrono::steady_clock::duration age() const;
+    // How long the drive has left the work running without an answer to any of its calls.
+    std::chrono::steady_clock::duration silence() const;
 
     // The world's file an entry of the world read, learnt at its last entry; empty when unknown.
     std::string fileOf(int world) const;
@@ -58,6 +69,7 @@ public:
 
 private:
     std::future<Answer> answer_;
-    std::chrono::steady_clock::time_point begun_;
+    // When the drive last answered a call of the work running (the steady clock's count).
+    std::shared_ptr<std::atomic<std::chrono::steady_clock::rep>> heard_;
     std::map<int, std::string> files_;
 };

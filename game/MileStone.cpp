@@ -74,7 +74,8 @@ void MileStone::countHeldVisits(const std::string& path) {
     heldVisits_.erase(held);
 }
 
-MileStone::ReadAhead MileStone::readAhead(const std::string& path, const RecordFiles& records) {
+MileStone::ReadAhead MileStone::readAhead(const std::string& path, const RecordFiles& records,
+                                          const std::function<void()>& answered) {
     ReadAhead file;
     file.path = path;
     // What waits for the file is newer than what the drive holds; once nothing waits, nothing
@@ -84,7 +85,8 @@ MileStone::ReadAhead MileStone::readAhead(const std::string& path, const RecordF
         file.content = std::move(*waiting);
         return file;
     }
-    switch (platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit)) {
+    switch (platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit,
+                                    answered)) {
     case platform::WholeFile::Missing:
         file.outcome = ReadAhead::Outcome::Missing;
         break;

@@ -96,7 +96,9 @@ public:
     };
     // Reads the file at the path as readLocData would read it, on any thread: it touches nothing
     // of a MileStone.
-    static ReadAhead readAhead(const std::string& path, const RecordFiles& records);
+    // answered (when given) is called after each call the drive has answered.
+    static ReadAhead readAhead(const std::string& path, const RecordFiles& records,
+                               const std::function<void()>& answered = {});
     // The file read ahead for the next readLocData of its path, made just after a look that found
     // the data folder there; an empty one forgets it.
     void takeReadAhead(ReadAhead file);

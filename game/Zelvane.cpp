@@ -363,7 +363,7 @@ bool Zelvane::entryReady() {
     std::optional<EntryReads::Answer> answer = entryReads_->answer(kEntryGrace);
     if (!answer) {
         entryWaits_ = true;
-        if (entryReads_->age() >= DataFolderPresence::kLookDeadline) {
+        if (entryReads_->silence() >= EntryReads::kSlowAfter) {
             showWait("The data folder " + dataFolderPresence.folder() + kSlow, kSlowAsk);
         }
         return false;

@@ -101,15 +101,22 @@ std::string sizeRefusal(std::int64_t size, std::size_t limit) {
 }
 
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
-                        std::size_t limit) {
-    return readWholeFileAt(AT_FDCWD, path, content, reason, limit);
+                        std::size_t limit, const std::function<void()>& answered) {
+    return readWholeFileAt(AT_FDCWD, path, content, reason, limit, answered);
 }
 
 WholeFile readWholeFileAt(int folder, const std::string& name, std::string& content,
-                          std::string& reason, std::size_t limit) {
+                          std::string& reason, std::size_t limit,
+                          const std::function<void()>& answered) {
+    const auto answer = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
     content.clear();
     reason.clear();
     const RegularFile regular = openRegularFileAt(folder, name);
+    answer();
     if (regular.fd < 0) {
         reason = regular.reason;
         return regular.missing ? WholeFile::Missing : WholeFile::Unreadable;
@@ -120,6 +127,7 @@ WholeFile readWholeFileAt(int folder, const std::string& name, std::string& cont
     } else {
         reason = sizeRefusal(info.st_size, limit);
     }
+    answer();
     bool read = false;
     if (reason.empty()) {
         content.reserve(static_cast<std::size_t>(info.st_size));
@@ -128,6 +136,7 @@ WholeFile readWholeFileAt(int folder, const std::string& name, std::string& cont
             const std::size_t room = limit + 1 - content.size();
             const ssize_t n =
                 ::read(regular.fd, buffer, room < sizeof buffer ? room : sizeof buffer);
+            answer();
             if (n < 0 && errno == EINTR) {
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -126,11 +127,13 @@ enum class WholeFile {
 // empty unless Read. A file of more than limit bytes is refused
 // (sizeRefusal), its size checked on the open descriptor before anything is read; one that grows
 // past the limit while it is read is refused all the same, since one byte more than the limit is
-// all that is ever asked for.
+// all that is ever asked for. answered, when given, is called after each call the file's drive
+// has answered (a reader off the frame loop tells a slow drive from one that does not answer).
 WholeFile readWholeFile(const std::string& path, std::string& content, std::string& reason,
-                        std::size_t limit);
+                        std::size_t limit, const std::function<void()>& answered = {});
 WholeFile readWholeFileAt(int folder, const std::string& name, std::string& content,
-                          std::string& reason, std::size_t limit);
+                          std::string& reason, std::size_t limit,
+                          const std::function<void()>& answered = {});
 
 // For a reader that passes over a missing file in silence: reads the file whole (at most limit
 // bytes, as readWholeFile) and answers true with its content; false when nothing of that name

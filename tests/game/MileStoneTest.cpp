@@ -222,8 +222,8 @@ TEST_F(MileStoneTest, EnteringAWorldCreatesItsFileAndCountsThePlay) {
 
 // A world entered while the data folder is not there (its drive pulled just before the world's
 // file is read: the path leads to the empty folder it was mounted on) is said, and nothing of the
-// visit is counted or written, so the file that comes back with the folder is the student's own.
-// With the folder there, the missing file is made.
+// visit is written, so the file that comes back with the folder is the student's own. With the
+// folder there, the missing file is made, the visit held before counted in it with this one.
 TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
     DataFolderPresence presence;
     dir.write("dirLabel.txt", "directory:zelNoDelete\n");
@@ -240,7 +240,8 @@ TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
         milestones.writeLocData();
     });
     EXPECT_NE(text.find("MileStone::readLocData: The data folder " + folder() +
-                        " is gone. Nothing of this visit is counted in " + worldFile() + ".\n"),
+                        " is gone. This visit is counted in " + worldFile() +
+                        " once it can be read.\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(milestones.getLocNPlay(), 0);
@@ -250,10 +251,37 @@ TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
     EXPECT_FALSE(std::filesystem::exists(worldFile()));
 
     printed([&] { milestones.enterWorld(drop); });
-    EXPECT_EQ(milestones.getLocNPlay(), 1);
+    EXPECT_EQ(milestones.getLocNPlay(), 2);
     const Lines made = plain(worldFile());
     ASSERT_GE(made.size(), 2u);
-    EXPECT_EQ(made[1], "locNPlay:1");
+    EXPECT_EQ(made[1], "locNPlay:2");
+}
+
+// A visit held while the folder was away is counted in the student's own file once the folder is
+// back: the next entry reads the file, counts the held play and this one, and the time since the
+// previous play runs from the held visit.
+TEST_F(MileStoneTest, AVisitHeldWhileTheFolderWasAwayIsCountedOnceItIsBack) {
+    DataFolderPresence presence;
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
+                        "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
+    presence.watch(folder(), keys.getUserKey(), &keys.records());
+    milestones.watchDataFolder(&presence);
+    const std::filesystem::path pulled = dir.path().string() + ".pulled";
+    std::filesystem::rename(dir.path(), pulled);
+    std::filesystem::create_directory(dir.path());
+    const MileStone::WorldProgress drop{{}, {}, {}, "drop.zvp"};
+    printed([&] { milestones.enterWorld(drop); });
+    std::filesystem::remove(dir.path());
+    std::filesystem::rename(pulled, dir.path());
+
+    calendar.advance(25);
+    printed([&] { milestones.enterWorld(drop); });
+    EXPECT_EQ(milestones.getLocNPlay(), 6);
+    EXPECT_EQ(milestones.getSecondsSincePrevious(), 25);
+    settle();
+    EXPECT_EQ(plain(worldFile())[1], "locNPlay:6");
 }
 
 TEST_F(MileStoneTest, WorldFileRoundTrips) {

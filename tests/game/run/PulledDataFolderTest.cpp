@@ -2,6 +2,7 @@
 // network homes do: the folder is on a small disk of the run's own (tests/support/SmallDisk.h),
 // pulled and put back, yanked so that every access fails, or unmounted lazily.
 #include "game/Entry.h"
+#include "game/EntryReads.h"
 #include "game/KeyManager.h"
 #include "game/Zelvane.h"
 #include "support/FatStick.h"
@@ -35,21 +36,25 @@ namespace fs = std::filesystem;
 // counted on from there. (Made from nothing while the drive was away, the file would have taken
 // the place of the student's own when it came back.)
 TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFiles) {
+    constexpr const char* kPlugIn = " Plug its drive in again to go on: the game waits for it.";
     struct Case {
         const char* name;
         std::function<void(zeltest::SmallDisk&)> away;
         std::string said;
+        std::string back;
     };
     const Case cases[] = {
         {"pulled, its mount point left", [](zeltest::SmallDisk& disk) { disk.pull(); },
-         " is gone."},
+         std::string(" is gone.") + kPlugIn, " is back: the game goes on."},
         {"yanked, every access failing", [](zeltest::SmallDisk& disk) { disk.failEveryAccess(); },
-         " cannot be read (Transport endpoint is not connected)."},
+         std::string(" cannot be read (Transport endpoint is not connected).") + kPlugIn,
+         " is back: the game goes on."},
         // A network home whose server stops answering (mounted hard, so every access blocks): the
-        // entry's look is not waited for beyond its deadline, so the game goes on drawing frames
-        // while the strip says the folder does not answer.
+        // entry's reads are never waited for on the frame loop, so the game goes on drawing
+        // frames while the strip says the folder is slow to answer, and goes on once it answers.
         {"answering no more", [](zeltest::SmallDisk& disk) { disk.stopAnswering(); },
-         " cannot be read (it does not answer)."},
+         " is slow to answer. The game goes on as soon as it answers.",
+         " answers: the game goes on."},
     };
     std::string why;
     if (!zeltest::deadDrivesAllowed(why)) {
@@ -68,6 +73,9 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
         run.at(60, [&run](Zelvane& game) {
             run.keep("waiting", std::to_string(game.worldState) + " plays " +
                                     std::to_string(game.mileStone.getLocNPlay()));
+            // The harness's frames take none of the computer's time: the entry's reads have run
+            // past their deadline at the next frame.
+            std::this_thread::sleep_for(EntryReads::kSlowAfter);
         });
         run.at(70, [&](Zelvane& game) {
             disk->putBack();
@@ -86,12 +94,9 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
         ASSERT_TRUE(outcome.endedWith(0));
         EXPECT_EQ(run.kept("waiting"), "4 plays 1");
         const std::string folder = "The data folder " + fs::canonical(data).string() + "/";
-        EXPECT_NE(
-            outcome.console.find(folder + c.said +
-                                 " Plug its drive in again to go on: the game waits for it.\n"),
-            std::string::npos)
+        EXPECT_NE(outcome.console.find(folder + c.said + "\n"), std::string::npos)
             << outcome.tail(30);
-        EXPECT_NE(outcome.console.find(folder + " is back: the game goes on.\n"), std::string::npos)
+        EXPECT_NE(outcome.console.find(folder + c.back + "\n"), std::string::npos)
             << outcome.tail(30);
         EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
     }
@@ -442,3 +447,86 @@ TEST(PulledDataFolder, OnTheDrivesLabsUseEverySaveLands) {
 }
 
 } // namespace
+
+namespace {
+
+// A data folder on a drive that answers every call late, as a slow stick or a network home far
+// away does: the run starts at the drive's own speed, the delay set from the fifth frame. The
+// harness's frames take none of the computer's time but this one's: a frame every 5 ms.
+struct SlowHome {
+    explicit SlowHome(zeltest::ScriptedRun& run, std::chrono::milliseconds delay) {
+        const fs::path data = run.dataFolder();
+        run.beforeRun = [this, data] { disk = std::make_unique<zeltest::SlowDisk>(data); };
+        run.at(5, [this, delay](Zelvane&) { disk->setDelay(delay); });
+        run.everyFrame = [](Zelvane&, int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        run.afterRun = [this] { disk.reset(); };
+    }
+    std::unique_ptr<zeltest::SlowDisk> disk;
+};
+
+} // namespace
+
+// A slow drive is a drive that answers: at 50, 100 and 300 ms a call the hub entered again counts
+// its play, the run's records are all written, and the window never says the drive is slow or
+// gone.
+TEST(SlowDataFolder, EveryPlayIsSavedWithoutAStrip) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    for (const int delay : {50, 100, 300}) {
+        SCOPED_TRACE(std::to_string(delay) + " ms a call");
+        zeltest::ScriptedRun run;
+        SlowHome home(run, std::chrono::milliseconds(delay));
+        run.enterWorld(11, 0);
+        run.at(12, [](Zelvane& game) { game.keyManager.createLogEntryEvent(12, true, 1.0); });
+        run.endWhen = [](Zelvane& game) {
+            return game.mileStone.getLocNPlay() == 2 && !game.keyManager.records().anyWaiting();
+        };
+        const zeltest::RunOutcome outcome = run.play(3000);
+        ASSERT_TRUE(outcome.endedWith(0)) << outcome.tail(30);
+        for (const char* never :
+             {"is slow to answer", "cannot be read", "is gone", "cannot write"}) {
+            EXPECT_EQ(outcome.console.find(never), std::string::npos) << never;
+        }
+        EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
+        EXPECT_EQ(run.researchLog().ofKind('E').size(), 1u);
+    }
+}
+
+// At 2 s a call the entry's reads run past their deadline: the window keeps drawing and says the
+// drive is slow to answer, and the entry goes on once it has answered.
+TEST(SlowDataFolder, ADriveSlowerThanTheDeadlineIsSaidToBeSlowWhileTheWindowDraws) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::ScriptedRun run;
+    SlowHome home(run, std::chrono::seconds(2));
+    run.enterWorld(11, 0);
+    // The frames drawn while the entry waits, counted in the run's process.
+    auto waitingFrames = std::make_shared<int>(0);
+    const auto slowFrames = run.everyFrame;
+    run.everyFrame = [&run, waitingFrames, slowFrames](Zelvane& game, int frame) {
+        slowFrames(game, frame);
+        if (game.worldState == 4 && game.mileStone.getLocNPlay() == 1) {
+            run.keep("waiting frames", std::to_string(++*waitingFrames));
+        }
+    };
+    // Past the deadline: the drive answers in good time again (its calls under way end late).
+    run.at(400, [&home](Zelvane&) { home.disk->setDelay(std::chrono::milliseconds(0)); });
+    run.endWhen = [](Zelvane& game) { return game.mileStone.getLocNPlay() == 2; };
+    const zeltest::RunOutcome outcome = run.play(3000);
+    ASSERT_TRUE(outcome.endedWith(0)) << outcome.tail(30);
+    const std::string folder = "The data folder " + fs::canonical(run.dataFolder()).string() + "/";
+    EXPECT_NE(outcome.console.find(folder +
+                                   " is slow to answer. The game goes on as soon as it answers.\n"),
+              std::string::npos)
+        << outcome.tail(30);
+    EXPECT_NE(outcome.console.find(folder + " answers: the game goes on.\n"), std::string::npos)
+        << outcome.tail(30);
+    EXPECT_GT(std::stoi(run.kept("waiting frames")), 200);
+    EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
+}

@@ -384,6 +384,39 @@ TEST(PulledDataFolder, AnotherStudentsStickAtItsPlaceTakesNothingAndTheRunWaitsF
     EXPECT_EQ(events, "5 6 ") << outcome.tail(30);
 }
 
+// The program folder's drive away while the hub is entered again (every call to it failing, as a
+// stick pulled from under a mount does): the hub's room file and resources are read from it, so
+// the entry waits with the strip as for the data folder, nothing read half, and goes on once the
+// drive answers again.
+TEST(PulledDataFolder, AWorldEntryWaitsWhileTheProgramFolderCannotBeRead) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::ScriptedRun run;
+    std::unique_ptr<zeltest::SlowDisk> disk;
+    const fs::path program = run.programFolder();
+    run.beforeRun = [&disk, program] { disk = std::make_unique<zeltest::SlowDisk>(program); };
+    run.at(10, [&disk](Zelvane&) { disk->failEveryCall(EIO); });
+    run.enterWorld(11, 0);
+    run.at(60, [&run](Zelvane& game) {
+        run.keep("waiting", std::to_string(game.worldState) + " plays " +
+                                std::to_string(game.mileStone.getLocNPlay()));
+    });
+    run.at(70, [&disk](Zelvane&) { disk->failEveryCall(0); });
+    run.endWhen = [](Zelvane& game) { return game.mileStone.getLocNPlay() == 2; };
+    run.afterRun = [&disk] { disk.reset(); };
+    const zeltest::RunOutcome outcome = run.play(600);
+    ASSERT_TRUE(outcome.endedWith(0)) << outcome.tail(30);
+    EXPECT_EQ(run.kept("waiting"), "4 plays 1");
+    EXPECT_NE(outcome.console.find("The program folder " + fs::canonical(program).string() +
+                                   "/ cannot be read (Input/output error). Plug its drive in "
+                                   "again to go on: the game waits for it.\n"),
+              std::string::npos)
+        << outcome.tail(30);
+    EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
+}
+
 // The drives labs use: a FAT32 stick through the system's FUSE driver (it keeps no modes: fchmod
 // answers ENOSYS; it lets a file grow only in an open that has read it), an exFAT one, and a disk
 // of the tests' own that refuses every change of mode. Every save of the run lands: the hub's

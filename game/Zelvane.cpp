@@ -305,12 +305,12 @@ constexpr const char* kNotThisDrive =
     "This is not the drive the game started with: put that one back";
 constexpr const char* kCannotSeeItBack =
     "The game cannot see that drive come back: it was started in a folder that is gone.";
-// A drive that has not answered the entry's reads past the deadline: it may answer yet (a slow
-// stick, a network home far away), and the entry goes on once it has.
+// A drive that has left a call of the entry's reads unanswered for EntryReads::kSlowAfter: it may
+// answer yet (a slow stick, a network home far away), and the entry goes on once it has.
 constexpr const char* kSlow = " is slow to answer.";
 constexpr const char* kSlowAsk = "The game goes on as soon as it answers.";
-// How long a frame waits for the entry's reads: a drive that answers in good time answers within
-// it, and the entry goes on in the same frame.
+// How long the frame that begins the entry's reads waits for them: a drive that answers in good
+// time answers within it, and the entry goes on in the same frame. Later frames only ask.
 constexpr std::chrono::milliseconds kEntryGrace{15};
 constexpr const char* kWayOut[] = {
     "Q or Esc ends the game instead: what it could not save then stays on this computer,",
@@ -351,7 +351,8 @@ void drawNotice(Tarn::Graphics& graphics, ScreenWriter& writer, std::uint32_t co
 } // namespace
 
 bool Zelvane::entryReady() {
-    if (!entryReads_->running()) {
+    const bool begun = !entryReads_->running();
+    if (begun) {
         if (entryWaits_ && playClock.worldClock < nextDataFolderLook_) {
             return false;
         }
@@ -359,8 +360,8 @@ bool Zelvane::entryReady() {
         entryReads_->begin(EntryReads::reads(dataFolderPresence.examiner(), programFolder,
                                              entryReads_->fileOf(index), keyManager.records()));
     }
-    // A drive that answers in good time answers within the frame: the entry goes on at once.
-    std::optional<EntryReads::Answer> answer = entryReads_->answer(kEntryGrace);
+    std::optional<EntryReads::Answer> answer =
+        entryReads_->answer(begun ? kEntryGrace : std::chrono::milliseconds(0));
     if (!answer) {
         entryWaits_ = true;
         if (entryReads_->silence() >= EntryReads::kSlowAfter) {
@@ -383,8 +384,10 @@ bool Zelvane::entryReady() {
     dataFolderPresence.noted(answer->seen);
     mileStone.takeReadAhead(std::move(answer->worldFile));
     if (!dataFolderNotice_.empty()) {
+        const bool program = dataFolderNotice_.rfind("The program folder ", 0) == 0;
         const bool slow = dataFolderAsk_ == kSlowAsk;
-        consoleLine("The data folder " + dataFolderPresence.folder() +
+        consoleLine((program ? "The program folder " + programFolder
+                             : "The data folder " + dataFolderPresence.folder()) +
                     (slow ? " answers" : " is back") + ": the game goes on.");
     }
     entryWaits_ = false;

@@ -414,6 +414,10 @@ TEST(PulledDataFolder, AWorldEntryWaitsWhileTheProgramFolderCannotBeRead) {
                                    "again to go on: the game waits for it.\n"),
               std::string::npos)
         << outcome.tail(30);
+    EXPECT_NE(outcome.console.find("The program folder " + fs::canonical(program).string() +
+                                   "/ is back: the game goes on.\n"),
+              std::string::npos)
+        << outcome.tail(30);
     EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
 }
 

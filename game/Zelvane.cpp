@@ -309,9 +309,12 @@ constexpr const char* kCannotSeeItBack =
 // answer yet (a slow stick, a network home far away), and the entry goes on once it has.
 constexpr const char* kSlow = " is slow to answer.";
 constexpr const char* kSlowAsk = "The game goes on as soon as it answers.";
-// How long the frame that begins the entry's reads waits for them: a drive that answers in good
-// time answers within it, and the entry goes on in the same frame. Later frames only ask.
-constexpr std::chrono::milliseconds kEntryGrace{15};
+// How long the frame that begins the entry's reads waits for them: while the drive answers each
+// call within the first (a local disk, even on a busy computer, answers them all so, and the entry
+// goes on in the same frame), and at most the second, far less than a window standing still
+// shows. Later frames only ask.
+constexpr std::chrono::milliseconds kEntryPrompt{50};
+constexpr std::chrono::milliseconds kEntryMost{150};
 constexpr const char* kWayOut[] = {
     "Q or Esc ends the game instead: what it could not save then stays on this computer,",
     "not in your data folder, until your course staff put it back."};
@@ -361,7 +364,8 @@ bool Zelvane::entryReady() {
                                              entryReads_->fileOf(index), keyManager.records()));
     }
     std::optional<EntryReads::Answer> answer =
-        entryReads_->answer(begun ? kEntryGrace : std::chrono::milliseconds(0));
+        begun ? entryReads_->answer(kEntryPrompt, kEntryMost)
+              : entryReads_->answer(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
     if (!answer) {
         entryWaits_ = true;
         if (entryReads_->silence() >= EntryReads::kSlowAfter) {

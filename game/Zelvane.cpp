@@ -313,8 +313,8 @@ constexpr const char* kSlowAsk = "The game goes on as soon as it answers.";
 // call within the first (a local disk, even on a busy computer, answers them all so, and the entry
 // goes on in the same frame), and at most the second, far less than a window standing still
 // shows. Later frames only ask.
-constexpr std::chrono::milliseconds kEntryPrompt{50};
-constexpr std::chrono::milliseconds kEntryMost{150};
+constexpr std::chrono::milliseconds kEntryPrompt{100};
+constexpr std::chrono::milliseconds kEntryMost{200};
 constexpr const char* kWayOut[] = {
     "Q or Esc ends the game instead: what it could not save then stays on this computer,",
     "not in your data folder, until your course staff put it back."};

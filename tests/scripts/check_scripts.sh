@@ -57,7 +57,7 @@ if [[ "\$1" == --build && "\$2" == build/release ]]; then
 fi
 if [[ "\$1" == --build && "\$2" == build/bench ]]; then
     mkdir -p build/bench/bench
-    for program in craft_bench startup_bench world_frames; do
+    for program in craft_bench startup_bench world_frames slow_home; do
         printf '#!/usr/bin/env bash\necho "%s \$*" >>"$calls"\n' \$program >build/bench/bench/\$program
         chmod +x build/bench/bench/\$program
     done
@@ -299,11 +299,13 @@ expect_headers "== install ==
 == build (-j 3) ==
 == craft step ==
 == start-up and world entry ==
-== world frames ==" "bench with ZEL_JOBS=3"
-expect_call "cmake --build build/bench -j 3 --target craft_bench startup_bench world_frames" "bench"
+== world frames ==
+== frames over a slow home ==" "bench with ZEL_JOBS=3"
+expect_call "cmake --build build/bench -j 3 --target craft_bench startup_bench world_frames slow_home" "bench"
 expect_call "craft_bench --benchmark_filter=Craft" "bench"
 expect_call "startup_bench --benchmark_filter=Craft" "bench"
 expect_call "world_frames --benchmark_filter=Craft" "bench"
+expect_call "slow_home --benchmark_filter=Craft" "bench"
 run env -u ZEL_JOBS "$tree/scripts/bench"
 expect_call "cmake --build build/bench -j 5 --target" "bench without ZEL_JOBS"
 

@@ -96,7 +96,11 @@ TEST(PulledDataFolder, AWorldEntryWaitsUntilTheFolderIsBackAndCountsOnFromItsFil
         const std::string folder = "The data folder " + fs::canonical(data).string() + "/";
         EXPECT_NE(outcome.console.find(folder + c.said + "\n"), std::string::npos)
             << outcome.tail(30);
-        EXPECT_NE(outcome.console.find(folder + c.back + "\n"), std::string::npos)
+        // A drive that answered no more may fail the calls it held once it is back, and is then
+        // found back at a later look.
+        EXPECT_TRUE(outcome.console.find(folder + c.back + "\n") != std::string::npos ||
+                    outcome.console.find(folder + " is back: the game goes on.\n") !=
+                        std::string::npos)
             << outcome.tail(30);
         EXPECT_EQ(run.persistence("menu.zvp").value("locNPlay"), "2");
     }

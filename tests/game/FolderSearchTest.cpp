@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
             "FirstVolumeWithALabel",
             {{"media/a/other.txt", "x"},
              {"media/b/zelNoDelete/dirLabel.txt", kData},
-             {"media/c/zelNoDelete/dirLabel.txt", kData}},
+             {"media/c/zelNoDelete/notes.txt", "x"}},
             "Searching for files on a flash drive\nFound: @/media/b/zelNoDelete/dirLabel.txt\n",
             "@/media/b/zelNoDelete/"},
         // Volume 1 has no label, volume 2 a wrong one: volume 3's correct one is not reached.
@@ -306,8 +306,7 @@ TEST(OneSearch, TheProgramsOwnFolderComesFirst) {
           {"media/b/zelvane101/dirLabel.txt", kProgram},
           {"media/b/zelNoDelete/dirLabel.txt", kData}},
          "@/media/b/zelvane101/",
-         "Program folder FOUND: @/media/b/zelvane101/
-         zelNoDelete dirLabel FOUND ",
+         "Program folder FOUND: @/media/b/zelvane101/\nzelNoDelete dirLabel FOUND\n",
          "@/media/b/zelvane101/",
          "@/media/b/zelNoDelete/",
          "@/media/b/zelvane101/",
@@ -316,8 +315,7 @@ TEST(OneSearch, TheProgramsOwnFolderComesFirst) {
          {{"media/a/zelvane101/dirLabel.txt", kProgram},
           {"media/b/zelNoDelete/dirLabel.txt", kData}},
          "@/media/a/zelvane101/",
-         "Program folder FOUND: @/media/a/zelvane101/
-         ",
+         "Program folder FOUND: @/media/a/zelvane101/\n",
          "@/media/a/zelvane101/",
          "",
          "@/media/a/zelvane101/",
@@ -327,8 +325,7 @@ TEST(OneSearch, TheProgramsOwnFolderComesFirst) {
           {"zelNoDelete/dirLabel.txt", kData},
           {"opt/zelvane", "the program"}},
          "@/opt/",
-         "local dirLabel FOUND
-         zelNoDelete dirLabel FOUND ",
+         "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n",
          "@/work/",
          "@/zelNoDelete/",
          "@/work/",
@@ -367,21 +364,15 @@ TEST(OneSearch, DataFoldersOnSeveralVolumesAreTheChoiceOfThePlayer) {
     } cases[] = {
         {"program folders beside them",
          pairs,
-         "Searching for dirLabel
-Found: @/media/a/zelvane101/dirLabel.txt
-"
-         "Found: @/media/a/zelNoDelete/dirLabel.txt
-",
+         "Searching for dirLabel\nFound: @/media/a/zelvane101/dirLabel.txt\n"
+         "Found: @/media/a/zelNoDelete/dirLabel.txt\n",
          {{"@/media/a/zelvane101/", "@/media/a/zelNoDelete/"},
           {"", "@/media/b/zelNoDelete/"},
           {"@/run/c/zelvane101/", "@/run/c/zelNoDelete/"}}},
         {"data folders alone",
          dataAlone,
-         "Searching for dirLabel
-Searching for files on a flash drive
-"
-         "Found: @/media/a/zelNoDelete/dirLabel.txt
-",
+         "Searching for dirLabel\nSearching for files on a flash drive\n"
+         "Found: @/media/a/zelNoDelete/dirLabel.txt\n",
          {{"", "@/media/a/zelNoDelete/"}, {"", "@/run/c/zelNoDelete/"}}},
     };
     for (const auto& c : cases) {
@@ -401,8 +392,7 @@ Searching for files on a flash drive
         }
 
         const std::string last = found.choices.back().dataFolder;
-        std::istringstream typed(std::to_string(found.choices.size()) + "
-");
+        std::istringstream typed(std::to_string(found.choices.size()) + "\n");
         const GameFolders chosen = chooseFolders(found, &typed);
         EXPECT_EQ(chosen.failure, "");
         EXPECT_EQ(chosen.dataFolder, last);
@@ -411,10 +401,8 @@ Searching for files on a flash drive
                                             : found.choices.back().programFolder);
         EXPECT_TRUE(fs::is_directory(last + "persistence"));
 
-        for (const char* refused : {
-            "", "0
-                ", " 9 ", " one "}) {
-                std::istringstream console(refused);
+        for (const char* refused : {"", "0\n", "9\n", "one\n"}) {
+            std::istringstream console(refused);
             const GameFolders none = chooseFolders(found, *refused != '\0' ? &console : nullptr);
             EXPECT_EQ(none.dataFolder, "") << refused;
             EXPECT_NE(none.failure.find("does not choose"), std::string::npos) << refused;

@@ -24,8 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the program prints once the hub is entered and its play recorded.
+// What the program prints once the hub is entered and its play recorded, and once the pilot
+// module, the last file of the start, is loaded.
 constexpr const char* kPlaying = "===> Gamepad type";
+constexpr const char* kModuleLoaded = "Pilot module (CPU) loaded";
 
 // Every file below the folder, with its content.
 std::map<std::string, std::string> filesBelow(const fs::path& folder) {
@@ -91,7 +93,7 @@ TEST(StickStart, AProgramFolderOnADiskThatFailsMidPlayTakesNoCodeAway) {
     const zeltest::ChildRun child = zeltest::runInChild([&] {
         zeltest::SlowDisk disk(tree.programFolder());
         zeltest::ProgramRun run(home.path(), home.path(), false, "", program);
-        const bool playing = run.waitFor(kPlaying);
+        const bool playing = run.waitFor(kModuleLoaded) && run.waitFor(kPlaying);
         disk.failEveryCall(EIO);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         if (playing) {

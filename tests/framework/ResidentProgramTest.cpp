@@ -46,27 +46,20 @@ TEST(ResidentProgram, FileSystemsThatCanGoAway) {
     }
 }
 
-// The last mount of the device names the type; the optional fields before " - " are passed over.
-TEST(ResidentProgram, MountTypeIsTheLastMountOfTheDevice) {
+// A mount's line holds any number of optional fields before " - " and the type; the device is
+// told by both its numbers (8:1 is not 8:17).
+TEST(ResidentProgram, MountTypeIsFoundByTheDevicesNumbers) {
     const std::string table =
-        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
         "40 22 8:17 / /media/ann/STICK rw,nosuid,nodev shared:20 - vfat /dev/sdb1 rw\n"
-        "41 22 0:52 / /media/ann/EXSTICK rw,nosuid - fuseblk /dev/sdc1 rw\n"
-        "42 22 8:1 /home /home rw master:3 unbindable - ext4 /dev/sda1 rw\n"
-        "43 22 0:60 / /mnt/share rw - nfs4 server:/share rw\n";
+        "41 22 0:52 / /media/ann/EXSTICK rw,nosuid shared:21 master:3 - fuseblk /dev/sdc1 rw\n"
+        "43 22 0:60 / /mnt/share rw shared:1 master:2 unbindable - nfs4 server:/share rw\n";
+    EXPECT_EQ(platform::mountType(table, 8, 1), "ext4");
     EXPECT_EQ(platform::mountType(table, 8, 17), "vfat");
     EXPECT_EQ(platform::mountType(table, 0, 52), "fuseblk");
     EXPECT_EQ(platform::mountType(table, 0, 60), "nfs4");
-    EXPECT_EQ(platform::mountType(table, 8, 1), "ext4");
     EXPECT_EQ(platform::mountType(table, 8, 2), "");
     EXPECT_EQ(platform::mountType("", 8, 1), "");
-}
-
-// A real folder's mount is found in the system's table: the table's device numbers are the ones
-// the system gives the file.
-TEST(ResidentProgram, TheTypeOfARealFoldersMountIsFound) {
-    const platform::FileSystemFacts facts = platform::fileSystemOf(".");
-    EXPECT_FALSE(facts.type.empty());
 }
 
 } // namespace

@@ -53,7 +53,8 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots,
 
 // The folders a run works with, each an absolute path ending in "/": the program folder
 // (resources, default parse files, pilot modules, the parse log), the data folder (the records),
-// and the working folder the game was started in (where it writes "passcode.txt"). They are
+// and the working folder the game was started in (where it writes "passcode.txt"; the program
+// folder itself when that is the started program's own, findFolders). They are
 // fixed once, at the start, so that a drive pulled and plugged in again at its mount point is
 // found again by its path: a path relative to the working folder would go on naming the mount
 // that is gone, since the process's working folder stays on it. Only when the working folder

@@ -391,6 +391,7 @@ TEST(OneSearch, DataFoldersOnSeveralVolumesAreTheChoiceOfThePlayer) {
             EXPECT_FALSE(fs::exists(found.choices[i].dataFolder + "persistence"));
         }
 
+        StdoutCapture listed;
         const std::string last = found.choices.back().dataFolder;
         std::istringstream typed(std::to_string(found.choices.size()) + "\n");
         const GameFolders chosen = chooseFolders(found, &typed);
@@ -407,6 +408,12 @@ TEST(OneSearch, DataFoldersOnSeveralVolumesAreTheChoiceOfThePlayer) {
             EXPECT_EQ(none.dataFolder, "") << refused;
             EXPECT_NE(none.failure.find("does not choose"), std::string::npos) << refused;
         }
+        const std::string lines = listed.text();
+        EXPECT_EQ(lines.rfind("Data folders were found on more than one drive:\n  1. " +
+                                  found.choices.front().dataFolder,
+                              0),
+                  0u)
+            << lines;
     }
 }
 

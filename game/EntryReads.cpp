@@ -1,6 +1,5 @@
 #include "game/EntryReads.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -65,20 +64,9 @@ void EntryReads::begin(Work work) {
     }).detach();
 }
 
-std::optional<EntryReads::Answer> EntryReads::answer(std::chrono::milliseconds prompt,
-                                                     std::chrono::milliseconds most) {
-    if (!running()) {
+std::optional<EntryReads::Answer> EntryReads::answer(std::chrono::milliseconds wait) {
+    if (!running() || answer_.wait_for(wait) != std::future_status::ready) {
         return std::nullopt;
-    }
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + most;
-    while (answer_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        const Clock::time_point now = Clock::now();
-        const Clock::duration quiet = silence();
-        if (now >= until || quiet >= prompt) {
-            return std::nullopt;
-        }
-        answer_.wait_for(std::min<Clock::duration>(until - now, prompt - quiet));
     }
     return answer_.get();
 }

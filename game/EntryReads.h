@@ -58,10 +58,8 @@ public:
     // Begins the work on a thread of its own, unless a work runs.
     void begin(Work work);
     bool running() const { return answer_.valid(); }
-    // The answer of the work begun, or none while it runs. The caller waits for it while the
-    // drive answers each call within prompt, and at most the time given: a drive that answers in
-    // good time is waited for, a slow one only asked.
-    std::optional<Answer> answer(std::chrono::milliseconds prompt, std::chrono::milliseconds most);
+    // The answer of the work begun, waiting for it at most the time given; none while it runs.
+    std::optional<Answer> answer(std::chrono::milliseconds wait);
     // How long the drive has left the work running without an answer to any of its calls.
     std::chrono::steady_clock::duration silence() const;
 

@@ -309,12 +309,11 @@ constexpr const char* kCannotSeeItBack =
 // answer yet (a slow stick, a network home far away), and the entry goes on once it has.
 constexpr const char* kSlow = " is slow to answer.";
 constexpr const char* kSlowAsk = "The game goes on as soon as it answers.";
-// How long the frame that begins the entry's reads waits for them: while the drive answers each
-// call within the first (a local disk, even on a busy computer, answers them all so, and the entry
-// goes on in the same frame), and at most the second, far less than a window standing still
-// shows. Later frames only ask.
-constexpr std::chrono::milliseconds kEntryPrompt{100};
-constexpr std::chrono::milliseconds kEntryMost{200};
+// How long the frame that begins the entry's reads waits for them: a local disk, even on a busy
+// computer, answers them all within it, and the entry goes on in the same frame, as the world's
+// set-up itself takes a frame; a slow drive holds the window no longer than this once. Later
+// frames only ask.
+constexpr std::chrono::milliseconds kEntryWait{200};
 constexpr const char* kWayOut[] = {
     "Q or Esc ends the game instead: what it could not save then stays on this computer,",
     "not in your data folder, until your course staff put it back."};
@@ -364,8 +363,7 @@ bool Zelvane::entryReady() {
                                              entryReads_->fileOf(index), keyManager.records()));
     }
     std::optional<EntryReads::Answer> answer =
-        begun ? entryReads_->answer(kEntryPrompt, kEntryMost)
-              : entryReads_->answer(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        entryReads_->answer(begun ? kEntryWait : std::chrono::milliseconds(0));
     if (!answer) {
         entryWaits_ = true;
         if (entryReads_->silence() >= EntryReads::kSlowAfter) {

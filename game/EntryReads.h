@@ -30,7 +30,7 @@ public:
     // may take on a drive that answers each in a few tenths of a second (opening a file looks up
     // each name of its path, then opens it), far shorter than a wait for a drive that has
     // stopped answering.
-    static constexpr std::chrono::milliseconds kSlowAfter{2000};
+    static constexpr std::chrono::milliseconds kSlowAfter{1500};
 
     struct Answer {
         DataFolderPresence::Seen seen;   // the data folder

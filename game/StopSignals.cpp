@@ -17,6 +17,11 @@ namespace {
 std::atomic<bool> stopRequest{false};
 std::atomic<bool> loopRuns{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// A second signal that arrived before the records were kept (its number, else 0), and whether
+// they are. Each side stores its own flag before it reads the other's, so at least one of them
+// sees both and ends the process.
+std::atomic<int> secondSignal{0};
+std::atomic<bool> recordsKept{false};
 
 // The read end of a pipe whose write end is closed: reading it always answers the end of the
 // input. -1 when the pipe could not be made; standard input then stays as it is.
@@ -38,12 +43,24 @@ void removeLeftover() {
     }
 }
 
+// Ends the process as the signal itself would.
+void endBySignal(int signal) {
+    removeLeftover();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 void onStopSignal(int signal) {
     if (stopRequest.exchange(true)) {
-        // The second one: end now, as the signal itself would.
-        removeLeftover();
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+        // The second one. Once the loop runs, the records that wait are kept on the local disk
+        // first: the end stops waiting for drives, and ends by this signal once they are kept.
+        if (loopRuns.load() && !recordsKept.load()) {
+            secondSignal.store(signal);
+            if (!recordsKept.load()) {
+                return;
+            }
+        }
+        endBySignal(signal);
         return;
     }
     if (!loopRuns.load()) {
@@ -69,6 +86,8 @@ void onBrokenPipe(int) {}
 void installStopSignals() {
     stopRequest = false;
     loopRuns = false;
+    secondSignal = 0;
+    recordsKept = false;
     if (endedInput.load() < 0) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) == 0) {
@@ -115,10 +134,23 @@ void restoreStopSignals() {
     }
     stopRequest = false;
     loopRuns = false;
+    secondSignal = 0;
+    recordsKept = false;
 }
 
 bool stopSignalled() {
     return stopRequest;
+}
+
+bool stopSignalledAgain() {
+    return secondSignal.load() != 0;
+}
+
+void stopSignalsRecordsKept() {
+    recordsKept.store(true);
+    if (const int signal = secondSignal.load(); signal != 0) {
+        endBySignal(signal);
+    }
 }
 
 void removeOnStop(const std::string& path) {

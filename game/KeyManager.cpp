@@ -92,10 +92,10 @@ bool readFirstLine(const std::string& path, std::string& line, std::string& reas
 bool KeyManager::setLogFileName(const std::string& folder) {
     logPath_ = folder + "log.txt";
     pending_.clear();
-    struct stat status {};
+    struct stat folderStatus {};
     logFolderDevice_.reset();
-    if (::stat(folder.empty() ? "." : folder.c_str(), &status) == 0) {
-        logFolderDevice_ = status.st_dev;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &folderStatus) == 0) {
+        logFolderDevice_ = folderStatus.st_dev;
     }
     consoleLine("Seconds of zel: " + std::to_string(logTimeTag()));
 

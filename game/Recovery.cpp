@@ -27,6 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Waiting = std::vector<RecordFiles::WaitingBytes>;
+// Opens the place (a folder), making it where it is missing: its descriptor, or -1 with the reason.
+using Opener = int (*)(const std::string& place, std::string& reason);
 
 // The system's place for files that outlive a restart, shared by every user of the computer.
 constexpr const char* kSharedPlace = "/var/tmp/";
@@ -134,10 +136,10 @@ int makeRunFolder(int place, const std::string& stamp, std::string& name, std::s
 
 // Copies the records into a folder of the run's own in the place, which open opens (-1 with the
 // reason when it cannot).
-Copy copyRecords(const std::string& place, const std::function<int(std::string&)>& open,
-                 const std::string& stamp, const Waiting& waiting) {
+Copy copyRecords(const std::string& place, Opener open, const std::string& stamp,
+                 const Waiting& waiting) {
     Copy copy;
-    const Held folder{open(copy.reason)};
+    const Held folder{open(place, copy.reason)};
     if (folder.fd < 0) {
         return copy;
     }
@@ -191,14 +193,20 @@ int openOwnPlace(const std::string& place, std::string& reason) {
 // there: a folder found under it is used only when it is a folder itself (no symbolic link) and
 // the user's own. One found is left with its mode; one made here is the user's only.
 int openSharedPlace(const std::string& place, std::string& reason) {
-    const bool made = ::mkdir(place.c_str(), 0700) == 0;
+    // Named without its closing separator, which would have the system follow a link there.
+    const std::string folder = place.substr(0, place.find_last_not_of('/') + 1);
+    const bool made = ::mkdir(folder.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) {
         reason = std::strerror(errno);
         return -1;
     }
-    const int fd = ::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        reason = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+        // A link there is refused with ELOOP, or with ENOTDIR where a folder is asked for.
+        const int error = errno;
+        struct stat link {};
+        const bool isLink = ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        reason = isLink ? "it is a symbolic link" : std::strerror(error);
         return -1;
     }
     struct stat status {};
@@ -219,8 +227,8 @@ int openSharedPlace(const std::string& place, std::string& reason) {
 
 // Keeps the records in the place within its time, saying on the console what it came to: the
 // run's folder, or why nothing was kept there. Answers the folder, or an empty text.
-std::string keepIn(const std::string& place, std::function<int(std::string&)> open,
-                   const std::string& stamp, const std::shared_ptr<const Waiting>& waiting) {
+std::string keepIn(const std::string& place, Opener open, const std::string& stamp,
+                   const std::shared_ptr<const Waiting>& waiting) {
     const std::optional<Copy> copy =
         answeredBy<Copy>(Clock::now() + kRecoveryCopyTime, [place, open, stamp, waiting] {
             return copyRecords(place, open, stamp, *waiting);

@@ -162,6 +162,8 @@ TEST(Recovery, APlaceOnTheRecordsDriveOrNotAnsweringGivesWayToTheUsersFolderInVa
         fs::create_directories(home);
         fs::create_directories(varTmp);
         const zeltest::ChildRun child = zeltest::runInChild([&] {
+            // A copy that hangs ends the child, and fails here.
+            ::alarm(60);
             zeltest::showFolderAt(varTmp, "/var/tmp");
             ::setenv("XDG_DATA_HOME", home.c_str(), 1);
             // Before the records' writer starts its thread: a disk is made while the process

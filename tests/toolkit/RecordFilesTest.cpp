@@ -8,6 +8,8 @@
 #include "support/SlowDisk.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -187,7 +189,33 @@ TEST(RecordFiles, ABatchCountsOnceOnTheDiskAndFailingIsTakenBackToItsStart) {
         const zeltest::ChildRun child = zeltest::runInChild([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             RecordFiles records;
-            const int fd = zeltest::nextDescriptor(); // the append's own
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            // The append's own descriptor is the first free number, or one of the next ones: a
+            // thread's start and the sanitizers may take a pipe (two numbers) for a moment, and a
+            // close refused keeps it. The refusals match them all.
+            constexpr int kRefusedNumbers = 16;
+            int fd = -1;
+            // What the failed try left is read, and the system made whole again, as soon as the
+            // failure is said: the writer may begin another try at once (a settle asks for a
+            // round of its own), which must find the limit gone and the refused descriptor's
+            // number taken, so that its calls go through.
+            std::atomic_bool mended = false;
+            const auto mend = [&] {
+                if (!mended.exchange(true)) {
+                    dir.write("afterTheFailure.txt", zeltest::readFile(log));
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                    for (int number = fd; number < fd + kRefusedNumbers; ++number) {
+                        ::dup2(STDIN_FILENO, number);
+                    }
+                }
+            };
+            // (Only where the try is cut short: a hook's thread takes descriptors of its own, which
+            // could take the number a refused call waits for.)
+            if (c.limit != 0 && !c.otherWriter) {
+                zeltest::beforeEachWrite(STDOUT_FILENO, mend);
+            }
+            fd = zeltest::nextDescriptor();
             if (c.otherWriter) {
                 zeltest::beforeEachWrite(fd, [&log, once = true]() mutable {
                     if (std::exchange(once, false)) {
@@ -196,12 +224,12 @@ TEST(RecordFiles, ABatchCountsOnceOnTheDiskAndFailingIsTakenBackToItsStart) {
                 });
             }
             if (!c.refused.empty()) {
-                for (const auto& [call, error] : c.refused) {
-                    zeltest::refuseCalls(fd, {{call, error}});
+                for (int number = fd; number < fd + kRefusedNumbers; ++number) {
+                    for (const auto& [call, error] : c.refused) {
+                        zeltest::refuseCalls(number, {{call, error}});
+                    }
                 }
             }
-            rlimit limit{};
-            ::getrlimit(RLIMIT_FSIZE, &limit);
             if (c.limit != 0) {
                 rlimit small = limit;
                 small.rlim_cur = c.limit;
@@ -209,10 +237,7 @@ TEST(RecordFiles, ABatchCountsOnceOnTheDiskAndFailingIsTakenBackToItsStart) {
             }
             records.append(log, {"first line", "second line"}, "Test::append");
             const bool failed = !settled(records);
-            dir.write("afterTheFailure.txt", zeltest::readFile(log));
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            // The refused descriptor's number stays taken, so the next try's calls go through.
-            ::dup2(STDIN_FILENO, fd);
+            mend();
             if (!failed || !settled(records)) {
                 std::_Exit(1);
             }

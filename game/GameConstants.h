@@ -35,3 +35,7 @@ inline constexpr std::chrono::seconds kEndWaitsForRecords{5};
 // long the copy there may take before the next place is tried.
 inline constexpr std::chrono::seconds kRecoveryPlaceLook{1};
 inline constexpr std::chrono::seconds kRecoveryCopyTime{3};
+// After a second stop signal, how long the run's end is given to keep the records before the
+// process ends by the signal all the same: longer than the copy's look and its two places take
+// at most (kRecoveryPlaceLook and twice kRecoveryCopyTime); the end waits for no drive then.
+inline constexpr std::chrono::seconds kSecondSignalGrace{10};

@@ -1,13 +1,17 @@
 #include "game/StopSignals.h"
 
 #include "framework/Environment.h"
+#include "game/GameConstants.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +26,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 // sees both and ends the process.
 std::atomic<int> secondSignal{0};
 std::atomic<bool> recordsKept{false};
+// The write end of the backstop's pipe (below), or -1 while none watches.
+std::atomic<int> backstop{-1};
 
 // The read end of a pipe whose write end is closed: reading it always answers the end of the
 // input. -1 when the pipe could not be made; standard input then stays as it is.
@@ -57,6 +63,11 @@ void onStopSignal(int signal) {
         if (loopRuns.load() && !recordsKept.load()) {
             secondSignal.store(signal);
             if (!recordsKept.load()) {
+                // The backstop ends the process all the same if the records are not kept soon.
+                if (const int watch = backstop.load(); watch >= 0) {
+                    const char number = static_cast<char>(signal);
+                    [[maybe_unused]] const ssize_t told = ::write(watch, &number, 1);
+                }
                 return;
             }
         }
@@ -122,6 +133,35 @@ void installStopSignals() {
 
 void stopSignalsStopTheLoop() {
     loopRuns = true;
+    // The backstop: a thread that waits for a second signal's number on a pipe (a write is safe
+    // in a handler), then gives the run's end kSecondSignalGrace to keep the records before it
+    // ends the process by the signal. A run held somewhere else (a join with a thread that waits
+    // on a drive that has stopped answering) is so ended as the second signal always ended it.
+    // The thread ends when the pipe is closed (restoreStopSignals); one that cannot be started
+    // leaves the second signal waiting for the records alone.
+    int ends[2];
+    if (backstop.load() >= 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    try {
+        std::thread([watch = ends[0]] {
+            char number = 0;
+            ssize_t got = 0;
+            do {
+                got = ::read(watch, &number, 1);
+            } while (got < 0 && errno == EINTR);
+            ::close(watch);
+            if (got == 1) {
+                std::this_thread::sleep_for(kSecondSignalGrace);
+                endBySignal(number);
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    backstop = ends[1];
 }
 
 void restoreStopSignals() {
@@ -131,6 +171,9 @@ void restoreStopSignals() {
         }
         sigaction(SIGPIPE, &previousPipe, nullptr);
         installed = false;
+    }
+    if (const int watch = backstop.exchange(-1); watch >= 0) {
+        ::close(watch);
     }
     stopRequest = false;
     loopRuns = false;

@@ -23,7 +23,8 @@
 // then waits for no drive, keeps what was not written on the local disk, and says
 // stopSignalsRecordsKept, where the process ends by the signal as the signal itself would have
 // ended it (the shut-down steps after it, which may wait on a drive, are not run). A second signal
-// after that point ends the process at once.
+// after that point ends the process at once. A run whose end does not keep its records within
+// kSecondSignalGrace of the second signal (held somewhere else) is ended by it all the same.
 
 // A console that can no longer be written (the game's output piped into a reader that has ended:
 // `zelvane | head`, a `tee` closed with its terminal) is no stop: SIGPIPE is caught by a handler

@@ -148,4 +148,23 @@ TEST(RunEnd, TwoStopSignalsAMillisecondApartLeaveTheCopyForRecoveryWhole) {
     EXPECT_EQ(restore.size(), 2u) << "the log's lines and the pass code";
 }
 
+// A second stop signal while the run is held somewhere else than its end (here its frame, for a
+// minute) still ends the process by the signal, once the end has had its grace to keep the
+// records: well before the minute is out.
+TEST(RunEnd, ASecondStopSignalEndsARunHeldElsewhereAfterItsGrace) {
+    zeltest::ScriptedRun run;
+    run.at(20, [](Zelvane&) {
+        ::kill(::getpid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(::getpid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+    });
+    const auto start = Clock::now();
+    const zeltest::RunOutcome outcome = run.play(200);
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
+    EXPECT_FALSE(outcome.exited) << outcome.tail(30);
+    EXPECT_EQ(outcome.signal, SIGTERM);
+    EXPECT_LT(took.count(), 45) << "ended by the signal only once the frame let go";
+}
+
 } // namespace

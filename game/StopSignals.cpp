@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -135,16 +136,22 @@ void stopSignalsStopTheLoop() {
     loopRuns = true;
     // The backstop: a thread that waits for a second signal's number on a pipe (a write is safe
     // in a handler), then gives the run's end kSecondSignalGrace to keep the records before it
-    // ends the process by the signal. A run held somewhere else (a join with a thread that waits
-    // on a drive that has stopped answering) is so ended as the second signal always ended it.
-    // The thread ends when the pipe is closed (restoreStopSignals); one that cannot be started
-    // leaves the second signal waiting for the records alone.
+    // ends the process by the signal: a run held somewhere else (a join with a thread that waits
+    // on a drive that has stopped answering) is ended all the same. The thread takes no signal
+    // meanwhile, so the stop signals' handler runs where it always has. It ends when the pipe is
+    // closed (restoreStopSignals); one that cannot be started leaves the second signal waiting
+    // for the records alone.
     int ends[2];
     if (backstop.load() >= 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
         return;
     }
     try {
         std::thread([watch = ends[0]] {
+            sigset_t none;
+            sigset_t every;
+            sigemptyset(&none);
+            sigfillset(&every);
+            pthread_sigmask(SIG_BLOCK, &every, nullptr);
             char number = 0;
             ssize_t got = 0;
             do {
@@ -153,6 +160,7 @@ void stopSignalsStopTheLoop() {
             ::close(watch);
             if (got == 1) {
                 std::this_thread::sleep_for(kSecondSignalGrace);
+                pthread_sigmask(SIG_SETMASK, &none, nullptr);
                 endBySignal(number);
             }
         }).detach();

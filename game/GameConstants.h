@@ -25,11 +25,12 @@ inline constexpr int kScratchWorld = 10;
 // lock file, which a failing drive may answer slowly.
 inline constexpr double kDataFolderLookPeriod = 0.5;
 
-// At the run's end, how long the records that wait are waited for: far longer than a drive that
-// answers, even one that takes a third of a second a call, takes for the last writes (the exit
-// entry, a milestone file), and still a few seconds when a drive has stopped answering. What is
-// not written by then is kept for recovery on the local disk.
-inline constexpr std::chrono::seconds kEndWaitsForRecords{5};
+// At the run's end, how long the records that wait are waited for: longer than a drive that
+// answers takes for the end's writes (the exit entry, a milestone file, each after a look at the
+// data folder), even one that takes a tenth of a second a call (about 4 s), and still a few
+// seconds when a drive has stopped answering. What is not written by then is kept for recovery
+// on the local disk.
+inline constexpr std::chrono::seconds kEndWaitsForRecords{10};
 // How long the place of that copy is looked at (its file system, against the records' own)
 // before it counts as one that does not answer, as a network home whose server has gone; and how
 // long the copy there may take before the next place is tried.

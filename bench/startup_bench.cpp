@@ -94,9 +94,14 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2.0;
 }
 
+// The game's binary, as the build places it in the program folder.
+const char* const kGameBinary = ZEL_PROGRAM_DIR "/zelvane";
+
 // The game's tree in a temporary folder: the program folder with its label, the build's
-// resources, parse defaults and pilot module (linked), the data folder laid out as shipped with
-// a profile, and an empty root of removable volumes. Removed with the object.
+// program, resources, parse defaults and pilot module (linked: the program by a hard link where
+// the system allows one, else a copy, so that it knows the tree's program folder as its own), the
+// data folder laid out as shipped with a profile, and an empty root of removable volumes.
+// Removed with the object.
 class GameTree {
 public:
     GameTree() {
@@ -114,6 +119,11 @@ public:
         fs::create_directory_symlink(shipped / "parseDefaults", program() / "parseDefaults");
         fs::create_symlink(shipped / "lib" / "cpuPilotF17.so",
                            program() / "lib" / "cpuPilotF17.so");
+        std::error_code linkError;
+        fs::create_hard_link(kGameBinary, binary(), linkError);
+        if (linkError) {
+            fs::copy_file(kGameBinary, binary());
+        }
         std::string error;
         if (!layOutDataFolder(data().string() + "/", error)) {
             std::fprintf(stderr, "the data folder cannot be laid out: %s\n", error.c_str());
@@ -131,6 +141,7 @@ public:
     GameTree& operator=(const GameTree&) = delete;
 
     fs::path program() const { return root / "zelvane101"; }
+    fs::path binary() const { return program() / "zelvane"; }
     fs::path data() const { return root / "zelNoDelete"; }
     fs::path volumes() const { return root / "media"; }
 
@@ -284,9 +295,6 @@ bool hubLive(const Zelvane* game) {
 
 std::map<std::string, double> startMedians;
 
-// The game's binary, as the build places it in the program folder.
-const char* const kGameBinary = ZEL_PROGRAM_DIR "/zelvane";
-
 // The real binary started by fork and exec in the tree's program folder, headless, with the
 // audio driver given and the arguments; its standard output (and error) comes through a pipe.
 class ExecProcess {
@@ -306,7 +314,8 @@ public:
             envp.push_back(entry.data());
         }
         envp.push_back(nullptr);
-        std::vector<std::string> args = {kGameBinary};
+        const std::string binary = tree.binary().string();
+        std::vector<std::string> args = {binary};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& arg : args) {
@@ -328,7 +337,7 @@ public:
             if (::chdir(folder.c_str()) != 0) {
                 ::_exit(126);
             }
-            ::execve(kGameBinary, argv.data(), envp.data());
+            ::execve(binary.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(fds[1]);

@@ -24,18 +24,18 @@ constexpr const char* kCaptionPrefix = "Zelvane 101, Fall 2017, Ver. 1.41 - ";
 
 } // namespace
 
-int zelvaneMain(int argc, char** argv) {
-    return zelvaneMain(argc, argv, defaultVolumeRoots());
-}
-
-int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoots) {
+int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoots,
+                const std::string& programPlace) {
     installStopSignals();
     Tarn::WinD3DInterface::setCommandLine(argc, argv);
 
     std::string caption = kCaptionPrefix;
     // One search, whose folders the game object takes too: the lock below is on the folder the
     // game writes in.
-    const GameFolders folders = findFolders(volumeRoots, kCourseNumber);
+    GameFolders folders = findFolders(volumeRoots, kCourseNumber, programPlace);
+    if (!folders.choices.empty()) {
+        folders = chooseFolders(folders, isatty(STDIN_FILENO) ? &std::cin : nullptr);
+    }
     if (!folders.failure.empty()) {
         Zelvane::fatalError(folders.failure);
     }

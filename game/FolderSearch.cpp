@@ -6,6 +6,7 @@
 #include "platform/RegularFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <pwd.h>
@@ -36,6 +37,15 @@ std::string searchedPlaces(const std::vector<std::string>& volumeRoots) {
            (roots.empty() ? std::string("no volume folder") : roots) +
            ". The game starts from its program folder (build/release/dist/zelvane101 after "
            "scripts/play), beside its data folder zelNoDelete.";
+}
+
+// Whether the label file is there, a regular file of a label's size, and right; says nothing.
+bool checkLabelQuietly(const std::string& path, const std::string& expected) {
+    std::string content;
+    std::string reason;
+    return platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit) ==
+               platform::WholeFile::Read &&
+           checkLabelText(content, expected) == LabelCheck::Right;
 }
 
 // The working folder as an absolute path ending in "/", or empty when the system cannot name it
@@ -70,6 +80,31 @@ std::string absoluteFolder(const std::string& folder, const std::string& working
 
 // The game's search as the folders were found: relative to the working folder when beside it.
 GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber);
+
+// The started program's own folder, a program folder of the game, and the data folder beside it.
+GameFolders programPlaceFolders(const std::string& programPlace);
+
+// The program folder's name on a volume ("zelvane101").
+std::string programFolderName(int courseNumber) {
+    return "zelvane" + std::to_string(courseNumber);
+}
+
+// Every volume's data folder with a correct label, each with the program folder beside it where
+// that has a correct label too: more than one, and the search takes none (which is the player's
+// cannot be told from the volumes' names); one or none, and the search takes what it found.
+std::vector<FolderChoice> dataFoldersOnVolumes(const std::vector<std::string>& volumes,
+                                               int courseNumber) {
+    std::vector<FolderChoice> found;
+    for (const std::string& volume : volumes) {
+        if (checkLabelQuietly(volume + "/zelNoDelete/dirLabel.txt", kDataFolderLabel)) {
+            const std::string program = volume + "/" + programFolderName(courseNumber) + "/";
+            found.push_back(
+                {checkLabelQuietly(program + "dirLabel.txt", kProgramFolderLabel) ? program : "",
+                 volume + "/zelNoDelete/"});
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -128,7 +163,8 @@ std::vector<std::string> listVolumes(const std::vector<std::string>& roots) {
     return volumes;
 }
 
-std::string findDataFolder(const std::vector<std::string>& volumeRoots) {
+std::string findDataFolder(const std::vector<std::string>& volumeRoots,
+                           std::vector<std::string>* choices) {
     const std::string sibling = std::string(kSiblingData) + "dirLabel.txt";
     switch (checkLabel(sibling, kDataFolderLabel)) {
     case LabelCheck::Wrong:
@@ -142,7 +178,8 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots) {
         break;
     }
     consoleLine("Searching for files on a flash drive");
-    for (const std::string& volume : listVolumes(volumeRoots)) {
+    const std::vector<std::string> volumes = listVolumes(volumeRoots);
+    for (const std::string& volume : volumes) {
         const std::string label = volume + "/zelNoDelete/dirLabel.txt";
         const LabelCheck check = checkLabel(label, kDataFolderLabel);
         if (check == LabelCheck::Missing) {
@@ -153,6 +190,15 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots) {
             return {};
         }
         consoleLine("Found: " + label);
+        const std::vector<FolderChoice> found = dataFoldersOnVolumes(volumes, kCourseNumber);
+        if (found.size() > 1) {
+            if (choices != nullptr) {
+                for (const FolderChoice& choice : found) {
+                    choices->push_back(choice.dataFolder);
+                }
+            }
+            return {};
+        }
         const std::string folder = volume + "/zelNoDelete/";
         addMissingDataSubfolders(folder);
         return folder;
@@ -171,21 +217,95 @@ GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int cou
     return folders;
 }
 
-GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseNumber) {
+GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseNumber,
+                        const std::string& programPlace) {
+    if (!programPlace.empty() &&
+        checkLabelQuietly(programPlace + "dirLabel.txt", kProgramFolderLabel)) {
+        return programPlaceFolders(programPlace);
+    }
     GameFolders folders = findGameFolders(volumeRoots, courseNumber);
-    if (!folders.failure.empty() || !folders.dataFolder.empty()) {
+    if (!folders.failure.empty() || !folders.dataFolder.empty() || !folders.choices.empty()) {
         return folders;
     }
     // Neither folder found as a pair: the game runs from the working folder with the data
     // folder found alone.
-    folders.dataFolder = absoluteFolder(findDataFolder(volumeRoots), folders.workingFolder);
+    std::vector<std::string> choices;
+    folders.dataFolder =
+        absoluteFolder(findDataFolder(volumeRoots, &choices), folders.workingFolder);
     if (!folders.dataFolder.empty()) {
         folders.programFolder = folders.workingFolder;
+    }
+    for (const std::string& choice : choices) {
+        folders.choices.push_back({"", choice});
     }
     return folders;
 }
 
+GameFolders chooseFolders(const GameFolders& found, std::istream* console) {
+    GameFolders chosen = found;
+    chosen.choices.clear();
+    consoleLine("Data folders were found on more than one drive:");
+    for (std::size_t i = 0; i < found.choices.size(); ++i) {
+        const FolderChoice& choice = found.choices[i];
+        consoleLine("  " + std::to_string(i + 1) + ". " + choice.dataFolder +
+                    (choice.programFolder.empty()
+                         ? std::string()
+                         : " (beside the program folder " + choice.programFolder + ")"));
+    }
+    std::size_t number = 0;
+    if (console != nullptr) {
+        std::fputs("Type the number of your own data folder and press enter: ", stdout);
+        std::fflush(stdout);
+        std::string line;
+        std::getline(*console, line);
+        const std::size_t start = line.find_first_not_of(" \t\r");
+        const std::size_t end = line.find_last_not_of(" \t\r");
+        const std::string typed =
+            start == std::string::npos ? std::string() : line.substr(start, end - start + 1);
+        if (!typed.empty() && typed.size() < 4 &&
+            typed.find_first_not_of("0123456789") == std::string::npos) {
+            number = std::stoul(typed);
+        }
+    }
+    if (number < 1 || number > found.choices.size()) {
+        chosen.failure = "The game does not choose among the data folders of several drives. "
+                         "Start it from the program folder beside your own data folder "
+                         "(zelvane101/zelvane on your drive), or take the other drives out.";
+        return chosen;
+    }
+    const FolderChoice& choice = found.choices[number - 1];
+    chosen.programFolder =
+        choice.programFolder.empty() ? found.workingFolder : choice.programFolder;
+    chosen.dataFolder = choice.dataFolder;
+    addMissingDataSubfolders(chosen.dataFolder);
+    consoleLine("Using the data folder " + chosen.dataFolder);
+    return chosen;
+}
+
 namespace {
+
+GameFolders programPlaceFolders(const std::string& programPlace) {
+    GameFolders result;
+    consoleLine("Program folder FOUND: " + programPlace);
+    result.programFolder = programPlace;
+    result.workingFolder = programPlace;
+    const std::string data =
+        (fs::path(programPlace) / "../zelNoDelete/").lexically_normal().string();
+    switch (checkLabel(data + "dirLabel.txt", kDataFolderLabel)) {
+    case LabelCheck::Missing:
+        result.failure = "Unable to locate zelNoDelete directory.";
+        break;
+    case LabelCheck::Wrong:
+        result.failure = "ZelNoDelete directory label not correct";
+        break;
+    case LabelCheck::Right:
+        consoleLine("zelNoDelete dirLabel FOUND");
+        result.dataFolder = data;
+        addMissingDataSubfolders(result.dataFolder);
+        break;
+    }
+    return result;
+}
 
 GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber) {
     GameFolders result;
@@ -213,8 +333,9 @@ GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int c
         break;
     }
     consoleLine("Searching for dirLabel");
-    const std::string programName = "zelvane" + std::to_string(courseNumber);
-    for (const std::string& volume : listVolumes(volumeRoots)) {
+    const std::string programName = programFolderName(courseNumber);
+    const std::vector<std::string> volumes = listVolumes(volumeRoots);
+    for (const std::string& volume : volumes) {
         const std::string programLabel = volume + "/" + programName + "/dirLabel.txt";
         const LabelCheck program = checkLabel(programLabel, kProgramFolderLabel);
         if (program == LabelCheck::Missing) {
@@ -236,6 +357,11 @@ GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int c
             return result;
         }
         consoleLine("Found: " + dataLabel);
+        const std::vector<FolderChoice> found = dataFoldersOnVolumes(volumes, courseNumber);
+        if (found.size() > 1) {
+            result.choices = found;
+            return result;
+        }
         result.programFolder = volume + "/" + programName + "/";
         result.dataFolder = volume + "/zelNoDelete/";
         addMissingDataSubfolders(result.dataFolder);

@@ -642,7 +642,9 @@ public:
     // Absolute paths ending in "/" (GameFolders); empty when not found.
     std::string programFolder;
     std::string dataFolder;
-    std::string workingFolder; // where the game was started: "passcode.txt" is written there
+    // Where the game was started, or the program folder when the game was started from its own
+    // (GameFolders::workingFolder): "passcode.txt" is written there.
+    std::string workingFolder;
     PilotItf pilotItf;
     int courseNumber = kCourseNumber; // names the program folder on a volume ("zelvane101")
     int gamepadType = 0;              // controller mode of joystick 0, from load complete

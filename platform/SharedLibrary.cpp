@@ -1,5 +1,6 @@
 #include "platform/SharedLibrary.h"
 
+#include "platform/MemoryFile.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
@@ -14,71 +15,18 @@
 #include <link.h>
 #include <string_view>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
-// The kernel's flag for a memory file that may be mapped for execution (Linux 6.3); older
-// kernels refuse it as unknown (EINVAL), and their memory files are executable anyway.
-#ifndef MFD_EXEC
-#define MFD_EXEC 0x0010U
-#endif
-
 namespace platform {
 
 namespace {
 
-constexpr unsigned char kElfClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
-
 // The name of the private folder a file copy goes to in the temporary folder, before its six
 // letters.
 constexpr std::string_view kPrivateFolderPrefix = "zelvane-module-";
-
-// Whether a part of the file, at the offset and of the size the file's headers give, lies
-// within its size (without overflow).
-bool within(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize) {
-    return offset <= fileSize && size <= fileSize - offset;
-}
-
-// A record of the file's bytes at the offset; false when the file is too short for it.
-template <typename Record>
-bool recordAt(std::string_view bytes, std::uint64_t offset, Record& record) {
-    if (!within(offset, sizeof record, bytes.size())) {
-        return false;
-    }
-    std::memcpy(&record, bytes.data() + offset, sizeof record);
-    return true;
-}
-
-// The loader maps the file's segments and reads them through the mapping, so a segment that
-// reaches past the end of a file cut short ends the process with SIGBUS inside dlopen, beyond any
-// message or fallback. The bytes are checked first: an ELF header of this machine's class whose
-// program headers, and every segment they describe, lie within the file. An empty text, or why
-// not.
-std::string libraryFault(std::string_view bytes) {
-    ElfW(Ehdr) header{};
-    if (!recordAt(bytes, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
-        return "not a shared library (no ELF header)";
-    }
-    if (header.e_ident[EI_CLASS] != kElfClass || header.e_phentsize != sizeof(ElfW(Phdr))) {
-        return "not a shared library of this machine";
-    }
-    const std::uint64_t fileSize = bytes.size();
-    if (!within(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)), fileSize)) {
-        return "the file is cut short (its program headers lie past its end)";
-    }
-    for (int i = 0; i < header.e_phnum; ++i) {
-        ElfW(Phdr) segment{};
-        if (!recordAt(bytes, header.e_phoff + i * sizeof segment, segment) ||
-            !within(segment.p_offset, segment.p_filesz, fileSize)) {
-            return "the file is cut short (" + std::to_string(fileSize) +
-                   " bytes; its segments reach past its end)";
-        }
-    }
-    return {};
-}
 
 // The text with every occurrence of one path put as another: the loader names the file it
 // opened, the copy, where the reader knows the library's own path.
@@ -189,19 +137,14 @@ struct MemoryLoad {
 // given a name the loader knows.
 MemoryLoad loadFromMemory(const std::string& path, std::string_view bytes) {
     MemoryLoad load;
-    const std::string name = nameOf(path);
-    int fd = ::memfd_create(name.c_str(), MFD_CLOEXEC | MFD_EXEC);
-    if (fd < 0 && errno == EINVAL) {
-        fd = ::memfd_create(name.c_str(), MFD_CLOEXEC);
-    }
+    const int fd = executableMemoryFile(nameOf(path), bytes, load.noMemoryFile);
     if (fd < 0) {
-        load.noMemoryFile = std::string("no memory file (") + std::strerror(errno) + ")";
         return load;
     }
     const std::string opened = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
     struct stat made {};
     struct stat named {};
-    if (!writeAll(fd, bytes) || ::fstat(fd, &made) != 0) {
+    if (::fstat(fd, &made) != 0) {
         load.noMemoryFile = std::string("no memory file (") + std::strerror(errno) + ")";
     } else if (::access(opened.c_str(), R_OK) != 0 || ::stat(opened.c_str(), &named) != 0) {
         load.noMemoryFile = "no memory file (" + opened + ": " + std::strerror(errno) + ")";
@@ -352,7 +295,7 @@ void* openLibrary(const std::string& path, std::string& error) {
         error = path + ": " + (read == WholeFile::Missing ? std::string("no such file") : unread);
         return nullptr;
     }
-    error = libraryFault(content);
+    error = elfFault(content, "a shared library");
     if (!error.empty()) {
         error = path + ": " + error;
         return nullptr;

@@ -6,12 +6,12 @@
 
 namespace platform {
 
-// Shared libraries opened at run time (the pilot modules). A library is opened by the path
+// Shared libraries opened at run time. A library is opened by the path
 // given, never through the library search path when the path is absolute; every symbol is
 // bound at once, and the library's own symbols stay out of the global namespace.
 
-// The most a library file may hold: a larger one is refused unread. A pilot module holds some
-// tens of kilobytes, a few megabytes with its debugging information.
+// The most a library file may hold: a larger one is refused unread. A library loaded at run time
+// holds some tens of kilobytes, a few megabytes with its debugging information.
 inline constexpr std::size_t kLibraryLimit = 64 << 20;
 
 // A function of a library, as found; callers convert it to its real type.
@@ -28,10 +28,10 @@ using LibraryFunction = void (*)();
 // with SIGBUS inside the loader), and what was checked is what the loader loads, from a copy of
 // the process's own; nothing done to the library's file after the read changes it.
 //
-// The copy is an anonymous memory file (memfd_create) loaded through /proc/PID/fd/N: it lies on
-// no file system, so it loads whatever the library's folder and the temporary folder are mounted
-// with (noexec, read-only, full), and it goes with the process however the process ends. The
-// memory file stays open for the process's life, so the name the loader keeps for the library
+// The copy is an anonymous memory file (platform/MemoryFile.h) loaded through /proc/PID/fd/N: it
+// lies on no file system, so it loads whatever the library's folder and the temporary folder are
+// mounted with (noexec, read-only, full), and it goes with the process however the process ends.
+// The memory file stays open for the process's life, so the name the loader keeps for the library
 // opens the very bytes loaded (for a debugger or a sanitizer's symbolizer too), and no later copy
 // is given a name the loader knows. Where the kernel makes no memory file that may be executed,
 // /proc is not mounted or the loader refuses the memory copy, the copy is a new file instead:
@@ -42,9 +42,8 @@ using LibraryFunction = void (*)();
 // The loader answers a name, or a file, it has loaded a library under with that library, and
 // keeps a library it may never unload (a C++ library with a unique symbol) after it is closed:
 // a library that was loaded before the call is never taken for the copy's, and the copy counts as
-// refused. The loader's record of the library is left as the loader made it: it names the copy.
-// A library that needs its own folder is told it otherwise (the game's pilot modules: an
-// environment variable, game/PilotModule.h).
+// refused. The loader's record of the library is left as the loader made it: it names the copy,
+// so a library that needs its own folder learns it from its caller, not from the loader.
 void* openLibrary(const std::string& path, std::string& error);
 // The exported function of that name, or null.
 LibraryFunction libraryFunction(void* library, const char* name);

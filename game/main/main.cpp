@@ -1,9 +1,14 @@
 // The program entry: the game's own option (--help) and the check of the window options, then
 // the game's steps (game/Entry.h). An argument that is no option, or a window option with a
 // value it does not take, ends the program with status 2 before it looks for any folder, so a
-// mistyped option never starts the game.
+// mistyped option never starts the game. A program on a drive that can go away runs from a copy
+// in memory before anything else (platform/ResidentProgram.h): a stick pulled while the game
+// runs then takes none of the game's code with it.
 #include "framework/windows/WinD3DInterface.h"
+#include "game/Console.h"
 #include "game/Entry.h"
+#include "game/FolderSearch.h"
+#include "platform/ResidentProgram.h"
 
 #include <cstdio>
 #include <string>
@@ -12,6 +17,16 @@
 namespace {
 
 constexpr int kBadArguments = 2;
+
+// The program's own file, by its real path, for its copy in memory: the copy's /proc/self/exe
+// names the memory file, while the program folder is the real file's.
+constexpr const char* kProgramFileVariable = "ZELVANE_PROGRAM_FILE";
+
+// The folder of the program's file, ending in "/", or an empty text.
+std::string folderOf(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
 
 const char* const kOptionHelp =
     "  -windowed     open the game in a window (the default)\n"
@@ -35,6 +50,8 @@ bool asksForHelp(const std::string& arg) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything reads the environment or starts a thread: the variable is taken out.
+    const std::string programFile = platform::runningProgramFile(kProgramFileVariable);
     const std::string program = programName(argc > 0 ? argv[0] : nullptr);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     for (const std::string& arg : args) {
@@ -58,5 +75,12 @@ int main(int argc, char** argv) {
         std::fputs(Tarn::WinD3DInterface::usageLine(program).c_str(), stderr);
         return kBadArguments;
     }
-    return zelvaneMain(argc, argv);
+    std::string refused;
+    if (platform::makeProgramResident(programFile, argv, kProgramFileVariable, refused) ==
+        platform::Residence::Refused) {
+        consoleLine("The game runs from " + programFile +
+                    ", on a drive that can be taken out, and cannot be kept in memory (" + refused +
+                    "): do not take that drive out while the game runs.");
+    }
+    return zelvaneMain(argc, argv, defaultVolumeRoots(), folderOf(programFile));
 }

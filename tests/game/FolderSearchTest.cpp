@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using zeltest::StdoutCapture;
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
             "FirstVolumeWithALabel",
             {{"media/a/other.txt", "x"},
              {"media/b/zelNoDelete/dirLabel.txt", kData},
-             {"media/c/zelNoDelete/dirLabel.txt", kData}},
+             {"media/c/zelNoDelete/notes.txt", "x"}},
             "Searching for files on a flash drive\nFound: @/media/b/zelNoDelete/dirLabel.txt\n",
             "@/media/b/zelNoDelete/"},
         // Volume 1 has no label, volume 2 a wrong one: volume 3's correct one is not reached.
@@ -281,6 +282,140 @@ INSTANTIATE_TEST_SUITE_P(
                              "",
                              ""}),
     [](const testing::TestParamInfo<GameCase>& param) { return std::string(param.param.name); });
+
+// The started program's own folder comes first, wherever the game was started from: a program
+// folder there and the data folder beside it are the run's (the pass code goes to the program
+// folder), before the working folder's and the volumes'. A folder that is not a program folder
+// of the game (a lab's own installation) leaves the search as it was.
+TEST(OneSearch, TheProgramsOwnFolderComesFirst) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> files;
+        const char* place;
+        const char* lines;
+        const char* programFolder;
+        const char* dataFolder;
+        const char* workingFolder;
+        const char* failure;
+    } cases[] = {
+        {"the second of two sticks",
+         {{"work/dirLabel.txt", kProgram},
+          {"zelNoDelete/dirLabel.txt", kData},
+          {"media/a/zelvane101/dirLabel.txt", kProgram},
+          {"media/a/zelNoDelete/dirLabel.txt", kData},
+          {"media/b/zelvane101/dirLabel.txt", kProgram},
+          {"media/b/zelNoDelete/dirLabel.txt", kData}},
+         "@/media/b/zelvane101/",
+         "Program folder FOUND: @/media/b/zelvane101/\nzelNoDelete dirLabel FOUND\n",
+         "@/media/b/zelvane101/",
+         "@/media/b/zelNoDelete/",
+         "@/media/b/zelvane101/",
+         ""},
+        {"a program folder without its data folder",
+         {{"media/a/zelvane101/dirLabel.txt", kProgram},
+          {"media/b/zelNoDelete/dirLabel.txt", kData}},
+         "@/media/a/zelvane101/",
+         "Program folder FOUND: @/media/a/zelvane101/\n",
+         "@/media/a/zelvane101/",
+         "",
+         "@/media/a/zelvane101/",
+         "Unable to locate zelNoDelete directory."},
+        {"a lab's installation",
+         {{"work/dirLabel.txt", kProgram},
+          {"zelNoDelete/dirLabel.txt", kData},
+          {"opt/zelvane", "the program"}},
+         "@/opt/",
+         "local dirLabel FOUND\nzelNoDelete dirLabel FOUND\n",
+         "@/work/",
+         "@/zelNoDelete/",
+         "@/work/",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree(c.files);
+        zeltest::ScopedCwd cwd(tree.dir.path() / "work");
+        StdoutCapture capture;
+        const GameFolders folders = findFolders(tree.roots(), 101, tree.expand(c.place));
+        EXPECT_EQ(capture.text(), tree.expand(c.lines));
+        EXPECT_EQ(folders.programFolder, tree.expand(c.programFolder));
+        EXPECT_EQ(folders.dataFolder, tree.expand(c.dataFolder));
+        EXPECT_EQ(folders.workingFolder, tree.expand(c.workingFolder));
+        EXPECT_EQ(folders.failure, c.failure);
+    }
+}
+
+// Data folders on more than one volume: the search takes none of them, nor adds anything to
+// them, and lists them, each with its program folder where there is one; the player's number
+// picks one, and without a console, or at a number of none, the start is refused.
+TEST(OneSearch, DataFoldersOnSeveralVolumesAreTheChoiceOfThePlayer) {
+    const std::map<std::string, std::string> pairs = {{"media/a/zelvane101/dirLabel.txt", kProgram},
+                                                      {"media/a/zelNoDelete/dirLabel.txt", kData},
+                                                      {"media/b/zelNoDelete/dirLabel.txt", kData},
+                                                      {"run/c/zelvane101/dirLabel.txt", kProgram},
+                                                      {"run/c/zelNoDelete/dirLabel.txt", kData}};
+    const std::map<std::string, std::string> dataAlone = {
+        {"media/a/zelNoDelete/dirLabel.txt", kData}, {"run/c/zelNoDelete/dirLabel.txt", kData}};
+    const struct {
+        const char* name;
+        const std::map<std::string, std::string>& files;
+        const char* lines;
+        std::vector<FolderChoice> choices;
+    } cases[] = {
+        {"program folders beside them",
+         pairs,
+         "Searching for dirLabel\nFound: @/media/a/zelvane101/dirLabel.txt\n"
+         "Found: @/media/a/zelNoDelete/dirLabel.txt\n",
+         {{"@/media/a/zelvane101/", "@/media/a/zelNoDelete/"},
+          {"", "@/media/b/zelNoDelete/"},
+          {"@/run/c/zelvane101/", "@/run/c/zelNoDelete/"}}},
+        {"data folders alone",
+         dataAlone,
+         "Searching for dirLabel\nSearching for files on a flash drive\n"
+         "Found: @/media/a/zelNoDelete/dirLabel.txt\n",
+         {{"", "@/media/a/zelNoDelete/"}, {"", "@/run/c/zelNoDelete/"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree(c.files);
+        zeltest::ScopedCwd cwd(tree.dir.path() / "work");
+        StdoutCapture capture;
+        const GameFolders found = findFolders(tree.roots(), 101);
+        EXPECT_EQ(capture.text(), tree.expand(c.lines));
+        EXPECT_EQ(found.dataFolder, "");
+        EXPECT_EQ(found.failure, "");
+        ASSERT_EQ(found.choices.size(), c.choices.size());
+        for (std::size_t i = 0; i < c.choices.size(); ++i) {
+            EXPECT_EQ(found.choices[i].programFolder, tree.expand(c.choices[i].programFolder));
+            EXPECT_EQ(found.choices[i].dataFolder, tree.expand(c.choices[i].dataFolder));
+            EXPECT_FALSE(fs::exists(found.choices[i].dataFolder + "persistence"));
+        }
+
+        StdoutCapture listed;
+        const std::string last = found.choices.back().dataFolder;
+        std::istringstream typed(std::to_string(found.choices.size()) + "\n");
+        const GameFolders chosen = chooseFolders(found, &typed);
+        EXPECT_EQ(chosen.failure, "");
+        EXPECT_EQ(chosen.dataFolder, last);
+        EXPECT_EQ(chosen.programFolder, found.choices.back().programFolder.empty()
+                                            ? found.workingFolder
+                                            : found.choices.back().programFolder);
+        EXPECT_TRUE(fs::is_directory(last + "persistence"));
+
+        for (const char* refused : {"", "0\n", "9\n", "one\n"}) {
+            std::istringstream console(refused);
+            const GameFolders none = chooseFolders(found, *refused != '\0' ? &console : nullptr);
+            EXPECT_EQ(none.dataFolder, "") << refused;
+            EXPECT_NE(none.failure.find("does not choose"), std::string::npos) << refused;
+        }
+        const std::string lines = listed.text();
+        EXPECT_EQ(lines.rfind("Data folders were found on more than one drive:\n  1. " +
+                                  found.choices.front().dataFolder,
+                              0),
+                  0u)
+            << lines;
+    }
+}
 
 TEST(FolderLabel, ComparesTheFirstNineteenCharacters) {
     const struct {

@@ -1,5 +1,7 @@
 #include "support/ProgramRun.h"
 
+#include "support/TempDir.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -12,8 +14,31 @@
 
 namespace zeltest {
 
+std::filesystem::path placeProgram(const std::filesystem::path& folder) {
+    const std::filesystem::path built = ZEL_PROGRAM_DIR "/zelvane";
+    const std::filesystem::path placed = folder / "zelvane";
+    std::error_code error;
+    std::filesystem::create_hard_link(built, placed, error);
+    if (error) {
+        std::filesystem::copy_file(built, placed, error);
+    }
+    if (error) {
+        ADD_FAILURE() << "cannot place the program in " << folder << ": " << error.message();
+    }
+    return placed;
+}
+
+std::filesystem::path installedProgram() {
+    // Never destroyed: a child made by fork() that ends by exit() leaves its parent's folder.
+    static const TempDir* installation = new TempDir;
+    static const std::filesystem::path program = placeProgram(installation->path());
+    return program;
+}
+
 ProgramRun::ProgramRun(const std::filesystem::path& folder, const std::filesystem::path& home,
-                       bool terminal, const std::string& display) {
+                       bool terminal, const std::string& display,
+                       const std::filesystem::path& program) {
+    const std::string started = (program.empty() ? installedProgram() : program).string();
     int input[2] = {-1, -1};
     int printed[2] = {-1, -1};
     std::string console;
@@ -51,7 +76,7 @@ ProgramRun::ProgramRun(const std::filesystem::path& folder, const std::filesyste
         }
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_DATA_HOME");
-        ::execl(ZEL_PROGRAM_DIR "/zelvane", "zelvane", static_cast<char*>(nullptr));
+        ::execl(started.c_str(), "zelvane", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (input[0] >= 0) {

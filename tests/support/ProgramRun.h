@@ -13,6 +13,16 @@
 
 namespace zeltest {
 
+// The build's program as a lab installs it, outside any program folder (a link to the build's
+// file in a folder of the test process's own, made at the first call): started from there, it
+// looks for the program and data folders from its working folder. The build's own place is a
+// program folder, beside the build's data folder, which the game started from there would take.
+std::filesystem::path installedProgram();
+
+// Puts the build's program into the folder (a link to its file where the system allows one, else
+// a copy) and answers its path there.
+std::filesystem::path placeProgram(const std::filesystem::path& folder);
+
 class ProgramRun {
 public:
     using Clock = std::chrono::steady_clock;
@@ -23,9 +33,12 @@ public:
     static constexpr auto kReach = std::chrono::seconds(120);
     static constexpr auto kGiveUp = std::chrono::seconds(120);
 
-    // display: ":N" for the window, empty for none.
+    // display: ":N" for the window, empty for none. program: the program file to start; by
+    // default the build's program installed as a lab installs it (installedProgram), so that
+    // the game looks for its folders from the working folder.
     ProgramRun(const std::filesystem::path& folder, const std::filesystem::path& home,
-               bool terminal = false, const std::string& display = "");
+               bool terminal = false, const std::string& display = "",
+               const std::filesystem::path& program = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -6,9 +6,11 @@
 #include "game/Zelvane.h"
 #include "support/GameRun.h"
 #include "support/OrdinaryUser.h"
+#include "support/ProgramRun.h"
 #include "support/ShellRun.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,30 @@ TEST_F(EntryExit, NoDataFolderAnywhere) {
                 "folder \\(build/release/dist/zelvane101 after scripts/play\\), beside its data "
                 "folder zelNoDelete\\.\n"
                 "Hit enter to quit.\n$");
+}
+
+// Data folders on two volumes, no program folder found beside the program: with no console to
+// ask at, the start names them and ends, having written in neither.
+TEST_F(EntryExit, DataFoldersOnTwoVolumesAreNamedAndNeitherIsWritten) {
+    tree.write("media/a/zelNoDelete/dirLabel.txt", kData);
+    tree.write("media/b/zelNoDelete/dirLabel.txt", kData);
+    tree.write("media/b/zelNoDelete/persistence/profile.txt", kProfile);
+    EXPECT_EXIT(runEntryFrom(work(), media()), testing::ExitedWithCode(1),
+                "^Searching for dirLabel\nSearching for files on a flash drive\n"
+                "Found: /.*/media/a/zelNoDelete/dirLabel\\.txt\n"
+                "Data folders were found on more than one drive:\n"
+                "  1\\. /.*/media/a/zelNoDelete/\n  2\\. /.*/media/b/zelNoDelete/\n"
+                "Zelvane FAILURE!!!\n  The game does not choose among the data folders of "
+                "several drives\\. .*\n  Press enter to quit\\.\n$");
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(media())) {
+        files.push_back(entry.path().lexically_relative(media()).string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a", "a/zelNoDelete", "a/zelNoDelete/dirLabel.txt",
+                                               "b", "b/zelNoDelete", "b/zelNoDelete/dirLabel.txt",
+                                               "b/zelNoDelete/persistence",
+                                               "b/zelNoDelete/persistence/profile.txt"}));
 }
 
 TEST_F(EntryExit, WrongSiblingLabel) {
@@ -273,11 +300,11 @@ TEST_F(EntryExit, AReadOnlyProgramFolderEndsTheStart) {
     fs::permissions(work(), fs::perms::owner_all);
 }
 
-// The built program, started from the folder with standard input at its end.
+// The built program as a lab installs it, started from the folder with standard input at its end.
 zeltest::ShellRun zelvane(const zeltest::TempDir& folder, const std::string& arguments) {
     return zeltest::runShell(folder, "cd " + zeltest::shellWord(folder.path().string()) + " && " +
-                                         zeltest::shellWord(ZEL_PROGRAM_DIR "/zelvane") + " " +
-                                         arguments + " </dev/null");
+                                         zeltest::shellWord(zeltest::installedProgram().string()) +
+                                         " " + arguments + " </dev/null");
 }
 
 // --help prints the window options and ends; an argument that is no option, or a width that is

@@ -1,0 +1,113 @@
+// The built program started from a stick, as a desktop launcher or a file manager starts it: by
+// its full path, from another working folder. It plays on the stick it was started from, whatever
+// else is plugged in, and a stick that stops answering while it runs takes none of its code away.
+#include "game/KeyManager.h"
+#include "support/ChildProcess.h"
+#include "support/GameRun.h"
+#include "support/ProgramRun.h"
+#include "support/SlowDisk.h"
+#include "support/TempDir.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the program prints once the hub is entered and its play recorded, and once the pilot
+// module, the last file of the start, is loaded.
+constexpr const char* kPlaying = "===> Gamepad type";
+constexpr const char* kModuleLoaded = "Pilot module (CPU) loaded";
+
+// Every file below the folder, with its content.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = zeltest::readFile(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// The hub's plays as its milestone file counts them ("locNPlay:N"), or an empty text.
+std::string hubPlays(const fs::path& dataFolder) {
+    KeyManager keys;
+    std::ifstream in(dataFolder / "persistence" / "menu.zvp", std::ios::binary);
+    for (std::string line; keys.readCodedLine(in, line);) {
+        if (line.rfind("locNPlay:", 0) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
+// Two students' sticks, each with the game's program folder (the build's program in it) and a
+// data folder: the program of the second, started by its full path from a folder of neither,
+// plays on the second; every file of the first stays as it was.
+TEST(StickStart, TheProgramStartedFromAStickPlaysOnThatStickAlone) {
+    zeltest::GameRun first;
+    zeltest::GameRun second;
+    zeltest::placeProgram(first.programFolder());
+    const fs::path program = zeltest::placeProgram(second.programFolder());
+    zeltest::TempDir home;
+    const auto firstBefore = filesBelow(first.tree.path());
+
+    zeltest::ProgramRun run(home.path(), home.path(), false, "", program);
+    ASSERT_TRUE(run.waitFor(kPlaying)) << run.output;
+    run.stop(SIGTERM);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    EXPECT_NE(run.output.find("Program folder FOUND: " +
+                              fs::canonical(second.programFolder()).string() + "/\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(hubPlays(second.dataFolder()), "locNPlay:1");
+    EXPECT_TRUE(fs::is_regular_file(second.dataFolder() / "log.txt"));
+    EXPECT_EQ(filesBelow(first.tree.path()), firstBefore);
+}
+
+// The program folder on a disk that stops answering mid-play (the tests' FUSE disk, mounted
+// afresh, so no page of the program is cached yet): the game, run from its copy in memory, needs
+// no page of its file while the disk fails, and ends by its own exit at the player's close with
+// its play saved in the data folder beside it (on the computer's own disk). Run from its file, it
+// would die of SIGBUS at the first page of code it had not needed before.
+TEST(StickStart, AProgramFolderOnADiskThatFailsMidPlayTakesNoCodeAway) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::GameRun tree;
+    const fs::path program = zeltest::placeProgram(tree.programFolder());
+    zeltest::TempDir home;
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::SlowDisk disk(tree.programFolder());
+        zeltest::ProgramRun run(home.path(), home.path(), false, "", program);
+        const bool playing = run.waitFor(kModuleLoaded) && run.waitFor(kPlaying);
+        disk.failEveryCall(EIO);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (playing) {
+            run.stop(SIGTERM);
+        }
+        disk.failEveryCall(0);
+        std::printf("playing %d exited %d status %d signal %d\n%s", playing ? 1 : 0,
+                    run.exited ? 1 : 0, run.exitCode, run.endSignal, run.output.c_str());
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.output.substr(0, child.output.find('\n')),
+              "playing 1 exited 1 status 0 signal 0")
+        << child.output;
+    EXPECT_EQ(hubPlays(tree.dataFolder()), "locNPlay:1");
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void KeyManager::setProfile(const std::string& userKey, const std::string& userName,
@@ -91,6 +92,11 @@ bool readFirstLine(const std::string& path, std::string& line, std::string& reas
 bool KeyManager::setLogFileName(const std::string& folder) {
     logPath_ = folder + "log.txt";
     pending_.clear();
+    struct stat folderStatus {};
+    logFolderDevice_.reset();
+    if (::stat(folder.empty() ? "." : folder.c_str(), &folderStatus) == 0) {
+        logFolderDevice_ = folderStatus.st_dev;
+    }
     consoleLine("Seconds of zel: " + std::to_string(logTimeTag()));
 
     std::error_code error;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The game's record keeper for research. It holds the user profile for the run, keeps the
@@ -68,6 +70,10 @@ public:
     bool setLogFileName(const std::string& folder);
     bool isReady() const { return ready_; }
     const std::string& getLogPath() const { return logPath_; }
+    // The device of the file system the folder was on when the log was opened (setLogFileName),
+    // or none: the drive that records which cannot be written wait for, which their copy for
+    // recovery keeps off (keepForRecovery).
+    std::optional<dev_t> getLogFolderDevice() const { return logFolderDevice_; }
     int getLogId() const { return logId_; }
     int getWorld() const { return world_; }
     int getLevel() const { return level_; }
@@ -176,6 +182,7 @@ private:
 
     std::string workingFolder_;
     std::string logPath_ = "None";
+    std::optional<dev_t> logFolderDevice_;
     int logId_ = 0;
     bool ready_ = false;
     // The hub writes no start entry; entries before the first one carry its numbers.

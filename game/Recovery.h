@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 class RecordFiles;
 
@@ -14,7 +16,20 @@ class RecordFiles;
 //   1.log.txt: append to /media/ann/STICK/zelNoDelete/log.txt
 //   2.zag.zvp: replace /media/ann/STICK/zelNoDelete/persistence/zag.zvp
 //   3.zigdat1a.txt: make /media/ann/STICK/zelNoDelete/data/zigdat1a.txt (only where it is missing)
-// The folder and its files are readable by the user only. The console names the folder, or says
-// why nothing could be kept. Answers the folder (ending in "/"), or an empty text when no record
-// waits or none could be kept.
-std::string keepForRecovery(const RecordFiles& records);
+// The folder and its files are readable by the user only, and so is every folder made on the way
+// to it, whatever the umask; a folder that was there is left as it was.
+//
+// The copy never waits long for a drive: the exit comes right after it. The local data folder
+// is not used where it is on the file system of the records' own folder (recordsDevice, the
+// records' drive: a network home holding both, which stopped answering or is full), nor where it
+// does not answer within kRecoveryPlaceLook, nor where the copy there has not ended within
+// kRecoveryCopyTime or kept nothing. The copy then goes to a folder of the user's own below
+// /var/tmp, the system's place for files that outlive a restart: /var/tmp/Tarn-recovery-<uid>/,
+// made readable by the user only, and used only while it is a folder (no symbolic link) that
+// belongs to the user. Calls that may reach a drive that does not answer are made on threads of
+// their own, which are left to it when they do not answer in time.
+//
+// The console names the folder, or says why a place was passed over and, when nothing could be
+// kept anywhere, that the records are lost. Answers the folder (ending in "/"), or an empty text
+// when no record waits or none could be kept.
+std::string keepForRecovery(const RecordFiles& records, std::optional<dev_t> recordsDevice);

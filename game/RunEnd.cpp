@@ -2,17 +2,22 @@
 
 #include "game/Console.h"
 #include "game/Entry.h"
+#include "game/GameConstants.h"
 #include "game/KeyManager.h"
 #include "game/Recovery.h"
+#include "game/StopSignals.h"
 
+#include <chrono>
 #include <cstdlib>
 
 int endRunStatus(KeyManager& keys, int status) {
-    if (keys.writeAllRecords()) {
-        return status;
+    const bool written = keys.writeAllRecords(
+        std::chrono::steady_clock::now() + kEndWaitsForRecords, stopSignalledAgain);
+    if (!written) {
+        keepForRecovery(keys.records(), keys.getLogFolderDevice());
     }
-    keepForRecovery(keys.records());
-    return kRecordsNotSavedStatus;
+    stopSignalsRecordsKept();
+    return written ? status : kRecordsNotSavedStatus;
 }
 
 void endRunFatally(KeyManager* keys, const std::vector<std::string>& lines,

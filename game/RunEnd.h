@@ -10,10 +10,13 @@ class KeyManager;
 // be is named on the console ("  Not saved: ..."), and the exit status says so.
 
 // Writes every record that waits and names each one that cannot be written
-// (KeyManager::writeAllRecords), and keeps those on the local disk for the course staff
+// (KeyManager::writeAllRecords), waiting for their drives kEndWaitsForRecords at most, and none
+// once a second stop signal has come; keeps those on the local disk for the course staff
 // (keepForRecovery, which names the folder on the console); answers the status the run ends with:
 // the one given when every record is written, kRecordsNotSavedStatus when some are lost, whatever
 // the end (a fatal error's 1 included: the lost records are what the course staff must hear of).
+// A second stop signal ends the process here, once the records are kept
+// (stopSignalsRecordsKept).
 int endRunStatus(KeyManager& keys, int status);
 
 // A run that cannot go on: its records first (endRunStatus with status 1; none without a key

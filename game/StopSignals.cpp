@@ -1,13 +1,18 @@
 #include "game/StopSignals.h"
 
 #include "framework/Environment.h"
+#include "game/GameConstants.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +22,13 @@ namespace {
 std::atomic<bool> stopRequest{false};
 std::atomic<bool> loopRuns{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// A second signal that arrived before the records were kept (its number, else 0), and whether
+// they are. Each side stores its own flag before it reads the other's, so at least one of them
+// sees both and ends the process.
+std::atomic<int> secondSignal{0};
+std::atomic<bool> recordsKept{false};
+// The write end of the backstop's pipe (below), or -1 while none watches.
+std::atomic<int> backstop{-1};
 
 // The read end of a pipe whose write end is closed: reading it always answers the end of the
 // input. -1 when the pipe could not be made; standard input then stays as it is.
@@ -38,12 +50,29 @@ void removeLeftover() {
     }
 }
 
+// Ends the process as the signal itself would.
+void endBySignal(int signal) {
+    removeLeftover();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 void onStopSignal(int signal) {
     if (stopRequest.exchange(true)) {
-        // The second one: end now, as the signal itself would.
-        removeLeftover();
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+        // The second one. Once the loop runs, the records that wait are kept on the local disk
+        // first: the end stops waiting for drives, and ends by this signal once they are kept.
+        if (loopRuns.load() && !recordsKept.load()) {
+            secondSignal.store(signal);
+            if (!recordsKept.load()) {
+                // The backstop ends the process all the same if the records are not kept soon.
+                if (const int watch = backstop.load(); watch >= 0) {
+                    const char number = static_cast<char>(signal);
+                    [[maybe_unused]] const ssize_t told = ::write(watch, &number, 1);
+                }
+                return;
+            }
+        }
+        endBySignal(signal);
         return;
     }
     if (!loopRuns.load()) {
@@ -69,6 +98,8 @@ void onBrokenPipe(int) {}
 void installStopSignals() {
     stopRequest = false;
     loopRuns = false;
+    secondSignal = 0;
+    recordsKept = false;
     if (endedInput.load() < 0) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) == 0) {
@@ -103,6 +134,42 @@ void installStopSignals() {
 
 void stopSignalsStopTheLoop() {
     loopRuns = true;
+    // The backstop: a thread that waits for a second signal's number on a pipe (a write is safe
+    // in a handler), then gives the run's end kSecondSignalGrace to keep the records before it
+    // ends the process by the signal: a run held somewhere else (a join with a thread that waits
+    // on a drive that has stopped answering) is ended all the same. The thread takes no signal
+    // meanwhile, so the stop signals' handler runs where it always has. It ends when the pipe is
+    // closed (restoreStopSignals); one that cannot be started leaves the second signal waiting
+    // for the records alone.
+    int ends[2];
+    if (backstop.load() >= 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    try {
+        std::thread([watch = ends[0]] {
+            sigset_t none;
+            sigset_t every;
+            sigemptyset(&none);
+            sigfillset(&every);
+            pthread_sigmask(SIG_BLOCK, &every, nullptr);
+            char number = 0;
+            ssize_t got = 0;
+            do {
+                got = ::read(watch, &number, 1);
+            } while (got < 0 && errno == EINTR);
+            ::close(watch);
+            if (got == 1) {
+                std::this_thread::sleep_for(kSecondSignalGrace);
+                pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                endBySignal(number);
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    backstop = ends[1];
 }
 
 void restoreStopSignals() {
@@ -113,12 +180,28 @@ void restoreStopSignals() {
         sigaction(SIGPIPE, &previousPipe, nullptr);
         installed = false;
     }
+    if (const int watch = backstop.exchange(-1); watch >= 0) {
+        ::close(watch);
+    }
     stopRequest = false;
     loopRuns = false;
+    secondSignal = 0;
+    recordsKept = false;
 }
 
 bool stopSignalled() {
     return stopRequest;
+}
+
+bool stopSignalledAgain() {
+    return secondSignal.load() != 0;
+}
+
+void stopSignalsRecordsKept() {
+    recordsKept.store(true);
+    if (const int signal = secondSignal.load(); signal != 0) {
+        endBySignal(signal);
+    }
 }
 
 void removeOnStop(const std::string& path) {

@@ -3,8 +3,10 @@
 #include <string>
 
 // The stop signals: the console's Ctrl+C (SIGINT), SIGTERM, and SIGHUP (the terminal closed) end
-// a run as closing the window does, at any moment of it, and a second signal ends the process at
-// once.
+// a run as closing the window does, at any moment of it. A second signal (a terminal closing sends
+// SIGHUP twice, `timeout` signals twice) ends at once what waits on a drive, never the copy of the
+// records on the local disk: the process then ends by that signal as soon as the records are
+// written or kept for recovery.
 //
 // The handlers are installed first thing, so no signal ever meets the default action that kills
 // the process before its records are written. Until the frame loop is about to run nothing has
@@ -16,6 +18,13 @@
 // of standard input, so that a console prompt, waiting now or reached later, takes the end of the
 // input as its key and the program ends on that prompt's own path, with what it has written kept:
 // a read interrupted by the signal is restarted, and the restart reads from the ended input.
+//
+// A second signal once the loop runs only marks the request (stopSignalledAgain): the run's end
+// then waits for no drive, keeps what was not written on the local disk, and says
+// stopSignalsRecordsKept, where the process ends by the signal as the signal itself would have
+// ended it (the shut-down steps after it, which may wait on a drive, are not run). A second signal
+// after that point ends the process at once. A run whose end does not keep its records within
+// kSecondSignalGrace of the second signal (held somewhere else) is ended by it all the same.
 
 // A console that can no longer be written (the game's output piped into a reader that has ended:
 // `zelvane | head`, a `tee` closed with its terminal) is no stop: SIGPIPE is caught by a handler
@@ -33,6 +42,11 @@ void stopSignalsStopTheLoop();
 
 // Whether a stop signal has arrived since the handlers were installed.
 bool stopSignalled();
+// Whether a second one has arrived once the loop ran: nothing is to wait on a drive any more.
+bool stopSignalledAgain();
+// The run's records are written, or kept on the local disk: a second stop signal that arrived
+// meanwhile ends the process now, and one that arrives later ends it at once.
+void stopSignalsRecordsKept();
 
 // A file that a stop signal ending the process removes first: the start's write probe, which
 // must never outlive its check. One at a time, until removeNothingOnStop; a path longer than the

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -395,6 +396,37 @@ NewFile makeNewFileAt(int folder, const std::string& name, std::string_view cont
     }
     syncFolderOf(folder, name);
     return NewFile::Made;
+}
+
+bool makePrivateFolders(const std::string& path, std::string& reason) {
+    // Each folder on the way, from the top: the path up to each separator that ends a name, and
+    // the whole path.
+    std::vector<std::string> folders;
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if ((at == path.size() || path[at] == '/') && path[at - 1] != '/') {
+            folders.push_back(path.substr(0, at));
+        }
+    }
+    for (const std::string& folder : folders) {
+        if (::mkdir(folder.c_str(), 0700) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            reason = std::strerror(errno);
+            return false;
+        }
+        // Made here: its mode is set as given, whatever the umask took away from it.
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = fd < 0 ? errno : ::fchmod(fd, 0700) == 0 ? 0 : errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (error != 0 && !keepsNoModes(error)) {
+            reason = std::strerror(error);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace platform

@@ -187,4 +187,11 @@ NewFile makeNewFile(const std::string& path, std::string_view content, unsigned 
 NewFile makeNewFileAt(int folder, const std::string& name, std::string_view content, unsigned mode,
                       Unguarded unguarded, std::string& reason);
 
+// Makes the folder (an absolute path) and each folder above it that is missing, each one made
+// here readable by its user only (0700 whatever the umask, where the file system keeps modes), as
+// a folder made for a user's own data should be. A folder that is there already is left as it is,
+// its mode too: it may be shared on purpose. False when one cannot be made, reason saying why in
+// the system's words; something else in the way of the last one shows where it is opened.
+bool makePrivateFolders(const std::string& path, std::string& reason);
+
 } // namespace platform

@@ -190,15 +190,20 @@ bool appendLines(Record& record, const Place& place, const std::string* firstLin
     }
 
     // What the last try left counts by the bytes the drive holds at their place once it answers a
-    // flush. A flush that answers after an earlier one failed says nothing of what that failure
-    // lost: the system may keep those bytes in its cache, marked as written, though the drive never
-    // got them (ext4 does after a failed write-back), and serve them to a read. So the system's
-    // copy of that part of the file is dropped first, and the read is the drive's. The lines it
-    // holds whole count. Past them, zeros (a file system that kept the new length but not the
-    // data) or a part of a line of the batch, up to the file's end, are cut away: the take-back
-    // the failure could not make. Other bytes there (or a file that cannot be cut) are left, and
-    // the rest follows after a line feed. A drive that does not answer yet keeps it all for the
-    // next try.
+    // flush. A flush that answers after an earlier one failed with EIO says nothing of what that
+    // failure lost: the system reports a failed write-back to the descriptors open when it
+    // happened (the earlier try's, whose flush said so), not to this one, opened after it was
+    // reported, whose flush answers for its own writes only. The system may also keep the lost
+    // bytes in its cache, marked as written, though the drive never got them (ext4 does after a
+    // failed write-back), and serve them to a read. So the system is asked to drop its copy of that
+    // part of the file first (POSIX_FADV_DONTNEED drops the cached pages that are clean and not in
+    // use, as a failed write-back leaves them), and the read goes to the drive; a page the system
+    // keeps all the same (one another program has mapped) is read as the drive's. The lines it
+    // holds whole count. Past them, zeros (a file system that kept the new length but not the data)
+    // or a part of a line of the batch, up to the file's end, are cut away: the take-back the
+    // failure could not make. Other bytes there (or a file that cannot be cut) are left, and the
+    // rest follows after a line feed. A drive that does not answer yet keeps it all for the next
+    // try.
     Confirmed fromLeft;
     if (record.left) {
         if (::fsync(fd) != 0) {

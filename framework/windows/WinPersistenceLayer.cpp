@@ -74,9 +74,10 @@ WinPersistenceLayer::WinPersistenceLayer(const WideString& fileName, const char*
         return;
     }
     const std::string tarnFolder = folder + "/Tarn";
-    // A folder that can't be made shows later as a file that can't be opened.
-    std::error_code ignored;
-    std::filesystem::create_directories(tarnFolder, ignored);
+    // A folder that can't be made shows later as a file that can't be opened. The folders made
+    // here hold the user's own data: only the user may read them, whatever the umask.
+    std::string ignored;
+    platform::makePrivateFolders(tarnFolder, ignored);
     path_ = tarnFolder + "/" + fileName.utf8();
     load();
 }

@@ -167,7 +167,8 @@ TEST(StopSignalE2E, AConsoleWhoseReaderHasEndedLeavesTheRunGoingWithItsExitEntry
 }
 
 // A second signal, which a stopping game gets when it does not end quickly enough, ends the
-// process at once, as the signal's own action does.
+// process by the signal, as the signal's own action does, once the records are written or kept
+// for recovery: the shut-down steps after them are not run.
 TEST(StopSignalE2E, ASecondSignalInTheMenuEndsTheProcessAtOnce) {
     zeltest::ScriptedRun run;
     run.at(20, [](Zelvane&) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +75,25 @@ TEST_F(PersistenceLayerTest, RoundTripWritesTheExactBytes) {
     std::unique_ptr<Tarn::WinPersistenceLayer> next;
     EXPECT_EQ(loadLogged(next), kOpening + "fullscreen = false\n" + kClosing);
     EXPECT_EQ(next->getValue("fullscreen"), "false");
+}
+
+// The folders made for the store hold the user's own data: only the user reads them, whatever
+// the umask (000 would let any user of the computer plant files in them); the home that was there
+// keeps its mode.
+TEST_F(PersistenceLayerTest, TheFoldersItMakesAreTheUsersOnlyWhateverTheUmask) {
+    ::chmod(home.path().c_str(), 0755);
+    const mode_t umask = ::umask(0);
+    const auto layer = makeLayer();
+    ::umask(umask);
+    const auto modeOf = [](const std::filesystem::path& folder) {
+        struct stat status {};
+        return ::stat(folder.c_str(), &status) == 0 ? status.st_mode & 0777u : 0u;
+    };
+    EXPECT_EQ(modeOf(home.path()), 0755u);
+    for (const auto& folder :
+         {home.path() / ".local", home.path() / ".local/share", dataFolder()}) {
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    }
 }
 
 TEST_F(PersistenceLayerTest, RecordsHoldAnyBytesInKeyOrder) {

@@ -72,6 +72,16 @@ std::string mountFuse(const std::filesystem::path& at, int& server) {
     return {};
 }
 
+void showFolderAt(const std::filesystem::path& folder, const std::filesystem::path& at) {
+    if (const std::string refused = enterTestNamespaces(); !refused.empty()) {
+        refuseTestDisk(refused);
+    }
+    if (::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        refuseTestDisk("bind " + folder.string() + " at " + at.string() + ": " +
+                       std::strerror(errno));
+    }
+}
+
 void refuseTestDisk(const std::string& why) {
     std::fprintf(stderr, "test disk refused: %s\n", why.c_str());
     std::fflush(stderr);

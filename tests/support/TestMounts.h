@@ -18,6 +18,12 @@ std::string enterTestNamespaces();
 // (close-on-exec). Empty, or why it could not be mounted.
 std::string mountFuse(const std::filesystem::path& at, int& server);
 
+// In a child process only: the calling process's own namespaces (enterTestNamespaces), and the
+// folder shown at the place in them, over what the place holds (a bind mount), for a test that
+// must see what the program writes to a fixed place of the system ("/var/tmp/"). A refusal ends
+// the process as refuseTestDisk does.
+void showFolderAt(const std::filesystem::path& folder, const std::filesystem::path& at);
+
 // Ends a process whose disk the system refused with status 97, saying why on standard error.
 [[noreturn]] void refuseTestDisk(const std::string& why);
 

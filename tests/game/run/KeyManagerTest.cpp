@@ -822,13 +822,16 @@ TEST(ResearchLogInTheGame, AFatalEndThatLosesRecordsNamesThemWithItsStatus) {
     const zeltest::ChildRun child = run.runInChild(3);
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.status, kRecordsNotSavedStatus);
-    // Between them, where the lost records are kept on this computer.
-    const std::size_t named = child.output.find(
-        "  Not saved: " + gone + "\nThe records not saved are kept on this computer in ");
+    // Between them, where the lost records are kept on this computer (in /var/tmp where the
+    // user's data folder is on the data folder's drive, as in the test's tree, which says so).
+    const std::size_t named = child.output.find("  Not saved: " + gone + "\n");
     EXPECT_NE(named, std::string::npos) << child.output;
+    const std::size_t kept =
+        child.output.find("The records not saved are kept on this computer in ", named);
+    EXPECT_NE(kept, std::string::npos) << child.output;
     EXPECT_NE(
         child.output.find(
-            " (restore.txt says where each goes).\nZelvane FAILURE!!!\n  test reason\n", named),
+            " (restore.txt says where each goes).\nZelvane FAILURE!!!\n  test reason\n", kept),
         std::string::npos)
         << child.output;
 }

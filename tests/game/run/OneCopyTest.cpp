@@ -11,12 +11,14 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,6 +35,25 @@ std::map<std::string, std::string> filesBelow(const fs::path& folder) {
         if (entry.is_regular_file()) {
             files[entry.path().string()] = zeltest::readFile(entry.path().string());
         }
+    }
+    return files;
+}
+
+// The files below the folder once the copy playing there has written what it had to: its
+// records are written on a thread of their own, a little after the program says it plays, so
+// they are read until two looks a moment apart find the same and no replacement under way.
+std::map<std::string, std::string> settledFilesBelow(const fs::path& folder) {
+    auto files = filesBelow(folder);
+    for (int look = 0; look < 100; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto again = filesBelow(folder);
+        const bool underWay = std::any_of(again.begin(), again.end(), [](const auto& file) {
+            return file.first.ends_with(".tmp");
+        });
+        if (again == files && !underWay) {
+            break;
+        }
+        files = std::move(again);
     }
     return files;
 }
@@ -88,7 +109,7 @@ TEST(OneCopyPerDataFolder, ASecondCopyIsRefusedAtOnceAndTheRecordsAgree) {
         }
         zeltest::ProgramRun first(tree.programFolder(), tree.tree.path(), s.terminal);
         ASSERT_TRUE(first.waitFor(s.terminal ? "User name: " : kPlaying)) << first.output;
-        const auto before = filesBelow(tree.dataFolder());
+        const auto before = settledFilesBelow(tree.dataFolder());
 
         zeltest::ProgramRun second(tree.programFolder(), tree.tree.path(), s.terminal);
         ASSERT_TRUE(second.waitForEnd(zeltest::ProgramRun::kReach)) << second.output;
@@ -135,7 +156,7 @@ TEST(OneCopyPerDataFolder, TheLockHoldsWhenItsFileIsRemoved) {
     ASSERT_TRUE(first.waitFor(kPlaying)) << first.output;
     const fs::path lockFile = tree.dataFolder() / "inUse.lock";
     ASSERT_TRUE(fs::remove(lockFile));
-    const auto before = filesBelow(tree.dataFolder());
+    const auto before = settledFilesBelow(tree.dataFolder());
 
     zeltest::ProgramRun second(tree.programFolder(), tree.tree.path());
     ASSERT_TRUE(second.waitForEnd(zeltest::ProgramRun::kReach)) << second.output;

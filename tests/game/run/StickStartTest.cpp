@@ -3,8 +3,10 @@
 // else is plugged in, and a stick that stops answering while it runs takes none of its code away.
 #include "game/KeyManager.h"
 #include "support/ChildProcess.h"
+#include "support/FatStick.h"
 #include "support/GameRun.h"
 #include "support/ProgramRun.h"
+#include "support/RunRecords.h"
 #include "support/SlowDisk.h"
 #include "support/TempDir.h"
 
@@ -108,6 +110,63 @@ TEST(StickStart, AProgramFolderOnADiskThatFailsMidPlayTakesNoCodeAway) {
               "playing 1 exited 1 status 0 signal 0")
         << child.output;
     EXPECT_EQ(hubPlays(tree.dataFolder()), "locNPlay:1");
+}
+
+// A lab's stick, exFAT through its FUSE driver, holding the program folder and the data folder
+// beside it, plugged in afresh (no page of the program cached): the game started from it by its
+// full path plays, the stick is pulled a few seconds into play and plugged in again a few seconds
+// later (a new device at the same place). The game, run from its copy in memory, goes on through
+// it and ends by its own exit at the player's close, every play of the run counted on the stick
+// and nothing left waiting. Run from its file, it would die of SIGBUS once the stick is pulled.
+TEST(StickStart, AGameOnAnExfatStickPulledMidPlayGoesOnWhenTheStickIsBack) {
+    constexpr auto kPulledAfter = std::chrono::seconds(3);
+    constexpr auto kAwayFor = std::chrono::seconds(5);
+    constexpr auto kBackFor = std::chrono::seconds(2);
+    std::string why;
+    if (!zeltest::sticksAllowed(zeltest::StickFormat::Exfat, why)) {
+        GTEST_SKIP() << why;
+    }
+    zeltest::GameRun tree;
+    const fs::path stick = tree.tree.path() / "stick";
+    fs::create_directory(stick);
+    for (const fs::path& folder : {tree.programFolder(), tree.dataFolder()}) {
+        fs::copy(folder, stick / folder.filename(),
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    const fs::path program = zeltest::placeProgram(stick / "zelvane101");
+    // The program, its pilot module and the resources, with room for the run's records.
+    const std::size_t bytes = fs::file_size(program) * 2 + (std::size_t{64} << 20);
+    zeltest::TempDir home;
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::FatStick drive(stick, zeltest::StickFormat::Exfat, bytes);
+        zeltest::ProgramRun run(home.path(), home.path(), false, "", program);
+        const bool playing = run.waitFor(kModuleLoaded) && run.waitFor(kPlaying);
+        std::this_thread::sleep_for(kPulledAfter);
+        drive.pull();
+        const bool throughPull = !run.waitForEnd(kAwayFor);
+        drive.plugIn();
+        const bool throughPlugIn = !run.waitForEnd(kBackFor);
+        if (!run.exited) {
+            run.stop(SIGTERM);
+        }
+        drive.keepWhatItHolds();
+        std::printf("playing %d through the pull %d and the plug-in %d exited %d status %d "
+                    "signal %d\n%s",
+                    playing ? 1 : 0, throughPull ? 1 : 0, throughPlugIn ? 1 : 0, run.exited ? 1 : 0,
+                    run.exitCode, run.endSignal, run.output.c_str());
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.output.substr(0, child.output.find('\n')),
+              "playing 1 through the pull 1 and the plug-in 1 exited 1 status 0 signal 0")
+        << child.output;
+    EXPECT_EQ(child.output.find("cannot write"), std::string::npos) << child.output;
+    EXPECT_EQ(hubPlays(stick / "zelNoDelete"), "locNPlay:1");
+    // The run's exit entry, made once the stick was back, is on it.
+    const zeltest::ResearchLog log =
+        zeltest::readResearchLog((stick / "zelNoDelete" / "log.txt").string());
+    EXPECT_EQ(log.damaged, 0);
+    EXPECT_EQ(log.ofKind('X').size(), 1u);
+    EXPECT_FALSE(fs::exists(home.path() / ".local/share/Tarn/recovery")) << child.output;
 }
 
 } // namespace

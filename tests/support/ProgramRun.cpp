@@ -97,8 +97,20 @@ ProgramRun::~ProgramRun() {
 }
 
 bool ProgramRun::waitFor(const std::string& text, Clock::duration within) {
+    return waitForTimes(text, 1, within);
+}
+
+bool ProgramRun::waitForTimes(const std::string& text, int times, Clock::duration within) {
     const auto end = Clock::now() + within;
-    while (output.find(text) == std::string::npos) {
+    const auto seen = [this, &text] {
+        int count = 0;
+        for (std::size_t at = output.find(text); at != std::string::npos;
+             at = output.find(text, at + text.size())) {
+            ++count;
+        }
+        return count;
+    };
+    while (seen() < times) {
         if (Clock::now() > end || !readSome(end)) {
             return false;
         }

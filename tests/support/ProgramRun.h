@@ -47,6 +47,9 @@ public:
 
     // Reads what the program prints until the text is among it or the time is up.
     bool waitFor(const std::string& text, Clock::duration within = kReach);
+    // Reads what the program prints until the text is among it the given number of times or the
+    // time is up.
+    bool waitForTimes(const std::string& text, int times, Clock::duration within = kReach);
     // Types the text at the program's console.
     void type(const std::string& text);
     // Waits for the program to end by itself; false when it did not by then. exited, exitCode

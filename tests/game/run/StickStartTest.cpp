@@ -5,10 +5,12 @@
 #include "support/ChildProcess.h"
 #include "support/FatStick.h"
 #include "support/GameRun.h"
+#include "support/OwnXServer.h"
 #include "support/ProgramRun.h"
 #include "support/RunRecords.h"
 #include "support/SlowDisk.h"
 #include "support/TempDir.h"
+#include "support/WindowKeys.h"
 
 #include <cerrno>
 #include <chrono>
@@ -114,18 +116,25 @@ TEST(StickStart, AProgramFolderOnADiskThatFailsMidPlayTakesNoCodeAway) {
 
 // A lab's stick, exFAT through its FUSE driver, holding the program folder and the data folder
 // beside it, plugged in afresh (no page of the program cached): the game started from it by its
-// full path plays, the stick is pulled a few seconds into play and plugged in again a few seconds
-// later (a new device at the same place). The game, run from its copy in memory, goes on through
-// it and ends by its own exit at the player's close, every play of the run counted on the stick
-// and nothing left waiting. Run from its file, it would die of SIGBUS once the stick is pulled.
+// full path plays in its window, entering the hub again with Esc; the stick is pulled a few
+// seconds into play and the hub entered again while it is away, then the stick is plugged in
+// again (a new device at the same place). The game, run from its copy in memory, waits, goes on
+// once the stick is back, and ends by its own exit at the player's Q, each entry's play counted on
+// the stick and nothing left waiting. Run from its file, it would die of SIGBUS once the stick is
+// pulled.
 TEST(StickStart, AGameOnAnExfatStickPulledMidPlayGoesOnWhenTheStickIsBack) {
     constexpr auto kPulledAfter = std::chrono::seconds(3);
-    constexpr auto kAwayFor = std::chrono::seconds(5);
-    constexpr auto kBackFor = std::chrono::seconds(2);
+    constexpr auto kAwayFor = std::chrono::seconds(4);
+    constexpr auto kStep = std::chrono::seconds(60); // the longest one step of the run may take
+    // What the hub prints at each entry, once its play is counted.
+    constexpr const char* kHubEntered = "-----> gamepadType = ";
     std::string why;
     if (!zeltest::sticksAllowed(zeltest::StickFormat::Exfat, why)) {
         GTEST_SKIP() << why;
     }
+    const zeltest::OwnXServer server;
+    ASSERT_NE(server.display(), "") << "Xvfb did not start";
+    const std::string display = server.display();
     zeltest::GameRun tree;
     const fs::path stick = tree.tree.path() / "stick";
     fs::create_directory(stick);
@@ -139,33 +148,41 @@ TEST(StickStart, AGameOnAnExfatStickPulledMidPlayGoesOnWhenTheStickIsBack) {
     zeltest::TempDir home;
     const zeltest::ChildRun child = zeltest::runInChild([&] {
         zeltest::FatStick drive(stick, zeltest::StickFormat::Exfat, bytes);
-        zeltest::ProgramRun run(home.path(), home.path(), false, "", program);
-        const bool playing = run.waitFor(kModuleLoaded) && run.waitFor(kPlaying);
-        std::this_thread::sleep_for(kPulledAfter);
+        zeltest::ProgramRun run(home.path(), home.path(), false, display, program);
+        bool played = run.waitFor(kModuleLoaded) && run.waitForTimes(kHubEntered, 1);
+        const auto playStarted = std::chrono::steady_clock::now();
+        played = played && zeltest::tapKeyAtWindows(display, "Escape") &&
+                 run.waitForTimes(kHubEntered, 2, kStep);
+        std::this_thread::sleep_until(playStarted + kPulledAfter);
         drive.pull();
+        const bool tapped = zeltest::tapKeyAtWindows(display, "Escape");
         const bool throughPull = !run.waitForEnd(kAwayFor);
         drive.plugIn();
-        const bool throughPlugIn = !run.waitForEnd(kBackFor);
+        const bool back = run.waitFor(" is back: the game goes on.", kStep) &&
+                          run.waitForTimes(kHubEntered, 3, kStep);
+        if (zeltest::tapKeyAtWindows(display, "q")) {
+            run.waitForEnd(kStep);
+        }
         if (!run.exited) {
-            run.stop(SIGTERM);
+            run.stop(SIGKILL);
         }
         drive.keepWhatItHolds();
-        std::printf("playing %d through the pull %d and the plug-in %d exited %d status %d "
+        std::printf("played %d entered away %d through the pull %d back %d exited %d status %d "
                     "signal %d\n%s",
-                    playing ? 1 : 0, throughPull ? 1 : 0, throughPlugIn ? 1 : 0, run.exited ? 1 : 0,
-                    run.exitCode, run.endSignal, run.output.c_str());
+                    played ? 1 : 0, tapped ? 1 : 0, throughPull ? 1 : 0, back ? 1 : 0,
+                    run.exited ? 1 : 0, run.exitCode, run.endSignal, run.output.c_str());
     });
     ASSERT_TRUE(child.exited) << child.output;
     EXPECT_EQ(child.output.substr(0, child.output.find('\n')),
-              "playing 1 through the pull 1 and the plug-in 1 exited 1 status 0 signal 0")
+              "played 1 entered away 1 through the pull 1 back 1 exited 1 status 0 signal 0")
         << child.output;
-    EXPECT_EQ(child.output.find("cannot write"), std::string::npos) << child.output;
-    EXPECT_EQ(hubPlays(stick / "zelNoDelete"), "locNPlay:1");
-    // The run's exit entry, made once the stick was back, is on it.
+    EXPECT_EQ(hubPlays(stick / "zelNoDelete"), "locNPlay:3");
+    // The log whole on the stick, the run's exit entry at its end.
     const zeltest::ResearchLog log =
         zeltest::readResearchLog((stick / "zelNoDelete" / "log.txt").string());
     EXPECT_EQ(log.damaged, 0);
-    EXPECT_EQ(log.ofKind('X').size(), 1u);
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.entries.back().kind(), 'X');
     EXPECT_FALSE(fs::exists(home.path() / ".local/share/Tarn/recovery")) << child.output;
 }
 

@@ -1,0 +1,78 @@
+#include "support/WindowKeys.h"
+
+#include <X11/Xlib.h>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace zeltest {
+
+namespace {
+
+// The windows shown below the window whose keys a program asks for (its top window or one inside
+// it), so that each key is read once.
+void windowsAskingForKeys(Display* connection, Window window, std::vector<Window>& found) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(connection, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        if ((attributes.all_event_masks & KeyPressMask) != 0) {
+            found.push_back(children[i]);
+        }
+        windowsAskingForKeys(connection, children[i], found);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+void sendKey(Display* connection, Window window, KeyCode code, int type) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = connection;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(connection);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = code;
+    XSendEvent(connection, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+}
+
+} // namespace
+
+bool tapKeyAtWindows(const std::string& display, const std::string& key) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) {
+        return false;
+    }
+    const KeySym symbol = XStringToKeysym(key.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(connection, symbol);
+    std::vector<Window> windows;
+    if (code != 0) {
+        windowsAskingForKeys(connection, DefaultRootWindow(connection), windows);
+    }
+    // Held a fifth of a second, as a finger holds it: a game that reads which keys are down at
+    // its frames sees it down at one.
+    for (const int type : {KeyPress, KeyRelease}) {
+        for (const Window window : windows) {
+            sendKey(connection, window, code, type);
+        }
+        XSync(connection, False);
+        if (type == KeyPress) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    XCloseDisplay(connection);
+    return !windows.empty();
+}
+
+} // namespace zeltest

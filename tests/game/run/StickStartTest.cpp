@@ -154,9 +154,11 @@ TEST(StickStart, AGameOnAnExfatStickPulledMidPlayGoesOnWhenTheStickIsBack) {
         played = played && zeltest::tapKeyAtWindows(display, "Escape") &&
                  run.waitForTimes(kHubEntered, 2, kStep);
         std::this_thread::sleep_until(playStarted + kPulledAfter);
+        const auto pulled = std::chrono::steady_clock::now();
         drive.pull();
         const bool tapped = zeltest::tapKeyAtWindows(display, "Escape");
-        const bool throughPull = !run.waitForEnd(kAwayFor);
+        const bool throughPull =
+            !run.waitForEnd(pulled + kAwayFor - std::chrono::steady_clock::now());
         drive.plugIn();
         const bool back = run.waitFor(" is back: the game goes on.", kStep) &&
                           run.waitForTimes(kHubEntered, 3, kStep);

@@ -68,6 +68,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string folder = zelfuzz::scratchFolder() + "/";
     KeyManager keys;
+    // The records are written on a thread of their own: each input's are all written before the
+    // next input's files are made, so that none lands on them.
+    struct WrittenAtTheEnd {
+        KeyManager& keys;
+        ~WrittenAtTheEnd() { static_cast<void>(keys.writeAllRecords()); }
+    } const written{keys};
     keys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
     keys.cipher() = MxCrypt2(static_cast<std::uint32_t>(size));
     const std::string stored =

@@ -59,8 +59,10 @@ std::string findProgram(const std::string& name) {
 }
 
 // Starts the program with its output thrown away, ended with the thread that starts it; the
-// environment gets the additions given. Its process id, or -1.
-pid_t start(const std::vector<std::string>& arguments, const std::vector<std::string>& added) {
+// environment gets the additions given, and the descriptor inherited, where one is given,
+// becomes its descriptor 3. Its process id, or -1.
+pid_t start(const std::vector<std::string>& arguments, const std::vector<std::string>& added,
+            int inherited = -1) {
     // Everything the child needs is made before the fork: between the fork and the exec it only
     // makes system calls, since the game's other threads may hold locks it would need.
     std::vector<char*> argv;
@@ -81,9 +83,12 @@ pid_t start(const std::vector<std::string>& arguments, const std::vector<std::st
     if (child == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int nothing = ::open("/dev/null", O_RDWR);
+        const unsigned firstClosed = inherited >= 0 ? 4 : 3;
         if (::getppid() != maker || nothing < 0 || ::dup2(nothing, 0) < 0 ||
             ::dup2(nothing, 1) < 0 || ::dup2(nothing, 2) < 0 ||
-            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+            (inherited >= 0 &&
+             (inherited == 3 ? ::fcntl(3, F_SETFD, 0) : ::dup2(inherited, 3)) < 0) ||
+            ::close_range(firstClosed, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
             ::_exit(127);
         }
         ::execve(argv[0], argv.data(), envp.data());
@@ -145,10 +150,19 @@ std::string mountImage(const fs::path& image, const fs::path& folder, StickForma
     if (::stat(folder.c_str(), &beneath) != 0) {
         return folder.string() + ": " + std::strerror(errno);
     }
-    driver = format == StickFormat::Fat
-                 ? start({program, "-f", "-o", "rw+", image.string(), folder.string()}, {})
-                 : start({program, "-d", image.string(), folder.string()},
-                         {std::string("LD_PRELOAD=") + kPlainMount});
+    if (format == StickFormat::Fat) {
+        driver = start({program, "-f", "-o", "rw+", image.string(), folder.string()}, {});
+    } else {
+        // The loader splits LD_PRELOAD at spaces and colons, which a build's path may hold: the
+        // driver is given the library as its descriptor 3, by a name without either.
+        const int library = ::open(kPlainMount, O_RDONLY | O_CLOEXEC);
+        if (library < 0) {
+            return std::string(kPlainMount) + ": " + std::strerror(errno);
+        }
+        driver = start({program, "-d", image.string(), folder.string()},
+                       {"LD_PRELOAD=/proc/self/fd/3"}, library);
+        ::close(library);
+    }
     if (driver < 0) {
         return program + ": no child process";
     }

@@ -1,5 +1,7 @@
 #include "support/RunRecords.h"
 
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -205,6 +207,16 @@ int filesBelow(const std::string& folder) {
         n += it->is_regular_file() ? 1 : 0;
     }
     return n;
+}
+
+std::map<std::string, std::string> fileContentsBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = readFile(entry.path().string());
+        }
+    }
+    return files;
 }
 
 } // namespace zeltest

@@ -2,6 +2,7 @@
 
 #include "toolkit/MxCrypt2.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,5 +81,7 @@ std::vector<std::string> textLines(const std::string& path);
 
 // How many regular files lie anywhere below a folder; none when it is missing.
 int filesBelow(const std::string& folder);
+// Every regular file below a folder, by its path, with its content.
+std::map<std::string, std::string> fileContentsBelow(const std::string& folder);
 
 } // namespace zeltest

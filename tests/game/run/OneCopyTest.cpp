@@ -8,6 +8,7 @@
 #include "game/UserProfile.h"
 #include "support/GameRun.h"
 #include "support/ProgramRun.h"
+#include "support/RunRecords.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -28,25 +29,14 @@ namespace {
 // What the program prints once the hub is entered and its play recorded.
 constexpr const char* kPlaying = "===> Gamepad type";
 
-// Every file below the folder, with its content.
-std::map<std::string, std::string> filesBelow(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().string()] = zeltest::readFile(entry.path().string());
-        }
-    }
-    return files;
-}
-
 // The files below the folder once the copy playing there has written what it had to: its
 // records are written on a thread of their own, a little after the program says it plays, so
 // they are read until two looks a moment apart find the same and no replacement under way.
 std::map<std::string, std::string> settledFilesBelow(const fs::path& folder) {
-    auto files = filesBelow(folder);
+    auto files = zeltest::fileContentsBelow(folder);
     for (int look = 0; look < 100; ++look) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        auto again = filesBelow(folder);
+        auto again = zeltest::fileContentsBelow(folder);
         const bool underWay = std::any_of(again.begin(), again.end(), [](const auto& file) {
             return file.first.ends_with(".tmp");
         });
@@ -118,7 +108,7 @@ TEST(OneCopyPerDataFolder, ASecondCopyIsRefusedAtOnceAndTheRecordsAgree) {
                                  "Another copy of the game is using " +
                                      fs::canonical(tree.dataFolder()).string() + "/ (process " +
                                      std::to_string(first.pid()) + "). Close it first.\n");
-        EXPECT_EQ(filesBelow(tree.dataFolder()), before);
+        EXPECT_EQ(zeltest::fileContentsBelow(tree.dataFolder().string()), before);
 
         if (s.terminal) {
             first.type("Ann Lee\nann@example.org\n");
@@ -165,7 +155,7 @@ TEST(OneCopyPerDataFolder, TheLockHoldsWhenItsFileIsRemoved) {
                              "Another copy of the game is using " +
                                  fs::canonical(tree.dataFolder()).string() +
                                  "/. Close it first.\n");
-    auto after = filesBelow(tree.dataFolder());
+    auto after = zeltest::fileContentsBelow(tree.dataFolder().string());
     EXPECT_EQ(after[lockFile.string()], "");
     after.erase(lockFile.string());
     EXPECT_EQ(after, before);

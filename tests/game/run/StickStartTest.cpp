@@ -33,17 +33,6 @@ namespace {
 constexpr const char* kPlaying = "===> Gamepad type";
 constexpr const char* kModuleLoaded = "Pilot module (CPU) loaded";
 
-// Every file below the folder, with its content.
-std::map<std::string, std::string> filesBelow(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().string()] = zeltest::readFile(entry.path().string());
-        }
-    }
-    return files;
-}
-
 // The hub's plays as its milestone file counts them ("locNPlay:N"), or an empty text.
 std::string hubPlays(const fs::path& dataFolder) {
     KeyManager keys;
@@ -65,7 +54,7 @@ TEST(StickStart, TheProgramStartedFromAStickPlaysOnThatStickAlone) {
     zeltest::placeProgram(first.programFolder());
     const fs::path program = zeltest::placeProgram(second.programFolder());
     zeltest::TempDir home;
-    const auto firstBefore = filesBelow(first.tree.path());
+    const auto firstBefore = zeltest::fileContentsBelow(first.tree.path());
 
     zeltest::ProgramRun run(home.path(), home.path(), false, "", program);
     ASSERT_TRUE(run.waitFor(kPlaying)) << run.output;
@@ -78,7 +67,7 @@ TEST(StickStart, TheProgramStartedFromAStickPlaysOnThatStickAlone) {
         << run.output;
     EXPECT_EQ(hubPlays(second.dataFolder()), "locNPlay:1");
     EXPECT_TRUE(fs::is_regular_file(second.dataFolder() / "log.txt"));
-    EXPECT_EQ(filesBelow(first.tree.path()), firstBefore);
+    EXPECT_EQ(zeltest::fileContentsBelow(first.tree.path()), firstBefore);
 }
 
 // The program folder on a disk that stops answering mid-play (the tests' FUSE disk, mounted

@@ -23,6 +23,11 @@
 
 namespace platform {
 
+// The folder part of a path, with its slash ("/a/lib/"; empty for a bare name), and the name
+// after it.
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
+
 // A folder opened once and held: the files below it are reached through its descriptor, so a
 // write goes to this folder or fails with it (a drive that has gone), never to another folder
 // mounted at its path meanwhile. Shared by the threads that write in it; closed with its last

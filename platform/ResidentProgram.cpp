@@ -81,11 +81,6 @@ bool removable(unsigned major, unsigned minor) {
     return false;
 }
 
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return path.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
 } // namespace
 
 bool canGoAway(const FileSystemFacts& facts) {

@@ -37,16 +37,6 @@ std::string renamed(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// The folder part of a path, with its slash ("/a/lib/"), and the name after it.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return path.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
 // A folder as a message names it: without its last slash, "." for the working folder.
 std::string shown(const std::string& folder) {
     if (folder.empty()) {

@@ -8,6 +8,7 @@
 #include "game/Console.h"
 #include "game/Entry.h"
 #include "game/FolderSearch.h"
+#include "platform/RegularFile.h"
 #include "platform/ResidentProgram.h"
 
 #include <cstdio>
@@ -21,12 +22,6 @@ constexpr int kBadArguments = 2;
 // The program's own file, by its real path, for its copy in memory: the copy's /proc/self/exe
 // names the memory file, while the program folder is the real file's.
 constexpr const char* kProgramFileVariable = "ZELVANE_PROGRAM_FILE";
-
-// The folder of the program's file, ending in "/", or an empty text.
-std::string folderOf(const std::string& file) {
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
 
 const char* const kOptionHelp =
     "  -windowed     open the game in a window (the default)\n"
@@ -82,5 +77,5 @@ int main(int argc, char** argv) {
                     ", on a drive that can be taken out, and cannot be kept in memory (" + refused +
                     "): do not take that drive out while the game runs.");
     }
-    return zelvaneMain(argc, argv, defaultVolumeRoots(), folderOf(programFile));
+    return zelvaneMain(argc, argv, defaultVolumeRoots(), platform::folderOf(programFile));
 }

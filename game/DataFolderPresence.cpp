@@ -6,6 +6,7 @@
 #include "game/FolderSearch.h"
 #include "game/UserProfile.h"
 #include "platform/RegularFile.h"
+#include "platform/Thread.h"
 #include "toolkit/RecordFiles.h"
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -374,16 +374,12 @@ DataFolderPresence::Seen DataFolderPresence::look() {
             return late;
         }
     }
-    auto task = std::make_shared<std::packaged_task<Seen()>>(
-        [examine = examiner()] { return examine({}); });
-    std::future<Seen> answer = task->get_future();
-    std::thread looker([task] { (*task)(); });
+    std::future<Seen> answer =
+        platform::callOnItsOwnThread<Seen>([examine = examiner()] { return examine({}); });
     if (answer.wait_for(kLookDeadline) != std::future_status::ready) {
-        looker.detach();
         unanswered_ = std::move(answer);
         return unanswered;
     }
-    looker.join();
     const Seen seen = answer.get();
     noted(seen);
     return seen;

@@ -1,10 +1,11 @@
 #include "game/EntryReads.h"
 
+#include "platform/Thread.h"
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <utility>
 
 EntryReads::~EntryReads() = default;
@@ -56,12 +57,10 @@ void EntryReads::begin(Work work) {
     }
     using Clock = std::chrono::steady_clock;
     heard_ = std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
-    auto task = std::make_shared<std::packaged_task<Answer(const Answered&)>>(std::move(work));
-    answer_ = task->get_future();
-    // Detached: a drive that never answers keeps the thread, and nothing of the game.
-    std::thread([task, heard = heard_] {
-        (*task)([&heard] { heard->store(Clock::now().time_since_epoch().count()); });
-    }).detach();
+    // A drive that never answers keeps the thread, and nothing of the game.
+    answer_ = platform::callOnItsOwnThread<Answer>([work = std::move(work), heard = heard_] {
+        return work([&heard] { heard->store(Clock::now().time_since_epoch().count()); });
+    });
 }
 
 std::optional<EntryReads::Answer> EntryReads::answer(std::chrono::milliseconds wait) {

@@ -5,6 +5,7 @@
 #include "game/GameConstants.h"
 #include "platform/Calendar.h"
 #include "platform/RegularFile.h"
+#include "platform/Thread.h"
 #include "toolkit/RecordFiles.h"
 
 #include <cerrno>
@@ -19,7 +20,6 @@
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -34,18 +34,9 @@ using Opener = int (*)(const std::string& place, std::string& reason);
 constexpr const char* kSharedPlace = "/var/tmp/";
 
 // The call's answer, made on a thread of its own, or none when it has not answered by the time.
-// A call to a file system that has stopped answering (a network home whose server has gone)
-// blocks in the system for as long as that lasts: its thread is then left to it, and keeps what
-// the call needs. Where no thread can be started the call is made on this one.
 template <class Result>
 std::optional<Result> answeredBy(Clock::time_point until, std::function<Result()> call) {
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
-    std::future<Result> answer = task->get_future();
-    try {
-        std::thread([task] { (*task)(); }).detach();
-    } catch (const std::system_error&) {
-        (*task)();
-    }
+    std::future<Result> answer = platform::callOnItsOwnThread(std::move(call));
     if (answer.wait_until(until) != std::future_status::ready) {
         return std::nullopt;
     }

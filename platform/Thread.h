@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <future>
+#include <memory>
+#include <system_error>
 #include <thread>
 
 struct SDL_semaphore;
@@ -27,6 +30,21 @@ public:
 private:
     std::thread thread_;
 };
+
+// The answer of a call made on a thread of its own, which is left to end by itself: a call to a
+// drive that has stopped answering (a network home whose server has gone) blocks in the system
+// for as long as that lasts, and its thread keeps what the call needs, nothing of the caller's.
+// Where the system gives no thread, the call is made on this one.
+template <class Result> std::future<Result> callOnItsOwnThread(std::function<Result()> call) {
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
+    std::future<Result> answer = task->get_future();
+    try {
+        std::thread([task] { (*task)(); }).detach();
+    } catch (const std::system_error&) {
+        (*task)();
+    }
+    return answer;
+}
 
 // A counting semaphore (SDL 1.2).
 class Semaphore {

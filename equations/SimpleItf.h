@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +96,28 @@ public:
     // whole file was read, every count matched the world's and every expression parsed. Every
     // report in the parse log names the line of the file it is about.
     bool parse(const std::string& fileName, int nInputs, int nDiscreteInputs, bool tryCustom);
+
+    // A parse file as a world's entry reads it ahead, off the frame loop (the data folder's
+    // drive may be slow to answer): what parse reads, as it reads it, the student's own first,
+    // then the default where the own one was not read.
+    struct ReadAhead {
+        struct File {
+            std::string path;
+            platform::WholeFile outcome = platform::WholeFile::Missing;
+            std::string text;   // Read: the file's bytes
+            std::string reason; // Unreadable: why
+        };
+        std::vector<File> files;
+    };
+    // Reads the parse file of that name from the folders (as setFolders takes them) as parse
+    // would with tryCustom set; on any thread: it touches nothing of a SimpleItf. answered (when
+    // given) is called after each call the drive has answered.
+    static ReadAhead readAhead(const std::string& defaultFolder, const std::string& dataFolder,
+                               const std::string& fileName,
+                               const std::function<void()>& answered = {});
+    // The files read ahead for the next parse, which takes from them what it reads of the same
+    // paths (and reads the others); an empty one forgets them.
+    void takeReadAhead(ReadAhead files) { readAhead_ = std::move(files); }
     // Parses one expression of a kind over that kind's variable list, with the kind's constants
     // defined first; index is the pilot function's index, or the context's for a context
     // function. The expression parser's answer: -1 on success, else the error's position. A
@@ -271,6 +296,12 @@ private:
 
     class Reader;
 
+    static std::string customPath(const std::string& dataFolder, const std::string& fileName);
+    static std::string defaultPath(const std::string& defaultFolder, const std::string& fileName);
+    // A file parse reads: from the files read ahead when they hold its path, else from its drive.
+    static platform::WholeFile readFile(const ReadAhead& ahead, const std::string& path,
+                                        std::string& text, std::string& reason);
+
     const PilotItfCallbacks* callbacks() const;
     void readPilotInputs(bool inputEnabled);
     void fill(Buffer& buffer, const double* worldValues) const;
@@ -298,6 +329,7 @@ private:
     static void setVariables(Variables& variables, int count, const std::string& list);
 
     bool parsed_ = false;
+    ReadAhead readAhead_;
     std::ofstream log_;
     std::string parsedText_;
     std::string fallbackNotice_;

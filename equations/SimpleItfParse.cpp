@@ -701,6 +701,8 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     nDiscSettings = 0;
     parsedText_.clear();
     fallbackNotice_.clear();
+    // What the entry read ahead serves this parse only: a later one reads the file as it is then.
+    const ReadAhead ahead = std::exchange(readAhead_, {});
 
     const std::string logPath = defaultFolder_ + "parseLog.txt";
     log_.open(logPath, std::ios::out | std::ios::trunc);
@@ -716,8 +718,8 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     std::string unreadable;
     bool found = false;
     if (tryCustom) {
-        const std::string custom = dataFolder_ + "parseFiles/" + fileName;
-        switch (platform::readWholeFile(custom, text, reason, kParseFileLimit)) {
+        const std::string custom = customPath(dataFolder_, fileName);
+        switch (readFile(ahead, custom, text, reason)) {
         case platform::WholeFile::Read:
             found = true;
             log_ << "Custom parse file found: " << custom << "\n";
@@ -733,8 +735,8 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
         }
     }
     if (!found) {
-        const std::string fallback = defaultFolder_ + "parseDefaults/" + fileName;
-        switch (platform::readWholeFile(fallback, text, reason, kParseFileLimit)) {
+        const std::string fallback = defaultPath(defaultFolder_, fileName);
+        switch (readFile(ahead, fallback, text, reason)) {
         case platform::WholeFile::Read:
             break;
         case platform::WholeFile::Unreadable:
@@ -783,4 +785,42 @@ bool SimpleItf::parse(const std::string& fileName, int nInputs, int nDiscreteInp
     }
     parsed_ = true;
     return true;
+}
+
+std::string SimpleItf::customPath(const std::string& dataFolder, const std::string& fileName) {
+    return dataFolder + "parseFiles/" + fileName;
+}
+
+std::string SimpleItf::defaultPath(const std::string& defaultFolder, const std::string& fileName) {
+    return defaultFolder + "parseDefaults/" + fileName;
+}
+
+SimpleItf::ReadAhead SimpleItf::readAhead(const std::string& defaultFolder,
+                                          const std::string& dataFolder,
+                                          const std::string& fileName,
+                                          const std::function<void()>& answered) {
+    ReadAhead ahead;
+    for (const std::string& path :
+         {customPath(dataFolder, fileName), defaultPath(defaultFolder, fileName)}) {
+        ReadAhead::File& file = ahead.files.emplace_back();
+        file.path = path;
+        file.outcome =
+            platform::readWholeFile(path, file.text, file.reason, kParseFileLimit, answered);
+        if (file.outcome == platform::WholeFile::Read) {
+            break;
+        }
+    }
+    return ahead;
+}
+
+platform::WholeFile SimpleItf::readFile(const ReadAhead& ahead, const std::string& path,
+                                        std::string& text, std::string& reason) {
+    for (const ReadAhead::File& file : ahead.files) {
+        if (file.path == path) {
+            text = file.text;
+            reason = file.reason;
+            return file.outcome;
+        }
+    }
+    return platform::readWholeFile(path, text, reason, kParseFileLimit);
 }

@@ -11,9 +11,9 @@
 EntryReads::~EntryReads() = default;
 
 EntryReads::Work EntryReads::reads(DataFolderPresence::Examiner look, std::string programFolder,
-                                   std::string worldFile, const RecordFiles& records) {
+                                   Files files, const RecordFiles& records) {
     return [look = std::move(look), programFolder = std::move(programFolder),
-            worldFile = std::move(worldFile), &records](const Answered& answered) {
+            files = std::move(files), &records](const Answered& answered) {
         Answer answer;
         answer.seen = look(answered);
         if (answer.seen.state != DataFolderPresence::State::There &&
@@ -22,14 +22,21 @@ EntryReads::Work EntryReads::reads(DataFolderPresence::Examiner look, std::strin
         }
         answer.programFolderNotice = programFolderNotice(programFolder);
         answered();
-        if (!answer.programFolderNotice.empty() || worldFile.empty()) {
+        if (!answer.programFolderNotice.empty()) {
             return answer;
         }
-        answer.worldFile = MileStone::readAhead(worldFile, records, answered);
-        // A file that cannot be read on a folder that was there a moment ago: the folder is
-        // looked at again, so that a drive pulled meanwhile makes the entry wait.
-        if (answer.worldFile.outcome == MileStone::ReadAhead::Outcome::Unreadable) {
-            answer.seen = look(answered);
+        if (!files.world.empty()) {
+            answer.worldFile = MileStone::readAhead(files.world, records, answered);
+            // A file that cannot be read on a folder that was there a moment ago: the folder is
+            // looked at again, so that a drive pulled meanwhile makes the entry wait.
+            if (answer.worldFile.outcome == MileStone::ReadAhead::Outcome::Unreadable) {
+                answer.seen = look(answered);
+                return answer;
+            }
+        }
+        if (!files.parse.empty()) {
+            answer.parseFile = SimpleItf::readAhead(files.parseDefaultFolder, files.parseDataFolder,
+                                                    files.parse, answered);
         }
         return answer;
     };

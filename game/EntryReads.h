@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equations/SimpleItf.h"
 #include "game/DataFolderPresence.h"
 #include "game/MileStone.h"
 
@@ -20,9 +21,10 @@
 //
 // The reads: a look at the data folder (DataFolderPresence), a look at the program folder (the
 // world's resources, the hub's room file and the parse files' defaults are read from it during
-// the entry), and, where both are there, the next world's file read ahead (the one that world
-// read at its last entry in this run). Main thread only; the thread shares nothing with this
-// object but the answer and the time the drive last answered one of its calls.
+// the entry), and, where both are there, the files the next world's init reads, read ahead: its
+// milestone file and its parse file (the student's own, else the default). Main thread only; the
+// thread shares nothing with this object but the answer and the time the drive last answered one
+// of its calls.
 class EntryReads {
 public:
     // How long the drive may leave the reads without answering any of their calls before the
@@ -36,6 +38,15 @@ public:
         DataFolderPresence::Seen seen;   // the data folder
         std::string programFolderNotice; // why the program folder cannot be read; empty when it can
         MileStone::ReadAhead worldFile;
+        SimpleItf::ReadAhead parseFile;
+    };
+    // The files an entry reads ahead.
+    struct Files {
+        std::string world; // the world's milestone file, a path; none when empty
+        std::string parse; // the parse file's name; none when empty
+        // The folders the parse file is read from, as SimpleItf::setFolders takes them.
+        std::string parseDefaultFolder;
+        std::string parseDataFolder;
     };
     // Called after each call of the reads the drive has answered.
     using Answered = std::function<void()>;
@@ -47,10 +58,10 @@ public:
     EntryReads(const EntryReads&) = delete;
     EntryReads& operator=(const EntryReads&) = delete;
 
-    // The reads of an entry: the look given, then the program folder, then the world's file (none
-    // when empty), each only where what came before it is there.
-    static Work reads(DataFolderPresence::Examiner look, std::string programFolder,
-                      std::string worldFile, const RecordFiles& records);
+    // The reads of an entry: the look given, then the program folder, then the world's file, then
+    // its parse file, each only where what came before it is there.
+    static Work reads(DataFolderPresence::Examiner look, std::string programFolder, Files files,
+                      const RecordFiles& records);
     // What the strip says of a program folder whose resource manifest is not there
     // ("The program folder .../zelvane101/ is gone."), or cannot be read; empty while it can.
     static std::string programFolderNotice(const std::string& programFolder);
@@ -63,7 +74,8 @@ public:
     // How long the drive has left the work running without an answer to any of its calls.
     std::chrono::steady_clock::duration silence() const;
 
-    // The world's file an entry of the world read, learnt at its last entry; empty when unknown.
+    // The world's file an entry of the world read, learnt at its last entry; empty when unknown:
+    // for a world filed without naming the files its entry reads.
     std::string fileOf(int world) const;
     void learn(int world, std::string file);
 

@@ -115,6 +115,10 @@ void MileStone::initTools(Tarn::Mouse* mouse, Random* random, KeyManager* keys, 
     dataFolder_ = dataFolder;
 }
 
+std::string MileStone::worldFilePath(const std::string& fileName) const {
+    return dataFolder_ + "persistence/" + fileName;
+}
+
 std::string MileStone::mainPath() const {
     return dataFolder_ + "persistence/main.zvp";
 }
@@ -150,10 +154,11 @@ bool MileStone::openStored(const std::string& path, StoredLines& file, bool& mis
         return true;
     }
     // A world's file the entry read ahead, off the frame loop, just after a look found the
-    // folder there.
+    // folder there. It serves every read of the file until the entry ends or the file is written
+    // (a world may read its file twice as it sets up): nothing else changes the file meanwhile.
     platform::WholeFile outcome = platform::WholeFile::Missing;
     if (worldFile && !readAhead_.path.empty() && readAhead_.path == path) {
-        const ReadAhead ahead = std::exchange(readAhead_, {});
+        const ReadAhead& ahead = readAhead_;
         aheadSaidThere_ = true;
         content = ahead.content;
         reason = ahead.reason;
@@ -693,7 +698,7 @@ void MileStone::enterWorld(const WorldProgress& world) {
     clearLoc();
     setLocMilestones(world.milestones);
     setLocScores(world.realScores, world.intScores);
-    readLocData(dataFolder_ + "persistence/" + world.fileName);
+    readLocData(worldFilePath(world.fileName));
     setSurveyQuestions(world.surveyQuestions);
     setSurveyMinder(world.surveyMinder);
     addLocPlay();

@@ -99,8 +99,11 @@ public:
     // answered (when given) is called after each call the drive has answered.
     static ReadAhead readAhead(const std::string& path, const RecordFiles& records,
                                const std::function<void()>& answered = {});
-    // The file read ahead for the next readLocData of its path, made just after a look that found
-    // the data folder there; an empty one forgets it.
+    // The path of a world's file of that name (WorldProgress::fileName).
+    std::string worldFilePath(const std::string& fileName) const;
+    // The file read ahead for the readLocData calls of its path that follow, made just after a
+    // look that found the data folder there; an empty one forgets it, as a write of the file
+    // does.
     void takeReadAhead(ReadAhead file);
     // The world's file read since the last call (by readLocData), or empty; forgotten.
     std::string takeLocRead() { return std::exchange(locRead_, {}); }

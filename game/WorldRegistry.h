@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace Tarn {
@@ -62,6 +63,8 @@ private:
 //   draw         every frame
 //   drawOverlay  every frame, after the crafts
 //   destroy      leaving the world
+// and, beside them, the files of the data folder its entry reads (entryFiles), so that the entry
+// reads them ahead, before the world's init runs.
 template <class Game> class WorldRegistryOf {
 public:
     static constexpr int kWorlds = 64;
@@ -83,6 +86,15 @@ public:
         InitEntry destroy;
     };
 
+    // The files of the data folder a world's init reads, by name: its milestone file below
+    // "persistence/" and its parse file below "parseFiles/" (whose default is below the program
+    // folder's "parseDefaults/"); empty where the world reads none. The world's own constants
+    // name them, here and in the world's init alike.
+    struct EntryFiles {
+        std::string progress;
+        std::string parse;
+    };
+
     static bool inRange(int index) { return static_cast<unsigned>(index) < kWorlds; }
 
     // Empties every entry.
@@ -92,11 +104,13 @@ public:
         }
     }
 
-    // Files the world's entries under the index; an index outside 0..63 is ignored.
-    void file(int index, const World& world) {
+    // Files the world's entries, and the files its entry reads, under the index; an index
+    // outside 0..63 is ignored.
+    void file(int index, const World& world, EntryFiles files = {}) {
         if (!inRange(index)) {
             return;
         }
+        entryFiles[index] = std::move(files);
         init[index] = world.init;
         preUpdate[index] = world.preUpdate;
         preItf[index] = world.preItf;
@@ -115,6 +129,7 @@ public:
     DrawEntry draw[kWorlds];
     DrawEntry drawOverlay[kWorlds];
     InitEntry destroy[kWorlds];
+    EntryFiles entryFiles[kWorlds];
 };
 
 class Zelvane;

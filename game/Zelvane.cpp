@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -359,8 +360,19 @@ bool Zelvane::entryReady() {
             return false;
         }
         const int index = restartWorld ? currentWorld : nextWorld;
+        // The files the world's init reads, as it is filed; for a world filed without them, the
+        // milestone file its last entry read.
+        EntryReads::Files files{
+            entryReads_->fileOf(index), {}, simpleItf.defaultFolder(), simpleItf.dataFolder()};
+        if (WorldRegistry::inRange(index)) {
+            const WorldRegistry::EntryFiles& named = registry.entryFiles[index];
+            if (!named.progress.empty()) {
+                files.world = mileStone.worldFilePath(named.progress);
+            }
+            files.parse = named.parse;
+        }
         entryReads_->begin(EntryReads::reads(dataFolderPresence.examiner(), programFolder,
-                                             entryReads_->fileOf(index), keyManager.records()));
+                                             std::move(files), keyManager.records()));
     }
     std::optional<EntryReads::Answer> answer =
         entryReads_->answer(begun ? kEntryWait : std::chrono::milliseconds(0));
@@ -385,6 +397,7 @@ bool Zelvane::entryReady() {
     }
     dataFolderPresence.noted(answer->seen);
     mileStone.takeReadAhead(std::move(answer->worldFile));
+    simpleItf.takeReadAhead(std::move(answer->parseFile));
     if (!dataFolderNotice_.empty()) {
         const bool program = dataFolderNotice_.rfind("The program folder ", 0) == 0;
         const bool slow = dataFolderAsk_ == kSlowAsk;
@@ -485,6 +498,7 @@ void Zelvane::initNewWorld(int index) {
         entryReads_->learn(index, std::move(read));
     }
     mileStone.takeReadAhead({});
+    simpleItf.takeReadAhead({});
 }
 
 void Zelvane::switchWorld() {

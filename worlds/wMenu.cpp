@@ -8,6 +8,8 @@
 //
 // A first-family world: its fade timing lives in the game object, timed on the play clock's
 // worldClock, with gameTime as its run time. It loads no resource group of its own.
+#include "worlds/wMenu.h"
+
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
@@ -153,7 +155,7 @@ void Zelvane::wMenuEnter() {
 void Zelvane::wMenuInitMileStone() {
     MileStone::WorldProgress progress;
     progress.milestones = {"Crash"};
-    progress.fileName = "menu.zvp";
+    progress.fileName = hub::kMilestoneFile;
     mileStone.enterWorld(progress);
 }
 

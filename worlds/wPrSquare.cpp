@@ -47,8 +47,8 @@ constexpr int kVelocityTrace = 3;
 constexpr int kAccelerationTrace = 4;
 constexpr float kChartLimit = 5.0f;
 
-// The parse file: two inputs (thrust along x and y), no discrete inputs, one own variable.
-constexpr const char* kParseFile = "menu.txt";
+// The parse file (practice::kSquareParseFile): two inputs (thrust along x and y), no discrete
+// inputs, one own variable.
 constexpr int kInputs = 2;
 constexpr int kDiscreteInputs = 0;
 
@@ -111,7 +111,7 @@ void Zelvane::wPrSquareLoadItf() {
     simpleItf.setVars(1, "None");
     simpleItf.pilotItf = &pilotItf;
     simpleItf.keyState = &keyState;
-    parseOk = simpleItf.parse(kParseFile, kInputs, kDiscreteInputs, true);
+    parseOk = simpleItf.parse(practice::kSquareParseFile, kInputs, kDiscreteInputs, true);
 }
 
 bool Zelvane::wPrSquarePreItf(double step) {

@@ -14,6 +14,9 @@ class Image;
 
 namespace practice {
 
+// The square room's parse file.
+constexpr const char* kSquareParseFile = "menu.txt";
+
 // The circle the circle world is flown along.
 constexpr double kCentreX = 10.0;
 constexpr double kCentreY = 7.5;

@@ -184,7 +184,7 @@ void setUpRecorder(LocRecorder& recorder, ViewManager* view, Tarn::Mouse* mouse)
 
 mission::Interface interfaceDescription(bool inputsOnly) {
     mission::Interface itf;
-    itf.parseFile = "pump.txt";
+    itf.parseFile = kParseFile;
     itf.constantNames = {"g", "m12"};
     itf.constantValues = {4.0, 1.5};
     itf.sections = {{mission::InterfaceSection::Main, kVariableList, kVariableCount}};

@@ -23,6 +23,7 @@ class Graphics;
 
 namespace pump {
 
+constexpr const char* kParseFile = "pump.txt";
 constexpr int kVariableCount = 15;
 // The variables of the input scripts, the trigger equations and the display expressions.
 extern const char* const kVariableList; // "mL,xL,yL,...,yClick"

@@ -572,7 +572,7 @@ void Zelvane::wSwing2InitMileStone() {
     mileStone.clearLoc();
     mileStone.setLocMilestones(eventNames());
     mileStone.setLocScores(std::vector<double>(kRealScores, -1.0), std::vector<int>(kIntScores, 0));
-    mileStone.readLocData(dataFolder + "persistence/" + kMilestoneFile);
+    mileStone.readLocData(mileStone.worldFilePath(kMilestoneFile));
     mileStone.setSurveyQuestions(MileStone::standardSurveyQuestions());
     mileStone.setSurveyMinder([this](MileStone&, int event) { wSwing2SurveyMinder(event); });
 }

@@ -126,6 +126,24 @@ TEST_F(SlowDiskTest, RefusesModesFailsAndStopsAnsweringOnRequest) {
     EXPECT_EQ(zeltest::readFile(dir.file("disk/kept.txt")), "kept\nmore\n");
 }
 
+// The calls of one thread on the paths that hold a text are counted, from the watch on: a look at
+// the file from that thread counts, one from another thread or at another file does not.
+TEST_F(SlowDiskTest, CountsTheCallsOfTheThreadWatchedOnThePathsWatched) {
+    const zeltest::ChildRun run = zeltest::runInChild([this] {
+        zeltest::SlowDisk disk(folder);
+        const std::string kept = (folder / "kept.txt").string();
+        struct stat status {};
+        ::stat(kept.c_str(), &status);
+        disk.watchCalls(::gettid(), "kept.");
+        std::thread([&] { ::stat(kept.c_str(), &status); }).join();
+        ::stat(folder.c_str(), &status);
+        std::printf("others %d", static_cast<int>(disk.watchedCalls()));
+        ::stat(kept.c_str(), &status);
+        std::printf(", its own %d\n", disk.watchedCalls() > 0);
+    });
+    EXPECT_EQ(run.output, "others 0, its own 1\n");
+}
+
 // A stick pulled mid-play: every call below its folder that reaches the driver fails with
 // ENOTCONN (what the kernel still keeps of a file looked at within the second, a stat answers);
 // plugged in again,

@@ -32,6 +32,11 @@ struct SlowDisk::Control {
     std::atomic<int> failure{0};
     std::atomic<bool> silent{false};
     std::atomic<std::uint64_t> calls{0};
+    // The thread watched (0: none), the text its calls' paths are watched for (set while none
+    // is watched), and its calls on such paths.
+    std::atomic<pid_t> watchedThread{0};
+    char watchedText[256] = {};
+    std::atomic<std::uint64_t> watchedCalls{0};
 };
 
 namespace {
@@ -44,11 +49,18 @@ struct Served {
 };
 Served served;
 
-// Every call begins here: it is counted, waits its delay (and while the disk does not answer),
-// and answers the failure set, if any (a negative error, as FUSE's operations return), else 0.
-int arrive() {
+// Every call begins here: it is counted (on the path, when the call has one: the watched
+// thread's calls too), waits its delay (and while the disk does not answer), and answers the
+// failure set, if any (a negative error, as FUSE's operations return), else 0.
+int arrive(const char* path = nullptr) {
     SlowDisk::Control& control = *served.control;
     control.calls.fetch_add(1);
+    // The kernel tells the thread that made the call (its thread id, as gettid answers it).
+    const pid_t watched = control.watchedThread.load();
+    if (watched != 0 && path != nullptr && ::fuse_get_context()->pid == watched &&
+        std::strstr(path, control.watchedText) != nullptr) {
+        control.watchedCalls.fetch_add(1);
+    }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const Clock::duration delay = std::chrono::milliseconds(control.delayMs.load());
@@ -79,7 +91,7 @@ int fileOf(const fuse_file_info* file) {
 }
 
 int getattr(const char* path, struct stat* status, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     if (file != nullptr) {
@@ -89,14 +101,14 @@ int getattr(const char* path, struct stat* status, fuse_file_info* file) {
 }
 
 int access(const char* path, int mode) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::faccessat(served.root, beneath(path), mode, 0));
 }
 
 int readlink(const char* path, char* buffer, size_t size) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     const ssize_t length = ::readlinkat(served.root, beneath(path), buffer, size - 1);
@@ -108,35 +120,35 @@ int readlink(const char* path, char* buffer, size_t size) {
 }
 
 int mknod(const char* path, mode_t mode, dev_t device) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::mknodat(served.root, beneath(path), mode, device));
 }
 
 int mkdir(const char* path, mode_t mode) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::mkdirat(served.root, beneath(path), mode));
 }
 
 int unlink(const char* path) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::unlinkat(served.root, beneath(path), 0));
 }
 
 int rmdir(const char* path) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::unlinkat(served.root, beneath(path), AT_REMOVEDIR));
 }
 
 int symlink(const char* target, const char* path) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::symlinkat(target, served.root, beneath(path)));
@@ -158,7 +170,7 @@ int link(const char* from, const char* to) {
 }
 
 int chmod(const char* path, mode_t mode, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     if (served.control->refuseModes.load()) {
@@ -171,7 +183,7 @@ int chmod(const char* path, mode_t mode, fuse_file_info* file) {
 }
 
 int chown(const char* path, uid_t user, gid_t group, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     if (file != nullptr) {
@@ -181,7 +193,7 @@ int chown(const char* path, uid_t user, gid_t group, fuse_file_info* file) {
 }
 
 int truncate(const char* path, off_t size, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     if (file != nullptr) {
@@ -197,7 +209,7 @@ int truncate(const char* path, off_t size, fuse_file_info* file) {
 }
 
 int utimens(const char* path, const struct timespec times[2], fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     if (file != nullptr) {
@@ -207,7 +219,7 @@ int utimens(const char* path, const struct timespec times[2], fuse_file_info* fi
 }
 
 int open(const char* path, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     const int opened = ::openat(served.root, beneath(path), file->flags | O_CLOEXEC);
@@ -219,7 +231,7 @@ int open(const char* path, fuse_file_info* file) {
 }
 
 int create(const char* path, mode_t mode, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     const int opened =
@@ -231,31 +243,31 @@ int create(const char* path, mode_t mode, fuse_file_info* file) {
     return 0;
 }
 
-int read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+int read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* file) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     const ssize_t done = ::pread(fileOf(file), buffer, size, offset);
     return done < 0 ? -errno : static_cast<int>(done);
 }
 
-int write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+int write(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* file) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     const ssize_t done = ::pwrite(fileOf(file), buffer, size, offset);
     return done < 0 ? -errno : static_cast<int>(done);
 }
 
-int statfs(const char*, struct statvfs* status) {
-    if (const int failed = arrive()) {
+int statfs(const char* path, struct statvfs* status) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::fstatvfs(served.root, status));
 }
 
-int flush(const char*, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+int flush(const char* path, fuse_file_info* file) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     // What a close of this descriptor would answer, without closing it (the kernel sends a
@@ -263,21 +275,21 @@ int flush(const char*, fuse_file_info* file) {
     return answer(::close(::dup(fileOf(file))));
 }
 
-int release(const char*, fuse_file_info* file) {
-    arrive(); // the kernel does not read its answer: the file is closed whatever it says
+int release(const char* path, fuse_file_info* file) {
+    arrive(path); // the kernel does not read its answer: the file is closed whatever it says
     ::close(fileOf(file));
     return 0;
 }
 
-int fsync(const char*, int dataOnly, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+int fsync(const char* path, int dataOnly, fuse_file_info* file) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(dataOnly != 0 ? ::fdatasync(fileOf(file)) : ::fsync(fileOf(file)));
 }
 
-int fallocate(const char*, int mode, off_t offset, off_t length, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+int fallocate(const char* path, int mode, off_t offset, off_t length, fuse_file_info* file) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     return answer(::fallocate(fileOf(file), mode, offset, length));
@@ -288,7 +300,7 @@ DIR* listingOf(const fuse_file_info* file) {
 }
 
 int opendir(const char* path, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     const int opened = ::openat(served.root, beneath(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -306,9 +318,9 @@ int opendir(const char* path, fuse_file_info* file) {
 
 // The whole listing at once, each entry without an offset of its own (the library keeps it and
 // hands the kernel its parts).
-int readdir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* file,
+int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* file,
             fuse_readdir_flags) {
-    if (const int failed = arrive()) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     DIR* listing = listingOf(file);
@@ -325,14 +337,14 @@ int readdir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_in
     return -errno;
 }
 
-int releasedir(const char*, fuse_file_info* file) {
-    arrive();
+int releasedir(const char* path, fuse_file_info* file) {
+    arrive(path);
     ::closedir(listingOf(file));
     return 0;
 }
 
-int fsyncdir(const char*, int dataOnly, fuse_file_info* file) {
-    if (const int failed = arrive()) {
+int fsyncdir(const char* path, int dataOnly, fuse_file_info* file) {
+    if (const int failed = arrive(path)) {
         return failed;
     }
     const int folder = ::dirfd(listingOf(file));
@@ -499,6 +511,19 @@ void SlowDisk::answerAgain() {
 
 std::uint64_t SlowDisk::calls() const {
     return control_->calls.load();
+}
+
+void SlowDisk::watchCalls(pid_t thread, const std::string& text) {
+    control_->watchedThread.store(0);
+    const std::size_t length = std::min(text.size(), sizeof control_->watchedText - 1);
+    std::memcpy(control_->watchedText, text.data(), length);
+    control_->watchedText[length] = '\0';
+    control_->watchedCalls.store(0);
+    control_->watchedThread.store(thread);
+}
+
+std::uint64_t SlowDisk::watchedCalls() const {
+    return control_->watchedCalls.load();
 }
 
 } // namespace zeltest

@@ -63,6 +63,11 @@ public:
     void answerAgain();
     // The calls the kernel has made to the server so far.
     std::uint64_t calls() const;
+    // From now on, counts the calls one thread of the game (its id, as gettid answers it) makes
+    // on the paths that hold the text (a file's name, say; a path walk asks for each of its
+    // names): where a read happened, seen from outside the game. It replaces the watch before.
+    void watchCalls(pid_t thread, const std::string& text);
+    std::uint64_t watchedCalls() const;
 
     // What the test sets and the server reads (in memory the two processes share).
     struct Control;

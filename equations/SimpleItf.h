@@ -101,13 +101,7 @@ public:
     // drive may be slow to answer): what parse reads, as it reads it, the student's own first,
     // then the default where the own one was not read.
     struct ReadAhead {
-        struct File {
-            std::string path;
-            platform::WholeFile outcome = platform::WholeFile::Missing;
-            std::string text;   // Read: the file's bytes
-            std::string reason; // Unreadable: why
-        };
-        std::vector<File> files;
+        std::vector<platform::FileRead> files;
     };
     // Reads the parse file of that name from the folders (as setFolders takes them) as parse
     // would with tryCustom set; on any thread: it touches nothing of a SimpleItf. answered (when

@@ -802,11 +802,8 @@ SimpleItf::ReadAhead SimpleItf::readAhead(const std::string& defaultFolder,
     ReadAhead ahead;
     for (const std::string& path :
          {customPath(dataFolder, fileName), defaultPath(defaultFolder, fileName)}) {
-        ReadAhead::File& file = ahead.files.emplace_back();
-        file.path = path;
-        file.outcome =
-            platform::readWholeFile(path, file.text, file.reason, kParseFileLimit, answered);
-        if (file.outcome == platform::WholeFile::Read) {
+        ahead.files.push_back(platform::readWholeFile(path, kParseFileLimit, answered));
+        if (ahead.files.back().outcome == platform::WholeFile::Read) {
             break;
         }
     }
@@ -815,9 +812,9 @@ SimpleItf::ReadAhead SimpleItf::readAhead(const std::string& defaultFolder,
 
 platform::WholeFile SimpleItf::readFile(const ReadAhead& ahead, const std::string& path,
                                         std::string& text, std::string& reason) {
-    for (const ReadAhead::File& file : ahead.files) {
+    for (const platform::FileRead& file : ahead.files) {
         if (file.path == path) {
-            text = file.text;
+            text = file.content;
             reason = file.reason;
             return file.outcome;
         }

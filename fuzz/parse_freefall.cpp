@@ -1,6 +1,7 @@
 // The docking mission's older display file on any file. The input is written where the world
 // reads "parseFreeFall.txt" and read as the world reads it, into a table that already holds an
 // earlier file's displays; the displays shown are then evaluated at values from the input.
+#include "equations/SimpleItf.h"
 #include "fuzz/FuzzSupport.h"
 #include "worlds/wFFall.h"
 
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table.readText(earlier, console);
     }
     zelfuzz::writeFile(path, data, size);
-    zelfuzz::check(table.read(path, console), "the file is found");
+    zelfuzz::check(table.read(platform::readWholeFile(path, SimpleItf::kParseFileLimit), console),
+                   "the file is found");
 
     // At most four displays and "END": the walk that shows them stops at the first other record.
     int ends = 0;

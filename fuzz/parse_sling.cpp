@@ -1,6 +1,7 @@
 // Sling's parse file of triggers and displays on any file. The input is written where the world
 // reads "parseSling.txt" and read as the world reads it; what it kept is then evaluated and its
 // triggers tested over a few frames of made-up values and game-pad states.
+#include "equations/SimpleItf.h"
 #include "fuzz/FuzzSupport.h"
 #include "worlds/wBrachiate.h"
 
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zelfuzz::writeFile(path, data, size);
     brachiate::ParseFile file;
     std::ostringstream console;
-    zelfuzz::check(file.read(path, console), "the file is found");
+    zelfuzz::check(file.read(platform::readWholeFile(path, SimpleItf::kParseFileLimit), console),
+                   "the file is found");
     checkTables(file);
 
     // A few frames: values and buttons taken from the input's own bytes.

@@ -38,6 +38,9 @@ EntryReads::Work EntryReads::reads(DataFolderPresence::Examiner look, std::strin
             answer.parseFile = SimpleItf::readAhead(files.parseDefaultFolder, files.parseDataFolder,
                                                     files.parse, answered);
         }
+        if (!files.data.empty()) {
+            answer.dataFile = platform::readWholeFile(files.data, kDataFileLimit, answered);
+        }
         return answer;
     };
 }

@@ -22,7 +22,8 @@
 // The reads: a look at the data folder (DataFolderPresence), a look at the program folder (the
 // world's resources, the hub's room file and the parse files' defaults are read from it during
 // the entry), and, where both are there, the files the next world's init reads, read ahead: its
-// milestone file and its parse file (the student's own, else the default). Main thread only; the
+// milestone file, its parse file (the student's own, else the default) and a file of the data
+// folder itself (a display file of the student's). Main thread only; the
 // thread shares nothing with this object but the answer and the time the drive last answered one
 // of its calls.
 class EntryReads {
@@ -33,17 +34,22 @@ public:
     // each name of its path, then opens it), far shorter than a wait for a drive that has
     // stopped answering.
     static constexpr std::chrono::milliseconds kSlowAfter{1500};
+    // The most of a file of the data folder an entry reads (Files::data): such a file is a parse
+    // file of the student's, and is refused past a parse file's limit.
+    static constexpr std::size_t kDataFileLimit = SimpleItf::kParseFileLimit;
 
     struct Answer {
         DataFolderPresence::Seen seen;   // the data folder
         std::string programFolderNotice; // why the program folder cannot be read; empty when it can
         MileStone::ReadAhead worldFile;
         SimpleItf::ReadAhead parseFile;
+        platform::FileRead dataFile;
     };
     // The files an entry reads ahead.
     struct Files {
         std::string world; // the world's milestone file, a path; none when empty
         std::string parse; // the parse file's name; none when empty
+        std::string data;  // a file of the data folder (Zelvane::entryDataFile), a path
         // The folders the parse file is read from, as SimpleItf::setFolders takes them.
         std::string parseDefaultFolder;
         std::string parseDataFolder;

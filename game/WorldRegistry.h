@@ -87,12 +87,14 @@ public:
     };
 
     // The files of the data folder a world's init reads, by name: its milestone file below
-    // "persistence/" and its parse file below "parseFiles/" (whose default is below the program
-    // folder's "parseDefaults/"); empty where the world reads none. The world's own constants
+    // "persistence/", its parse file below "parseFiles/" (whose default is below the program
+    // folder's "parseDefaults/"), and a file of the folder itself that it reads where it is
+    // there (Zelvane::entryDataFile); empty where the world reads none. The world's own constants
     // name them, here and in the world's init alike.
     struct EntryFiles {
         std::string progress;
         std::string parse;
+        std::string data;
     };
 
     static bool inRange(int index) { return static_cast<unsigned>(index) < kWorlds; }

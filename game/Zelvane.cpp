@@ -362,14 +362,19 @@ bool Zelvane::entryReady() {
         const int index = restartWorld ? currentWorld : nextWorld;
         // The files the world's init reads, as it is filed; for a world filed without them, the
         // milestone file its last entry read.
-        EntryReads::Files files{
-            entryReads_->fileOf(index), {}, simpleItf.defaultFolder(), simpleItf.dataFolder()};
+        EntryReads::Files files;
+        files.world = entryReads_->fileOf(index);
+        files.parseDefaultFolder = simpleItf.defaultFolder();
+        files.parseDataFolder = simpleItf.dataFolder();
         if (WorldRegistry::inRange(index)) {
             const WorldRegistry::EntryFiles& named = registry.entryFiles[index];
             if (!named.progress.empty()) {
                 files.world = mileStone.worldFilePath(named.progress);
             }
             files.parse = named.parse;
+            if (!named.data.empty()) {
+                files.data = dataFolder + named.data;
+            }
         }
         entryReads_->begin(EntryReads::reads(dataFolderPresence.examiner(), programFolder,
                                              std::move(files), keyManager.records()));
@@ -398,6 +403,7 @@ bool Zelvane::entryReady() {
     dataFolderPresence.noted(answer->seen);
     mileStone.takeReadAhead(std::move(answer->worldFile));
     simpleItf.takeReadAhead(std::move(answer->parseFile));
+    dataFileAhead_ = std::move(answer->dataFile);
     if (!dataFolderNotice_.empty()) {
         const bool program = dataFolderNotice_.rfind("The program folder ", 0) == 0;
         const bool slow = dataFolderAsk_ == kSlowAsk;
@@ -499,6 +505,14 @@ void Zelvane::initNewWorld(int index) {
     }
     mileStone.takeReadAhead({});
     simpleItf.takeReadAhead({});
+    dataFileAhead_ = {};
+}
+
+platform::FileRead Zelvane::entryDataFile(const std::string& path) {
+    if (!dataFileAhead_.path.empty() && dataFileAhead_.path == path) {
+        return std::exchange(dataFileAhead_, {});
+    }
+    return platform::readWholeFile(path, EntryReads::kDataFileLimit);
 }
 
 void Zelvane::switchWorld() {

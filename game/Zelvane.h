@@ -150,6 +150,10 @@ public:
     // Loads the world's resource group when mustLoad is set, printing the loading line first,
     // and clears mustLoad; otherwise the group is still loaded and nothing happens.
     void loadWorldGroup(const std::string& group, const std::string& loadingLine);
+    // A file of the data folder itself that the world's init reads (its path; the registry names
+    // it, WorldRegistry::EntryFiles::data): as its entry read it ahead, off the frame loop, else
+    // read now. What was read ahead serves one read.
+    platform::FileRead entryDataFile(const std::string& path);
     // The fade fields of the first family (in the game object, run time gameTime) and of the
     // second (in the play clock, with its state copy, run time playTime).
     Fade firstFamilyFade();
@@ -777,6 +781,7 @@ private:
     bool foldersFollowRemounts_ = true;
     bool entryWaits_ = false;
     std::unique_ptr<EntryReads> entryReads_; // what the entries read off the frame loop
+    platform::FileRead dataFileAhead_;       // the entry's, for entryDataFile
     // Why the entry waits ("The data folder ... is gone."); empty while the strip is not shown.
     std::string dataFolderNotice_;
     std::string dataFolderAsk_; // what the student is asked to do meanwhile

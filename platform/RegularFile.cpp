@@ -175,14 +175,27 @@ WholeFile readWholeFileAt(int folder, const std::string& name, std::string& cont
     return WholeFile::Read;
 }
 
+FileRead readWholeFile(const std::string& path, std::size_t limit,
+                       const std::function<void()>& answered) {
+    FileRead file;
+    file.path = path;
+    file.outcome = readWholeFile(path, file.content, file.reason, limit, answered);
+    return file;
+}
+
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
                      const std::string& kind, std::size_t limit) {
-    std::string reason;
-    switch (readWholeFile(path, content, reason, limit)) {
+    return readFileIfThere(readWholeFile(path, limit), content, console, kind);
+}
+
+bool readFileIfThere(const FileRead& file, std::string& content, std::ostream& console,
+                     const std::string& kind) {
+    switch (file.outcome) {
     case WholeFile::Read:
+        content = file.content;
         return true;
     case WholeFile::Unreadable:
-        console << kind << " " << path << " not read: " << reason << "." << std::endl;
+        console << kind << " " << file.path << " not read: " << file.reason << "." << std::endl;
         break;
     case WholeFile::Missing:
         break;

@@ -140,6 +140,16 @@ WholeFile readWholeFileAt(int folder, const std::string& name, std::string& cont
                           std::string& reason, std::size_t limit,
                           const std::function<void()>& answered = {});
 
+// A whole file as readWholeFile found it, kept: read on one thread for a reader on another.
+struct FileRead {
+    std::string path;
+    WholeFile outcome = WholeFile::Missing;
+    std::string content; // Read: the file's bytes
+    std::string reason;  // Unreadable: why
+};
+FileRead readWholeFile(const std::string& path, std::size_t limit,
+                       const std::function<void()>& answered = {});
+
 // For a reader that passes over a missing file in silence: reads the file whole (at most limit
 // bytes, as readWholeFile) and answers true with its content; false when nothing of that name
 // exists (nothing said) or when it cannot be read, which gets one console line: the kind of
@@ -147,6 +157,9 @@ WholeFile readWholeFileAt(int folder, const std::string& name, std::string& cont
 // regular file.").
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
                      const std::string& kind, std::size_t limit);
+// The same of a file read before.
+bool readFileIfThere(const FileRead& file, std::string& content, std::ostream& console,
+                     const std::string& kind);
 
 // The step of a whole-file write that failed.
 enum class WriteStep {

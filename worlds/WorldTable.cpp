@@ -3,8 +3,10 @@
 #include "framework/EmptyHandler.h"
 #include "game/Zelvane.h"
 #include "worlds/WorldNames.h"
+#include "worlds/wBrachiate.h"
 #include "worlds/wCarts.h"
 #include "worlds/wDrop.h"
+#include "worlds/wFFall.h"
 #include "worlds/wFFallS11.h"
 #include "worlds/wGymnast.h"
 #include "worlds/wHBird.h"
@@ -169,40 +171,47 @@ void Zelvane::registerWorlds() {
                             &Zelvane::wSwingPracticeUpdate,      &Zelvane::wSwingPracticeDraw,
                             &Zelvane::wSwingPracticeDrawOverlay, &Zelvane::wSwingPracticeDestroy};
 
-    registry.file(0, menu, {hub::kMilestoneFile, {}});                          // "menu"
-    registry.file(1, docking);                                                  // "freeFall"
-    registry.file(2, skeet);                                                    // "Skeet"
-    registry.file(3, prSquareHPokey, {{}, practice::kSquareParseFile});         // "prSquare"
-    registry.file(4, prSquareHPokey, {{}, practice::kSquareParseFile});         // "prHPokey"
-    registry.file(5, freeFall303);                                              // "freeFall303"
-    registry.file(6, prCircle);                                                 // "prCircle"
-    registry.file(7, freeFall303);                                              // "freeFall303B"
-    registry.file(8, rollo, {rollo::kMilestoneFile, {}});                       // "rollo"
-    registry.file(9, brachiate);                                                // "brachiate"
-    registry.file(10, scratch);                                                 // "scratch"
-    registry.file(11, rolloPractice, {{}, rolloP::kParseFile});                 // "rollPractice"
-    registry.file(12, swingline, {swing2::kMilestoneFile, swing2::kParseFile}); // "swing2"
-    registry.file(13, landing, {landing::kMilestoneFile, landing::kParseFile}); // "freeFallS11"
-    registry.file(14, swingCourse, {{}, swingPractice::kParseFile});            // "swingPractice"
-    registry.file(15, spiro, {spiro::kMilestoneFile, spiro::kParseFile});       // "spiro"
-    registry.file(16, zigWorld);                                                // "Zig"
-    registry.file(17, pump, {{}, pump::kParseFile});                            // "Pump"
-    registry.file(18, carts, {carts::kMilestoneFile, {}});                      // "Carts"
-    registry.file(19, carts2);                                                  // "Carts2"
-    registry.file(20, zagBalance, {balance::kMilestoneFile, {}});               // "ZagBalance"
-    registry.file(21, pump2, {{}, pump::kParseFile});                           // "Pump2"
-    registry.file(22, hbird, {hbird::kMilestoneFile, {}});                      // "HBird"
-    registry.file(23, dropWorld, {drop::kMilestoneFile, drop::kParseFile});     // "Drop"
-    registry.file(24, lift, {lift::kMilestoneFile, lift::kParseFile});          // "Lift"
-    registry.file(25, rotaTool);                                                // "RotaTool"
-    registry.file(26, tarzan, {tarzan::kMilestoneFile, tarzan::kParseFile});    // "Tarzan"
-    registry.file(27, gymnast, {gymnast::kMilestoneFile, {}});                  // "Gymnast"
+    registry.file(0, menu, {.progress = hub::kMilestoneFile});               // "menu"
+    registry.file(1, docking, {.data = freefall::kDisplayFile});             // "freeFall"
+    registry.file(2, skeet);                                                 // "Skeet"
+    registry.file(3, prSquareHPokey, {.parse = practice::kSquareParseFile}); // "prSquare"
+    registry.file(4, prSquareHPokey, {.parse = practice::kSquareParseFile}); // "prHPokey"
+    registry.file(5, freeFall303);                                           // "freeFall303"
+    registry.file(6, prCircle);                                              // "prCircle"
+    registry.file(7, freeFall303);                                           // "freeFall303B"
+    registry.file(8, rollo, {.progress = rollo::kMilestoneFile});            // "rollo"
+    registry.file(9, brachiate, {.data = brachiate::kParseFile});            // "brachiate"
+    registry.file(10, scratch);                                              // "scratch"
+    registry.file(11, rolloPractice, {.parse = rolloP::kParseFile});         // "rollPractice"
+    registry.file(12, swingline,
+                  {.progress = swing2::kMilestoneFile, .parse = swing2::kParseFile}); // "swing2"
+    registry.file(
+        13, landing,
+        {.progress = landing::kMilestoneFile, .parse = landing::kParseFile}); // "freeFallS11"
+    registry.file(14, swingCourse, {.parse = swingPractice::kParseFile});     // "swingPractice"
+    registry.file(15, spiro,
+                  {.progress = spiro::kMilestoneFile, .parse = spiro::kParseFile}); // "spiro"
+    registry.file(16, zigWorld);                                                    // "Zig"
+    registry.file(17, pump, {.parse = pump::kParseFile});                           // "Pump"
+    registry.file(18, carts, {.progress = carts::kMilestoneFile});                  // "Carts"
+    registry.file(19, carts2);                                                      // "Carts2"
+    registry.file(20, zagBalance, {.progress = balance::kMilestoneFile});           // "ZagBalance"
+    registry.file(21, pump2, {.parse = pump::kParseFile});                          // "Pump2"
+    registry.file(22, hbird, {.progress = hbird::kMilestoneFile});                  // "HBird"
+    registry.file(23, dropWorld,
+                  {.progress = drop::kMilestoneFile, .parse = drop::kParseFile}); // "Drop"
+    registry.file(24, lift,
+                  {.progress = lift::kMilestoneFile, .parse = lift::kParseFile}); // "Lift"
+    registry.file(25, rotaTool);                                                  // "RotaTool"
+    registry.file(26, tarzan,
+                  {.progress = tarzan::kMilestoneFile, .parse = tarzan::kParseFile}); // "Tarzan"
+    registry.file(27, gymnast, {.progress = gymnast::kMilestoneFile});                // "Gymnast"
     // 28 "LimboBox" and 30 to 63 hold no world.
     registry.file(29,
                   World{&Zelvane::wSherwoodInit, &Zelvane::worldNoOp, &Zelvane::wSherwoodPreItf,
                         &Zelvane::worldNoOp, &Zelvane::wSherwoodUpdate, &Zelvane::wSherwoodDraw,
                         &Zelvane::wSherwoodDrawOverlay, &Zelvane::wSherwoodDestroy},
-                  {sherwood::kMilestoneFile, {}}); // "Sherwood"
+                  {.progress = sherwood::kMilestoneFile}); // "Sherwood"
 
     initNewWorld(0);
 }

@@ -95,10 +95,10 @@ void ParseFile::clear() {
     displays[0].kind = "END";
 }
 
-bool ParseFile::read(const std::string& path, std::ostream& console) {
+bool ParseFile::read(const platform::FileRead& file, std::ostream& console) {
     clear();
     std::string text;
-    if (!platform::readFileIfThere(path, text, console, "Parse file", SimpleItf::kParseFileLimit)) {
+    if (!platform::readFileIfThere(file, text, console, "Parse file")) {
         return false;
     }
     console << "Parse file found." << std::endl;
@@ -467,7 +467,7 @@ void Zelvane::wBrachiateReadParseFile() {
     brachiate::WorldValues& world = worldValues();
     pilotItf.blocks[0].commandFlags[brachiate::kGripH] = 0;
     pilotItf.blocks[0].commandFlags[brachiate::kGripV] = 0;
-    world.file.read(dataFolder + "parseSling.txt", std::cout);
+    world.file.read(entryDataFile(dataFolder + brachiate::kParseFile), std::cout);
 }
 
 bool Zelvane::wBrachiatePreItf(double step) {

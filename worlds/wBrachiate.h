@@ -5,6 +5,8 @@
 // values, the grippers' switching and the mission's phases over the course's three patches.
 // The world's own functions (below them in worlds/wBrachiate.cpp) tie them to the game.
 
+#include "platform/RegularFile.h"
+
 #include <array>
 #include <fparser.hh>
 #include <iosfwd>
@@ -19,6 +21,8 @@ class TinkerToy;
 
 namespace brachiate {
 
+// The student's parse file of triggers and displays, in the data folder itself.
+constexpr const char* kParseFile = "parseSling.txt";
 constexpr int kMaxTriggers = 8;
 constexpr int kMaxDisplays = 4;
 constexpr int kVariableCount = 15;
@@ -74,10 +78,11 @@ struct ParseFile {
 
     // No triggers (each disarmed, its values and states cleared) and no displays.
     void clear();
-    // Clears, then reads the file when it opens ("Parse file found."), writing every message
-    // to the console; one that is there but cannot be read (no regular file, no permission) is
-    // named on the console (platform::readFileIfThere). Answers whether the file was read.
-    bool read(const std::string& path, std::ostream& console);
+    // Clears, then reads the file read (at most SimpleItf::kParseFileLimit) when it opened
+    // ("Parse file found."), writing every message to the console; one that is there but cannot
+    // be read (no regular file, no permission) is named on the console
+    // (platform::readFileIfThere). Answers whether the file was read.
+    bool read(const platform::FileRead& file, std::ostream& console);
     // Reads one line of the file.
     void readLine(const std::string& line, std::ostream& console);
 

@@ -34,9 +34,9 @@ DisplayTable::DisplayTable() {
     records[0].keyword = "END";
 }
 
-bool DisplayTable::read(const std::string& path, std::ostream& console) {
+bool DisplayTable::read(const platform::FileRead& file, std::ostream& console) {
     std::string text;
-    if (!platform::readFileIfThere(path, text, console, "Parse file", SimpleItf::kParseFileLimit)) {
+    if (!platform::readFileIfThere(file, text, console, "Parse file")) {
         return false;
     }
     console << "Parse file found." << std::endl;
@@ -448,7 +448,7 @@ void Zelvane::wFFallSetUp() {
 }
 
 void Zelvane::wFFallReadParseFile() {
-    freeFallDisplays.read(dataFolder + kDisplayFile, std::cout);
+    freeFallDisplays.read(entryDataFile(dataFolder + kDisplayFile), std::cout);
 }
 
 bool Zelvane::wFFallPreItf(double step) {

@@ -10,6 +10,7 @@
 // port and the craft's contacts. The game object keeps one FreeFallMission for the entry and one
 // display table for the whole run (worlds/wFFall.cpp ties them to the game).
 
+#include "platform/RegularFile.h"
 #include "toolkit/Sparkler.h"
 
 #include <array>
@@ -60,11 +61,11 @@ struct DisplayTable {
     std::array<FunctionParser, kMaxDisplays> parsers;
 
     DisplayTable();
-    // Reads the file when it opens ("Parse file found."), writing every message to the console;
-    // a missing file changes nothing and prints nothing, and one that is there but cannot be
-    // read (no regular file, no permission) changes nothing and says so on the console
-    // (platform::readFileIfThere). Answers whether it opened.
-    bool read(const std::string& path, std::ostream& console);
+    // Reads the file read (at most SimpleItf::kParseFileLimit) when it opened ("Parse file
+    // found."), writing every message to the console; a missing file changes nothing and prints
+    // nothing, and one that is there but cannot be read (no regular file, no permission) changes
+    // nothing and says so on the console (platform::readFileIfThere). Answers whether it opened.
+    bool read(const platform::FileRead& file, std::ostream& console);
     // Reads the whole text as the file's lines; a last line without a line end counts.
     void readText(std::istream& in, std::ostream& console);
     // The displays shown: the records from the first while their keyword is "Display".

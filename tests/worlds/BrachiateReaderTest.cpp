@@ -1,4 +1,5 @@
 // Sling's parse file: what the reader keeps of each kind of line and what it tells the console.
+#include "equations/SimpleItf.h"
 #include "support/TempDir.h"
 #include "worlds/wBrachiate.h"
 
@@ -16,7 +17,9 @@ struct Read {
 Read readText(brachiate::ParseFile& file, const std::string& text) {
     zeltest::TempDir dir;
     std::ostringstream console;
-    const bool found = file.read(dir.write("parseSling.txt", text), console);
+    const bool found = file.read(
+        platform::readWholeFile(dir.write("parseSling.txt", text), SimpleItf::kParseFileLimit),
+        console);
     return {found, console.str()};
 }
 
@@ -112,9 +115,13 @@ TEST(BrachiateReader, AMissingFileGivesNoTriggersAndNoDisplays) {
     brachiate::ParseFile file;
     // What an earlier file left is cleared as well.
     std::ostringstream ignored;
-    file.read(dir.write("parseSling.txt", "Trigger:HR:B1:P:xP\nDisplay:a:xP\n"), ignored);
+    file.read(
+        platform::readWholeFile(dir.write("parseSling.txt", "Trigger:HR:B1:P:xP\nDisplay:a:xP\n"),
+                                SimpleItf::kParseFileLimit),
+        ignored);
     std::ostringstream console;
-    EXPECT_FALSE(file.read(dir.file("missing.txt"), console));
+    EXPECT_FALSE(file.read(
+        platform::readWholeFile(dir.file("missing.txt"), SimpleItf::kParseFileLimit), console));
     EXPECT_EQ(console.str(), "");
     EXPECT_EQ(file.triggerCount, 0);
     EXPECT_EQ(file.displayCount, 0);
@@ -150,8 +157,10 @@ TEST(BrachiateReader, TablesStopAtEightTriggersAndFourDisplays) {
 TEST(BrachiateReader, TheSampleFileReadsClean) {
     brachiate::ParseFile file;
     std::ostringstream console;
-    ASSERT_TRUE(
-        file.read(std::string(ZEL_SOURCE_DIR) + "/tests/worlds/data/parseSling.txt", console));
+    ASSERT_TRUE(file.read(
+        platform::readWholeFile(std::string(ZEL_SOURCE_DIR) + "/tests/worlds/data/parseSling.txt",
+                                SimpleItf::kParseFileLimit),
+        console));
     EXPECT_EQ(console.str(), "Parse file found.\n");
     EXPECT_EQ(file.triggerCount, 2);
     EXPECT_EQ(file.displayCount, 2);

@@ -5,6 +5,7 @@
 #include "equations/ExpressionBounds.h"
 
 #include "equations/EvalFixture.h"
+#include "equations/SimpleItf.h"
 #include "support/TempDir.h"
 #include "worlds/wBrachiate.h"
 #include "worlds/wFFall.h"
@@ -44,7 +45,10 @@ Outcome slingTrigger(const std::string& expression) {
     zeltest::TempDir dir;
     brachiate::ParseFile file;
     std::ostringstream console;
-    file.read(dir.write("parseSling.txt", "Trigger:HR:B1:P:" + expression + "\n"), console);
+    file.read(
+        platform::readWholeFile(dir.write("parseSling.txt", "Trigger:HR:B1:P:" + expression + "\n"),
+                                SimpleItf::kParseFileLimit),
+        console);
     return consoleReport(file.triggerCount == 1, console.str());
 }
 
@@ -52,7 +56,9 @@ Outcome slingDisplay(const std::string& expression) {
     zeltest::TempDir dir;
     brachiate::ParseFile file;
     std::ostringstream console;
-    file.read(dir.write("parseSling.txt", "Display:D:" + expression + "\n"), console);
+    file.read(platform::readWholeFile(dir.write("parseSling.txt", "Display:D:" + expression + "\n"),
+                                      SimpleItf::kParseFileLimit),
+              console);
     return consoleReport(file.displayCount == 1 && file.displays[0].kind == "Display",
                          console.str());
 }

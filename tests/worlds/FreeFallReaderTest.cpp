@@ -1,5 +1,6 @@
 // The docking mission's older display file: its colon rules, its parse errors, the four-display
 // bound, and a file that is not there.
+#include "equations/SimpleItf.h"
 #include "support/TempDir.h"
 #include "worlds/wFFall.h"
 
@@ -125,14 +126,15 @@ TEST(FreeFallReader, AMissingFileLeavesTheTableAsItWas) {
     std::ofstream(path) << "Display:A:y\nDisplay:B:m\nDisplay:C:vy\n";
     freefall::DisplayTable table;
     std::ostringstream first;
-    ASSERT_TRUE(table.read(path, first));
+    ASSERT_TRUE(table.read(platform::readWholeFile(path, SimpleItf::kParseFileLimit), first));
     EXPECT_EQ(first.str(), "Parse file found.\n");
     std::ofstream(path, std::ios::trunc) << "Display:Only:yTgt\n";
     std::ostringstream second;
-    ASSERT_TRUE(table.read(path, second));
+    ASSERT_TRUE(table.read(platform::readWholeFile(path, SimpleItf::kParseFileLimit), second));
     EXPECT_EQ(table.shown(), 1);
     std::ostringstream missing;
-    EXPECT_FALSE(table.read(dir.file("nothing.txt"), missing));
+    EXPECT_FALSE(table.read(
+        platform::readWholeFile(dir.file("nothing.txt"), SimpleItf::kParseFileLimit), missing));
     EXPECT_EQ(missing.str(), "");
     EXPECT_EQ(table.shown(), 1);
     EXPECT_EQ(table.records[0].label, "Only");

@@ -7,7 +7,9 @@
 #include "support/ScriptedRun.h"
 #include "support/SlowDisk.h"
 #include "support/TempDir.h"
+#include "worlds/wBrachiate.h"
 #include "worlds/wDrop.h"
+#include "worlds/wFFall.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -75,6 +77,49 @@ TEST(EntryReadAhead, AFirstEntryReadsTheWorldsFilesOffTheFrameLoop) {
         EXPECT_EQ(run.kept("entered"),
                   std::string("calls 0 flown as read parsed 1 notice ") + c.notice);
         EXPECT_EQ(run.persistence("drop.zvp").value("locNPlay"), "1");
+    }
+}
+
+// The student's older display files, in the data folder itself, are read ahead as well: the
+// docking world's and Sling's, each read ("Parse file found.") with no call of the frame loop's
+// thread on it.
+TEST(EntryReadAhead, AFirstEntryReadsTheStudentsDisplayFileOffTheFrameLoop) {
+    struct Case {
+        int world;
+        const char* file;
+        const char* text;
+    };
+    constexpr int kSling = 9;
+    const Case cases[] = {
+        {freefall::kWorld, freefall::kDisplayFile, "Display:Height:y\n"},
+        {kSling, brachiate::kParseFile, "Display:Across:xP\n"},
+    };
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        zeltest::ScriptedRun run;
+        const fs::path data = run.dataFolder();
+        run.writeData(c.file, c.text);
+        std::unique_ptr<zeltest::SlowDisk> disk;
+        run.beforeRun = [&disk, data] { disk = std::make_unique<zeltest::SlowDisk>(data); };
+        run.at(5, [&disk, &c](Zelvane&) { disk->watchCalls(::gettid(), c.file); });
+        run.enterWorld(10, c.world);
+        run.endWhen = [&run, &disk, &c](Zelvane& game) {
+            if (game.currentWorld != c.world || !game.worldLive) {
+                return false;
+            }
+            run.keep("calls", std::to_string(disk->watchedCalls()));
+            return true;
+        };
+        run.afterRun = [&disk] { disk.reset(); };
+        const zeltest::RunOutcome outcome = run.play(600);
+        ASSERT_TRUE(outcome.endedWith(0));
+        EXPECT_EQ(run.kept("calls"), "0");
+        EXPECT_NE(outcome.console.find("Parse file found.\n"), std::string::npos)
+            << outcome.tail(30);
     }
 }
 

@@ -44,7 +44,7 @@ struct Reader {
 template <typename WorldFile> std::string readWorldFile(const std::string& path) {
     WorldFile file;
     std::ostringstream console;
-    const bool read = file.read(path, console);
+    const bool read = file.read(platform::readWholeFile(path, SimpleItf::kParseFileLimit), console);
     return std::string(read ? "read" : "not read") + ": " + console.str();
 }
 

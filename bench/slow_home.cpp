@@ -1,10 +1,11 @@
 // The frame loop over a data folder on a slow drive: the real game, headless, as the scripted runs
 // of the tests run it (zeltest::ScriptedRun), its data folder served through the tests' FUSE
 // folder that answers every call late (tests/support/SlowDisk.h), as a slow stick or a network
-// home far away does, from the start on. The hub is entered again and again, each entry once the
-// one before has counted its play and its records have been written: the entry reads what it
-// needs from the drive (a look at the folder, the hub's file) and the hub's leaving writes its
-// file and the research log's lines.
+// home far away does, from the start on. Four worlds are entered for the first time in the run,
+// each left for the hub, each entry once the one before has counted its play and its records have
+// been written: the entry reads what it needs from the drive (a look at the folder, the world's
+// milestone file and its parse file, the student's own or the default) and the leaving writes
+// the world's file and the research log's lines.
 //
 // A frame is paced at 5 ms of the computer's time (the harness's clock moves 5 ms a frame), so
 // that the drive's answers come in the frames' time; the gap between a frame and the next is
@@ -15,11 +16,18 @@
 #include "game/Zelvane.h"
 #include "support/ScriptedRun.h"
 #include "support/SlowDisk.h"
+#include "worlds/wDrop.h"
+#include "worlds/wFFallS11.h"
+#include "worlds/wLift.h"
+#include "worlds/wMenu.h"
+#include "worlds/wSpiro.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,11 +35,31 @@
 
 namespace {
 
-constexpr int kEntries = 8;
+// The worlds entered, in order (0 the hub), and the milestone files they keep.
+constexpr int kRoute[] = {drop::kWorld, 0, lift::kWorld, 0, landing::kWorld, 0, spiro::kWorld, 0};
+constexpr const char* kFiles[] = {hub::kMilestoneFile, drop::kMilestoneFile, lift::kMilestoneFile,
+                                  landing::kMilestoneFile, spiro::kMilestoneFile};
+constexpr int kEntries = static_cast<int>(std::size(kRoute));
+// The plays the milestone files count at the end: the hub's start and its entries, and one for
+// each world entered.
+constexpr int kPlays = 1 + kEntries;
 constexpr std::chrono::milliseconds kFrame{5};
-// The frames of the hub between an entry that has counted and the next.
+// The frames of a world between an entry that has counted and the next.
 constexpr int kFramesBetween = 40;
 constexpr double kLongGap = 0.25; // seconds
+
+// The plays the file of the route's entry counts once the entries before it and it have
+// counted: the hub's grow by one at each of its entries.
+int playsAt(int entry) {
+    if (kRoute[entry] != 0) {
+        return 1;
+    }
+    int plays = 1;
+    for (int i = 0; i <= entry; ++i) {
+        plays += kRoute[i] == 0 ? 1 : 0;
+    }
+    return plays;
+}
 
 void SlowHomeFrames(benchmark::State& state, int delayMs) {
     std::string why;
@@ -55,7 +83,6 @@ void SlowHomeFrames(benchmark::State& state, int delayMs) {
         int longGaps = 0;
         std::uint64_t startCalls = 0;
         int entries = 0;
-        int counted = 1;
         int since = 0;
         run.everyFrame = [&](Zelvane& game, int frame) {
             const Clock::time_point now = Clock::now();
@@ -67,29 +94,30 @@ void SlowHomeFrames(benchmark::State& state, int delayMs) {
                 worst = std::max(worst, gap);
                 longGaps += gap > kLongGap ? 1 : 0;
             }
-            const int plays = game.mileStone.getLocNPlay();
-            if (game.currentWorld == 0 && game.worldLive && game.worldState != 4 &&
-                plays > counted) {
-                counted = plays;
-                since = 0;
-            }
-            if (game.currentWorld == 0 && game.worldLive && game.worldState != 4 &&
-                plays == counted && entries < kEntries && ++since > kFramesBetween &&
+            // The world the last entry asked for (the hub, at the start), entered and counted.
+            const int world = entries == 0 ? 0 : kRoute[entries - 1];
+            const int plays = entries == 0 ? 1 : playsAt(entries - 1);
+            const bool counted = game.currentWorld == world && game.worldLive &&
+                                 game.worldState != 4 && game.mileStone.getLocNPlay() == plays;
+            since = counted ? since + 1 : 0;
+            if (counted && entries < kEntries && since > kFramesBetween &&
                 !game.keyManager.records().anyWaiting()) {
                 game.restartWorld = false;
-                game.nextWorld = 0;
+                game.nextWorld = kRoute[entries];
                 game.worldState = 4;
                 ++entries;
+                since = 0;
             }
             std::ostringstream text;
             text << firstFrame << " " << worst << " " << longGaps << " " << startCalls << " "
-                 << entries << " " << plays;
+                 << entries;
             run.keep("frames", text.str());
             std::this_thread::sleep_for(kFrame);
             last = Clock::now();
         };
         run.endWhen = [&](Zelvane& game) {
-            return entries == kEntries && game.mileStone.getLocNPlay() == kEntries + 1 &&
+            return entries == kEntries && game.currentWorld == kRoute[kEntries - 1] &&
+                   game.mileStone.getLocNPlay() == playsAt(kEntries - 1) &&
                    !game.keyManager.records().anyWaiting();
         };
         run.afterRun = [&] { disk.reset(); };
@@ -100,9 +128,13 @@ void SlowHomeFrames(benchmark::State& state, int delayMs) {
         int measuredLong = 0;
         double calls = 0.0;
         int made = 0;
+        in >> measuredFirst >> measuredWorst >> measuredLong >> calls >> made;
+        // What the milestone files the run entered count, as the drive holds them.
         int plays = 0;
-        in >> measuredFirst >> measuredWorst >> measuredLong >> calls >> made >> plays;
-        if (!outcome.endedWith(0) || plays != kEntries + 1) {
+        for (const char* file : kFiles) {
+            plays += std::atoi(run.persistence(file).value("locNPlay").c_str());
+        }
+        if (!outcome.endedWith(0) || plays != kPlays) {
             state.SkipWithError(
                 ("the run did not count every entry:\n" + outcome.tail(20)).c_str());
             return;

@@ -23,9 +23,8 @@
 // world's resources, the hub's room file and the parse files' defaults are read from it during
 // the entry), and, where both are there, the files the next world's init reads, read ahead: its
 // milestone file, its parse file (the student's own, else the default) and a file of the data
-// folder itself (a display file of the student's). Main thread only; the
-// thread shares nothing with this object but the answer and the time the drive last answered one
-// of its calls.
+// folder itself (a display file of the student's). Main thread only; the thread shares nothing
+// with this object but the answer and the time the drive last answered one of its calls.
 class EntryReads {
 public:
     // How long the drive may leave the reads without answering any of their calls before the
@@ -49,7 +48,7 @@ public:
     struct Files {
         std::string world; // the world's milestone file, a path; none when empty
         std::string parse; // the parse file's name; none when empty
-        std::string data;  // a file of the data folder (Zelvane::entryDataFile), a path
+        std::string data;  // a file of the data folder (Zelvane::entryDataFile), a path; or none
         // The folders the parse file is read from, as SimpleItf::setFolders takes them.
         std::string parseDefaultFolder;
         std::string parseDataFolder;
@@ -64,8 +63,9 @@ public:
     EntryReads(const EntryReads&) = delete;
     EntryReads& operator=(const EntryReads&) = delete;
 
-    // The reads of an entry: the look given, then the program folder, then the world's file, then
-    // its parse file, each only where what came before it is there.
+    // The reads of an entry: the look given, then the program folder, then the world's files (its
+    // milestone file, its parse file, its file of the data folder), each only where what came
+    // before it is there.
     static Work reads(DataFolderPresence::Examiner look, std::string programFolder, Files files,
                       const RecordFiles& records);
     // What the strip says of a program folder whose resource manifest is not there

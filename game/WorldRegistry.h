@@ -92,9 +92,9 @@ public:
     // there (Zelvane::entryDataFile); empty where the world reads none. The world's own constants
     // name them, here and in the world's init alike.
     struct EntryFiles {
-        std::string progress;
-        std::string parse;
-        std::string data;
+        std::string progress{};
+        std::string parse{};
+        std::string data{};
     };
 
     static bool inRange(int index) { return static_cast<unsigned>(index) < kWorlds; }

@@ -1,7 +1,9 @@
 #include "game/MileStone.h"
 
 #include "game/DataFolderPresence.h"
+#include "game/Entry.h"
 #include "game/KeyManager.h"
+#include "game/RunEnd.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -282,6 +285,139 @@ TEST_F(MileStoneTest, AVisitHeldWhileTheFolderWasAwayIsCountedOnceItIsBack) {
     EXPECT_EQ(milestones.getSecondsSincePrevious(), 25);
     settle();
     EXPECT_EQ(plain(worldFile())[1], "locNPlay:6");
+}
+
+// A visit held while the folder was away, and the run ended (the student quits) once the folder
+// is back, without entering that world again: the end counts the held play in the student's own
+// file, kept whole, with the held visit's time; a missing file is made, and one of another user set
+// aside first, as an entry would.
+TEST_F(MileStoneTest, AVisitHeldWhileTheFolderWasAwayIsCountedAtTheRunsEndOnceItIsBack) {
+    // The time tag, at [2], is the held visit's.
+    const Lines fresh = {"Ada",
+                         "locNPlay:1",
+                         "",
+                         "locParseTimeTag:0",
+                         "locPrevParseTimeTag:0",
+                         "locLastSurvey:0",
+                         "nLocMS:2",
+                         "locDescr:0:FirstLanding",
+                         "locNAchieved:0",
+                         "locNSvy:0",
+                         "locSvyTime:0",
+                         "locDescr:1:Crash",
+                         "locNAchieved:0",
+                         "locNSvy:0",
+                         "locSvyTime:0",
+                         "nLocDScore:1",
+                         "val:1.5",
+                         "nLocIScore:1",
+                         "val:3"};
+    Lines stored = fresh;
+    stored[1] = "locNPlay:4";
+    stored[2] = "locPlayTimeTag: 1000";
+    stored[8] = "locNAchieved:3";
+    stored[16] = "val:9.5";
+    Lines counted = stored;
+    counted[1] = "locNPlay:5";
+    Lines another = stored;
+    another[0] = "Bob";
+    struct Case {
+        const char* name;
+        Lines stored; // none: no file
+        Lines expected;
+    };
+    const Case cases[] = {{"its file there", stored, counted},
+                          {"its file missing", {}, fresh},
+                          {"a file of another user", another, fresh}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::TempDir home;
+        zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", home.path().c_str()};
+        zeltest::TempDir data;
+        const std::string folder = data.path().string() + "/";
+        const std::string world = folder + "persistence/drop.zvp";
+        data.write("dirLabel.txt", "directory:zelNoDelete\n");
+        data.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+        if (!c.stored.empty()) {
+            store(world, c.stored);
+        }
+        KeyManager runKeys;
+        runKeys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        DataFolderPresence presence;
+        presence.watch(folder, runKeys.getUserKey(), &runKeys.records());
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder);
+        run.watchDataFolder(&presence);
+        const std::filesystem::path pulled = data.path().string() + ".pulled";
+        std::filesystem::rename(data.path(), pulled);
+        std::filesystem::create_directory(data.path());
+        Lines expected = c.expected;
+        expected[2] = "locPlayTimeTag: " + std::to_string(MileStone::timeTag());
+        printed([&] { run.enterWorld({{"FirstLanding", "Crash"}, {1.5}, {3}, "drop.zvp"}); });
+        std::filesystem::remove(data.path());
+        std::filesystem::rename(pulled, data.path());
+
+        calendar.advance(25);
+        int status = -1;
+        const std::string text = printed([&] {
+            run.enterWorld({{}, {}, {}, "zag.zvp"});
+            status = endRunStatus(runKeys, &run, 0);
+        });
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_EQ(text.find("Not saved"), std::string::npos) << text;
+        std::ifstream in(world, std::ios::binary);
+        Lines lines;
+        std::string line;
+        while (runKeys.readCodedLine(in, line)) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// A visit held while the folder was away, and the run ended with the folder still away: the end
+// writes nothing of it (the drive's file holds none of it, and no record of the file waits), names
+// it on the console and keeps it for recovery as one line of restore.txt, which says what to count
+// in the file: so it is counted once, when staff put it back.
+TEST_F(MileStoneTest, AVisitHeldWhileTheFolderIsStillAwayAtTheRunsEndIsKeptForRecovery) {
+    zeltest::TempDir home;
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", home.path().c_str()};
+    DataFolderPresence presence;
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
+                        "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
+    presence.watch(folder(), keys.getUserKey(), &keys.records());
+    milestones.watchDataFolder(&presence);
+    const std::filesystem::path pulled = dir.path().string() + ".pulled";
+    std::filesystem::rename(dir.path(), pulled);
+    std::filesystem::create_directory(dir.path());
+    printed([&] { milestones.enterWorld({{}, {}, {}, "drop.zvp"}); });
+
+    calendar.advance(25);
+    int status = -1;
+    const std::string text = printed([&] { status = endRunStatus(keys, &milestones, 0); });
+    EXPECT_EQ(status, kRecordsNotSavedStatus);
+    EXPECT_NE(text.find("  Not saved: 1 play held for " + worldFile() + " (the data folder " +
+                        folder() + " is gone)\n"),
+              std::string::npos)
+        << text;
+    std::vector<std::filesystem::path> runs;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(home.path() / "Tarn" / "recovery", error)) {
+        runs.push_back(entry.path());
+    }
+    ASSERT_EQ(runs.size(), 1u) << text;
+    EXPECT_EQ(zeltest::readFile((runs.front() / "restore.txt").string()),
+              "plays held: count 1 in " + worldFile() + ", the latest at locPlayTimeTag " +
+                  std::to_string(kTagNow) + "\n");
+
+    std::filesystem::remove(dir.path());
+    std::filesystem::rename(pulled, dir.path());
+    keys.records().writeWaiting();
+    EXPECT_FALSE(keys.records().anyWaiting());
+    EXPECT_EQ(plain(worldFile())[1], "locNPlay:4");
 }
 
 TEST_F(MileStoneTest, WorldFileRoundTrips) {

@@ -10,13 +10,17 @@
 #include "support/RefusedReplace.h"
 #include "support/RunRecords.h"
 #include "support/ScopedCalendar.h"
+#include "support/SlowDisk.h"
 #include "support/StoredFile.h"
 #include "support/TempDir.h"
 #include "toolkit/MxCrypt2.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -418,6 +422,56 @@ TEST_F(MileStoneTest, AVisitHeldWhileTheFolderIsStillAwayAtTheRunsEndIsKeptForRe
     keys.records().writeWaiting();
     EXPECT_FALSE(keys.records().anyWaiting());
     EXPECT_EQ(plain(worldFile())[1], "locNPlay:4");
+}
+
+// A data folder that stops answering at the run's end (a network home whose server has gone)
+// never holds the end past its time: the look and the read of a held visit's file are left to
+// their thread, and the visit stays held, with why. The folder is a slow disk of the test's own,
+// in a child.
+TEST_F(MileStoneTest, TheEndsCountOfAHeldVisitWaitsForAFolderThatDoesNotAnswerOnlyUntilItsTime) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
+                        "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        // An end that hangs ends the child, and fails here.
+        ::alarm(20);
+        // Made while the child has one thread: the records' writer starts one.
+        zeltest::SlowDisk disk(dir.path());
+        KeyManager runKeys;
+        runKeys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        DataFolderPresence presence;
+        presence.watch(folder(), runKeys.getUserKey(), &runKeys.records());
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder());
+        run.watchDataFolder(&presence);
+        disk.failEveryCall(ENOTCONN);
+        run.enterWorld({{}, {}, {}, "drop.zvp"});
+        disk.failEveryCall(0);
+        disk.stopAnswering();
+        const auto start = std::chrono::steady_clock::now();
+        run.countHeldVisitsAtTheEnd(start + std::chrono::milliseconds(200));
+        const auto took = std::chrono::steady_clock::now() - start;
+        const std::vector<HeldPlays> held = run.heldPlays();
+        std::printf(
+            "took %d s\nheld %d: %s\n",
+            static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(took).count()),
+            held.empty() ? 0 : held.front().plays, held.empty() ? "" : held.front().why.c_str());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_NE(child.output.find("held 1: the data folder " + folder() +
+                                " did not answer before the run's end\n"),
+              std::string::npos)
+        << child.output;
+    // A hang check, not a timing.
+    ASSERT_NE(child.output.find("took "), std::string::npos) << child.output;
+    EXPECT_LT(std::atoi(child.output.c_str() + child.output.find("took ") + 5), 10);
 }
 
 TEST_F(MileStoneTest, WorldFileRoundTrips) {

@@ -152,6 +152,10 @@ void MileStone::countHeldVisitsAtTheEnd(std::chrono::steady_clock::time_point un
     if (presence_ != nullptr) {
         presence_->noted(found.seen);
     }
+    // What a fatal error met below (a damaged file) leaves held, ending the run.
+    for (auto& [path, held] : heldVisits_) {
+        held.why = "the run ended before they could be counted";
+    }
     for (const std::string& path : paths) {
         ReadAhead& file = found.files[path];
         if (file.outcome == ReadAhead::Outcome::Unreadable) {

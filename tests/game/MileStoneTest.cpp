@@ -424,6 +424,57 @@ TEST_F(MileStoneTest, AVisitHeldWhileTheFolderIsStillAwayAtTheRunsEndIsKeptForRe
     EXPECT_EQ(plain(worldFile())[1], "locNPlay:4");
 }
 
+// A held visit whose file is found damaged at the run's end ends the run as that file would end
+// an entry, once: the file is left as it was, and the visit is named and kept for recovery.
+TEST_F(MileStoneTest, AHeldVisitWhoseFileIsDamagedAtTheRunsEndIsKeptAndTheFileLeftAsItWas) {
+    zeltest::TempDir home;
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    store(worldFile(), {"Ada", "locNPlay:x", "locPlayTimeTag: 1000", "locParseTimeTag:0",
+                        "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
+    const std::string damaged = zeltest::readFile(worldFile());
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        ::alarm(60);
+        ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        KeyManager runKeys;
+        runKeys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        DataFolderPresence presence;
+        presence.watch(folder(), runKeys.getUserKey(), &runKeys.records());
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder());
+        run.watchDataFolder(&presence);
+        const std::filesystem::path pulled = dir.path().string() + ".pulled";
+        std::filesystem::rename(dir.path(), pulled);
+        std::filesystem::create_directory(dir.path());
+        run.enterWorld({{}, {}, {}, "drop.zvp"});
+        std::filesystem::remove(dir.path());
+        std::filesystem::rename(pulled, dir.path());
+        std::exit(endRunStatus(runKeys, &run, 0));
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.status, kRecordsNotSavedStatus) << child.output;
+    for (const std::string& line :
+         {"  Not saved: 1 play held for " + worldFile() +
+              " (the run ended before they could be counted)\n",
+          "MileStone Error: locNPlay:x is not a whole number (" + worldFile() + ", line 2)\n"}) {
+        EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
+    }
+    EXPECT_EQ(child.output.find("MileStone Error", child.output.find("MileStone Error") + 1),
+              std::string::npos)
+        << "once: " << child.output;
+    EXPECT_EQ(zeltest::readFile(worldFile()), damaged);
+    std::vector<std::filesystem::path> runs;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(home.path() / "Tarn" / "recovery", error)) {
+        runs.push_back(entry.path());
+    }
+    ASSERT_EQ(runs.size(), 1u) << child.output;
+    EXPECT_NE(zeltest::readFile((runs.front() / "restore.txt").string())
+                  .find("plays held: count 1 in " + worldFile() + ", "),
+              std::string::npos);
+}
+
 // A data folder that stops answering at the run's end (a network home whose server has gone)
 // never holds the end past its time: the look and the read of a held visit's file are left to
 // their thread, and the visit stays held, with why. The folder is a slow disk of the test's own,

@@ -4,6 +4,7 @@
 #include "game/Entry.h"
 #include "game/KeyManager.h"
 #include "game/RunEnd.h"
+#include "game/StopSignals.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
@@ -19,6 +20,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -523,6 +525,36 @@ TEST_F(MileStoneTest, TheEndsCountOfAHeldVisitWaitsForAFolderThatDoesNotAnswerOn
     // A hang check, not a timing.
     ASSERT_NE(child.output.find("took "), std::string::npos) << child.output;
     EXPECT_LT(std::atoi(child.output.c_str() + child.output.find("took ") + 5), 10);
+}
+
+// A fatal error that lets the run go on writes the records that wait as the run's end does: a
+// second stop signal, or the end's time, stops the wait for a drive that does not answer. (The
+// signals' backstop would end the child by the signal, after its grace, were it held.)
+TEST_F(MileStoneTest, AFatalErrorThatGoesOnWaitsForTheRecordsAsTheEndDoes) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        ::alarm(60);
+        zeltest::SlowDisk disk(dir.path());
+        installStopSignals();
+        stopSignalsStopTheLoop();
+        KeyManager runKeys;
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder());
+        disk.stopAnswering();
+        runKeys.records().replace(worldFile(), "waits\n", "Test");
+        std::raise(SIGTERM);
+        std::raise(SIGTERM);
+        run.fatalError("the text", false);
+        std::printf("went on\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_NE(child.output.find("MileStone Error: the text\nwent on\n"), std::string::npos)
+        << child.output;
 }
 
 TEST_F(MileStoneTest, WorldFileRoundTrips) {

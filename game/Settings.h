@@ -19,6 +19,16 @@ bool readTextLine(std::istream& in, std::string& line);
 // multiple of 4 (by the signed remainder) and held within 400..2048; 968 with any other key.
 int widthFromSettingsLine(const std::string& line);
 
+// What the settings file gives, read once: the window width (968 when the file does not open)
+// and whether the music is on (readMusicOn).
+struct UserSettings {
+    int width = kDefaultWidth;
+    bool musicOn = true;
+};
+// The data folder's settings, the file named below the folder's descriptor (AT_FDCWD for the
+// folder's path, which then names the file).
+UserSettings readUserSettings(int folder, const std::string& dataFolder);
+
 // The width from the data folder's settings; 968 when the file does not open.
 int readResolutionWidth(const std::string& dataFolder);
 

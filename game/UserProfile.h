@@ -67,3 +67,7 @@ StoredProfile readUserProfileAt(int folder, const std::string& dataFolder, UserP
 // left as it was.
 UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
                             std::string& failure);
+// The same, the profile named below the data folder's descriptor held by the caller (AT_FDCWD is
+// loadUserProfile); dataFolder names it on the console and in failure.
+UserProfile loadUserProfileAt(int folder, const std::string& dataFolder, std::istream* console,
+                              std::string& failure);

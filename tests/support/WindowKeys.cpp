@@ -47,7 +47,45 @@ void sendKey(Display* connection, Window window, KeyCode code, int type) {
     XSendEvent(connection, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
 }
 
+// The names of the windows shown below the window, itself not included.
+void captionsBelow(Display* connection, Window window, std::vector<std::string>& found) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(connection, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        char* name = nullptr;
+        if (XFetchName(connection, children[i], &name) != 0 && name != nullptr) {
+            found.emplace_back(name);
+            XFree(name);
+        }
+        captionsBelow(connection, children[i], found);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
 } // namespace
+
+std::vector<std::string> windowCaptions(const std::string& display) {
+    std::vector<std::string> captions;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) {
+        return captions;
+    }
+    captionsBelow(connection, DefaultRootWindow(connection), captions);
+    XCloseDisplay(connection);
+    return captions;
+}
 
 bool tapKeyAtWindows(const std::string& display, const std::string& key) {
     Display* connection = XOpenDisplay(display.c_str());

@@ -1,9 +1,10 @@
 #pragma once
 
 // A key pressed, held a moment and let go at the windows on an X display, as a player types at
-// the game's window, and the captions a player reads there: the key events sent to each window shown on the display whose keys a
-// program asks for. For a program of its own process (ProgramRun with a display), whose window no
-// test code can reach. (Apart from the tests' files: Xlib's macros clash with googletest's names.)
+// the game's window, and the captions a player reads there: the key events sent to each window
+// shown on the display whose keys a program asks for. For a program of its own process (ProgramRun
+// with a display), whose window no test code can reach. (Apart from the tests' files: Xlib's macros
+// clash with googletest's names.)
 #include <string>
 #include <vector>
 

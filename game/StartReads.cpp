@@ -169,8 +169,10 @@ Answer await(const std::function<Answer(Progress& progress)>& work, const std::s
     return answer.get();
 }
 
-ForGame readForGame(int held, const std::string& dataFolder, const std::string& programFolder,
-                    const std::string& userKey, const std::string& email, Progress* progress) {
+ForGame readForGame(std::shared_ptr<const platform::Folder> folder, const std::string& dataFolder,
+                    const std::string& programFolder, const std::string& userKey,
+                    const std::string& email, Progress* progress) {
+    const int held = folder != nullptr ? folder->fd() : AT_FDCWD;
     const auto answered = [progress] {
         if (progress != nullptr) {
             progress->answered();
@@ -193,6 +195,9 @@ ForGame readForGame(int held, const std::string& dataFolder, const std::string& 
     }
     game.mainFile = readAheadAt(held, dataFolder, "persistence/main.zvp", progress);
     game.hubFile = readAheadAt(held, dataFolder, std::string("persistence/") + kHubFile, progress);
+    game.held = folder != nullptr ? DataFolderPresence::hold(std::move(folder))
+                                  : DataFolderPresence::hold(dataFolder);
+    answered();
     return game;
 }
 
@@ -263,7 +268,7 @@ Answer read(const std::vector<std::string>& volumeRoots, const std::string& prog
     if (!answer.programFailure.empty()) {
         return answer;
     }
-    answer.game = readForGame(held, dataFolder, answer.folders.programFolder,
+    answer.game = readForGame(folder, dataFolder, answer.folders.programFolder,
                               answer.profile.userKey, answer.profile.email, &progress);
     answer.game.musicOn = settings.musicOn;
     return answer;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "game/DataFolderPresence.h"
 #include "game/FolderSearch.h"
 #include "game/KeyManager.h"
 #include "game/MileStone.h"
 #include "game/UserProfile.h"
 #include "platform/FileLock.h"
+#include "platform/RegularFile.h"
 
 #include <chrono>
 #include <functional>
@@ -67,6 +69,7 @@ struct ForGame {
     std::optional<KeyManager::LogOpening> log; // none where the cipher table is refused
     MileStone::ReadAhead mainFile;
     MileStone::ReadAhead hubFile;
+    DataFolderPresence::Held held; // the data folder, once the log is opened
 };
 
 // How the start ends before its window opens, when it does.
@@ -93,13 +96,13 @@ struct Answer {
 Answer read(const std::vector<std::string>& volumeRoots, const std::string& programPlace,
             std::istream* console, Progress& progress);
 
-// What load complete needs of the data folder (held open at the descriptor; AT_FDCWD: its path)
+// What load complete needs of the data folder (held open, or by its path where folder is null)
 // and of the program folder but the settings (musicOn is left on): the step's last part, and
-// what a game object whose start made no step (a test's) reads at load complete.
-// The log, where made, gets the profile's key and address.
-ForGame readForGame(int held, const std::string& dataFolder, const std::string& programFolder,
-                    const std::string& userKey, const std::string& email,
-                    Progress* progress = nullptr);
+// what a game object whose start made no step (a test's) reads at load complete. The log, where
+// made, gets the profile's key and address.
+ForGame readForGame(std::shared_ptr<const platform::Folder> folder, const std::string& dataFolder,
+                    const std::string& programFolder, const std::string& userKey,
+                    const std::string& email, Progress* progress = nullptr);
 
 // What the window and the console say of a drive that has left a call of the step unanswered
 // for EntryReads::kSlowAfter, after the folder's name ("The data folder .../").

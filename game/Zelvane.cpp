@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -159,8 +158,8 @@ void Zelvane::loadComplete() {
     if (startReads_ != nullptr) {
         reads = std::move(*std::exchange(startReads_, nullptr));
     } else {
-        reads = startReads::readForGame(AT_FDCWD, dataFolder, programFolder,
-                                        keyManager.getUserKey(), keyManager.getEmail());
+        reads = startReads::readForGame(nullptr, dataFolder, programFolder, keyManager.getUserKey(),
+                                        keyManager.getEmail());
         reads.musicOn = readMusicOn(dataFolder);
     }
     const bool musicOn = reads.musicOn;
@@ -194,7 +193,8 @@ void Zelvane::loadComplete() {
     boundary.soundPlayer = &boundarySounds;
 
     mileStone.initTools(mouse, &random, &keyManager, screenWidthF, programFolder, dataFolder);
-    dataFolderPresence.watch(dataFolder, keyManager.getUserKey(), &keyManager.records());
+    dataFolderPresence.watch(dataFolder, keyManager.getUserKey(), &keyManager.records(),
+                             std::move(reads.held));
     mileStone.watchDataFolder(&dataFolderPresence);
     mileStone.startUp(std::move(reads.mainFile));
     // The hub's first entry, below, takes its file as the start read it.

@@ -13,6 +13,7 @@
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
 #include "game/ScreenImage.h"
+#include "game/StartReads.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
@@ -153,7 +154,7 @@ void Zelvane::wMenuEnter() {
 void Zelvane::wMenuInitMileStone() {
     MileStone::WorldProgress progress;
     progress.milestones = {"Crash"};
-    progress.fileName = "menu.zvp";
+    progress.fileName = kHubFile;
     mileStone.enterWorld(progress);
 }
 

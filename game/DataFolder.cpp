@@ -53,10 +53,17 @@ std::string below(int folder, const std::string& dataFolder, const std::string& 
 // symbolic link planted under its name only as a link), and a stop signal that ends the process
 // during the check removes it too. The folder is place below the descriptor given (a path where
 // that is AT_FDCWD), and path is its whole path.
-std::string writeProbeAt(int folder, const std::string& place, const std::string& path) {
+std::string writeProbeAt(int folder, const std::string& place, const std::string& path,
+                         const std::function<void()>& answered) {
+    const auto heard = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
     const std::string name = ".zelvane-write-check-" + std::to_string(::getpid());
     removeOnStop(path + name);
     const int fd = platform::createNewFileAt(folder, place + name, 0600);
+    heard();
     if (fd < 0) {
         const std::string reason = std::strerror(errno);
         removeNothingOnStop();
@@ -66,11 +73,13 @@ std::string writeProbeAt(int folder, const std::string& place, const std::string
     constexpr auto kSize = static_cast<ssize_t>(sizeof kProbe - 1);
     errno = 0;
     const bool written = ::write(fd, kProbe, kSize) == kSize;
+    heard();
     // A short write without an error is a full disk.
     std::string reason = written ? std::string() : std::strerror(errno != 0 ? errno : ENOSPC);
     if (::close(fd) != 0 && reason.empty()) {
         reason = std::strerror(errno);
     }
+    heard();
     ::unlinkat(folder, (place + name).c_str(), 0);
     removeNothingOnStop();
     return reason;
@@ -163,7 +172,7 @@ std::string recordsUnwritableReasonAt(int folder, const std::string& dataFolder,
     for (const std::string& place : {std::string(), std::string("persistence/"),
                                      std::string("passcodes/"), std::string("data/")}) {
         const std::string reason =
-            writeProbeAt(folder, below(folder, dataFolder, place), dataFolder + place);
+            writeProbeAt(folder, below(folder, dataFolder, place), dataFolder + place, answered);
         heard();
         if (!reason.empty()) {
             return cannotWrite(dataFolder + place, reason);
@@ -224,11 +233,13 @@ platform::FileLock lockDataFolder(const std::string& folder, std::string& refusa
     return lockDataFolderAt(AT_FDCWD, folder, refusal);
 }
 
-platform::FileLock lockDataFolderAt(int held, const std::string& folder, std::string& refusal) {
+platform::FileLock lockDataFolderAt(int held, const std::string& folder, std::string& refusal,
+                                    const std::function<void()>& answered) {
     refusal.clear();
     const std::string path = folder + kDataFolderLockFile;
     platform::FileLock lock =
-        platform::FileLock::takeAt(held, below(held, folder, kDataFolderLockFile));
+        platform::FileLock::takeAt(held, below(held, folder, kDataFolderLockFile),
+                                   platform::FileLock::Holder::Awaited, answered);
     switch (lock.state()) {
     case platform::FileLock::State::Held:
         break;
@@ -239,7 +250,7 @@ platform::FileLock lockDataFolderAt(int held, const std::string& folder, std::st
         break;
     case platform::FileLock::State::Unopened:
         // Most often the folder takes no new file: said as the records check says it.
-        refusal = recordsUnwritableReasonAt(held, folder);
+        refusal = recordsUnwritableReasonAt(held, folder, answered);
         if (refusal.empty()) {
             refusal = cannotWrite(path, lockRefusal(lock));
         }
@@ -254,7 +265,7 @@ platform::FileLock lockDataFolderAt(int held, const std::string& folder, std::st
 
 std::string programFilesUnwritableReason(const std::string& programFolder) {
     const std::string folder = programFolder.empty() ? "./" : programFolder;
-    if (const std::string reason = writeProbeAt(AT_FDCWD, folder, folder); !reason.empty()) {
+    if (const std::string reason = writeProbeAt(AT_FDCWD, folder, folder, {}); !reason.empty()) {
         return "Cannot write in the program folder " + folder + ": " + reason + ".";
     }
     const std::string parseLog = folder + "parseLog.txt";
@@ -264,12 +275,15 @@ std::string programFilesUnwritableReason(const std::string& programFolder) {
     return {};
 }
 
-bool addMissingDataSubfolders(const std::string& folder) {
+bool addMissingDataSubfolders(const std::string& folder, const std::function<void()>& answered) {
     bool made = true;
     for (const char* name : kSubfolders) {
         std::error_code ec;
         fs::create_directories(fs::path(folder) / name, ec);
         made = made && !ec;
+        if (answered) {
+            answered();
+        }
     }
     return made;
 }

@@ -36,12 +36,16 @@ inline constexpr platform::Unguarded kDataFolderMoves = platform::Unguarded::Loo
 platform::FileLock lockDataFolder(const std::string& folder, std::string& refusal);
 // The same, the lock file named below the data folder's descriptor held by the caller
 // (platform::Folder; AT_FDCWD is lockDataFolder): the lock is that folder's.
-platform::FileLock lockDataFolderAt(int held, const std::string& folder, std::string& refusal);
+// answered, when given, is called after each step the drive has answered.
+platform::FileLock lockDataFolderAt(int held, const std::string& folder, std::string& refusal,
+                                    const std::function<void()>& answered = {});
 
 // Creates whichever of "persistence/", "parseFiles/", "passcodes/" and "data/" is missing in the
 // folder (which ends in "/"); nothing that exists is touched. Answers false when one could not be
 // made.
-bool addMissingDataSubfolders(const std::string& folder);
+// answered, when given, is called after each subfolder the drive has answered for.
+bool addMissingDataSubfolders(const std::string& folder,
+                              const std::function<void()>& answered = {});
 
 // Whether the game can keep its records in the data folder (which ends in "/"): a small file is
 // written and removed in the folder (the research log) and in each of "persistence/",

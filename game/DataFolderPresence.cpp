@@ -321,16 +321,24 @@ DataFolderPresence::Held DataFolderPresence::hold(const std::string& folder) {
     return hold(platform::Folder::open(folder));
 }
 
-DataFolderPresence::Held DataFolderPresence::hold(std::shared_ptr<const platform::Folder> folder) {
+DataFolderPresence::Held DataFolderPresence::hold(std::shared_ptr<const platform::Folder> folder,
+                                                  const std::function<void()>& answered) {
+    const auto heard = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
     Held held;
     held.folder = std::move(folder);
     // The log as the start left it: its header, and its end, where the start found or made it.
     const int log = held.folder != nullptr ? ::openat(held.folder->fd(), kLogFile,
                                                       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                                            : -1;
+    heard();
     struct stat info {};
     if (log >= 0 && ::fstat(log, &info) == 0 &&
         platform::readFirstLine(log, kLongest, held.logHeader)) {
+        heard();
         const off_t at =
             info.st_size > static_cast<off_t>(kEnd) ? info.st_size - static_cast<off_t>(kEnd) : 0;
         if (platform::readAt(log, held.logEnd, kEnd, at)) {

@@ -95,7 +95,9 @@ public:
         std::string logEnd;
     };
     static Held hold(const std::string& folder);
-    static Held hold(std::shared_ptr<const platform::Folder> folder);
+    // answered, when given, is called after each step the drive has answered.
+    static Held hold(std::shared_ptr<const platform::Folder> folder,
+                     const std::function<void()>& answered = {});
     // watch with what was read beforehand, in place of reading it now.
     void watch(const std::string& folder, const std::string& userKey, RecordFiles* records,
                Held held);

@@ -46,11 +46,15 @@ void tell(const FolderReading& reading, const std::string& path, const std::stri
     }
 }
 
-// checkLabel, told to the caller first.
+// checkLabel, answered is called after each call the label's drive has answered.
+LabelCheck checkLabelAnswered(const std::string& path, const std::string& expected,
+                              const std::function<void()>& answered);
+
+// checkLabel, told to the caller first and after each call answered.
 LabelCheck readLabel(const std::string& path, const std::string& expected,
                      const FolderReading& reading) {
     tell(reading, path, expected);
-    return checkLabel(path, expected);
+    return checkLabelAnswered(path, expected, [&] { tell(reading, path, expected); });
 }
 
 // Whether the label file is there, a regular file of a label's size, and right; says nothing.
@@ -59,7 +63,8 @@ bool checkLabelQuietly(const std::string& path, const std::string& expected,
     tell(reading, path, expected);
     std::string content;
     std::string reason;
-    return platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit) ==
+    return platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit,
+                                   [&] { tell(reading, path, expected); }) ==
                platform::WholeFile::Read &&
            checkLabelText(content, expected) == LabelCheck::Right;
 }
@@ -106,7 +111,11 @@ void addSubfolders(const std::string& folder, const FolderReading& reading) {
     if (reading) {
         reading(folder, true);
     }
-    addMissingDataSubfolders(folder);
+    addMissingDataSubfolders(folder, [&] {
+        if (reading) {
+            reading(folder, true);
+        }
+    });
 }
 
 // listVolumes, each root told to the caller first.
@@ -153,16 +162,25 @@ std::vector<FolderChoice> dataFoldersOnVolumes(const std::vector<std::string>& v
 } // namespace
 
 LabelCheck checkLabel(const std::string& path, const std::string& expected) {
+    return checkLabelAnswered(path, expected, {});
+}
+
+namespace {
+
+LabelCheck checkLabelAnswered(const std::string& path, const std::string& expected,
+                              const std::function<void()>& answered) {
     // Only a regular file of a label's size is a label: anything else in its place (a named
     // pipe would block the read, a file of gigabytes fill the memory) counts as no label, as an
     // unreadable file does, with a console line saying why.
     std::string content;
-    if (!platform::readFileIfThere(path, content, std::cout, "Folder label",
-                                   Tarn::kRecordFileLimit)) {
+    if (!platform::readFileIfThere(path, content, std::cout, "Folder label", Tarn::kRecordFileLimit,
+                                   answered)) {
         return LabelCheck::Missing;
     }
     return checkLabelText(content, expected);
 }
+
+} // namespace
 
 LabelCheck checkLabelText(const std::string& content, const std::string& expected) {
     // The first line as the C library's line reader gives it (at most kLabelLineMax

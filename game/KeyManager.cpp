@@ -93,9 +93,13 @@ bool isEntry(const std::vector<std::string>& fields) {
 // Reads the file's first line (its bytes before the first line feed, or all of them), at most
 // a line longer than any stored line may be and one byte more. False when the file cannot be
 // read, with the reason: the system's, or what stands in the file's place.
-bool readFirstLineAt(int folder, const std::string& name, std::string& line, std::string& reason) {
+bool readFirstLineAt(int folder, const std::string& name, std::string& line, std::string& reason,
+                     const std::function<void()>& answered = {}) {
     line.clear();
     const platform::RegularFile file = platform::openRegularFileAt(folder, name);
+    if (answered) {
+        answered();
+    }
     if (file.fd < 0) {
         reason = file.missing ? std::strerror(ENOENT) : file.reason;
         return false;
@@ -115,7 +119,13 @@ bool KeyManager::setLogFileName(const std::string& folder) {
 }
 
 KeyManager::LogOpening KeyManager::openLog(int held, const std::string& folder, MxCrypt2 cipher,
-                                           const std::string& userKey, const std::string& email) {
+                                           const std::string& userKey, const std::string& email,
+                                           const std::function<void()>& answered) {
+    const auto heard = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
     LogOpening log;
     log.folder = folder;
     const std::string name = held == AT_FDCWD ? folder + "log.txt" : std::string("log.txt");
@@ -124,11 +134,14 @@ KeyManager::LogOpening KeyManager::openLog(int held, const std::string& folder, 
                          : ::fstat(held, &folderStatus) == 0) {
         log.folderDevice = folderStatus.st_dev;
     }
+    heard();
     log.timeTag = logTimeTag();
 
     struct stat logStatus {};
-    if (::fstatat(held, name.c_str(), &logStatus, 0) != 0 &&
-        (errno == ENOENT || errno == ENOTDIR)) {
+    const bool missing =
+        ::fstatat(held, name.c_str(), &logStatus, 0) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    heard();
+    if (missing) {
         log.wasMissing = true;
         log.header = userKey + "," + std::to_string(log.timeTag) + "," + email;
         // Written whole or not at all (a half header would end every later start), and only
@@ -137,7 +150,7 @@ KeyManager::LogOpening KeyManager::openLog(int held, const std::string& folder, 
         cipher.encode(cleanText(log.header));
         log.line = cipher.getResult();
         switch (platform::makeNewFileAt(held, name, log.line + "\n", 0666, kDataFolderMoves,
-                                        log.reason)) {
+                                        log.reason, answered)) {
         case platform::NewFile::Made:
             log.outcome = LogOpening::Outcome::Made;
             return log;
@@ -149,7 +162,7 @@ KeyManager::LogOpening KeyManager::openLog(int held, const std::string& folder, 
         }
     }
     // An existing log is only ever read here, never replaced.
-    log.outcome = readFirstLineAt(held, name, log.line, log.reason)
+    log.outcome = readFirstLineAt(held, name, log.line, log.reason, answered)
                       ? LogOpening::Outcome::Read
                       : LogOpening::Outcome::Unreadable;
     return log;

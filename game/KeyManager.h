@@ -95,8 +95,10 @@ public:
         std::string line;   // Made: the header as stored; Read: the log's first line as stored
         std::string reason; // Unwritable, Unreadable: the system's reason
     };
+    // answered, when given, is called after each step the drive has answered.
     static LogOpening openLog(int held, const std::string& folder, MxCrypt2 cipher,
-                              const std::string& userKey, const std::string& email);
+                              const std::string& userKey, const std::string& email,
+                              const std::function<void()>& answered = {});
     bool takeLog(const LogOpening& log);
     bool isReady() const { return ready_; }
     const std::string& getLogPath() const { return logPath_; }

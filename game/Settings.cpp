@@ -14,12 +14,13 @@ constexpr const char* kSettingsFile = "persistence/settings.txt";
 
 // The settings file's text; empty when it is missing or unreadable, or is no regular file
 // (platform::readWholeFile), all of which leave every setting at its default.
-std::istringstream settingsText(int folder, const std::string& dataFolder) {
+std::istringstream settingsText(int folder, const std::string& dataFolder,
+                                const std::function<void()>& answered) {
     std::string content;
     std::string reason;
     if (platform::readWholeFileAt(
             folder, (folder == AT_FDCWD ? dataFolder : std::string()) + kSettingsFile, content,
-            reason, Tarn::kRecordFileLimit) != platform::WholeFile::Read) {
+            reason, Tarn::kRecordFileLimit, answered) != platform::WholeFile::Read) {
         content.clear();
     }
     return std::istringstream(content);
@@ -64,8 +65,9 @@ int widthFromSettingsLine(const std::string& line) {
     return width;
 }
 
-UserSettings readUserSettings(int folder, const std::string& dataFolder) {
-    std::istringstream in = settingsText(folder, dataFolder);
+UserSettings readUserSettings(int folder, const std::string& dataFolder,
+                              const std::function<void()>& answered) {
+    std::istringstream in = settingsText(folder, dataFolder, answered);
     UserSettings settings;
     std::string line;
     if (readTextLine(in, line)) {

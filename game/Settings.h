@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -27,7 +28,9 @@ struct UserSettings {
 };
 // The data folder's settings, the file named below the folder's descriptor (AT_FDCWD for the
 // folder's path, which then names the file).
-UserSettings readUserSettings(int folder, const std::string& dataFolder);
+// answered, when given, is called after each call the drive has answered.
+UserSettings readUserSettings(int folder, const std::string& dataFolder,
+                              const std::function<void()>& answered = {});
 
 // The width from the data folder's settings; 968 when the file does not open.
 int readResolutionWidth(const std::string& dataFolder);

@@ -139,11 +139,18 @@ Answer await(const std::function<Answer(Progress& progress)>& work, const std::s
         platform::callOnItsOwnThread<Answer>([work, progress] { return work(*progress); });
     std::unique_ptr<WaitingWindow> window;
     std::string said; // the folder said to be slow
+    const auto answers = [&window, &said] {
+        window.reset();
+        if (!said.empty()) {
+            consoleLine(said + " answers: the game goes on.");
+            said.clear();
+        }
+    };
     while (answer.wait_for(kLookEvery) != std::future_status::ready) {
         const Progress::Seen seen = progress->seen();
         if (seen.asking) {
-            // The student reads the console now, and the drive is not waited for.
-            window.reset();
+            // The drive has answered, and the student reads the console now.
+            answers();
             continue;
         }
         if (seen.silence >= EntryReads::kSlowAfter && seen.subject != said) {
@@ -162,10 +169,7 @@ Answer await(const std::function<Answer(Progress& progress)>& work, const std::s
             std::raise(SIGTERM);
         }
     }
-    window.reset();
-    if (!said.empty()) {
-        consoleLine(said + " answers: the game goes on.");
-    }
+    answers();
     return answer.get();
 }
 
@@ -190,12 +194,12 @@ ForGame readForGame(std::shared_ptr<const platform::Folder> folder, const std::s
     // the log is opened.
     MxCrypt2 cipher;
     if (KeyManager::cipherOf(game.cipher, cipher)) {
-        game.log = KeyManager::openLog(held, dataFolder, cipher, userKey, email);
+        game.log = KeyManager::openLog(held, dataFolder, cipher, userKey, email, answered);
         answered();
     }
     game.mainFile = readAheadAt(held, dataFolder, "persistence/main.zvp", progress);
     game.hubFile = readAheadAt(held, dataFolder, std::string("persistence/") + kHubFile, progress);
-    game.held = folder != nullptr ? DataFolderPresence::hold(std::move(folder))
+    game.held = folder != nullptr ? DataFolderPresence::hold(std::move(folder), answered)
                                   : DataFolderPresence::hold(dataFolder);
     answered();
     return game;
@@ -235,7 +239,8 @@ Answer read(const std::vector<std::string>& volumeRoots, const std::string& prog
     // One copy of the game per data folder: a second copy ends here at once, before it writes
     // or asks anything. The lock is held until the game ends.
     std::string& failure = answer.failure;
-    answer.lock = lockDataFolderAt(held, dataFolder, failure);
+    const auto answered = [&progress] { progress.answered(); };
+    answer.lock = lockDataFolderAt(held, dataFolder, failure, answered);
     progress.answered();
     if (answer.lock.state() == platform::FileLock::State::Taken) {
         answer.end = End::Taken;
@@ -245,10 +250,10 @@ Answer read(const std::vector<std::string>& volumeRoots, const std::string& prog
     // A run whose records cannot be kept, or whose profile does not read cleanly, ends here,
     // before the student plays it.
     if (failure.empty()) {
-        failure = recordsUnwritableReasonAt(held, dataFolder, [&progress] { progress.answered(); });
+        failure = recordsUnwritableReasonAt(held, dataFolder, answered);
     }
     if (failure.empty()) {
-        answer.profile = loadUserProfileAt(held, dataFolder, console, failure);
+        answer.profile = loadUserProfileAt(held, dataFolder, console, failure, answered);
         progress.answered();
     }
     if (!failure.empty()) {
@@ -256,7 +261,7 @@ Answer read(const std::vector<std::string>& volumeRoots, const std::string& prog
         return answer;
     }
 
-    const UserSettings settings = readUserSettings(held, dataFolder);
+    const UserSettings settings = readUserSettings(held, dataFolder, answered);
     answer.width = settings.width;
     progress.answered();
 

@@ -84,3 +84,4 @@ TEST(SlowStart, AWindowSaysTheDataFolderIsSlowAndTheGameGoesOnOnceItAnswers) {
 }
 
 } // namespace
+

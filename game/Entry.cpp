@@ -76,7 +76,7 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     Tarn::env().start();
 
     // The run's last write point: what still cannot be written is named, and the status says so.
-    const int status = endRunStatus(game->keyManager, 0);
+    const int status = endRunStatus(game->keyManager, &game->mileStone, 0);
     delete game;
     Zelvane::clearInstance();
     Tarn::env().destroy();

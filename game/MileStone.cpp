@@ -5,10 +5,13 @@
 #include "game/Console.h"
 #include "game/DataFolder.h"
 #include "game/DataFolderPresence.h"
+#include "game/GameConstants.h"
 #include "game/KeyManager.h"
 #include "game/RunEnd.h"
+#include "game/StopSignals.h"
 #include "platform/Calendar.h"
 #include "platform/RegularFile.h"
+#include "platform/Thread.h"
 #include "toolkit/FieldList.h"
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -31,6 +35,15 @@ void countOnce(int& count) {
 int difference(int later, int earlier) {
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(later) - earlier));
 }
+
+// What the run's end found of the data folder and of the held visits' files.
+struct HeldFiles {
+    DataFolderPresence::Seen seen;
+    std::map<std::string, MileStone::ReadAhead> files; // by path, read where the folder is there
+};
+
+// How often a wait at the end asks whether to give up.
+constexpr std::chrono::milliseconds kGiveUpPoll{10};
 
 MileStone::FatalHandler& fatalHandler() {
     static MileStone::FatalHandler handler;
@@ -72,6 +85,102 @@ void MileStone::countHeldVisits(const std::string& path) {
     locPlayTimeTag_ = held->second.playTimeTag;
     unsaved_ = true;
     heldVisits_.erase(held);
+}
+
+void MileStone::countHeldVisitsAtTheEnd(std::chrono::steady_clock::time_point until,
+                                        const std::function<bool()>& giveUp) {
+    if (endCounted_ || heldVisits_.empty() || keys_ == nullptr) {
+        return;
+    }
+    endCounted_ = true;
+    std::vector<std::string> paths;
+    for (const auto& [path, held] : heldVisits_) {
+        paths.push_back(path);
+    }
+    // The look and the reads as a world entry makes them, on a thread the end leaves to a drive
+    // that does not answer: it holds only what it reads.
+    DataFolderPresence::Examiner look =
+        presence_ != nullptr ? presence_->examiner() : [](const std::function<void()>&) {
+            return DataFolderPresence::Seen{};
+        };
+    std::future<HeldFiles> answer = platform::callOnItsOwnThread<HeldFiles>([look, paths] {
+        HeldFiles found;
+        found.seen = look({});
+        if (found.seen.state != DataFolderPresence::State::There &&
+            found.seen.state != DataFolderPresence::State::OtherCopy) {
+            return found;
+        }
+        for (const std::string& path : paths) {
+            ReadAhead& file = found.files[path];
+            file.path = path;
+            switch (
+                platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit)) {
+            case platform::WholeFile::Read:
+                file.outcome = ReadAhead::Outcome::Read;
+                break;
+            case platform::WholeFile::Missing:
+                file.outcome = ReadAhead::Outcome::Missing;
+                break;
+            case platform::WholeFile::Unreadable:
+                file.outcome = ReadAhead::Outcome::Unreadable;
+                break;
+            }
+        }
+        return found;
+    });
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < until && !(giveUp && giveUp())) {
+        answered =
+            answer.wait_until(std::min(until, std::chrono::steady_clock::now() + kGiveUpPoll)) ==
+            std::future_status::ready;
+    }
+    const std::string folder = presence_ != nullptr ? presence_->folder() : dataFolder_;
+    if (!answered) {
+        for (auto& [path, held] : heldVisits_) {
+            held.why = "the data folder " + folder + " did not answer before the run's end";
+        }
+        return;
+    }
+    HeldFiles found = answer.get();
+    if (found.seen.state != DataFolderPresence::State::There &&
+        found.seen.state != DataFolderPresence::State::OtherCopy) {
+        for (auto& [path, held] : heldVisits_) {
+            held.why = presence_->whyNotThere(found.seen);
+        }
+        return;
+    }
+    if (presence_ != nullptr) {
+        presence_->noted(found.seen);
+    }
+    // What a fatal error met below (a damaged file) leaves held, ending the run.
+    for (auto& [path, held] : heldVisits_) {
+        held.why = "the run ended before they could be counted";
+    }
+    for (const std::string& path : paths) {
+        ReadAhead& file = found.files[path];
+        if (file.outcome == ReadAhead::Outcome::Unreadable) {
+            heldVisits_[path].why = path + " cannot be read (" + file.reason + ")";
+            continue;
+        }
+        const HeldVisits world = heldVisits_[path];
+        clearLoc();
+        setLocMilestones(world.milestones);
+        setLocScores(world.realScores, world.intScores);
+        takeReadAhead(std::move(file));
+        // Counts the held visits where the file is the user's (made where it is missing).
+        readLocData(path);
+        // One of another user has been set aside: the held visits begin the file made anew.
+        countHeldVisits(path);
+        writeLocData();
+    }
+}
+
+std::vector<HeldPlays> MileStone::heldPlays() const {
+    std::vector<HeldPlays> held;
+    for (const auto& [path, visits] : heldVisits_) {
+        held.push_back({path, visits.plays, visits.playTimeTag, visits.why});
+    }
+    return held;
 }
 
 MileStone::ReadAhead MileStone::readAhead(const std::string& path, const RecordFiles& records,
@@ -700,6 +809,13 @@ void MileStone::addLocPlay() {
         HeldVisits& held = heldVisits_[locPath_];
         countOnce(held.plays);
         held.playTimeTag = timeTag();
+        // Nothing of the file was read: the world's own set-up, to read or make it with later.
+        held.milestones.clear();
+        for (const Milestone& milestone : milestones_) {
+            held.milestones.push_back(milestone.name);
+        }
+        held.realScores = realScores_;
+        held.intScores = intScores_;
         return;
     }
     countOnce(locNPlay_);
@@ -818,10 +934,12 @@ void waitForNonBlank() {
 
 void MileStone::fatalError(const std::string& text, bool quit) {
     if (quit && !fatalHandler()) {
-        endRunFatally(keys_, {"MileStone Error: " + text, "  Press q to quit."}, waitForNonBlank);
+        endRunFatally(keys_, {"MileStone Error: " + text, "  Press q to quit."}, waitForNonBlank,
+                      this);
     }
     if (keys_ != nullptr) {
-        keys_->writeAllRecords();
+        keys_->writeAllRecords(std::chrono::steady_clock::now() + kEndWaitsForRecords,
+                               stopSignalledAgain);
     }
     consoleLine("MileStone Error: " + text);
     if (!quit) {

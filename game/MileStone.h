@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/KeyManager.h"
+#include "game/Recovery.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -42,10 +44,10 @@ class Mouse;
 // file only where the data folder is there (DataFolderPresence): a world entered while the
 // folder is away (a drive pulled mid-run) is said, and writes nothing, so the file that comes
 // back with the folder is the student's own; the visit's play and its time are kept in memory and
-// counted in that file at the next entry that reads it. A file of another user is moved aside
-// (kept beside it as "<file>.<user>.<date and time>.kept") before a fresh one replaces it, so no
-// file is lost.
-// Messages go to standard output. Main thread only.
+// counted in that file at the next entry that reads it, or at the run's end where it reads then
+// (countHeldVisitsAtTheEnd); those still held are kept for recovery. A file of another user is
+// moved aside (kept beside it as "<file>.<user>.<date and time>.kept") before a fresh one replaces
+// it, so no file is lost. Messages go to standard output. Main thread only.
 class MileStone {
 public:
     // The world's survey minder: called with the milestones and an event number (a milestone
@@ -147,10 +149,25 @@ public:
     // Credits a completed survey to the milestone and writes both files.
     void addLocSvyComplete(int index);
 
+    // At the run's end, before its records are written for the last time (endRunStatus): each
+    // visit still held is counted in its world's file where the data folder is the run's and the
+    // file reads now, as an entry would count it (a missing file made, one of another user set
+    // aside first), and the file written as any replacement is (writeLocData). The look at the
+    // folder and the files' reads are made on a thread of their own, waited for until the time or
+    // until giveUp (when given, asked every few milliseconds) answers true. The world being
+    // played is left set up with the last file counted. Once a run: a fatal error met meanwhile (a
+    // damaged file) ends the run with the visits not counted still held.
+    void countHeldVisitsAtTheEnd(std::chrono::steady_clock::time_point until,
+                                 const std::function<bool()>& giveUp = {});
+    // The visits held and not counted, one entry per world's file, with why (once the end has
+    // looked).
+    std::vector<HeldPlays> heldPlays() const;
+
     // Prints "MileStone Error: " and the text after writing every record that waits
-    // (KeyManager::writeAllRecords); with quit, "  Press q to quit.", waits for one non-blank
-    // character (the end of the input counts as one) and ends the program (endRunFatally): exit
-    // code 1, or kRecordsNotSavedStatus when records are lost.
+    // (KeyManager::writeAllRecords, waiting for them as the run's end does); with quit,
+    // "  Press q to quit.", waits for one non-blank character (the end of the input counts as
+    // one) and ends the program (endRunFatally): exit code 1, or kRecordsNotSavedStatus when
+    // records are lost.
     void fatalError(const std::string& text, bool quit);
     // For tests and fuzzing: with a handler installed, a fatal error with quit calls it in
     // place of waiting and ending the program, and the reader that failed stops reading.
@@ -331,12 +348,19 @@ private:
     // The world's file could not be read for the data folder was not there: this visit writes
     // nothing in it; its play and time wait in heldVisits_.
     bool locHeld_ = false;
-    // The visits held, by their world's file: how many, and the time tag of the latest.
+    // The visits held, by their world's file: how many, and the time tag of the latest; the
+    // world's milestones and initial scores, which the file is read (or made) with; and, once
+    // the end has looked, why they are not counted.
     struct HeldVisits {
         int plays = 0;
         int playTimeTag = 0;
+        std::vector<std::string> milestones;
+        std::vector<double> realScores;
+        std::vector<int> intScores;
+        std::string why;
     };
     std::map<std::string, HeldVisits> heldVisits_;
+    bool endCounted_ = false; // the end has counted what it could (countHeldVisitsAtTheEnd)
     ReadAhead readAhead_;
     bool aheadSaidThere_ = false; // the file in hand was read ahead after a look found the folder
     std::string locRead_;

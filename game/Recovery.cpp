@@ -26,7 +26,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Waiting = std::vector<RecordFiles::WaitingBytes>;
+// What a run ends without: the records that wait, and the plays held in memory.
+struct Kept {
+    std::vector<RecordFiles::WaitingBytes> records;
+    std::vector<HeldPlays> plays;
+};
 // Opens the place (a folder), making it where it is missing: its descriptor, or -1 with the reason.
 using Opener = int (*)(const std::string& place, std::string& reason);
 
@@ -86,6 +90,11 @@ std::string howItGoes(const RecordFiles::WaitingBytes& record) {
     return "replace " + record.path;
 }
 
+std::string howToCount(const HeldPlays& held) {
+    return "plays held: count " + std::to_string(held.plays) + " in " + held.path +
+           ", the latest at locPlayTimeTag " + std::to_string(held.latestTimeTag);
+}
+
 // Closes the descriptor when it goes.
 struct Held {
     int fd;
@@ -128,7 +137,7 @@ int makeRunFolder(int place, const std::string& stamp, std::string& name, std::s
 // Copies the records into a folder of the run's own in the place, which open opens (-1 with the
 // reason when it cannot).
 Copy copyRecords(const std::string& place, Opener open, const std::string& stamp,
-                 const Waiting& waiting) {
+                 const Kept& kept) {
     Copy copy;
     const Held folder{open(place, copy.reason)};
     if (folder.fd < 0) {
@@ -142,7 +151,7 @@ Copy copyRecords(const std::string& place, Opener open, const std::string& stamp
     std::string restore;
     int number = 0;
     std::string reason;
-    for (const RecordFiles::WaitingBytes& record : waiting) {
+    for (const RecordFiles::WaitingBytes& record : kept.records) {
         ++number;
         const std::string file =
             std::to_string(number) + "." + std::filesystem::path(record.path).filename().string();
@@ -153,6 +162,9 @@ Copy copyRecords(const std::string& place, Opener open, const std::string& stamp
             continue;
         }
         restore += file + ": " + howItGoes(record) + "\n";
+    }
+    for (const HeldPlays& held : kept.plays) {
+        restore += howToCount(held) + "\n";
     }
     if (restore.empty()) {
         copy.failed.clear();
@@ -219,10 +231,10 @@ int openSharedPlace(const std::string& place, std::string& reason) {
 // Keeps the records in the place within its time, saying on the console what it came to: the
 // run's folder, or why nothing was kept there. Answers the folder, or an empty text.
 std::string keepIn(const std::string& place, Opener open, const std::string& stamp,
-                   const std::shared_ptr<const Waiting>& waiting) {
+                   const std::shared_ptr<const Kept>& kept) {
     const std::optional<Copy> copy =
-        answeredBy<Copy>(Clock::now() + kRecoveryCopyTime, [place, open, stamp, waiting] {
-            return copyRecords(place, open, stamp, *waiting);
+        answeredBy<Copy>(Clock::now() + kRecoveryCopyTime, [place, open, stamp, kept] {
+            return copyRecords(place, open, stamp, *kept);
         });
     if (!copy || copy->folder.empty()) {
         consoleLine("The records not saved cannot be kept in " + place + ": " +
@@ -248,9 +260,10 @@ std::string runStamp() {
 
 } // namespace
 
-std::string keepForRecovery(const RecordFiles& records, std::optional<dev_t> recordsDevice) {
-    const auto waiting = std::make_shared<const Waiting>(records.waitingBytes());
-    if (waiting->empty()) {
+std::string keepForRecovery(const RecordFiles& records, std::optional<dev_t> recordsDevice,
+                            const std::vector<HeldPlays>& heldPlays) {
+    const auto kept = std::make_shared<const Kept>(Kept{records.waitingBytes(), heldPlays});
+    if (kept->records.empty() && kept->plays.empty()) {
         return {};
     }
     const std::string stamp = runStamp();
@@ -268,14 +281,13 @@ std::string keepForRecovery(const RecordFiles& records, std::optional<dev_t> rec
         } else if (recordsDevice && device->device == *recordsDevice) {
             consoleLine("The records not saved are not kept in " + place +
                         ": it is on the drive they could not be written to.");
-        } else if (std::string folder = keepIn(place, openOwnPlace, stamp, waiting);
-                   !folder.empty()) {
+        } else if (std::string folder = keepIn(place, openOwnPlace, stamp, kept); !folder.empty()) {
             return folder;
         }
     }
     const std::string shared =
         kSharedPlace + std::string("Tarn-recovery-") + std::to_string(::geteuid()) + "/";
-    if (std::string folder = keepIn(shared, openSharedPlace, stamp, waiting); !folder.empty()) {
+    if (std::string folder = keepIn(shared, openSharedPlace, stamp, kept); !folder.empty()) {
         return folder;
     }
     consoleLine("The records not saved are lost: nothing of them could be kept on this computer.");

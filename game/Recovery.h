@@ -3,8 +3,18 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class RecordFiles;
+
+// Plays of a world that its milestone file never got: visits begun while the data folder could
+// not be read, held in memory (MileStone) and still not counted at the run's end.
+struct HeldPlays {
+    std::string path; // the world's milestone file
+    int plays = 0;
+    int latestTimeTag = 0; // the latest of those visits, as the file's locPlayTimeTag holds one
+    std::string why;       // why they could not be counted in the file
+};
 
 // The records a run ends without (its data folder gone, full or read-only at the exit) are kept
 // on the local disk, so that course staff can put them back: each in a folder of the run's own,
@@ -16,6 +26,11 @@ class RecordFiles;
 //   1.log.txt: append to /media/ann/STICK/zelNoDelete/log.txt
 //   2.zag.zvp: replace /media/ann/STICK/zelNoDelete/persistence/zag.zvp
 //   3.zigdat1a.txt: make /media/ann/STICK/zelNoDelete/data/zigdat1a.txt (only where it is missing)
+// Plays held (heldPlays) have no bytes of their own to keep: the milestone file they belong in was
+// not read. Each is a line of restore.txt alone, with what to count in that file by hand (one
+// line, here in two):
+//   plays held: count 2 in /media/ann/STICK/zelNoDelete/persistence/drop.zvp, the latest at
+//     locPlayTimeTag 481234567
 // The folder and its files are readable by the user only, and so is every folder made on the way
 // to it, whatever the umask; a folder that was there is left as it was.
 //
@@ -31,5 +46,6 @@ class RecordFiles;
 //
 // The console names the folder, or says why a place was passed over and, when nothing could be
 // kept anywhere, that the records are lost. Answers the folder (ending in "/"), or an empty text
-// when no record waits or none could be kept.
-std::string keepForRecovery(const RecordFiles& records, std::optional<dev_t> recordsDevice);
+// when no record waits and no play is held, or none could be kept.
+std::string keepForRecovery(const RecordFiles& records, std::optional<dev_t> recordsDevice,
+                            const std::vector<HeldPlays>& heldPlays = {});

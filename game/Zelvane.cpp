@@ -58,7 +58,8 @@ void Zelvane::clearInstance() {
 
 void Zelvane::fatalError(const std::string& reason) {
     endRunFatally(theGame != nullptr ? &theGame->keyManager : nullptr,
-                  {"Zelvane FAILURE!!!", "  " + reason, "  Press enter to quit."}, waitForKey);
+                  {"Zelvane FAILURE!!!", "  " + reason, "  Press enter to quit."}, waitForKey,
+                  theGame != nullptr ? &theGame->mileStone : nullptr);
 }
 
 Zelvane::Zelvane() : Zelvane(defaultVolumeRoots()) {}

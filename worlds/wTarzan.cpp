@@ -607,7 +607,7 @@ constexpr double kPlayerMass = 3.0;
     endRunFatally(
         &game.keyManager,
         {"wTarzanCraftHardCode: ERROR: eventLevel (" + std::to_string(level) + ") not valid"},
-        waitForKey);
+        waitForKey, &game.mileStone);
 }
 
 void setTokenImages(Zelvane& game, Badge& badge) {

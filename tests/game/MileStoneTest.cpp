@@ -1,20 +1,28 @@
 #include "game/MileStone.h"
 
 #include "game/DataFolderPresence.h"
+#include "game/Entry.h"
 #include "game/KeyManager.h"
+#include "game/RunEnd.h"
+#include "game/StopSignals.h"
 #include "support/Capture.h"
 #include "support/ChildProcess.h"
 #include "support/OrdinaryUser.h"
 #include "support/RefusedReplace.h"
 #include "support/RunRecords.h"
 #include "support/ScopedCalendar.h"
+#include "support/SlowDisk.h"
 #include "support/StoredFile.h"
 #include "support/TempDir.h"
 #include "toolkit/MxCrypt2.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -282,6 +291,270 @@ TEST_F(MileStoneTest, AVisitHeldWhileTheFolderWasAwayIsCountedOnceItIsBack) {
     EXPECT_EQ(milestones.getSecondsSincePrevious(), 25);
     settle();
     EXPECT_EQ(plain(worldFile())[1], "locNPlay:6");
+}
+
+// A visit held while the folder was away, and the run ended (the student quits) once the folder
+// is back, without entering that world again: the end counts the held play in the student's own
+// file, kept whole, with the held visit's time; a missing file is made, and one of another user set
+// aside first, as an entry would.
+TEST_F(MileStoneTest, AVisitHeldWhileTheFolderWasAwayIsCountedAtTheRunsEndOnceItIsBack) {
+    // The time tag, at [2], is the held visit's.
+    const Lines fresh = {"Ada",
+                         "locNPlay:1",
+                         "",
+                         "locParseTimeTag:0",
+                         "locPrevParseTimeTag:0",
+                         "locLastSurvey:0",
+                         "nLocMS:2",
+                         "locDescr:0:FirstLanding",
+                         "locNAchieved:0",
+                         "locNSvy:0",
+                         "locSvyTime:0",
+                         "locDescr:1:Crash",
+                         "locNAchieved:0",
+                         "locNSvy:0",
+                         "locSvyTime:0",
+                         "nLocDScore:1",
+                         "val:1.5",
+                         "nLocIScore:1",
+                         "val:3"};
+    Lines stored = fresh;
+    stored[1] = "locNPlay:4";
+    stored[2] = "locPlayTimeTag: 1000";
+    stored[8] = "locNAchieved:3";
+    stored[16] = "val:9.5";
+    Lines counted = stored;
+    counted[1] = "locNPlay:5";
+    Lines another = stored;
+    another[0] = "Bob";
+    struct Case {
+        const char* name;
+        Lines stored; // none: no file
+        Lines expected;
+    };
+    const Case cases[] = {{"its file there", stored, counted},
+                          {"its file missing", {}, fresh},
+                          {"a file of another user", another, fresh}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeltest::TempDir home;
+        zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", home.path().c_str()};
+        zeltest::TempDir data;
+        const std::string folder = data.path().string() + "/";
+        const std::string world = folder + "persistence/drop.zvp";
+        data.write("dirLabel.txt", "directory:zelNoDelete\n");
+        data.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+        if (!c.stored.empty()) {
+            store(world, c.stored);
+        }
+        KeyManager runKeys;
+        runKeys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        DataFolderPresence presence;
+        presence.watch(folder, runKeys.getUserKey(), &runKeys.records());
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder);
+        run.watchDataFolder(&presence);
+        const std::filesystem::path pulled = data.path().string() + ".pulled";
+        std::filesystem::rename(data.path(), pulled);
+        std::filesystem::create_directory(data.path());
+        Lines expected = c.expected;
+        expected[2] = "locPlayTimeTag: " + std::to_string(MileStone::timeTag());
+        printed([&] { run.enterWorld({{"FirstLanding", "Crash"}, {1.5}, {3}, "drop.zvp"}); });
+        std::filesystem::remove(data.path());
+        std::filesystem::rename(pulled, data.path());
+
+        calendar.advance(25);
+        int status = -1;
+        const std::string text = printed([&] {
+            run.enterWorld({{}, {}, {}, "zag.zvp"});
+            status = endRunStatus(runKeys, &run, 0);
+        });
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_EQ(text.find("Not saved"), std::string::npos) << text;
+        std::ifstream in(world, std::ios::binary);
+        Lines lines;
+        std::string line;
+        while (runKeys.readCodedLine(in, line)) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// A visit held while the folder was away, and the run ended with the folder still away: the end
+// writes nothing of it (the drive's file holds none of it, and no record of the file waits), names
+// it on the console and keeps it for recovery as one line of restore.txt, which says what to count
+// in the file: so it is counted once, when staff put it back.
+TEST_F(MileStoneTest, AVisitHeldWhileTheFolderIsStillAwayAtTheRunsEndIsKeptForRecovery) {
+    zeltest::TempDir home;
+    zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", home.path().c_str()};
+    DataFolderPresence presence;
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
+                        "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
+    presence.watch(folder(), keys.getUserKey(), &keys.records());
+    milestones.watchDataFolder(&presence);
+    const std::filesystem::path pulled = dir.path().string() + ".pulled";
+    std::filesystem::rename(dir.path(), pulled);
+    std::filesystem::create_directory(dir.path());
+    printed([&] { milestones.enterWorld({{}, {}, {}, "drop.zvp"}); });
+
+    calendar.advance(25);
+    int status = -1;
+    const std::string text = printed([&] { status = endRunStatus(keys, &milestones, 0); });
+    EXPECT_EQ(status, kRecordsNotSavedStatus);
+    EXPECT_NE(text.find("  Not saved: 1 play held for " + worldFile() + " (the data folder " +
+                        folder() + " is gone)\n"),
+              std::string::npos)
+        << text;
+    std::vector<std::filesystem::path> runs;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(home.path() / "Tarn" / "recovery", error)) {
+        runs.push_back(entry.path());
+    }
+    ASSERT_EQ(runs.size(), 1u) << text;
+    EXPECT_EQ(zeltest::readFile((runs.front() / "restore.txt").string()),
+              "plays held: count 1 in " + worldFile() + ", the latest at locPlayTimeTag " +
+                  std::to_string(kTagNow) + "\n");
+
+    std::filesystem::remove(dir.path());
+    std::filesystem::rename(pulled, dir.path());
+    keys.records().writeWaiting();
+    EXPECT_FALSE(keys.records().anyWaiting());
+    EXPECT_EQ(plain(worldFile())[1], "locNPlay:4");
+}
+
+// A held visit whose file is found damaged at the run's end ends the run as that file would end
+// an entry, once: the file is left as it was, and the visit is named and kept for recovery.
+TEST_F(MileStoneTest, AHeldVisitWhoseFileIsDamagedAtTheRunsEndIsKeptAndTheFileLeftAsItWas) {
+    zeltest::TempDir home;
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    store(worldFile(), {"Ada", "locNPlay:x", "locPlayTimeTag: 1000", "locParseTimeTag:0",
+                        "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
+    const std::string damaged = zeltest::readFile(worldFile());
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        ::alarm(60);
+        ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        KeyManager runKeys;
+        runKeys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        DataFolderPresence presence;
+        presence.watch(folder(), runKeys.getUserKey(), &runKeys.records());
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder());
+        run.watchDataFolder(&presence);
+        const std::filesystem::path pulled = dir.path().string() + ".pulled";
+        std::filesystem::rename(dir.path(), pulled);
+        std::filesystem::create_directory(dir.path());
+        run.enterWorld({{}, {}, {}, "drop.zvp"});
+        std::filesystem::remove(dir.path());
+        std::filesystem::rename(pulled, dir.path());
+        std::exit(endRunStatus(runKeys, &run, 0));
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.status, kRecordsNotSavedStatus) << child.output;
+    for (const std::string& line :
+         {"  Not saved: 1 play held for " + worldFile() +
+              " (the run ended before they could be counted)\n",
+          "MileStone Error: locNPlay:x is not a whole number (" + worldFile() + ", line 2)\n"}) {
+        EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
+    }
+    EXPECT_EQ(child.output.find("MileStone Error", child.output.find("MileStone Error") + 1),
+              std::string::npos)
+        << "once: " << child.output;
+    EXPECT_EQ(zeltest::readFile(worldFile()), damaged);
+    std::vector<std::filesystem::path> runs;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(home.path() / "Tarn" / "recovery", error)) {
+        runs.push_back(entry.path());
+    }
+    ASSERT_EQ(runs.size(), 1u) << child.output;
+    EXPECT_NE(zeltest::readFile((runs.front() / "restore.txt").string())
+                  .find("plays held: count 1 in " + worldFile() + ", "),
+              std::string::npos);
+}
+
+// A data folder that stops answering at the run's end (a network home whose server has gone)
+// never holds the end past its time: the look and the read of a held visit's file are left to
+// their thread, and the visit stays held, with why. The folder is a slow disk of the test's own,
+// in a child.
+TEST_F(MileStoneTest, TheEndsCountOfAHeldVisitWaitsForAFolderThatDoesNotAnswerOnlyUntilItsTime) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
+                        "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        // An end that hangs ends the child, and fails here.
+        ::alarm(20);
+        // Made while the child has one thread: the records' writer starts one.
+        zeltest::SlowDisk disk(dir.path());
+        KeyManager runKeys;
+        runKeys.setProfile("key42", "Ada", "ada@example.org", 7, 6);
+        DataFolderPresence presence;
+        presence.watch(folder(), runKeys.getUserKey(), &runKeys.records());
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder());
+        run.watchDataFolder(&presence);
+        disk.failEveryCall(ENOTCONN);
+        run.enterWorld({{}, {}, {}, "drop.zvp"});
+        disk.failEveryCall(0);
+        disk.stopAnswering();
+        const auto start = std::chrono::steady_clock::now();
+        run.countHeldVisitsAtTheEnd(start + std::chrono::milliseconds(200));
+        const auto took = std::chrono::steady_clock::now() - start;
+        const std::vector<HeldPlays> held = run.heldPlays();
+        std::printf(
+            "took %d s\nheld %d: %s\n",
+            static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(took).count()),
+            held.empty() ? 0 : held.front().plays, held.empty() ? "" : held.front().why.c_str());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_NE(child.output.find("held 1: the data folder " + folder() +
+                                " did not answer before the run's end\n"),
+              std::string::npos)
+        << child.output;
+    // A hang check, not a timing.
+    ASSERT_NE(child.output.find("took "), std::string::npos) << child.output;
+    EXPECT_LT(std::atoi(child.output.c_str() + child.output.find("took ") + 5), 10);
+}
+
+// A fatal error that lets the run go on writes the records that wait as the run's end does: a
+// second stop signal, or the end's time, stops the wait for a drive that does not answer. (The
+// signals' backstop would end the child by the signal, after its grace, were it held.)
+TEST_F(MileStoneTest, AFatalErrorThatGoesOnWaitsForTheRecordsAsTheEndDoes) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        ::alarm(60);
+        zeltest::SlowDisk disk(dir.path());
+        installStopSignals();
+        stopSignalsStopTheLoop();
+        KeyManager runKeys;
+        MileStone run;
+        run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder());
+        disk.stopAnswering();
+        runKeys.records().replace(worldFile(), "waits\n", "Test");
+        std::raise(SIGTERM);
+        std::raise(SIGTERM);
+        run.fatalError("the text", false);
+        std::printf("went on\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_NE(child.output.find("MileStone Error: the text\nwent on\n"), std::string::npos)
+        << child.output;
 }
 
 TEST_F(MileStoneTest, WorldFileRoundTrips) {

@@ -27,7 +27,7 @@ inline constexpr const char* kHubFile = "menu.zvp";
 // data folder's lock, the checks that its records can be written, the profile (whose questions
 // still go to the console), the settings (read once), the program folder's write check, the
 // cipher table, the research log made or its header read, and the main and the hub's milestone
-// files read ahead. The main thread waits for the answer (awaitStartReads in game/Entry.cpp) and
+// files read ahead. The program entry's main thread waits for the answer (await, below) and
 // then takes it: what ends the start is reported there, as before, and load complete takes what
 // the game object needs (ForGame).
 //

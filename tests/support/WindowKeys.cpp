@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zeltest {
@@ -47,8 +48,9 @@ void sendKey(Display* connection, Window window, KeyCode code, int type) {
     XSendEvent(connection, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
 }
 
-// The names of the windows shown below the window, itself not included.
-void captionsBelow(Display* connection, Window window, std::vector<std::string>& found) {
+// The names of the windows shown below the window, itself not included, with the windows.
+void captionsBelow(Display* connection, Window window,
+                   std::vector<std::pair<Window, std::string>>& found) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -64,7 +66,7 @@ void captionsBelow(Display* connection, Window window, std::vector<std::string>&
         }
         char* name = nullptr;
         if (XFetchName(connection, children[i], &name) != 0 && name != nullptr) {
-            found.emplace_back(name);
+            found.emplace_back(children[i], name);
             XFree(name);
         }
         captionsBelow(connection, children[i], found);
@@ -82,9 +84,42 @@ std::vector<std::string> windowCaptions(const std::string& display) {
     if (connection == nullptr) {
         return captions;
     }
-    captionsBelow(connection, DefaultRootWindow(connection), captions);
+    std::vector<std::pair<Window, std::string>> found;
+    captionsBelow(connection, DefaultRootWindow(connection), found);
     XCloseDisplay(connection);
+    for (const auto& [window, caption] : found) {
+        captions.push_back(caption);
+    }
     return captions;
+}
+
+bool closeWindowsAt(const std::string& display, const std::string& caption) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) {
+        return false;
+    }
+    std::vector<std::pair<Window, std::string>> found;
+    captionsBelow(connection, DefaultRootWindow(connection), found);
+    const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    const Atom close = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    bool asked = false;
+    for (const auto& [window, name] : found) {
+        if (name.find(caption) == std::string::npos) {
+            continue;
+        }
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(close);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(connection, window, False, NoEventMask, &event);
+        asked = true;
+    }
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return asked;
 }
 
 bool tapKeyAtWindows(const std::string& display, const std::string& key) {

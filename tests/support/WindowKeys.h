@@ -18,4 +18,8 @@ bool tapKeyAtWindows(const std::string& display, const std::string& key);
 // reached.
 std::vector<std::string> windowCaptions(const std::string& display);
 
+// Asks each window shown on the display whose caption holds the text to close, as a window
+// manager's close button does (WM_DELETE_WINDOW); whether one was asked.
+bool closeWindowsAt(const std::string& display, const std::string& caption);
+
 } // namespace zeltest

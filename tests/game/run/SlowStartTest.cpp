@@ -83,5 +83,39 @@ TEST(SlowStart, AWindowSaysTheDataFolderIsSlowAndTheGameGoesOnOnceItAnswers) {
     EXPECT_NE(console.find(folder + " answers: the game goes on.\n"), std::string::npos) << console;
 }
 
-} // namespace
+// Closing the window that says the drive is slow ends the start at once, as a stop signal before
+// play does: status 0, and the game never enters its hub.
+TEST(SlowStart, ClosingTheWaitingWindowEndsTheStart) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        GTEST_SKIP() << why;
+    }
+    const zeltest::OwnXServer server;
+    ASSERT_NE(server.display(), "") << "Xvfb did not start";
+    const std::string display = server.display();
+    zeltest::GameRun tree;
+    const fs::path program = zeltest::placeProgram(tree.programFolder());
+    zeltest::TempDir home;
+    const zeltest::ChildRun child = zeltest::runInChild([&] {
+        zeltest::SlowDisk disk(tree.dataFolder(), std::chrono::seconds(2));
+        zeltest::ProgramRun run(home.path(), home.path(), false, display, program);
+        const bool shown = run.waitFor(kSlow, std::chrono::seconds(20)) &&
+                           !captionWith(display, kSlow, std::chrono::seconds(5)).empty();
+        const bool closed = shown && zeltest::closeWindowsAt(display, kSlow);
+        const bool ended = run.waitForEnd(std::chrono::seconds(10));
+        disk.setDelay(std::chrono::milliseconds(0));
+        if (!ended) {
+            run.stop(SIGKILL);
+        }
+        std::printf("shown %d closed %d ended %d exited %d status %d\n%s", shown ? 1 : 0,
+                    closed ? 1 : 0, ended ? 1 : 0, run.exited ? 1 : 0, run.exitCode,
+                    run.output.c_str());
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.output.substr(0, child.output.find('\n')),
+              "shown 1 closed 1 ended 1 exited 1 status 0")
+        << child.output;
+    EXPECT_EQ(child.output.find("Entering loadComplete"), std::string::npos) << child.output;
+}
 
+} // namespace

@@ -10,6 +10,33 @@ namespace zeltest {
 
 namespace {
 
+// A window the program closes between the listing of the windows and a call on it (a key sent,
+// its attributes asked) answers BadWindow; Xlib's own handler would then end the test's process.
+// While one of the calls below talks to the display, such an error only means that window is gone.
+int windowGone(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The display's connection for one call below, with the handler above in place until it closes.
+class Connection {
+public:
+    explicit Connection(const std::string& display)
+        : display_(XOpenDisplay(display.c_str())), previous_(XSetErrorHandler(windowGone)) {}
+    ~Connection() {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+        XSetErrorHandler(previous_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Display* get() const { return display_; }
+
+private:
+    Display* display_;
+    XErrorHandler previous_;
+};
+
 // The windows shown below the window whose keys a program asks for (its top window or one inside
 // it), so that each key is read once.
 void windowsAskingForKeys(Display* connection, Window window, std::vector<Window>& found) {
@@ -80,13 +107,13 @@ void captionsBelow(Display* connection, Window window,
 
 std::vector<std::string> windowCaptions(const std::string& display) {
     std::vector<std::string> captions;
-    Display* connection = XOpenDisplay(display.c_str());
+    const Connection opened(display);
+    Display* connection = opened.get();
     if (connection == nullptr) {
         return captions;
     }
     std::vector<std::pair<Window, std::string>> found;
     captionsBelow(connection, DefaultRootWindow(connection), found);
-    XCloseDisplay(connection);
     for (const auto& [window, caption] : found) {
         captions.push_back(caption);
     }
@@ -94,7 +121,8 @@ std::vector<std::string> windowCaptions(const std::string& display) {
 }
 
 bool closeWindowsAt(const std::string& display, const std::string& caption) {
-    Display* connection = XOpenDisplay(display.c_str());
+    const Connection opened(display);
+    Display* connection = opened.get();
     if (connection == nullptr) {
         return false;
     }
@@ -118,12 +146,12 @@ bool closeWindowsAt(const std::string& display, const std::string& caption) {
         asked = true;
     }
     XSync(connection, False);
-    XCloseDisplay(connection);
     return asked;
 }
 
 bool tapKeyAtWindows(const std::string& display, const std::string& key) {
-    Display* connection = XOpenDisplay(display.c_str());
+    const Connection opened(display);
+    Display* connection = opened.get();
     if (connection == nullptr) {
         return false;
     }
@@ -144,7 +172,7 @@ bool tapKeyAtWindows(const std::string& display, const std::string& key) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
-    XCloseDisplay(connection);
+    XSync(connection, False);
     return !windows.empty();
 }
 

@@ -12,19 +12,29 @@
 // what a student sees as a window standing still. Each delay is one benchmark with one
 // iteration whose time is the longest gap after the first frame; the counters give it, the time
 // from the start to the first frame, the calls the start made to the drive before it, the
-// entries made and the plays the hub's file counts, and the gaps over 0.25 s.
+// entries made and the plays the milestone files count, and the gaps over 0.25 s.
+//
+// SlowStartNotice runs the built program, as a player starts it, on a data folder whose drive
+// answers every call in 2 s: the time from its start to the console's line that the data folder
+// is slow to answer (the window that says so opens with it), and, the delay then taken away, the
+// time from there to the hub.
+#include "game/StartReads.h"
 #include "game/Zelvane.h"
+#include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/ScriptedRun.h"
 #include "support/SlowDisk.h"
+#include "support/TempDir.h"
 #include "worlds/wDrop.h"
 #include "worlds/wFFallS11.h"
 #include "worlds/wLift.h"
-#include "worlds/wMenu.h"
 #include "worlds/wSpiro.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -37,7 +47,7 @@ namespace {
 
 // The worlds entered, in order (0 the hub), and the milestone files they keep.
 constexpr int kRoute[] = {drop::kWorld, 0, lift::kWorld, 0, landing::kWorld, 0, spiro::kWorld, 0};
-constexpr const char* kFiles[] = {hub::kMilestoneFile, drop::kMilestoneFile, lift::kMilestoneFile,
+constexpr const char* kFiles[] = {kHubFile, drop::kMilestoneFile, lift::kMilestoneFile,
                                   landing::kMilestoneFile, spiro::kMilestoneFile};
 constexpr int kEntries = static_cast<int>(std::size(kRoute));
 // The plays the milestone files count at the end: the hub's start and its entries, and one for
@@ -149,8 +159,50 @@ void SlowHomeFrames(benchmark::State& state, int delayMs) {
     }
 }
 
+void SlowStartNotice(benchmark::State& state) {
+    std::string why;
+    if (!zeltest::slowDisksAllowed(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    constexpr auto kWithin = std::chrono::seconds(120);
+    for (auto _ : state) {
+        zeltest::GameRun tree;
+        const std::filesystem::path program = zeltest::placeProgram(tree.programFolder());
+        zeltest::TempDir home;
+        const zeltest::ChildRun child = zeltest::runInChild([&] {
+            using Clock = std::chrono::steady_clock;
+            zeltest::SlowDisk disk(tree.dataFolder(), std::chrono::seconds(2));
+            const Clock::time_point started = Clock::now();
+            zeltest::ProgramRun run(home.path(), home.path(), false, "", program);
+            const bool said = run.waitFor(" is slow to answer.", kWithin);
+            const Clock::time_point saidAt = Clock::now();
+            disk.setDelay(std::chrono::milliseconds(0));
+            const bool playing = said && run.waitFor("===> Gamepad type", kWithin);
+            const Clock::time_point playingAt = Clock::now();
+            run.stop(SIGTERM);
+            std::printf("%d %f %f\n", said && playing ? 1 : 0,
+                        std::chrono::duration<double>(saidAt - started).count(),
+                        std::chrono::duration<double>(playingAt - saidAt).count());
+        });
+        std::istringstream in(child.output);
+        int ran = 0;
+        double saidAfter = 0.0;
+        double hubAfter = 0.0;
+        in >> ran >> saidAfter >> hubAfter;
+        if (ran != 1) {
+            state.SkipWithError(("the start did not say it waits:\n" + child.output).c_str());
+            return;
+        }
+        state.SetIterationTime(saidAfter);
+        state.counters["slow_said_s"] = saidAfter;
+        state.counters["hub_after_s"] = hubAfter;
+    }
+}
+
 } // namespace
 
+BENCHMARK(SlowStartNotice)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SlowHomeFrames, 50ms, 50)
     ->Iterations(1)
     ->UseManualTime()

@@ -3,6 +3,7 @@
 #include "platform/FileLock.h"
 #include "platform/RegularFile.h"
 
+#include <functional>
 #include <string>
 
 // The per-user data folder "zelNoDelete/": its label "dirLabel.txt", the lock file "inUse.lock",
@@ -33,11 +34,18 @@ inline constexpr platform::Unguarded kDataFolderMoves = platform::Unguarded::Loo
 // cannot be made, opened or locked, said as recordsUnwritableReason says a place. Only a file
 // system that takes no locks at all gets a console line, and the game goes on.
 platform::FileLock lockDataFolder(const std::string& folder, std::string& refusal);
+// The same, the lock file named below the data folder's descriptor held by the caller
+// (platform::Folder; AT_FDCWD is lockDataFolder): the lock is that folder's.
+// answered, when given, is called after each step the drive has answered.
+platform::FileLock lockDataFolderAt(int held, const std::string& folder, std::string& refusal,
+                                    const std::function<void()>& answered = {});
 
 // Creates whichever of "persistence/", "parseFiles/", "passcodes/" and "data/" is missing in the
 // folder (which ends in "/"); nothing that exists is touched. Answers false when one could not be
 // made.
-bool addMissingDataSubfolders(const std::string& folder);
+// answered, when given, is called after each subfolder the drive has answered for.
+bool addMissingDataSubfolders(const std::string& folder,
+                              const std::function<void()>& answered = {});
 
 // Whether the game can keep its records in the data folder (which ends in "/"): a small file is
 // written and removed in the folder (the research log) and in each of "persistence/",
@@ -48,6 +56,11 @@ bool addMissingDataSubfolders(const std::string& folder);
 // a folder without write permission, a full disk, a log without write permission and a folder
 // in a record's place all refuse.
 std::string recordsUnwritableReason(const std::string& folder);
+// The same check of the folder whose descriptor the caller holds (AT_FDCWD is
+// recordsUnwritableReason), every file named below it; folder names the places in the answer.
+// answered (when given) is called after each file or folder the drive has answered for.
+std::string recordsUnwritableReasonAt(int held, const std::string& folder,
+                                      const std::function<void()>& answered = {});
 
 // Whether the game can write its files in the program folder (which ends in "/"; empty for the
 // working folder): the parse log "parseLog.txt", and the pass codes of the docking mission and

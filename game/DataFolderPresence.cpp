@@ -314,6 +314,47 @@ DataFolderPresence::~DataFolderPresence() {
 
 void DataFolderPresence::watch(const std::string& folder, const std::string& userKey,
                                RecordFiles* records) {
+    watch(folder, userKey, records, hold(folder));
+}
+
+DataFolderPresence::Held DataFolderPresence::hold(const std::string& folder) {
+    return hold(platform::Folder::open(folder));
+}
+
+DataFolderPresence::Held DataFolderPresence::hold(std::shared_ptr<const platform::Folder> folder,
+                                                  const std::function<void()>& answered) {
+    const auto heard = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
+    Held held;
+    held.folder = std::move(folder);
+    // The log as the start left it: its header, and its end, where the start found or made it.
+    const int log = held.folder != nullptr ? ::openat(held.folder->fd(), kLogFile,
+                                                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                                           : -1;
+    heard();
+    struct stat info {};
+    if (log >= 0 && ::fstat(log, &info) == 0 &&
+        platform::readFirstLine(log, kLongest, held.logHeader)) {
+        heard();
+        const off_t at =
+            info.st_size > static_cast<off_t>(kEnd) ? info.st_size - static_cast<off_t>(kEnd) : 0;
+        if (platform::readAt(log, held.logEnd, kEnd, at)) {
+            held.logEndAt = at;
+        }
+    } else {
+        held.logHeader.clear();
+    }
+    if (log >= 0) {
+        ::close(log);
+    }
+    return held;
+}
+
+void DataFolderPresence::watch(const std::string& folder, const std::string& userKey,
+                               RecordFiles* records, Held held) {
     if (records_ != nullptr) {
         records_->keepIn({}, nullptr);
     }
@@ -325,25 +366,11 @@ void DataFolderPresence::watch(const std::string& folder, const std::string& use
     folder_ = folder;
     identity->folder = folder;
     identity->userKey = userKey;
-    identity->held = platform::Folder::open(folder);
-    // The log as the start left it: its header, and its end, where the start found or made it.
-    const int log =
-        identity->held != nullptr
-            ? ::openat(identity->held->fd(), kLogFile, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
-            : -1;
-    struct stat info {};
-    if (log >= 0 && ::fstat(log, &info) == 0 &&
-        platform::readFirstLine(log, kLongest, identity->logHeader)) {
-        const off_t at =
-            info.st_size > static_cast<off_t>(kEnd) ? info.st_size - static_cast<off_t>(kEnd) : 0;
-        if (platform::readAt(log, identity->logEnd.bytes, kEnd, at)) {
-            identity->logEnd.at = at;
-        }
-    } else {
-        identity->logHeader.clear();
-    }
-    if (log >= 0) {
-        ::close(log);
+    identity->held = std::move(held.folder);
+    identity->logHeader = std::move(held.logHeader);
+    if (held.logEndAt >= 0) {
+        identity->logEnd.at = held.logEndAt;
+        identity->logEnd.bytes = std::move(held.logEnd);
     }
     identity_ = std::move(identity);
     records_ = records;

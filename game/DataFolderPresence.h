@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/FileLock.h"
+#include "platform/RegularFile.h"
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 class RecordFiles;
 
@@ -83,6 +85,22 @@ public:
     // bytes, as they read now, are the run's: call this once the log has been opened (or made)
     // and its header checked. The records are written through the held folder, after a look.
     void watch(const std::string& folder, const std::string& userKey, RecordFiles* records);
+    // What watch reads of the folder, read beforehand on any thread (the start's, off the frame
+    // loop): the folder held open (null where it cannot be opened), and its research log's first
+    // line and last bytes as they read then. The second form holds the descriptor given.
+    struct Held {
+        std::shared_ptr<const platform::Folder> folder;
+        std::string logHeader;
+        off_t logEndAt = -1; // none known
+        std::string logEnd;
+    };
+    static Held hold(const std::string& folder);
+    // answered, when given, is called after each step the drive has answered.
+    static Held hold(std::shared_ptr<const platform::Folder> folder,
+                     const std::function<void()>& answered = {});
+    // watch with what was read beforehand, in place of reading it now.
+    void watch(const std::string& folder, const std::string& userKey, RecordFiles* records,
+               Held held);
     // The lock the start took on the folder, held from now on (and released with this object).
     void hold(platform::FileLock lock);
 

@@ -4,14 +4,12 @@
 #include "framework/windows/WinD3DInterface.h"
 #include "framework/windows/WinEnvironment.h"
 #include "game/Console.h"
-#include "game/DataFolder.h"
-#include "game/FolderSearch.h"
 #include "game/GameConstants.h"
 #include "game/PilotModule.h"
 #include "game/RunEnd.h"
 #include "game/Settings.h"
+#include "game/StartReads.h"
 #include "game/StopSignals.h"
-#include "game/UserProfile.h"
 #include "game/Zelvane.h"
 
 #include <iostream>
@@ -29,55 +27,47 @@ int zelvaneMain(int argc, char** argv, const std::vector<std::string>& volumeRoo
     installStopSignals();
     Tarn::WinD3DInterface::setCommandLine(argc, argv);
 
-    std::string caption = kCaptionPrefix;
-    // One search, whose folders the game object takes too: the lock below is on the folder the
-    // game writes in.
-    GameFolders folders = findFolders(volumeRoots, kCourseNumber, programPlace);
-    if (!folders.choices.empty()) {
-        folders = chooseFolders(folders, isatty(STDIN_FILENO) ? &std::cin : nullptr);
-    }
-    if (!folders.failure.empty()) {
-        Zelvane::fatalError(folders.failure);
-    }
-    if (folders.dataFolder.empty()) {
+    // Everything the start asks of the drives, on a thread of its own: a drive that answers late
+    // gets a window that says so, and the console's questions still go to the console.
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    startReads::Answer start = startReads::await(
+        [&volumeRoots, &programPlace, terminal](startReads::Progress& progress) {
+            startReads::AskingConsole asking(std::cin.rdbuf(), progress);
+            std::istream console(&asking);
+            return startReads::read(volumeRoots, programPlace, terminal ? &console : nullptr,
+                                    progress);
+        },
+        kCaptionPrefix);
+    switch (start.end) {
+    case startReads::End::Goes:
+        break;
+    case startReads::End::Failure:
+        Zelvane::fatalError(start.failure);
+        break;
+    case startReads::End::NoDataFolder:
         quitPrompt();
-    }
-    const std::string& dataFolder = folders.dataFolder;
-
-    // One copy of the game per data folder: a second copy ends here at once, before it writes
-    // or asks anything. The lock is held until the game ends.
-    std::string failure;
-    platform::FileLock lock = lockDataFolder(dataFolder, failure);
-    if (lock.state() == platform::FileLock::State::Taken) {
-        consoleLine(failure);
+    case startReads::End::Taken:
+        consoleLine(start.failure);
         restoreStopSignals();
         return 1;
     }
+    const GameFolders& folders = start.folders;
+    const std::string caption = kCaptionPrefix + start.profile.userName;
 
-    // A run whose records cannot be kept, or whose profile does not read cleanly, ends here,
-    // before the student plays it.
-    if (failure.empty()) {
-        failure = recordsUnwritableReason(dataFolder);
-    }
-    const UserProfile profile =
-        failure.empty()
-            ? loadUserProfile(dataFolder, isatty(STDIN_FILENO) ? &std::cin : nullptr, failure)
-            : UserProfile{};
-    if (!failure.empty()) {
-        Zelvane::fatalError(failure);
-    }
-    caption += profile.userName;
-
-    const int width = readResolutionWidth(dataFolder);
+    const int width = start.width;
     const int height = heightForWidth(width);
     consoleLine("Using resolution " + std::to_string(width) + " x " + std::to_string(height));
+    if (!start.programFailure.empty()) {
+        Zelvane::fatalError(start.programFailure);
+    }
 
     Zelvane* game = Zelvane::instance(folders);
     // Before the framework starts its threads: the pilot module's folder, for the module.
     setModuleFolderVariable(game->programFolder);
-    game->setUserProfile(profile);
+    game->setUserProfile(start.profile);
+    game->takeStartReads(std::move(start.game));
     // The game holds the lock from here on, and takes it again on a data folder put back.
-    game->dataFolderPresence.hold(std::move(lock));
+    game->dataFolderPresence.hold(std::move(start.lock));
 
     Tarn::env().init(game, width, height, false, caption, Tarn::WideString("zelvane.dat"), nullptr);
     Tarn::env().setTargetFps(kTargetFps);

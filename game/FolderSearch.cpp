@@ -39,11 +39,32 @@ std::string searchedPlaces(const std::vector<std::string>& volumeRoots) {
            "scripts/play), beside its data folder zelNoDelete.";
 }
 
+// Tells the caller, where it asked, that the folder of the path is read now.
+void tell(const FolderReading& reading, const std::string& path, const std::string& label) {
+    if (reading) {
+        reading(platform::folderOf(path), label == kDataFolderLabel);
+    }
+}
+
+// checkLabel, answered is called after each call the label's drive has answered.
+LabelCheck checkLabelAnswered(const std::string& path, const std::string& expected,
+                              const std::function<void()>& answered);
+
+// checkLabel, told to the caller first and after each call answered.
+LabelCheck readLabel(const std::string& path, const std::string& expected,
+                     const FolderReading& reading) {
+    tell(reading, path, expected);
+    return checkLabelAnswered(path, expected, [&] { tell(reading, path, expected); });
+}
+
 // Whether the label file is there, a regular file of a label's size, and right; says nothing.
-bool checkLabelQuietly(const std::string& path, const std::string& expected) {
+bool checkLabelQuietly(const std::string& path, const std::string& expected,
+                       const FolderReading& reading) {
+    tell(reading, path, expected);
     std::string content;
     std::string reason;
-    return platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit) ==
+    return platform::readWholeFile(path, content, reason, Tarn::kRecordFileLimit,
+                                   [&] { tell(reading, path, expected); }) ==
                platform::WholeFile::Read &&
            checkLabelText(content, expected) == LabelCheck::Right;
 }
@@ -79,10 +100,41 @@ std::string absoluteFolder(const std::string& folder, const std::string& working
 }
 
 // The game's search as the folders were found: relative to the working folder when beside it.
-GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber);
+GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber,
+                              const FolderReading& reading);
 
 // The started program's own folder, a program folder of the game, and the data folder beside it.
-GameFolders programPlaceFolders(const std::string& programPlace);
+GameFolders programPlaceFolders(const std::string& programPlace, const FolderReading& reading);
+
+// addMissingDataSubfolders, told to the caller first.
+void addSubfolders(const std::string& folder, const FolderReading& reading) {
+    if (reading) {
+        reading(folder, true);
+    }
+    addMissingDataSubfolders(folder, [&] {
+        if (reading) {
+            reading(folder, true);
+        }
+    });
+}
+
+// listVolumes, each root told to the caller first.
+std::vector<std::string> volumesBelow(const std::vector<std::string>& roots,
+                                      const FolderReading& reading) {
+    std::vector<std::string> volumes;
+    for (const std::string& root : roots) {
+        if (reading) {
+            reading(root, false);
+        }
+        const std::vector<std::string> found = listVolumes({root});
+        volumes.insert(volumes.end(), found.begin(), found.end());
+    }
+    return volumes;
+}
+
+// findDataFolder, each folder it reads told to the caller.
+std::string searchDataFolder(const std::vector<std::string>& volumeRoots,
+                             std::vector<std::string>* choices, const FolderReading& reading);
 
 // The program folder's name on a volume ("zelvane101").
 std::string programFolderName(int courseNumber) {
@@ -93,13 +145,14 @@ std::string programFolderName(int courseNumber) {
 // that has a correct label too: more than one, and the search takes none (which is the player's
 // cannot be told from the volumes' names); one or none, and the search takes what it found.
 std::vector<FolderChoice> dataFoldersOnVolumes(const std::vector<std::string>& volumes,
-                                               int courseNumber) {
+                                               int courseNumber, const FolderReading& reading) {
     std::vector<FolderChoice> found;
     for (const std::string& volume : volumes) {
-        if (checkLabelQuietly(volume + "/zelNoDelete/dirLabel.txt", kDataFolderLabel)) {
+        if (checkLabelQuietly(volume + "/zelNoDelete/dirLabel.txt", kDataFolderLabel, reading)) {
             const std::string program = volume + "/" + programFolderName(courseNumber) + "/";
             found.push_back(
-                {checkLabelQuietly(program + "dirLabel.txt", kProgramFolderLabel) ? program : "",
+                {checkLabelQuietly(program + "dirLabel.txt", kProgramFolderLabel, reading) ? program
+                                                                                           : "",
                  volume + "/zelNoDelete/"});
         }
     }
@@ -109,16 +162,25 @@ std::vector<FolderChoice> dataFoldersOnVolumes(const std::vector<std::string>& v
 } // namespace
 
 LabelCheck checkLabel(const std::string& path, const std::string& expected) {
+    return checkLabelAnswered(path, expected, {});
+}
+
+namespace {
+
+LabelCheck checkLabelAnswered(const std::string& path, const std::string& expected,
+                              const std::function<void()>& answered) {
     // Only a regular file of a label's size is a label: anything else in its place (a named
     // pipe would block the read, a file of gigabytes fill the memory) counts as no label, as an
     // unreadable file does, with a console line saying why.
     std::string content;
-    if (!platform::readFileIfThere(path, content, std::cout, "Folder label",
-                                   Tarn::kRecordFileLimit)) {
+    if (!platform::readFileIfThere(path, content, std::cout, "Folder label", Tarn::kRecordFileLimit,
+                                   answered)) {
         return LabelCheck::Missing;
     }
     return checkLabelText(content, expected);
 }
+
+} // namespace
 
 LabelCheck checkLabelText(const std::string& content, const std::string& expected) {
     // The first line as the C library's line reader gives it (at most kLabelLineMax
@@ -165,23 +227,30 @@ std::vector<std::string> listVolumes(const std::vector<std::string>& roots) {
 
 std::string findDataFolder(const std::vector<std::string>& volumeRoots,
                            std::vector<std::string>* choices) {
+    return searchDataFolder(volumeRoots, choices, {});
+}
+
+namespace {
+
+std::string searchDataFolder(const std::vector<std::string>& volumeRoots,
+                             std::vector<std::string>* choices, const FolderReading& reading) {
     const std::string sibling = std::string(kSiblingData) + "dirLabel.txt";
-    switch (checkLabel(sibling, kDataFolderLabel)) {
+    switch (readLabel(sibling, kDataFolderLabel, reading)) {
     case LabelCheck::Wrong:
         consoleLine("ZelNoDelete directory label not correct");
         return {};
     case LabelCheck::Right:
         consoleLine("zelNoDelete dirLabel FOUND");
-        addMissingDataSubfolders(kSiblingData);
+        addSubfolders(kSiblingData, reading);
         return kSiblingData;
     case LabelCheck::Missing:
         break;
     }
     consoleLine("Searching for files on a flash drive");
-    const std::vector<std::string> volumes = listVolumes(volumeRoots);
+    const std::vector<std::string> volumes = volumesBelow(volumeRoots, reading);
     for (const std::string& volume : volumes) {
         const std::string label = volume + "/zelNoDelete/dirLabel.txt";
-        const LabelCheck check = checkLabel(label, kDataFolderLabel);
+        const LabelCheck check = readLabel(label, kDataFolderLabel, reading);
         if (check == LabelCheck::Missing) {
             continue;
         }
@@ -190,7 +259,8 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots,
             return {};
         }
         consoleLine("Found: " + label);
-        const std::vector<FolderChoice> found = dataFoldersOnVolumes(volumes, kCourseNumber);
+        const std::vector<FolderChoice> found =
+            dataFoldersOnVolumes(volumes, kCourseNumber, reading);
         if (found.size() > 1) {
             if (choices != nullptr) {
                 for (const FolderChoice& choice : found) {
@@ -200,7 +270,7 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots,
             return {};
         }
         const std::string folder = volume + "/zelNoDelete/";
-        addMissingDataSubfolders(folder);
+        addSubfolders(folder, reading);
         return folder;
     }
     consoleLine("Unable to find zelNoDelete file.");
@@ -208,8 +278,15 @@ std::string findDataFolder(const std::vector<std::string>& volumeRoots,
     return {};
 }
 
+} // namespace
+
 GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber) {
-    GameFolders folders = searchGameFolders(volumeRoots, courseNumber);
+    return findGameFolders(volumeRoots, courseNumber, {});
+}
+
+GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber,
+                            const FolderReading& reading) {
+    GameFolders folders = searchGameFolders(volumeRoots, courseNumber, reading);
     folders.workingFolder = workingFolderPath();
     folders.followsRemounts = !folders.workingFolder.empty();
     folders.programFolder = absoluteFolder(folders.programFolder, folders.workingFolder);
@@ -218,12 +295,12 @@ GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int cou
 }
 
 GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseNumber,
-                        const std::string& programPlace) {
+                        const std::string& programPlace, const FolderReading& reading) {
     if (!programPlace.empty() &&
-        checkLabelQuietly(programPlace + "dirLabel.txt", kProgramFolderLabel)) {
-        return programPlaceFolders(programPlace);
+        checkLabelQuietly(programPlace + "dirLabel.txt", kProgramFolderLabel, reading)) {
+        return programPlaceFolders(programPlace, reading);
     }
-    GameFolders folders = findGameFolders(volumeRoots, courseNumber);
+    GameFolders folders = findGameFolders(volumeRoots, courseNumber, reading);
     if (!folders.failure.empty() || !folders.dataFolder.empty() || !folders.choices.empty()) {
         return folders;
     }
@@ -231,7 +308,7 @@ GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseN
     // folder found alone.
     std::vector<std::string> choices;
     folders.dataFolder =
-        absoluteFolder(findDataFolder(volumeRoots, &choices), folders.workingFolder);
+        absoluteFolder(searchDataFolder(volumeRoots, &choices, reading), folders.workingFolder);
     if (!folders.dataFolder.empty()) {
         folders.programFolder = folders.workingFolder;
     }
@@ -241,7 +318,8 @@ GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseN
     return folders;
 }
 
-GameFolders chooseFolders(const GameFolders& found, std::istream* console) {
+GameFolders chooseFolders(const GameFolders& found, std::istream* console,
+                          const FolderReading& reading) {
     GameFolders chosen = found;
     chosen.choices.clear();
     consoleLine("Data folders were found on more than one drive:");
@@ -277,21 +355,21 @@ GameFolders chooseFolders(const GameFolders& found, std::istream* console) {
     chosen.programFolder =
         choice.programFolder.empty() ? found.workingFolder : choice.programFolder;
     chosen.dataFolder = choice.dataFolder;
-    addMissingDataSubfolders(chosen.dataFolder);
+    addSubfolders(chosen.dataFolder, reading);
     consoleLine("Using the data folder " + chosen.dataFolder);
     return chosen;
 }
 
 namespace {
 
-GameFolders programPlaceFolders(const std::string& programPlace) {
+GameFolders programPlaceFolders(const std::string& programPlace, const FolderReading& reading) {
     GameFolders result;
     consoleLine("Program folder FOUND: " + programPlace);
     result.programFolder = programPlace;
     result.workingFolder = programPlace;
     const std::string data =
         (fs::path(programPlace) / "../zelNoDelete/").lexically_normal().string();
-    switch (checkLabel(data + "dirLabel.txt", kDataFolderLabel)) {
+    switch (readLabel(data + "dirLabel.txt", kDataFolderLabel, reading)) {
     case LabelCheck::Missing:
         result.failure = "Unable to locate zelNoDelete directory.";
         break;
@@ -301,15 +379,16 @@ GameFolders programPlaceFolders(const std::string& programPlace) {
     case LabelCheck::Right:
         consoleLine("zelNoDelete dirLabel FOUND");
         result.dataFolder = data;
-        addMissingDataSubfolders(result.dataFolder);
+        addSubfolders(result.dataFolder, reading);
         break;
     }
     return result;
 }
 
-GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber) {
+GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber,
+                              const FolderReading& reading) {
     GameFolders result;
-    switch (checkLabel("./dirLabel.txt", kProgramFolderLabel)) {
+    switch (readLabel("./dirLabel.txt", kProgramFolderLabel, reading)) {
     case LabelCheck::Wrong:
         result.failure = "Zelvane directory label not correct.";
         return result;
@@ -317,7 +396,7 @@ GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int c
         consoleLine("local dirLabel FOUND");
         result.programFolder = "./";
         const LabelCheck data =
-            checkLabel(std::string(kSiblingData) + "dirLabel.txt", kDataFolderLabel);
+            readLabel(std::string(kSiblingData) + "dirLabel.txt", kDataFolderLabel, reading);
         if (data == LabelCheck::Missing) {
             result.failure = "Unable to locate zelNoDelete directory.";
         } else if (data == LabelCheck::Wrong) {
@@ -325,7 +404,7 @@ GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int c
         } else {
             consoleLine("zelNoDelete dirLabel FOUND");
             result.dataFolder = kSiblingData;
-            addMissingDataSubfolders(result.dataFolder);
+            addSubfolders(result.dataFolder, reading);
         }
         return result;
     }
@@ -334,10 +413,10 @@ GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int c
     }
     consoleLine("Searching for dirLabel");
     const std::string programName = programFolderName(courseNumber);
-    const std::vector<std::string> volumes = listVolumes(volumeRoots);
+    const std::vector<std::string> volumes = volumesBelow(volumeRoots, reading);
     for (const std::string& volume : volumes) {
         const std::string programLabel = volume + "/" + programName + "/dirLabel.txt";
-        const LabelCheck program = checkLabel(programLabel, kProgramFolderLabel);
+        const LabelCheck program = readLabel(programLabel, kProgramFolderLabel, reading);
         if (program == LabelCheck::Missing) {
             continue;
         }
@@ -347,7 +426,7 @@ GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int c
         }
         consoleLine("Found: " + programLabel);
         const std::string dataLabel = volume + "/zelNoDelete/dirLabel.txt";
-        const LabelCheck data = checkLabel(dataLabel, kDataFolderLabel);
+        const LabelCheck data = readLabel(dataLabel, kDataFolderLabel, reading);
         if (data == LabelCheck::Missing) {
             result.failure = "Unable to locate corresponding zelNoDelete directory.";
             return result;
@@ -357,14 +436,15 @@ GameFolders searchGameFolders(const std::vector<std::string>& volumeRoots, int c
             return result;
         }
         consoleLine("Found: " + dataLabel);
-        const std::vector<FolderChoice> found = dataFoldersOnVolumes(volumes, courseNumber);
+        const std::vector<FolderChoice> found =
+            dataFoldersOnVolumes(volumes, courseNumber, reading);
         if (found.size() > 1) {
             result.choices = found;
             return result;
         }
         result.programFolder = volume + "/" + programName + "/";
         result.dataFolder = volume + "/zelNoDelete/";
-        addMissingDataSubfolders(result.dataFolder);
+        addSubfolders(result.dataFolder, reading);
         return result;
     }
     return result;

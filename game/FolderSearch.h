@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ inline constexpr const char* kDataFolderLabel = "directory:zelNoDelete";
 inline constexpr const char* kProgramFolderLabel = "directory:zelvaneXXX";
 // The course's number, which names the program folder on a volume ("zelvane101").
 inline constexpr int kCourseNumber = 101;
+
+// Told by a search before each folder it reads (a label, a listing of volumes, the subfolders
+// made): the folder, and whether it is one the search takes for a data folder. A drive that
+// answers late is known by it (a caller that waits for the search names the folder it waits
+// for).
+using FolderReading = std::function<void(const std::string& folder, bool dataFolder)>;
 
 enum class LabelCheck {
     Missing, // the label file is not there, or cannot be read (it is no regular file, or larger
@@ -81,6 +88,8 @@ struct GameFolders {
 // "zelvane<courseNumber>/" and its "zelNoDelete/" (choices when more than one does). Prints its
 // console lines.
 GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber);
+GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int courseNumber,
+                            const FolderReading& reading);
 
 // The one search of a run, whose answer serves the program entry (the lock, the settings, the
 // profile) and the game object alike. First the started program's own folder, programPlace (an
@@ -90,12 +99,13 @@ GameFolders findGameFolders(const std::vector<std::string>& volumeRoots, int cou
 // finds neither folder, the data folder alone (findDataFolder) with the working folder as the
 // program folder. The data folder is empty when none is found or a label is wrong (the caller
 // then ends the program), unless failure says why the game stops or choices lists the volumes'
-// folders to choose from.
+// folders to choose from. reading, when given, is told each folder read.
 GameFolders findFolders(const std::vector<std::string>& volumeRoots, int courseNumber,
-                        const std::string& programPlace = {});
+                        const std::string& programPlace = {}, const FolderReading& reading = {});
 
 // The folders the player chooses among choices: they are listed on the console, and where it is
 // a terminal (console not null) the number typed picks one. Without a console, or at a number
 // that is none of them, the answer's failure says which were found and how to start the game
 // on one of them.
-GameFolders chooseFolders(const GameFolders& found, std::istream* console);
+GameFolders chooseFolders(const GameFolders& found, std::istream* console,
+                          const FolderReading& reading = {});

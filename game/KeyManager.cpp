@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -28,23 +29,43 @@ void KeyManager::setProfile(const std::string& userKey, const std::string& userN
 }
 
 bool KeyManager::readCipherTable(const std::string& programFolder) {
-    const std::string path = programFolder + "res/cipher.txt";
-    MxCrypt2::Table table{};
-    std::string reason;
-    switch (MxCrypt2::readTableFile(path, table, reason)) {
+    return takeCipherTable(cipherFile(programFolder));
+}
+
+KeyManager::CipherFile KeyManager::cipherFile(const std::string& programFolder) {
+    CipherFile file;
+    file.path = programFolder + "res/cipher.txt";
+    file.outcome = MxCrypt2::readTableFile(file.path, file.table, file.reason);
+    return file;
+}
+
+bool KeyManager::cipherOf(const CipherFile& file, MxCrypt2& cipher) {
+    switch (file.outcome) {
     case MxCrypt2::TableFile::Missing:
-        cipher_.useBuiltInTable();
+        cipher.useBuiltInTable();
         return true;
     case MxCrypt2::TableFile::Read:
-        return cipher_.useTable(table);
+        return cipher.useTable(file.table);
     case MxCrypt2::TableFile::Unreadable:
-        consoleLine("KeyManager::readCipherTable: cipher table " + path + " not read: " + reason +
-                    ".");
+    case MxCrypt2::TableFile::Invalid:
+        break;
+    }
+    return false;
+}
+
+bool KeyManager::takeCipherTable(const CipherFile& file) {
+    switch (file.outcome) {
+    case MxCrypt2::TableFile::Missing:
+    case MxCrypt2::TableFile::Read:
+        return cipherOf(file, cipher_);
+    case MxCrypt2::TableFile::Unreadable:
+        consoleLine("KeyManager::readCipherTable: cipher table " + file.path +
+                    " not read: " + file.reason + ".");
         return false;
     case MxCrypt2::TableFile::Invalid:
         break;
     }
-    consoleLine("KeyManager::readCipherTable: invalid cipher table: " + path);
+    consoleLine("KeyManager::readCipherTable: invalid cipher table: " + file.path);
     return false;
 }
 
@@ -72,9 +93,13 @@ bool isEntry(const std::vector<std::string>& fields) {
 // Reads the file's first line (its bytes before the first line feed, or all of them), at most
 // a line longer than any stored line may be and one byte more. False when the file cannot be
 // read, with the reason: the system's, or what stands in the file's place.
-bool readFirstLine(const std::string& path, std::string& line, std::string& reason) {
+bool readFirstLineAt(int folder, const std::string& name, std::string& line, std::string& reason,
+                     const std::function<void()>& answered = {}) {
     line.clear();
-    const platform::RegularFile file = platform::openRegularFile(path);
+    const platform::RegularFile file = platform::openRegularFileAt(folder, name);
+    if (answered) {
+        answered();
+    }
     if (file.fd < 0) {
         reason = file.missing ? std::strerror(ENOENT) : file.reason;
         return false;
@@ -90,52 +115,91 @@ bool readFirstLine(const std::string& path, std::string& line, std::string& reas
 } // namespace
 
 bool KeyManager::setLogFileName(const std::string& folder) {
-    logPath_ = folder + "log.txt";
-    pending_.clear();
-    struct stat folderStatus {};
-    logFolderDevice_.reset();
-    if (::stat(folder.empty() ? "." : folder.c_str(), &folderStatus) == 0) {
-        logFolderDevice_ = folderStatus.st_dev;
-    }
-    consoleLine("Seconds of zel: " + std::to_string(logTimeTag()));
+    return takeLog(openLog(AT_FDCWD, folder, cipher_, userKey_, email_));
+}
 
-    std::error_code error;
-    const auto status = std::filesystem::status(logPath_, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        consoleLine("Log file not found. Creating a new one.");
-        logId_ = logTimeTag();
-        const std::string header = userKey_ + "," + std::to_string(logId_) + "," + email_;
-        consoleLine("Log string: " + header);
+KeyManager::LogOpening KeyManager::openLog(int held, const std::string& folder, MxCrypt2 cipher,
+                                           const std::string& userKey, const std::string& email,
+                                           const std::function<void()>& answered) {
+    const auto heard = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
+    LogOpening log;
+    log.folder = folder;
+    const std::string name = held == AT_FDCWD ? folder + "log.txt" : std::string("log.txt");
+    struct stat folderStatus {};
+    if (held == AT_FDCWD ? ::stat(folder.empty() ? "." : folder.c_str(), &folderStatus) == 0
+                         : ::fstat(held, &folderStatus) == 0) {
+        log.folderDevice = folderStatus.st_dev;
+    }
+    heard();
+    log.timeTag = logTimeTag();
+
+    struct stat logStatus {};
+    const bool missing =
+        ::fstatat(held, name.c_str(), &logStatus, 0) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    heard();
+    if (missing) {
+        log.wasMissing = true;
+        log.header = userKey + "," + std::to_string(log.timeTag) + "," + email;
         // Written whole or not at all (a half header would end every later start), and only
         // where no log is there: one made meanwhile is read below instead. Made readable as any
         // file the user makes, so staff who collect the logs through a group read them.
-        std::string reason;
-        const std::string line = encode(header);
-        switch (platform::makeNewFile(logPath_, line + "\n", 0666, kDataFolderMoves, reason)) {
+        cipher.encode(cleanText(log.header));
+        log.line = cipher.getResult();
+        switch (platform::makeNewFileAt(held, name, log.line + "\n", 0666, kDataFolderMoves,
+                                        log.reason, answered)) {
         case platform::NewFile::Made:
-            records_.appendOnlyTo(logPath_, line);
-            ready_ = true;
-            return true;
+            log.outcome = LogOpening::Outcome::Made;
+            return log;
         case platform::NewFile::Failed:
-            consoleLine("KeyManager::setLogFileName: cannot write " + logPath_ + ": " + reason);
-            return false;
+            log.outcome = LogOpening::Outcome::Unwritable;
+            return log;
         case platform::NewFile::Exists:
             break;
         }
     }
+    // An existing log is only ever read here, never replaced.
+    log.outcome = readFirstLineAt(held, name, log.line, log.reason, answered)
+                      ? LogOpening::Outcome::Read
+                      : LogOpening::Outcome::Unreadable;
+    return log;
+}
 
-    // An existing log is only ever read here, never replaced. One that cannot be read (no read
-    // permission, a drive that stopped answering during the start) is said as such, with the
-    // system's reason: its header may be whole. A first line that is an entry (a log that lost
-    // its header) is refused like a malformed one: its entries would give every later entry a
-    // wrong log id.
-    std::string stored;
-    std::string unreadable;
-    if (!readFirstLine(logPath_, stored, unreadable)) {
-        consoleLine("KeyManager::setLogFileName: cannot read " + logPath_ + ": " + unreadable +
+bool KeyManager::takeLog(const LogOpening& log) {
+    logPath_ = log.folder + "log.txt";
+    pending_.clear();
+    logFolderDevice_ = log.folderDevice;
+    consoleLine("Seconds of zel: " + std::to_string(log.timeTag));
+    if (log.wasMissing) {
+        consoleLine("Log file not found. Creating a new one.");
+        consoleLine("Log string: " + log.header);
+    }
+    switch (log.outcome) {
+    case LogOpening::Outcome::Made:
+        logId_ = log.timeTag;
+        records_.appendOnlyTo(logPath_, log.line);
+        ready_ = true;
+        return true;
+    case LogOpening::Outcome::Unwritable:
+        consoleLine("KeyManager::setLogFileName: cannot write " + logPath_ + ": " + log.reason);
+        return false;
+    case LogOpening::Outcome::Unreadable:
+        consoleLine("KeyManager::setLogFileName: cannot read " + logPath_ + ": " + log.reason +
                     ".");
         return false;
+    case LogOpening::Outcome::Read:
+        break;
     }
+
+    // An existing log is only ever read, never replaced. One that cannot be read (no read
+    // permission, a drive that stopped answering during the start) is said as such above, with
+    // the system's reason: its header may be whole. A first line that is an entry (a log that
+    // lost its header) is refused like a malformed one: its entries would give every later entry
+    // a wrong log id.
+    const std::string& stored = log.line;
     std::string header;
     {
         std::string line = stored;
@@ -159,7 +223,8 @@ bool KeyManager::setLogFileName(const std::string& folder) {
         const std::string indent(28, ' ');
         consoleLine("KeyManager::setLogFileName: user key mismatch.");
         consoleLine(indent + key + "  (the log's header, " + logPath_ + ")");
-        consoleLine(indent + userKey_ + "  (UserKey of the profile, " + profilePath(folder) + ")");
+        consoleLine(indent + userKey_ + "  (UserKey of the profile, " + profilePath(log.folder) +
+                    ")");
         consoleLine("  \"When the game refuses a student's records\" in docs/staff.md says how "
                     "to recover.");
         return false;

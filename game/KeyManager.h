@@ -55,6 +55,18 @@ public:
     // in a separator). Without the file the built-in table stays, silently. A file that cannot
     // be read or whose first line is not a table is refused with a message: false.
     bool readCipherTable(const std::string& programFolder);
+    // readCipherTable in two parts: what the drive holds, read on any thread (cipherFile), and
+    // its use on this object's thread (takeCipherTable, which says what readCipherTable says).
+    struct CipherFile {
+        std::string path;
+        MxCrypt2::TableFile outcome = MxCrypt2::TableFile::Missing;
+        MxCrypt2::Table table{};
+        std::string reason; // Unreadable: why
+    };
+    static CipherFile cipherFile(const std::string& programFolder);
+    bool takeCipherTable(const CipherFile& file);
+    // The cipher the file gives, saying nothing: false where takeCipherTable refuses the file.
+    static bool cipherOf(const CipherFile& file, MxCrypt2& cipher);
     // The cipher, for tests and tools that read what this object wrote.
     MxCrypt2& cipher() { return cipher_; }
 
@@ -68,6 +80,26 @@ public:
     // this log: to a log.txt whose first line is the header read or written here
     // (RecordFiles::appendOnlyTo), never to one made anew under its name.
     bool setLogFileName(const std::string& folder);
+    // setLogFileName in two parts: what the start does on the drive (openLog: the log made where
+    // there is none, else its first line read), on any thread, through the data folder's
+    // descriptor (AT_FDCWD: the folder's path), with the cipher the log is written in and the
+    // profile's key and address for a new header; and the judgement on this object's thread
+    // (takeLog), which says on the console all that setLogFileName says and answers as it does.
+    struct LogOpening {
+        std::string folder;                // the data folder, as setLogFileName takes it
+        std::optional<dev_t> folderDevice; // see getLogFolderDevice
+        std::int32_t timeTag = 0;          // logTimeTag when the log was opened
+        bool wasMissing = false; // no log was there: one was made, or another start's read
+        std::string header;      // wasMissing: the header made, as plain text
+        enum class Outcome { Made, Read, Unwritable, Unreadable } outcome = Outcome::Unreadable;
+        std::string line;   // Made: the header as stored; Read: the log's first line as stored
+        std::string reason; // Unwritable, Unreadable: the system's reason
+    };
+    // answered, when given, is called after each step the drive has answered.
+    static LogOpening openLog(int held, const std::string& folder, MxCrypt2 cipher,
+                              const std::string& userKey, const std::string& email,
+                              const std::function<void()>& answered = {});
+    bool takeLog(const LogOpening& log);
     bool isReady() const { return ready_; }
     const std::string& getLogPath() const { return logPath_; }
     // The device of the file system the folder was on when the log was opened (setLogFileName),

@@ -451,13 +451,34 @@ bool MileStone::keepAside(const std::string& path, const std::string& storedName
 }
 
 void MileStone::startUp() {
+    startUp({});
+}
+
+void MileStone::startUp(ReadAhead mainFile) {
     if (keys_ == nullptr) {
         consoleLine("MileStone::startUp: initTools has not been called.");
         return;
     }
     StoredLines file;
     bool missing = false;
-    if (!openStored(mainPath(), file, missing, false)) {
+    // The main file as the start read it, off the frame loop, where nothing waits for it (what
+    // waits is newer); else as the drive holds it now.
+    const bool readAtStart =
+        mainFile.path == mainPath() && !keys_->records().waitingContent(mainPath());
+    bool opened = false;
+    if (!readAtStart) {
+        opened = openStored(mainPath(), file, missing, false);
+    } else if (mainFile.outcome == ReadAhead::Outcome::Read) {
+        file.path = mainFile.path;
+        file.in.str(mainFile.content);
+        opened = true;
+    } else if (mainFile.outcome == ReadAhead::Outcome::Missing) {
+        missing = true;
+    } else {
+        // Progress that cannot be read now may be read later: the file is never replaced.
+        fatalError("Cannot read " + mainFile.path + ": " + mainFile.reason, true);
+    }
+    if (!opened) {
         if (missing) {
             consoleLine("Making main persistence file.");
             keys_->records().makeNew(mainPath(), mainContent(), "MileStone::writeMainPST");

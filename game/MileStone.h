@@ -85,8 +85,6 @@ public:
     // The data folder's presence, looked at before the world's file is made new, or when it
     // cannot be read; none (the default) takes the folder as there.
     void watchDataFolder(DataFolderPresence* presence);
-    // Reads the main file, or makes it new-only from the state in memory.
-    void startUp();
 
     // A world's file as a world entry read it ahead, off the frame loop (the drive may be slow):
     // what waits in the records for it, else what the drive held.
@@ -101,6 +99,11 @@ public:
     // answered (when given) is called after each call the drive has answered.
     static ReadAhead readAhead(const std::string& path, const RecordFiles& records,
                                const std::function<void()>& answered = {});
+    // Reads the main file, or makes it new-only from the state in memory. The file as the start
+    // read it ahead (its path the main file's) is taken in place of a read, unless a record
+    // waits for it.
+    void startUp();
+    void startUp(ReadAhead mainFile);
     // The path of a world's file of that name (WorldProgress::fileName).
     std::string worldFilePath(const std::string& fileName) const;
     // The file read ahead for the readLocData calls of its path that follow, made just after a

@@ -5,20 +5,32 @@
 #include "platform/RegularFile.h"
 #include "toolkit/FieldList.h"
 
+#include <fcntl.h>
 #include <sstream>
 
 namespace {
 
+constexpr const char* kSettingsFile = "persistence/settings.txt";
+
 // The settings file's text; empty when it is missing or unreadable, or is no regular file
 // (platform::readWholeFile), all of which leave every setting at its default.
-std::istringstream settingsText(const std::string& dataFolder) {
+std::istringstream settingsText(int folder, const std::string& dataFolder,
+                                const std::function<void()>& answered) {
     std::string content;
     std::string reason;
-    if (platform::readWholeFile(dataFolder + "persistence/settings.txt", content, reason,
-                                Tarn::kRecordFileLimit) != platform::WholeFile::Read) {
+    if (platform::readWholeFileAt(
+            folder, (folder == AT_FDCWD ? dataFolder : std::string()) + kSettingsFile, content,
+            reason, Tarn::kRecordFileLimit, answered) != platform::WholeFile::Read) {
         content.clear();
     }
     return std::istringstream(content);
+}
+
+bool musicOnFromSettingsLine(const std::string& line) {
+    std::string key;
+    std::string value;
+    splitKeyValue(line, key, value);
+    return !(key == "BkgdMusic" && (value == "N" || value == "n"));
 }
 
 } // namespace
@@ -53,23 +65,24 @@ int widthFromSettingsLine(const std::string& line) {
     return width;
 }
 
-int readResolutionWidth(const std::string& dataFolder) {
-    std::istringstream in = settingsText(dataFolder);
+UserSettings readUserSettings(int folder, const std::string& dataFolder,
+                              const std::function<void()>& answered) {
+    std::istringstream in = settingsText(folder, dataFolder, answered);
+    UserSettings settings;
     std::string line;
-    if (!readTextLine(in, line)) {
-        return kDefaultWidth;
+    if (readTextLine(in, line)) {
+        settings.width = widthFromSettingsLine(line);
+        if (readTextLine(in, line)) {
+            settings.musicOn = musicOnFromSettingsLine(line);
+        }
     }
-    return widthFromSettingsLine(line);
+    return settings;
+}
+
+int readResolutionWidth(const std::string& dataFolder) {
+    return readUserSettings(AT_FDCWD, dataFolder).width;
 }
 
 bool readMusicOn(const std::string& dataFolder) {
-    std::istringstream in = settingsText(dataFolder);
-    std::string line;
-    if (!readTextLine(in, line) || !readTextLine(in, line)) {
-        return true;
-    }
-    std::string key;
-    std::string value;
-    splitKeyValue(line, key, value);
-    return !(key == "BkgdMusic" && (value == "N" || value == "n"));
+    return readUserSettings(AT_FDCWD, dataFolder).musicOn;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -18,6 +19,18 @@ bool readTextLine(std::istream& in, std::string& line);
 // The window width that settings line 1 gives: the number of a "ResolutionWidth" line, cut to a
 // multiple of 4 (by the signed remainder) and held within 400..2048; 968 with any other key.
 int widthFromSettingsLine(const std::string& line);
+
+// What the settings file gives, read once: the window width (968 when the file does not open)
+// and whether the music is on (readMusicOn).
+struct UserSettings {
+    int width = kDefaultWidth;
+    bool musicOn = true;
+};
+// The data folder's settings, the file named below the folder's descriptor (AT_FDCWD for the
+// folder's path, which then names the file).
+// answered, when given, is called after each call the drive has answered.
+UserSettings readUserSettings(int folder, const std::string& dataFolder,
+                              const std::function<void()>& answered = {});
 
 // The width from the data folder's settings; 968 when the file does not open.
 int readResolutionWidth(const std::string& dataFolder);

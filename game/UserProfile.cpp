@@ -167,11 +167,11 @@ StoredProfile readUserProfile(const std::string& dataFolder, UserProfile& profil
 }
 
 StoredProfile readUserProfileAt(int folder, const std::string& dataFolder, UserProfile& profile,
-                                std::string& failure) {
+                                std::string& failure, const std::function<void()>& answered) {
     const std::string path = profilePath(dataFolder);
     std::string content;
     switch (platform::readWholeFileAt(folder, folder == AT_FDCWD ? path : profilePath(""), content,
-                                      failure, Tarn::kRecordFileLimit)) {
+                                      failure, Tarn::kRecordFileLimit, answered)) {
     case platform::WholeFile::Missing:
         return StoredProfile::Missing;
     case platform::WholeFile::Unreadable:
@@ -222,9 +222,10 @@ namespace {
 
 // The stored profile; missing when there is none (nothing else said), else on failure empty
 // with the reason.
-UserProfile readStoredProfile(const std::string& dataFolder, bool& missing, std::string& failure) {
+UserProfile readStoredProfile(int folder, const std::string& dataFolder, bool& missing,
+                              std::string& failure, const std::function<void()>& answered) {
     UserProfile profile;
-    const StoredProfile found = readUserProfile(dataFolder, profile, failure);
+    const StoredProfile found = readUserProfileAt(folder, dataFolder, profile, failure, answered);
     missing = found == StoredProfile::Missing;
     if (missing) {
         failure.clear();
@@ -240,10 +241,15 @@ UserProfile readStoredProfile(const std::string& dataFolder, bool& missing, std:
 
 UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
                             std::string& failure) {
+    return loadUserProfileAt(AT_FDCWD, dataFolder, console, failure);
+}
+
+UserProfile loadUserProfileAt(int folder, const std::string& dataFolder, std::istream* console,
+                              std::string& failure, const std::function<void()>& answered) {
     failure.clear();
     const std::string path = profilePath(dataFolder);
     bool missing = false;
-    UserProfile profile = readStoredProfile(dataFolder, missing, failure);
+    UserProfile profile = readStoredProfile(folder, dataFolder, missing, failure, answered);
     if (!missing) {
         return profile;
     }
@@ -257,14 +263,16 @@ UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console
     // milestones of that one stay tied to it, and it is read as any profile is. Private by
     // nature: its user key ties the student to the research records, so only its user reads it.
     std::string reason;
-    switch (platform::makeNewFile(path, profileText(profile), 0600, kDataFolderMoves, reason)) {
+    switch (platform::makeNewFileAt(folder, folder == AT_FDCWD ? path : profilePath(""),
+                                    profileText(profile), 0600, kDataFolderMoves, reason,
+                                    answered)) {
     case platform::NewFile::Made:
         consoleLine("Created user profile: " + path);
         return profile;
     case platform::NewFile::Exists:
         consoleLine("The user profile " + path + " was made by another start meanwhile; it is " +
                     "used as it stands.");
-        profile = readStoredProfile(dataFolder, missing, failure);
+        profile = readStoredProfile(folder, dataFolder, missing, failure, answered);
         if (missing) {
             failure = "The user profile " + path + " cannot be read: it is missing.";
         }

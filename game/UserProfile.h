@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -47,7 +48,7 @@ enum class StoredProfile {
 StoredProfile readUserProfile(const std::string& dataFolder, UserProfile& profile,
                               std::string& failure);
 StoredProfile readUserProfileAt(int folder, const std::string& dataFolder, UserProfile& profile,
-                                std::string& failure);
+                                std::string& failure, const std::function<void()>& answered = {});
 
 // Reads the data folder's profile, or creates it when there is none. A new profile asks for the
 // user name and the e-mail address on the console when one is given (a terminal), and otherwise
@@ -67,3 +68,8 @@ StoredProfile readUserProfileAt(int folder, const std::string& dataFolder, UserP
 // left as it was.
 UserProfile loadUserProfile(const std::string& dataFolder, std::istream* console,
                             std::string& failure);
+// The same, the profile named below the data folder's descriptor held by the caller (AT_FDCWD is
+// loadUserProfile); dataFolder names it on the console and in failure.
+// answered, when given, is called after each step the drive has answered.
+UserProfile loadUserProfileAt(int folder, const std::string& dataFolder, std::istream* console,
+                              std::string& failure, const std::function<void()>& answered = {});

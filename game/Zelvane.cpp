@@ -14,6 +14,7 @@
 #include "game/PilotModule.h"
 #include "game/RunEnd.h"
 #include "game/Settings.h"
+#include "game/StartReads.h"
 #include "physics/TinkerToy.h"
 #include "platform/RegularFile.h"
 #include "toolkit/DataPlot.h"
@@ -76,12 +77,6 @@ Zelvane::Zelvane(const GameFolders& folders) : entryReads_(std::make_unique<Entr
     workingFolder = folders.workingFolder;
     foldersFollowRemounts_ = folders.followsRemounts;
     keyManager.setWorkingFolder(workingFolder);
-    // The parse log and two pass codes are written in the program folder: a folder that takes
-    // no file ends the start, before a student plays a run whose parse log and pass code would
-    // be lost.
-    if (const std::string failure = programFilesUnwritableReason(programFolder); !failure.empty()) {
-        fatalError(failure);
-    }
 
     random.seedFromClock();
     nextControlTick = kFirstControlTick;
@@ -124,6 +119,10 @@ void Zelvane::setUserProfile(const UserProfile& profile) {
                           profile.feedbackCode);
 }
 
+void Zelvane::takeStartReads(startReads::ForGame reads) {
+    startReads_ = std::make_unique<startReads::ForGame>(std::move(reads));
+}
+
 void Zelvane::load() {
     Tarn::ResourceManager* resources = Tarn::env().getResourceManager();
     const std::string manifest = programFolder + "res/resources.xml";
@@ -154,11 +153,22 @@ void Zelvane::loadComplete() {
 
     Tarn::env().getKeyboard(0)->addListener(this);
 
-    const bool musicOn = readMusicOn(dataFolder);
+    // What the start read of the drives, off this thread; a game object started otherwise reads
+    // it now.
+    startReads::ForGame reads;
+    if (startReads_ != nullptr) {
+        reads = std::move(*std::exchange(startReads_, nullptr));
+    } else {
+        reads = startReads::readForGame(nullptr, dataFolder, programFolder, keyManager.getUserKey(),
+                                        keyManager.getEmail());
+        reads.musicOn = readMusicOn(dataFolder);
+    }
+    const bool musicOn = reads.musicOn;
 
     // The research log, with the course's cipher table when it has one. The program ends
     // before any record is written when the table or the log cannot be used.
-    if (!keyManager.readCipherTable(programFolder) || !keyManager.setLogFileName(dataFolder)) {
+    if (!keyManager.takeCipherTable(reads.cipher) || !reads.log ||
+        !keyManager.takeLog(*reads.log)) {
         endRunFatally(&keyManager, {"Press Enter to quit."}, waitForKey);
     }
 
@@ -184,9 +194,12 @@ void Zelvane::loadComplete() {
     boundary.soundPlayer = &boundarySounds;
 
     mileStone.initTools(mouse, &random, &keyManager, screenWidthF, programFolder, dataFolder);
-    dataFolderPresence.watch(dataFolder, keyManager.getUserKey(), &keyManager.records());
+    dataFolderPresence.watch(dataFolder, keyManager.getUserKey(), &keyManager.records(),
+                             std::move(reads.held));
     mileStone.watchDataFolder(&dataFolderPresence);
-    mileStone.startUp();
+    mileStone.startUp(std::move(reads.mainFile));
+    // The hub's first entry, below, takes its file as the start read it.
+    mileStone.takeReadAhead(std::move(reads.hubFile));
 
     imageManager.view = &view;
 

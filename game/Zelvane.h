@@ -48,6 +48,9 @@ class Mouse;
 } // namespace Tarn
 
 class EntryReads;
+namespace startReads {
+struct ForGame;
+} // namespace startReads
 class TinkerToy;
 
 // The game: the one object the framework drives, and the owner of everything that lives as long
@@ -111,6 +114,10 @@ public:
 
     // The user profile the program entry read; the key manager holds it for the run.
     void setUserProfile(const UserProfile& profile);
+    // What the program entry's start read for load complete (game/StartReads.h), which takes it
+    // in place of reading the drives on the frame loop's thread; without it, load complete reads
+    // them itself.
+    void takeStartReads(startReads::ForGame reads);
     // Whether loadComplete has run to its end.
     bool isLoadComplete() const { return loadCompleted_; }
     // While any record waits to be written (KeyManager::records), every world's frame ends with
@@ -788,4 +795,5 @@ private:
     double nextDataFolderLook_ = 0.0;
     bool exitEntryWritten_ = false;
     std::string loadFailure_; // why load could not read the manifest; empty when it could
+    std::unique_ptr<startReads::ForGame> startReads_; // until load complete takes it
 };

@@ -128,10 +128,18 @@ FileLock FileLock::take(const std::string& path, Holder holder) {
     return takeAt(AT_FDCWD, path, holder);
 }
 
-FileLock FileLock::takeAt(int folder, const std::string& path, Holder holder) {
+FileLock FileLock::takeAt(int folder, const std::string& path, Holder holder,
+                          const std::function<void()>& answered) {
+    const auto heard = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
     FileLock lock;
     int folderFd = openFolderOf(folder, path);
+    heard();
     const int fd = openLockFile(folderFd, folder, path, lock.writeRefusal_, lock.reason_);
+    heard();
     auto closeAll = [&] {
         if (fd >= 0) {
             ::close(fd);
@@ -145,7 +153,7 @@ FileLock FileLock::takeAt(int folder, const std::string& path, Holder holder) {
         closeAll();
         return lock;
     }
-    for (int wait = 0; lockAtOnce(fd) != 0; ++wait) {
+    for (int wait = 0; lockAtOnce(fd) != 0; heard(), ++wait) {
         if (errno != EWOULDBLOCK) {
             lock.error_ = errno;
             lock.reason_ = std::strerror(errno);
@@ -163,6 +171,7 @@ FileLock FileLock::takeAt(int folder, const std::string& path, Holder holder) {
     }
     // The file's lock is held: the folder's says whether another process holds a file of that
     // name that has since been removed. Its holder's number went with that file.
+    heard();
     if (folderFd >= 0 && lockAtOnce(folderFd) != 0) {
         if (errno == EWOULDBLOCK) {
             lock.state_ = State::Taken;
@@ -173,6 +182,7 @@ FileLock FileLock::takeAt(int folder, const std::string& path, Holder holder) {
         ::close(folderFd);
         folderFd = -1;
     }
+    heard();
     if (lock.writeRefusal_.empty()) {
         writeHolder(fd);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -40,7 +41,9 @@ public:
     // The same, the file named below a folder held open (platform::Folder): the lock is on that
     // folder's file whatever is mounted at the folder's path meanwhile. take is the case of the
     // working folder (AT_FDCWD).
-    static FileLock takeAt(int folder, const std::string& name, Holder holder = Holder::Awaited);
+    // answered, when given, is called after each step the file's drive has answered.
+    static FileLock takeAt(int folder, const std::string& name, Holder holder = Holder::Awaited,
+                           const std::function<void()>& answered = {});
 
     FileLock() = default;
     ~FileLock();

@@ -184,8 +184,9 @@ FileRead readWholeFile(const std::string& path, std::size_t limit,
 }
 
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
-                     const std::string& kind, std::size_t limit) {
-    return readFileIfThere(readWholeFile(path, limit), content, console, kind);
+                     const std::string& kind, std::size_t limit,
+                     const std::function<void()>& answered) {
+    return readFileIfThere(readWholeFile(path, limit, answered), content, console, kind);
 }
 
 bool readFileIfThere(const FileRead& file, std::string& content, std::ostream& console,
@@ -323,9 +324,16 @@ bool keepsNoModes(int error) {
 // umask where the file system keeps modes; and flushes it to the disk. Answers 0, or the system's
 // error number with the step that failed, the temporary file then removed.
 int writeTemporary(int folder, const std::string& temporary, std::string_view content,
-                   unsigned mode, bool exactMode, WriteStep& step) {
+                   unsigned mode, bool exactMode, WriteStep& step,
+                   const std::function<void()>& answered = {}) {
+    const auto heard = [&answered] {
+        if (answered) {
+            answered();
+        }
+    };
     step = WriteStep::Create;
     const int fd = createNewFileAt(folder, temporary, mode);
+    heard();
     if (fd < 0) {
         return errno;
     }
@@ -334,12 +342,18 @@ int writeTemporary(int folder, const std::string& temporary, std::string_view co
     if (exactMode && ::fchmod(fd, static_cast<mode_t>(mode)) != 0 && !keepsNoModes(errno)) {
         error = errno;
     }
-    if (error == 0 && !(writeAll(fd, content) && ::fsync(fd) == 0)) {
+    if (error == 0 && !writeAll(fd, content)) {
         error = errno;
     }
+    heard();
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    heard();
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
+    heard();
     if (error != 0) {
         ::unlinkat(folder, temporary.c_str(), 0);
     }
@@ -399,11 +413,12 @@ NewFile makeNewFile(const std::string& path, std::string_view content, unsigned 
 }
 
 NewFile makeNewFileAt(int folder, const std::string& name, std::string_view content, unsigned mode,
-                      Unguarded unguarded, std::string& reason) {
+                      Unguarded unguarded, std::string& reason,
+                      const std::function<void()>& answered) {
     reason.clear();
     const std::string temporary = temporaryFor(name);
     WriteStep step = WriteStep::None;
-    if (const int error = writeTemporary(folder, temporary, content, mode, false, step);
+    if (const int error = writeTemporary(folder, temporary, content, mode, false, step, answered);
         error != 0) {
         reason = std::strerror(error);
         return NewFile::Failed;
@@ -416,6 +431,9 @@ NewFile makeNewFileAt(int folder, const std::string& name, std::string_view cont
         }
         reason = std::strerror(error);
         return NewFile::Failed;
+    }
+    if (answered) {
+        answered();
     }
     syncFolderOf(folder, name);
     return NewFile::Made;

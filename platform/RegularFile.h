@@ -155,8 +155,10 @@ FileRead readWholeFile(const std::string& path, std::size_t limit,
 // exists (nothing said) or when it cannot be read, which gets one console line: the kind of
 // file, its path and why ("Parse file ../zelNoDelete/parseSling.txt not read: it is not a
 // regular file.").
+// answered, when given, is called after each call the file's drive has answered.
 bool readFileIfThere(const std::string& path, std::string& content, std::ostream& console,
-                     const std::string& kind, std::size_t limit);
+                     const std::string& kind, std::size_t limit,
+                     const std::function<void()>& answered = {});
 // The same of a file read before.
 bool readFileIfThere(const FileRead& file, std::string& content, std::ostream& console,
                      const std::string& kind);
@@ -202,8 +204,10 @@ enum class NewFile {
 // is removed.
 NewFile makeNewFile(const std::string& path, std::string_view content, unsigned mode,
                     Unguarded unguarded, std::string& reason);
+// answered, when given, is called after each step the file's drive has answered.
 NewFile makeNewFileAt(int folder, const std::string& name, std::string_view content, unsigned mode,
-                      Unguarded unguarded, std::string& reason);
+                      Unguarded unguarded, std::string& reason,
+                      const std::function<void()>& answered = {});
 
 // Makes the folder (an absolute path) and each folder above it that is missing, each one made
 // here readable by its user only (0700 whatever the umask, where the file system keeps modes), as

@@ -1,6 +1,7 @@
 // The world registry's contents: every world's eight functions by index. Rows that share their
 // functions are filed from one value, so they stay shared.
 #include "framework/EmptyHandler.h"
+#include "game/StartReads.h"
 #include "game/Zelvane.h"
 #include "worlds/WorldNames.h"
 #include "worlds/wBrachiate.h"
@@ -11,7 +12,6 @@
 #include "worlds/wGymnast.h"
 #include "worlds/wHBird.h"
 #include "worlds/wLift.h"
-#include "worlds/wMenu.h"
 #include "worlds/wPractice.h"
 #include "worlds/wPump.h"
 #include "worlds/wRollo.h"
@@ -171,7 +171,7 @@ void Zelvane::registerWorlds() {
                             &Zelvane::wSwingPracticeUpdate,      &Zelvane::wSwingPracticeDraw,
                             &Zelvane::wSwingPracticeDrawOverlay, &Zelvane::wSwingPracticeDestroy};
 
-    registry.file(0, menu, {.progress = hub::kMilestoneFile});               // "menu"
+    registry.file(0, menu, {.progress = kHubFile});                          // "menu"
     registry.file(1, docking, {.data = freefall::kDisplayFile});             // "freeFall"
     registry.file(2, skeet);                                                 // "Skeet"
     registry.file(3, prSquareHPokey, {.parse = practice::kSquareParseFile}); // "prSquare"

@@ -8,13 +8,12 @@
 //
 // A first-family world: its fade timing lives in the game object, timed on the play clock's
 // worldClock, with gameTime as its run time. It loads no resource group of its own.
-#include "worlds/wMenu.h"
-
 #include "framework/Environment.h"
 #include "framework/Graphics.h"
 #include "framework/ResourceManager.h"
 #include "game/Console.h"
 #include "game/ScreenImage.h"
+#include "game/StartReads.h"
 #include "game/Zelvane.h"
 #include "physics/TinkerToy.h"
 #include "toolkit/DataPlot.h"
@@ -155,7 +154,7 @@ void Zelvane::wMenuEnter() {
 void Zelvane::wMenuInitMileStone() {
     MileStone::WorldProgress progress;
     progress.milestones = {"Crash"};
-    progress.fileName = hub::kMilestoneFile;
+    progress.fileName = kHubFile;
     mileStone.enterWorld(progress);
 }
 

@@ -3,11 +3,39 @@
 #include <X11/Xlib.h>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zeltest {
 
 namespace {
+
+// A window the program closes between the listing of the windows and a call on it (a key sent,
+// its attributes asked) answers BadWindow; Xlib's own handler would then end the test's process.
+// While one of the calls below talks to the display, such an error only means that window is gone.
+int windowGone(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The display's connection for one call below, with the handler above in place until it closes.
+class Connection {
+public:
+    explicit Connection(const std::string& display)
+        : display_(XOpenDisplay(display.c_str())), previous_(XSetErrorHandler(windowGone)) {}
+    ~Connection() {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+        XSetErrorHandler(previous_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Display* get() const { return display_; }
+
+private:
+    Display* display_;
+    XErrorHandler previous_;
+};
 
 // The windows shown below the window whose keys a program asks for (its top window or one inside
 // it), so that each key is read once.
@@ -47,10 +75,83 @@ void sendKey(Display* connection, Window window, KeyCode code, int type) {
     XSendEvent(connection, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
 }
 
+// The names of the windows shown below the window, itself not included, with the windows.
+void captionsBelow(Display* connection, Window window,
+                   std::vector<std::pair<Window, std::string>>& found) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(connection, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        char* name = nullptr;
+        if (XFetchName(connection, children[i], &name) != 0 && name != nullptr) {
+            found.emplace_back(children[i], name);
+            XFree(name);
+        }
+        captionsBelow(connection, children[i], found);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
 } // namespace
 
+std::vector<std::string> windowCaptions(const std::string& display) {
+    std::vector<std::string> captions;
+    const Connection opened(display);
+    Display* connection = opened.get();
+    if (connection == nullptr) {
+        return captions;
+    }
+    std::vector<std::pair<Window, std::string>> found;
+    captionsBelow(connection, DefaultRootWindow(connection), found);
+    for (const auto& [window, caption] : found) {
+        captions.push_back(caption);
+    }
+    return captions;
+}
+
+bool closeWindowsAt(const std::string& display, const std::string& caption) {
+    const Connection opened(display);
+    Display* connection = opened.get();
+    if (connection == nullptr) {
+        return false;
+    }
+    std::vector<std::pair<Window, std::string>> found;
+    captionsBelow(connection, DefaultRootWindow(connection), found);
+    const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
+    const Atom close = XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    bool asked = false;
+    for (const auto& [window, name] : found) {
+        if (name.find(caption) == std::string::npos) {
+            continue;
+        }
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(close);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(connection, window, False, NoEventMask, &event);
+        asked = true;
+    }
+    XSync(connection, False);
+    return asked;
+}
+
 bool tapKeyAtWindows(const std::string& display, const std::string& key) {
-    Display* connection = XOpenDisplay(display.c_str());
+    const Connection opened(display);
+    Display* connection = opened.get();
     if (connection == nullptr) {
         return false;
     }
@@ -71,7 +172,7 @@ bool tapKeyAtWindows(const std::string& display, const std::string& key) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
-    XCloseDisplay(connection);
+    XSync(connection, False);
     return !windows.empty();
 }
 

@@ -65,6 +65,7 @@ TEST(StickStart, TheProgramStartedFromAStickPlaysOnThatStickAlone) {
                               fs::canonical(second.programFolder()).string() + "/\n"),
               std::string::npos)
         << run.output;
+    EXPECT_EQ(run.output.find("slow to answer"), std::string::npos) << run.output;
     EXPECT_EQ(hubPlays(second.dataFolder()), "locNPlay:1");
     EXPECT_TRUE(fs::is_regular_file(second.dataFolder() / "log.txt"));
     EXPECT_EQ(zeltest::fileContentsBelow(first.tree.path()), firstBefore);

@@ -33,6 +33,10 @@ public:
     // each name of its path, then opens it), far shorter than a wait for a drive that has
     // stopped answering.
     static constexpr std::chrono::milliseconds kSlowAfter{1500};
+    // What the window and the console then say, after the folder's name ("The data folder
+    // .../"), at an entry as at the start: it may answer yet, and the game goes on once it has.
+    static constexpr const char* kSlowToAnswer = " is slow to answer.";
+    static constexpr const char* kGoesOnWhenItAnswers = "The game goes on as soon as it answers.";
     // The most of a file of the data folder an entry reads (Files::data): such a file is a parse
     // file of the student's, and is refused past a parse file's limit.
     static constexpr std::size_t kDataFileLimit = SimpleItf::kParseFileLimit;

@@ -155,12 +155,13 @@ Answer await(const std::function<Answer(Progress& progress)>& work, const std::s
         }
         if (seen.silence >= EntryReads::kSlowAfter && seen.subject != said) {
             said = seen.subject;
-            consoleLine(said + kSlowToAnswer + " " + kGoesOnWhenItAnswers);
+            consoleLine(said + EntryReads::kSlowToAnswer + " " + EntryReads::kGoesOnWhenItAnswers);
         }
         if (said.empty()) {
             continue;
         }
-        const std::string notice = caption + said + kSlowToAnswer + " " + kGoesOnWhenItAnswers;
+        const std::string notice =
+            caption + said + EntryReads::kSlowToAnswer + " " + EntryReads::kGoesOnWhenItAnswers;
         if (window == nullptr) {
             window = std::make_unique<WaitingWindow>(notice);
         }

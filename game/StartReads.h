@@ -104,11 +104,6 @@ ForGame readForGame(std::shared_ptr<const platform::Folder> folder, const std::s
                     const std::string& programFolder, const std::string& userKey,
                     const std::string& email, Progress* progress = nullptr);
 
-// What the window and the console say of a drive that has left a call of the step unanswered
-// for EntryReads::kSlowAfter, after the folder's name ("The data folder .../").
-inline constexpr const char* kSlowToAnswer = " is slow to answer.";
-inline constexpr const char* kGoesOnWhenItAnswers = "The game goes on as soon as it answers.";
-
 // Runs the work on a thread of its own and waits for its answer. Once the drive has left a call of
 // it unanswered for EntryReads::kSlowAfter, and while no question waits on the console, a window
 // says so (its caption the given one and the notice: "The data folder ... is slow to answer. The

@@ -320,10 +320,6 @@ constexpr const char* kNotThisDrive =
     "This is not the drive the game started with: put that one back";
 constexpr const char* kCannotSeeItBack =
     "The game cannot see that drive come back: it was started in a folder that is gone.";
-// A drive that has left a call of the entry's reads unanswered for EntryReads::kSlowAfter: it may
-// answer yet (a slow stick, a network home far away), and the entry goes on once it has.
-constexpr const char* kSlow = " is slow to answer.";
-constexpr const char* kSlowAsk = "The game goes on as soon as it answers.";
 // How long the frame that begins the entry's reads waits for them: a local disk, even on a busy
 // computer, answers them all within it, and the entry goes on in the same frame, as the world's
 // set-up itself takes a frame; a slow drive holds the window no longer than this once. Later
@@ -398,7 +394,8 @@ bool Zelvane::entryReady() {
     if (!answer) {
         entryWaits_ = true;
         if (entryReads_->silence() >= EntryReads::kSlowAfter) {
-            showWait("The data folder " + dataFolderPresence.folder() + kSlow, kSlowAsk);
+            showWait("The data folder " + dataFolderPresence.folder() + EntryReads::kSlowToAnswer,
+                     EntryReads::kGoesOnWhenItAnswers);
         }
         return false;
     }
@@ -420,7 +417,7 @@ bool Zelvane::entryReady() {
     dataFileAhead_ = std::move(answer->dataFile);
     if (!dataFolderNotice_.empty()) {
         const bool program = dataFolderNotice_.rfind("The program folder ", 0) == 0;
-        const bool slow = dataFolderAsk_ == kSlowAsk;
+        const bool slow = dataFolderAsk_ == EntryReads::kGoesOnWhenItAnswers;
         consoleLine((program ? "The program folder " + programFolder
                              : "The data folder " + dataFolderPresence.folder()) +
                     (slow ? " answers" : " is back") + ": the game goes on.");

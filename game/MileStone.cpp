@@ -36,6 +36,19 @@ int difference(int later, int earlier) {
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(later) - earlier));
 }
 
+// A file's whole read as a read ahead holds it.
+MileStone::ReadAhead::Outcome outcomeOf(platform::WholeFile read) {
+    switch (read) {
+    case platform::WholeFile::Read:
+        return MileStone::ReadAhead::Outcome::Read;
+    case platform::WholeFile::Missing:
+        return MileStone::ReadAhead::Outcome::Missing;
+    case platform::WholeFile::Unreadable:
+        break;
+    }
+    return MileStone::ReadAhead::Outcome::Unreadable;
+}
+
 // What the run's end found of the data folder and of the held visits' files.
 struct HeldFiles {
     DataFolderPresence::Seen seen;
@@ -113,18 +126,8 @@ void MileStone::countHeldVisitsAtTheEnd(std::chrono::steady_clock::time_point un
         for (const std::string& path : paths) {
             ReadAhead& file = found.files[path];
             file.path = path;
-            switch (
-                platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit)) {
-            case platform::WholeFile::Read:
-                file.outcome = ReadAhead::Outcome::Read;
-                break;
-            case platform::WholeFile::Missing:
-                file.outcome = ReadAhead::Outcome::Missing;
-                break;
-            case platform::WholeFile::Unreadable:
-                file.outcome = ReadAhead::Outcome::Unreadable;
-                break;
-            }
+            file.outcome = outcomeOf(
+                platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit));
         }
         return found;
     });
@@ -194,18 +197,8 @@ MileStone::ReadAhead MileStone::readAhead(const std::string& path, const RecordF
         file.content = std::move(*waiting);
         return file;
     }
-    switch (platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit,
-                                    answered)) {
-    case platform::WholeFile::Missing:
-        file.outcome = ReadAhead::Outcome::Missing;
-        break;
-    case platform::WholeFile::Unreadable:
-        file.outcome = ReadAhead::Outcome::Unreadable;
-        break;
-    case platform::WholeFile::Read:
-        file.outcome = ReadAhead::Outcome::Read;
-        break;
-    }
+    file.outcome = outcomeOf(
+        platform::readWholeFile(path, file.content, file.reason, Tarn::kRecordFileLimit, answered));
     return file;
 }
 

@@ -53,6 +53,24 @@ protected:
     std::string mainFile() const { return dir.file("persistence/main.zvp"); }
     std::string worldFile() const { return dir.file("persistence/drop.zvp"); }
 
+    // The folder as the start found it: its label and Ada's profile.
+    void labelAndProfile() {
+        dir.write("dirLabel.txt", "directory:zelNoDelete\n");
+        dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    }
+    // The folder's drive pulled: its path leads to the empty folder it was mounted on. Answers
+    // where the folder is meanwhile, for putBack.
+    std::filesystem::path pull() const {
+        const std::filesystem::path pulled = dir.path().string() + ".pulled";
+        std::filesystem::rename(dir.path(), pulled);
+        std::filesystem::create_directory(dir.path());
+        return pulled;
+    }
+    void putBack(const std::filesystem::path& pulled) const {
+        std::filesystem::remove(dir.path());
+        std::filesystem::rename(pulled, dir.path());
+    }
+
     // Waits until the records handed over have had their tries (they are written on a thread
     // of their own).
     void settle() {
@@ -235,13 +253,10 @@ TEST_F(MileStoneTest, EnteringAWorldCreatesItsFileAndCountsThePlay) {
 // folder there, the missing file is made, the visit held before counted in it with this one.
 TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
     DataFolderPresence presence;
-    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
-    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    labelAndProfile();
     presence.watch(folder(), keys.getUserKey(), &keys.records());
     milestones.watchDataFolder(&presence);
-    const std::filesystem::path pulled = dir.path().string() + ".pulled";
-    std::filesystem::rename(dir.path(), pulled);
-    std::filesystem::create_directory(dir.path());
+    const std::filesystem::path pulled = pull();
     const MileStone::WorldProgress drop{{"FirstLanding", "Crash"}, {}, {}, "drop.zvp"};
     const std::string text = printed([&] {
         milestones.enterWorld(drop);
@@ -255,8 +270,7 @@ TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
         << text;
     EXPECT_EQ(milestones.getLocNPlay(), 0);
     EXPECT_FALSE(keys.records().anyWaiting());
-    std::filesystem::remove(dir.path());
-    std::filesystem::rename(pulled, dir.path());
+    putBack(pulled);
     EXPECT_FALSE(std::filesystem::exists(worldFile()));
 
     printed([&] { milestones.enterWorld(drop); });
@@ -271,19 +285,15 @@ TEST_F(MileStoneTest, AWorldFileIsMadeOnlyWhereTheDataFolderIsThere) {
 // previous play runs from the held visit.
 TEST_F(MileStoneTest, AVisitHeldWhileTheFolderWasAwayIsCountedOnceItIsBack) {
     DataFolderPresence presence;
-    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
-    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    labelAndProfile();
     store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
                         "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
     presence.watch(folder(), keys.getUserKey(), &keys.records());
     milestones.watchDataFolder(&presence);
-    const std::filesystem::path pulled = dir.path().string() + ".pulled";
-    std::filesystem::rename(dir.path(), pulled);
-    std::filesystem::create_directory(dir.path());
+    const std::filesystem::path pulled = pull();
     const MileStone::WorldProgress drop{{}, {}, {}, "drop.zvp"};
     printed([&] { milestones.enterWorld(drop); });
-    std::filesystem::remove(dir.path());
-    std::filesystem::rename(pulled, dir.path());
+    putBack(pulled);
 
     calendar.advance(25);
     printed([&] { milestones.enterWorld(drop); });
@@ -389,15 +399,12 @@ TEST_F(MileStoneTest, AVisitHeldWhileTheFolderIsStillAwayAtTheRunsEndIsKeptForRe
     zeltest::TempDir home;
     zeltest::ScopedEnv dataHome{"XDG_DATA_HOME", home.path().c_str()};
     DataFolderPresence presence;
-    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
-    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    labelAndProfile();
     store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
                         "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
     presence.watch(folder(), keys.getUserKey(), &keys.records());
     milestones.watchDataFolder(&presence);
-    const std::filesystem::path pulled = dir.path().string() + ".pulled";
-    std::filesystem::rename(dir.path(), pulled);
-    std::filesystem::create_directory(dir.path());
+    const std::filesystem::path pulled = pull();
     printed([&] { milestones.enterWorld({{}, {}, {}, "drop.zvp"}); });
 
     calendar.advance(25);
@@ -419,8 +426,7 @@ TEST_F(MileStoneTest, AVisitHeldWhileTheFolderIsStillAwayAtTheRunsEndIsKeptForRe
               "plays held: count 1 in " + worldFile() + ", the latest at locPlayTimeTag " +
                   std::to_string(kTagNow) + "\n");
 
-    std::filesystem::remove(dir.path());
-    std::filesystem::rename(pulled, dir.path());
+    putBack(pulled);
     keys.records().writeWaiting();
     EXPECT_FALSE(keys.records().anyWaiting());
     EXPECT_EQ(plain(worldFile())[1], "locNPlay:4");
@@ -430,8 +436,7 @@ TEST_F(MileStoneTest, AVisitHeldWhileTheFolderIsStillAwayAtTheRunsEndIsKeptForRe
 // an entry, once: the file is left as it was, and the visit is named and kept for recovery.
 TEST_F(MileStoneTest, AHeldVisitWhoseFileIsDamagedAtTheRunsEndIsKeptAndTheFileLeftAsItWas) {
     zeltest::TempDir home;
-    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
-    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    labelAndProfile();
     store(worldFile(), {"Ada", "locNPlay:x", "locPlayTimeTag: 1000", "locParseTimeTag:0",
                         "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
     const std::string damaged = zeltest::readFile(worldFile());
@@ -445,12 +450,9 @@ TEST_F(MileStoneTest, AHeldVisitWhoseFileIsDamagedAtTheRunsEndIsKeptAndTheFileLe
         MileStone run;
         run.initTools(nullptr, nullptr, &runKeys, 1024.0f, "./", folder());
         run.watchDataFolder(&presence);
-        const std::filesystem::path pulled = dir.path().string() + ".pulled";
-        std::filesystem::rename(dir.path(), pulled);
-        std::filesystem::create_directory(dir.path());
+        const std::filesystem::path pulled = pull();
         run.enterWorld({{}, {}, {}, "drop.zvp"});
-        std::filesystem::remove(dir.path());
-        std::filesystem::rename(pulled, dir.path());
+        putBack(pulled);
         std::exit(endRunStatus(runKeys, &run, 0));
     });
     ASSERT_TRUE(child.exited) << child.output;
@@ -486,8 +488,7 @@ TEST_F(MileStoneTest, TheEndsCountOfAHeldVisitWaitsForAFolderThatDoesNotAnswerOn
     if (!zeltest::slowDisksAllowed(why)) {
         GTEST_SKIP() << why;
     }
-    dir.write("dirLabel.txt", "directory:zelNoDelete\n");
-    dir.write("persistence/profile.txt", "UserKey:key42\nUserName:Ada\n");
+    labelAndProfile();
     store(worldFile(), {"Ada", "locNPlay:4", "locPlayTimeTag: 1000", "locParseTimeTag:0",
                         "locPrevParseTimeTag:0", "locLastSurvey:0", "nLocMS:0"});
     const zeltest::ChildRun child = zeltest::runInChild([&] {

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -37,9 +38,10 @@ private:
     XErrorHandler previous_;
 };
 
-// The windows shown below the window whose keys a program asks for (its top window or one inside
-// it), so that each key is read once.
-void windowsAskingForKeys(Display* connection, Window window, std::vector<Window>& found) {
+// Calls visit with each window shown below the window (itself not included), its attributes and
+// all, parents before their children.
+void eachShownWindowBelow(Display* connection, Window window,
+                          const std::function<void(Window, const XWindowAttributes&)>& visit) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -53,14 +55,25 @@ void windowsAskingForKeys(Display* connection, Window window, std::vector<Window
             attributes.map_state != IsViewable) {
             continue;
         }
-        if ((attributes.all_event_masks & KeyPressMask) != 0) {
-            found.push_back(children[i]);
-        }
-        windowsAskingForKeys(connection, children[i], found);
+        visit(children[i], attributes);
+        eachShownWindowBelow(connection, children[i], visit);
     }
     if (children != nullptr) {
         XFree(children);
     }
+}
+
+// The windows shown whose keys a program asks for (its top window or one inside it), so that each
+// key is read once.
+std::vector<Window> windowsAskingForKeys(Display* connection) {
+    std::vector<Window> found;
+    eachShownWindowBelow(connection, DefaultRootWindow(connection),
+                         [&found](Window window, const XWindowAttributes& attributes) {
+                             if ((attributes.all_event_masks & KeyPressMask) != 0) {
+                                 found.push_back(window);
+                             }
+                         });
+    return found;
 }
 
 void sendKey(Display* connection, Window window, KeyCode code, int type) {
@@ -75,32 +88,18 @@ void sendKey(Display* connection, Window window, KeyCode code, int type) {
     XSendEvent(connection, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
 }
 
-// The names of the windows shown below the window, itself not included, with the windows.
-void captionsBelow(Display* connection, Window window,
-                   std::vector<std::pair<Window, std::string>>& found) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(connection, window, &root, &parent, &children, &count) == 0) {
-        return;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(connection, children[i], &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
-            continue;
-        }
-        char* name = nullptr;
-        if (XFetchName(connection, children[i], &name) != 0 && name != nullptr) {
-            found.emplace_back(children[i], name);
-            XFree(name);
-        }
-        captionsBelow(connection, children[i], found);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
+// The names of the windows shown, with the windows.
+std::vector<std::pair<Window, std::string>> shownCaptions(Display* connection) {
+    std::vector<std::pair<Window, std::string>> found;
+    eachShownWindowBelow(connection, DefaultRootWindow(connection),
+                         [connection, &found](Window window, const XWindowAttributes&) {
+                             char* name = nullptr;
+                             if (XFetchName(connection, window, &name) != 0 && name != nullptr) {
+                                 found.emplace_back(window, name);
+                                 XFree(name);
+                             }
+                         });
+    return found;
 }
 
 } // namespace
@@ -112,8 +111,7 @@ std::vector<std::string> windowCaptions(const std::string& display) {
     if (connection == nullptr) {
         return captions;
     }
-    std::vector<std::pair<Window, std::string>> found;
-    captionsBelow(connection, DefaultRootWindow(connection), found);
+    const std::vector<std::pair<Window, std::string>> found = shownCaptions(connection);
     for (const auto& [window, caption] : found) {
         captions.push_back(caption);
     }
@@ -126,8 +124,7 @@ bool closeWindowsAt(const std::string& display, const std::string& caption) {
     if (connection == nullptr) {
         return false;
     }
-    std::vector<std::pair<Window, std::string>> found;
-    captionsBelow(connection, DefaultRootWindow(connection), found);
+    const std::vector<std::pair<Window, std::string>> found = shownCaptions(connection);
     const Atom protocols = XInternAtom(connection, "WM_PROTOCOLS", False);
     const Atom close = XInternAtom(connection, "WM_DELETE_WINDOW", False);
     bool asked = false;
@@ -157,10 +154,8 @@ bool tapKeyAtWindows(const std::string& display, const std::string& key) {
     }
     const KeySym symbol = XStringToKeysym(key.c_str());
     const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(connection, symbol);
-    std::vector<Window> windows;
-    if (code != 0) {
-        windowsAskingForKeys(connection, DefaultRootWindow(connection), windows);
-    }
+    const std::vector<Window> windows =
+        code != 0 ? windowsAskingForKeys(connection) : std::vector<Window>{};
     // Held a fifth of a second, as a finger holds it: a game that reads which keys are down at
     // its frames sees it down at one.
     for (const int type : {KeyPress, KeyRelease}) {

@@ -34,14 +34,27 @@ private:
 // The answer of a call made on a thread of its own, which is left to end by itself: a call to a
 // drive that has stopped answering (a network home whose server has gone) blocks in the system
 // for as long as that lasts, and its thread keeps what the call needs, nothing of the caller's.
-// Where the system gives no thread, the call is made on this one.
+// What the call kept (a folder's descriptor, a lock) is let go before its answer is given, so a
+// caller that has the answer knows the thread holds none of it. Where the system gives no thread,
+// the call is made on this one.
 template <class Result> std::future<Result> callOnItsOwnThread(std::function<Result()> call) {
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
-    std::future<Result> answer = task->get_future();
+    auto work = std::make_shared<std::function<Result()>>(std::move(call));
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> answer = promise->get_future();
+    const auto run = [work, promise] {
+        try {
+            Result result = (*work)();
+            *work = nullptr;
+            promise->set_value(std::move(result));
+        } catch (...) {
+            *work = nullptr;
+            promise->set_exception(std::current_exception());
+        }
+    };
     try {
-        std::thread([task] { (*task)(); }).detach();
+        std::thread(run).detach();
     } catch (const std::system_error&) {
-        (*task)();
+        run();
     }
     return answer;
 }
